@@ -1,0 +1,612 @@
+#include "base/json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace base {
+
+JsonParseError::JsonParseError(const std::string& what, std::size_t line, std::size_t column,
+                               std::size_t position)
+    : std::runtime_error(what), line_(line), column_(column), position_(position) {}
+
+namespace {
+
+// ---------------------------------------------------------------- UTF-8
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not valid.
+std::size_t utf8Length(std::string_view s, std::size_t i, std::uint32_t* cp = nullptr) {
+  auto b = static_cast<unsigned char>(s[i]);
+  std::size_t n;
+  std::uint32_t v;
+  if (b < 0x80) {
+    if (cp) *cp = b;
+    return 1;
+  } else if ((b & 0xE0) == 0xC0) {
+    n = 2;
+    v = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 3;
+    v = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 4;
+    v = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (c & 0x3F);
+  }
+  // Overlong forms, surrogates and values beyond U+10FFFF are not valid UTF-8.
+  if ((n == 2 && v < 0x80) || (n == 3 && v < 0x800) || (n == 4 && v < 0x10000) || v > 0x10FFFF ||
+      (v >= 0xD800 && v <= 0xDFFF))
+    return 0;
+  if (cp) *cp = v;
+  return n;
+}
+
+// ---------------------------------------------------------------- reader
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : s_(text) {}
+
+  Json readDocument() {
+    skipBlanks();
+    Json value = readValue(0);
+    skipBlanks();
+    if (i_ != s_.size()) fail("Extra data", i_);
+    return value;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& what, std::size_t at) const {
+    // Line, column and position count characters, not bytes.
+    std::size_t line = 1, column = 1, position = 0;
+    for (std::size_t k = 0; k < at && k < s_.size();) {
+      std::size_t n = utf8Length(s_, k);
+      if (n == 0) n = 1;
+      if (s_[k] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+      ++position;
+      k += n;
+    }
+    throw JsonParseError(what + ": line " + std::to_string(line) + " column " + std::to_string(column) +
+                             " (char " + std::to_string(position) + ")",
+                         line, column, position);
+  }
+
+  void skipBlanks() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+  }
+
+  bool startsWith(std::string_view word) const { return s_.substr(i_, word.size()) == word; }
+
+  Json readValue(int depth) {
+    if (depth > kMaxJsonDepth) fail("Nesting too deep", i_);
+    if (i_ >= s_.size()) fail("Expecting value", i_);
+    char c = s_[i_];
+    switch (c) {
+      case '{':
+        return readObject(depth);
+      case '[':
+        return readArray(depth);
+      case '"':
+        return Json(readString());
+      case 't':
+        if (startsWith("true")) {
+          i_ += 4;
+          return Json(true);
+        }
+        break;
+      case 'f':
+        if (startsWith("false")) {
+          i_ += 5;
+          return Json(false);
+        }
+        break;
+      case 'n':
+        if (startsWith("null")) {
+          i_ += 4;
+          return Json(nullptr);
+        }
+        break;
+      case 'N':
+        if (startsWith("NaN")) {
+          i_ += 3;
+          return Json(std::numeric_limits<double>::quiet_NaN());
+        }
+        break;
+      case 'I':
+        if (startsWith("Infinity")) {
+          i_ += 8;
+          return Json(std::numeric_limits<double>::infinity());
+        }
+        break;
+      case '-':
+        if (startsWith("-Infinity")) {
+          i_ += 9;
+          return Json(-std::numeric_limits<double>::infinity());
+        }
+        return readNumber();
+      default:
+        if (c >= '0' && c <= '9') return readNumber();
+    }
+    fail("Expecting value", i_);
+  }
+
+  Json readObject(int depth) {
+    std::size_t start = i_;
+    ++i_;  // '{'
+    Json obj = Json::object();
+    auto& members = obj.get_ref<Json::object_t&>();
+    skipBlanks();
+    if (i_ < s_.size() && s_[i_] == '}') {
+      ++i_;
+      return obj;
+    }
+    for (;;) {
+      skipBlanks();
+      if (i_ >= s_.size() || s_[i_] != '"') fail("Expecting property name enclosed in double quotes", i_);
+      std::string key = readString();
+      skipBlanks();
+      if (i_ >= s_.size() || s_[i_] != ':') fail("Expecting ':' delimiter", i_);
+      ++i_;
+      skipBlanks();
+      Json value = readValue(depth + 1);
+      auto found = members.find(key);
+      if (found != members.end())
+        found->second = std::move(value);  // the last of duplicate keys wins, in the first's place
+      else
+        members.emplace_back(std::move(key), std::move(value));
+      skipBlanks();
+      if (i_ < s_.size() && s_[i_] == ',') {
+        ++i_;
+        continue;
+      }
+      if (i_ < s_.size() && s_[i_] == '}') {
+        ++i_;
+        return obj;
+      }
+      if (i_ >= s_.size()) fail("Unterminated object starting at", start);
+      fail("Expecting ',' delimiter", i_);
+    }
+  }
+
+  Json readArray(int depth) {
+    std::size_t start = i_;
+    ++i_;  // '['
+    Json arr = Json::array();
+    auto& items = arr.get_ref<Json::array_t&>();
+    skipBlanks();
+    if (i_ < s_.size() && s_[i_] == ']') {
+      ++i_;
+      return arr;
+    }
+    for (;;) {
+      skipBlanks();
+      items.push_back(readValue(depth + 1));
+      skipBlanks();
+      if (i_ < s_.size() && s_[i_] == ',') {
+        ++i_;
+        continue;
+      }
+      if (i_ < s_.size() && s_[i_] == ']') {
+        ++i_;
+        return arr;
+      }
+      if (i_ >= s_.size()) fail("Unterminated array starting at", start);
+      fail("Expecting ',' delimiter", i_);
+    }
+  }
+
+  std::uint32_t readHex4(std::size_t at) {
+    if (at + 4 > s_.size()) fail("Invalid \\uXXXX escape", at);
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      char h = s_[at + k];
+      v <<= 4;
+      if (h >= '0' && h <= '9')
+        v |= static_cast<std::uint32_t>(h - '0');
+      else if (h >= 'a' && h <= 'f')
+        v |= static_cast<std::uint32_t>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F')
+        v |= static_cast<std::uint32_t>(h - 'A' + 10);
+      else
+        fail("Invalid \\uXXXX escape", at - 1);
+    }
+    return v;
+  }
+
+  std::string readString() {
+    std::size_t start = i_;
+    ++i_;  // '"'
+    std::string out;
+    for (;;) {
+      if (i_ >= s_.size()) fail("Unterminated string starting at", start);
+      auto c = static_cast<unsigned char>(s_[i_]);
+      if (c == '"') {
+        ++i_;
+        return out;
+      }
+      if (c < 0x20) fail("Invalid control character at", i_);
+      if (c == '\\') {
+        if (i_ + 1 >= s_.size()) fail("Unterminated string starting at", start);
+        char e = s_[i_ + 1];
+        switch (e) {
+          case '"': out += '"'; break;
+          case '\\': out += '\\'; break;
+          case '/': out += '/'; break;
+          case 'b': out += '\b'; break;
+          case 'f': out += '\f'; break;
+          case 'n': out += '\n'; break;
+          case 'r': out += '\r'; break;
+          case 't': out += '\t'; break;
+          case 'u': {
+            std::uint32_t cp = readHex4(i_ + 2);
+            i_ += 6;
+            if (cp >= 0xD800 && cp <= 0xDBFF && i_ + 1 < s_.size() && s_[i_] == '\\' && s_[i_ + 1] == 'u') {
+              std::uint32_t low = readHex4(i_ + 2);
+              if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i_ += 6;
+              }
+            }
+            // A lone surrogate has no UTF-8 form: it becomes the replacement character.
+            if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+            appendUtf8(out, cp);
+            continue;
+          }
+          default:
+            fail("Invalid \\escape", i_);
+        }
+        i_ += 2;
+        continue;
+      }
+      std::size_t n = utf8Length(s_, i_);
+      if (n == 0) fail("Invalid UTF-8 byte", i_);
+      out.append(s_.data() + i_, n);
+      i_ += n;
+    }
+  }
+
+  Json readNumber() {
+    std::size_t start = i_;
+    bool integral = true;
+    if (s_[i_] == '-') ++i_;
+    if (i_ >= s_.size() || !(s_[i_] >= '0' && s_[i_] <= '9')) fail("Expecting value", start);
+    if (s_[i_] == '0') {
+      ++i_;
+    } else {
+      while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+    }
+    if (i_ + 1 < s_.size() && s_[i_] == '.' && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') {
+      integral = false;
+      ++i_;
+      while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+    }
+    if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+      std::size_t k = i_ + 1;
+      if (k < s_.size() && (s_[k] == '+' || s_[k] == '-')) ++k;
+      if (k < s_.size() && s_[k] >= '0' && s_[k] <= '9') {
+        integral = false;
+        i_ = k;
+        while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+      }
+    }
+    const char* first = s_.data() + start;
+    const char* last = s_.data() + i_;
+    if (integral) {
+      std::int64_t v = 0;
+      auto r = std::from_chars(first, last, v);
+      if (r.ec == std::errc() && r.ptr == last) return Json(v);
+      std::uint64_t u = 0;
+      auto ru = std::from_chars(first, last, u);
+      if (ru.ec == std::errc() && ru.ptr == last) return Json(u);
+    }
+    double d = 0;
+    auto rd = std::from_chars(first, last, d);
+    if (rd.ec == std::errc::result_out_of_range) {
+      // Out of range of a double: an overflow reads as infinity, an underflow as zero.
+      d = (std::strtod(std::string(first, last).c_str(), nullptr));
+    } else if (rd.ec != std::errc() || rd.ptr != last) {
+      fail("Expecting value", start);
+    }
+    return Json(d);
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+};
+
+// ---------------------------------------------------------------- writers
+
+enum class Style { Protocol, Canonical, CanonicalSorted };
+
+void writeString(std::string& out, const std::string& s, bool ascii) {
+  static const char* hex = "0123456789abcdef";
+  out += '"';
+  for (std::size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    switch (c) {
+      case '"': out += "\\\""; ++i; continue;
+      case '\\': out += "\\\\"; ++i; continue;
+      case '\n': out += "\\n"; ++i; continue;
+      case '\r': out += "\\r"; ++i; continue;
+      case '\t': out += "\\t"; ++i; continue;
+      case '\b': out += "\\b"; ++i; continue;
+      case '\f': out += "\\f"; ++i; continue;
+      default: break;
+    }
+    auto escape = [&](std::uint32_t u) {
+      out += "\\u";
+      out += hex[(u >> 12) & 0xF];
+      out += hex[(u >> 8) & 0xF];
+      out += hex[(u >> 4) & 0xF];
+      out += hex[u & 0xF];
+    };
+    if (c < 0x20) {
+      escape(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = 0;
+    std::size_t n = utf8Length(s, i, &cp);
+    if (n == 0) {
+      // Not UTF-8 (only possible for texts built in code): written as U+FFFD.
+      cp = 0xFFFD;
+      n = 1;
+      if (!ascii) {
+        out += "\xEF\xBF\xBD";
+        i += n;
+        continue;
+      }
+    }
+    if (!ascii) {
+      out.append(s, i, n);
+    } else if (cp >= 0x10000) {
+      std::uint32_t v = cp - 0x10000;
+      escape(0xD800 + (v >> 10));
+      escape(0xDC00 + (v & 0x3FF));
+    } else {
+      escape(cp);
+    }
+    i += n;
+  }
+  out += '"';
+}
+
+void writeNumberWord(std::string& out, double d) {
+  if (std::isnan(d))
+    out += "NaN";
+  else if (std::isinf(d))
+    out += d > 0 ? "Infinity" : "-Infinity";
+  else
+    out += formatReal(d);
+}
+
+void writeValue(std::string& out, const Json& v, Style style) {
+  const bool compact = style != Style::Protocol;
+  switch (v.type()) {
+    case Json::value_t::null: out += "null"; return;
+    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
+    case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); return;
+    case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); return;
+    case Json::value_t::number_float: writeNumberWord(out, v.get<double>()); return;
+    case Json::value_t::string: writeString(out, v.get_ref<const std::string&>(), compact); return;
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out += compact ? "," : ", ";
+        first = false;
+        writeValue(out, item, style);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::object: {
+      out += '{';
+      const auto& members = v.get_ref<const Json::object_t&>();
+      std::vector<const Json::object_t::value_type*> order;
+      order.reserve(members.size());
+      for (const auto& m : members) order.push_back(&m);
+      if (style == Style::CanonicalSorted)
+        std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->first < b->first; });
+      bool first = true;
+      for (const auto* m : order) {
+        if (!first) out += compact ? "," : ", ";
+        first = false;
+        writeString(out, m->first, compact);
+        out += compact ? ":" : ": ";
+        writeValue(out, m->second, style);
+      }
+      out += '}';
+      return;
+    }
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+      break;
+  }
+  throw std::invalid_argument("value has no JSON form");
+}
+
+std::string reprText(const std::string& s) {
+  char quote = (s.find('\'') != std::string::npos && s.find('"') == std::string::npos) ? '"' : '\'';
+  std::string out(1, quote);
+  static const char* hex = "0123456789abcdef";
+  for (char ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    if (ch == quote || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (ch == '\n') {
+      out += "\\n";
+    } else if (ch == '\r') {
+      out += "\\r";
+    } else if (ch == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    } else {
+      out += ch;
+    }
+  }
+  out += quote;
+  return out;
+}
+
+void appendText(std::string& out, const Json& v, bool nested) {
+  switch (v.type()) {
+    case Json::value_t::null: out += "None"; return;
+    case Json::value_t::boolean: out += v.get<bool>() ? "True" : "False"; return;
+    case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); return;
+    case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); return;
+    case Json::value_t::number_float: out += formatReal(v.get<double>()); return;
+    case Json::value_t::string:
+      out += nested ? reprText(v.get_ref<const std::string&>()) : v.get_ref<const std::string&>();
+      return;
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out += ", ";
+        first = false;
+        appendText(out, item, true);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : v.items()) {
+        if (!first) out += ", ";
+        first = false;
+        out += reprText(key);
+        out += ": ";
+        appendText(out, item, true);
+      }
+      out += '}';
+      return;
+    }
+    default:
+      out += "?";
+  }
+}
+
+}  // namespace
+
+Json parseJson(std::string_view text) { return Reader(text).readDocument(); }
+
+std::string writeProtocol(const Json& value) {
+  std::string out;
+  writeValue(out, value, Style::Protocol);
+  return out;
+}
+
+std::string writeCanonical(const Json& value, bool sortKeys) {
+  std::string out;
+  writeValue(out, value, sortKeys ? Style::CanonicalSorted : Style::Canonical);
+  return out;
+}
+
+std::string formatReal(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string sci(buf, r.ptr);
+  // sci looks like "-1.2345e+17" or "5e-05": split sign, digits and exponent.
+  std::string sign;
+  std::size_t pos = 0;
+  if (sci[0] == '-') {
+    sign = "-";
+    pos = 1;
+  }
+  std::size_t ePos = sci.find('e');
+  std::string digits;
+  for (std::size_t k = pos; k < ePos; ++k)
+    if (sci[k] != '.') digits += sci[k];
+  int exponent = std::stoi(sci.substr(ePos + 1));
+  std::string out = sign;
+  if (exponent >= -4 && exponent < 16) {
+    if (exponent >= 0) {
+      std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
+      if (digits.size() <= intLen) {
+        out += digits + std::string(intLen - digits.size(), '0') + ".0";
+      } else {
+        out += digits.substr(0, intLen) + "." + digits.substr(intLen);
+      }
+    } else {
+      out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    return out;
+  }
+  out += digits.substr(0, 1);
+  if (digits.size() > 1) out += "." + digits.substr(1);
+  out += exponent < 0 ? "e-" : "e+";
+  int a = exponent < 0 ? -exponent : exponent;
+  if (a < 10) out += '0';
+  out += std::to_string(a);
+  return out;
+}
+
+std::string textOf(const Json& value) {
+  std::string out;
+  appendText(out, value, false);
+  return out;
+}
+
+std::string typeName(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer";
+    case Json::value_t::number_float: return "number";
+    case Json::value_t::string: return "string";
+    case Json::value_t::array: return "array";
+    case Json::value_t::object: return "object";
+    default: return "unknown";
+  }
+}
+
+}  // namespace base

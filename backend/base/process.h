@@ -1,0 +1,24 @@
+#pragma once
+// Child-process helpers shared by every owner of a child: existence test,
+// discovery of descendants, and the kill of a whole process tree.
+#include <sys/types.h>
+
+#include <chrono>
+#include <vector>
+
+namespace base {
+
+// True while a process with this id exists (also when it belongs to another user).
+bool processExists(pid_t pid);
+
+// Every descendant of pid (children, grandchildren, ...), read from
+// /proc/<pid>/task/*/children, parents before their children.
+std::vector<pid_t> descendantsOf(pid_t pid);
+
+// Ends pid and all its descendants: the descendants are collected first, then
+// the process group of pid (when pid leads one) and every collected process get
+// SIGTERM; whatever is still alive after `grace` gets SIGKILL. Does not reap
+// pid: its owner still waits for it.
+void killProcessTree(pid_t pid, std::chrono::milliseconds grace = std::chrono::milliseconds(500));
+
+}  // namespace base

@@ -1,0 +1,73 @@
+# Shared build settings and the helpers every package folder uses.
+
+set(CARVANTA_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+
+if(CARVANTA_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(CARVANTA_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT CARVANTA_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "CARVANTA_SANITIZE must be empty, address or thread")
+endif()
+if(CARVANTA_FUZZ)
+  # Every library is instrumented for coverage; the fuzz programs add the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(FALSE)
+  message(FATAL_ERROR "CARVANTA_SANITIZE must be empty, address or thread")
+endif()
+
+# carvanta_library(NAME SOURCES a.cpp b.cpp DEPS lib1 lib2)
+# A static library whose headers are included from the backend root ("base/json.h").
+function(carvanta_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/backend ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${CARVANTA_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# carvanta_test(NAME SOURCES a_test.cpp DEPS lib LABELS pkg [concurrency])
+# One GoogleTest program; its cases are registered with ctest and labelled.
+function(carvanta_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${CARVANTA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "CARVANTA_SOURCE_DIR=${PROJECT_SOURCE_DIR};CARVANTA_BINARY_DIR=${PROJECT_BINARY_DIR};CARVANTA_INSTANCES=${PROJECT_SOURCE_DIR}/../shared/bench/instances")
+endfunction()
+
+# carvanta_fuzz(NAME SOURCES a_fuzz.cpp DEPS lib [SECONDS 60])
+# A libFuzzer program (only with CARVANTA_FUZZ, clang). It belongs to the target
+# `fuzzers` and is registered with ctest under the label "fuzz": it runs for the
+# given seconds and fails on any crash or sanitizer report.
+if(CARVANTA_FUZZ)
+  add_custom_target(fuzzers)
+endif()
+function(carvanta_fuzz name)
+  if(NOT CARVANTA_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 60)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${CARVANTA_WARNINGS} -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_dependencies(fuzzers ${name})
+  set(corpus "${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus")
+  file(MAKE_DIRECTORY "${corpus}")
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=4096 "${corpus}")
+  math(EXPR limit "${ARG_SECONDS} + 120")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
+endfunction()
