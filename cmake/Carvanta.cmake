@@ -1,5 +1,8 @@
 # Shared build settings and the helpers every package folder uses.
 
+if(NOT DEFINED CARVANTA_SANITIZE)
+  set(CARVANTA_SANITIZE "")
+endif()
 set(CARVANTA_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
 
 if(CARVANTA_SANITIZE STREQUAL "address")
@@ -15,9 +18,6 @@ if(CARVANTA_FUZZ)
   # Every library is instrumented for coverage; the fuzz programs add the fuzzer's main.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
-endif()
-if(FALSE)
-  message(FATAL_ERROR "CARVANTA_SANITIZE must be empty, address or thread")
 endif()
 
 # carvanta_library(NAME SOURCES a.cpp b.cpp DEPS lib1 lib2)

@@ -1,0 +1,2 @@
+add_executable(shortestPaths_bench ${CMAKE_CURRENT_LIST_DIR}/shortestPaths_bench.cpp)
+target_link_libraries(shortestPaths_bench PRIVATE carvantaNetwork)
