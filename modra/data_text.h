@@ -1,0 +1,42 @@
+#pragma once
+// The client's data text (blocks "%NAME set < ... >", "%NAME < v >", "%NAME[S1,S2]  <"
+// dense arrays and "%NAME[S]  = d  indices <" sparse arrays) translated into MathProg
+// data, line for line, so that a message about line n of the translation is about
+// line n of the data text.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "base/errors.h"
+
+namespace modra {
+
+// A data text that cannot be translated; line() is 1-based.
+class DataTextError : public base::StatusError {
+ public:
+  DataTextError(const std::string& message, int line) : base::StatusError(message, 400), line_(line) {}
+  int line() const noexcept { return line_; }
+
+ private:
+  int line_;
+};
+
+// The value of a scalar parameter as the data text gives it.
+struct DataValue {
+  bool isText = false;
+  std::string text;   // the text without quotes, or the number as written
+  double number = 0;  // for numbers (True/False give 1/0)
+};
+
+struct TranslatedData {
+  std::string mathProg;                     // MathProg data section, same line count
+  std::map<std::string, DataValue> scalars;  // scalar parameters by name
+};
+
+// Throws DataTextError.
+TranslatedData translateDataText(std::string_view text);
+
+// Whether a data value equals a text written in a model directive (numbers by value).
+bool valueMatches(const DataValue& value, const std::string& expected);
+
+}  // namespace modra

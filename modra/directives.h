@@ -1,0 +1,50 @@
+#pragma once
+// Directives in model-file comments, for what MathProg cannot say:
+//   #@sense-param P v=minimize w=maximize   the objective sense chosen by a data parameter
+//   #@relax-when P=v                         all columns continuous when P has the value v
+//   #@display NAME... [nonzero]              the variables and constraints the solution lists
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "modra/data_text.h"
+#include "modra/message.h"
+
+namespace modra {
+
+struct SenseParam {
+  std::string param;
+  std::vector<std::pair<std::string, bool>> choices;  // value -> maximize?
+  std::string location;
+};
+
+struct RelaxWhen {
+  std::string param;
+  std::string value;
+  std::string location;
+};
+
+struct Directives {
+  std::optional<SenseParam> senseParam;
+  std::optional<RelaxWhen> relaxWhen;
+  // Names to list in the solution, each with its "nonzero" mark; empty: list everything.
+  std::map<std::string, bool> display;
+};
+
+// Reads the directives of a model text; fileName names it in messages. Faulty
+// directives become error messages, unknown ones warnings.
+Directives readDirectives(std::string_view modelText, const std::string& fileName, std::vector<Message>& messages);
+
+// What the directives decide for the given data.
+struct DirectiveChoice {
+  std::optional<bool> maximize;  // set when the sense parameter chose a sense
+  bool relax = false;
+};
+
+DirectiveChoice applyDirectives(const Directives& directives, const std::map<std::string, DataValue>& scalars,
+                                std::vector<Message>& messages);
+
+}  // namespace modra

@@ -1,0 +1,79 @@
+#include "modra/directives.h"
+
+#include <gtest/gtest.h>
+
+namespace modra {
+namespace {
+
+TEST(DirectivesTest, ReadsTheThreeDirectives) {
+  std::vector<Message> messages;
+  Directives d = readDirectives(
+      "param goal;\n"
+      "  #@sense-param goal 0=minimize 1=maximize\n"
+      "#@relax-when isRelaxed=1\n"
+      "#@display x y nonzero\n"
+      "#@display supplies\n"
+      "# an ordinary comment #@display z\n",
+      "m.modra", messages);
+  EXPECT_TRUE(messages.empty());
+  ASSERT_TRUE(d.senseParam);
+  EXPECT_EQ(d.senseParam->param, "goal");
+  ASSERT_EQ(d.senseParam->choices.size(), 2u);
+  EXPECT_EQ(d.senseParam->choices[1], (std::pair<std::string, bool>{"1", true}));
+  EXPECT_EQ(d.senseParam->location, "m.modra:2");
+  ASSERT_TRUE(d.relaxWhen);
+  EXPECT_EQ(d.relaxWhen->param, "isRelaxed");
+  EXPECT_EQ(d.relaxWhen->value, "1");
+  std::map<std::string, bool> display{{"x", true}, {"y", true}, {"supplies", false}};
+  EXPECT_EQ(d.display, display);
+}
+
+TEST(DirectivesTest, FaultyDirectivesAreErrorsUnknownOnesWarnings) {
+  struct Case {
+    const char* line;
+    const char* type;
+  };
+  const std::vector<Case> cases = {
+      {"#@sense-param goal", "error"},
+      {"#@sense-param goal 1=biggest", "error"},
+      {"#@relax-when isRelaxed", "error"},
+      {"#@relax-when a=1 b=2", "error"},
+      {"#@display nonzero", "error"},
+      {"#@solve-faster", "warning"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Message> messages;
+    readDirectives(std::string("var x;\n") + c.line + "\n", "m.modra", messages);
+    ASSERT_EQ(messages.size(), 1u) << c.line;
+    EXPECT_EQ(messages[0].type, c.type) << c.line;
+    EXPECT_EQ(messages[0].location, "m.modra:2");
+  }
+}
+
+TEST(DirectivesTest, DataChoosesSenseAndRelaxation) {
+  std::vector<Message> messages;
+  Directives d = readDirectives("#@sense-param goal 0=minimize 1=maximize\n#@relax-when isRelaxed=1\n", "m", messages);
+  std::map<std::string, DataValue> scalars{{"goal", {false, "1", 1}}, {"isRelaxed", {false, "True", 1}}};
+  DirectiveChoice choice = applyDirectives(d, scalars, messages);
+  EXPECT_EQ(choice.maximize, true);
+  EXPECT_TRUE(choice.relax);
+  scalars = {{"goal", {false, "0.0", 0}}, {"isRelaxed", {false, "0", 0}}};
+  choice = applyDirectives(d, scalars, messages);
+  EXPECT_EQ(choice.maximize, false);
+  EXPECT_FALSE(choice.relax);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST(DirectivesTest, MissingOrUnmatchedValuesKeepTheModelAndWarn) {
+  std::vector<Message> messages;
+  Directives d = readDirectives("#@sense-param goal 0=minimize\n#@relax-when isRelaxed=1\n", "m", messages);
+  DirectiveChoice choice = applyDirectives(d, {{"goal", {false, "7", 7}}}, messages);
+  EXPECT_FALSE(choice.maximize);
+  EXPECT_FALSE(choice.relax);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].type, "warning");
+  EXPECT_EQ(messages[1].type, "warning");
+}
+
+}  // namespace
+}  // namespace modra

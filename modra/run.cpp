@@ -1,0 +1,206 @@
+#include "modra/run.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "base/paths.h"
+#include "modra/command_line.h"
+#include "modra/data_text.h"
+#include "modra/directives.h"
+#include "modra/glpk_translation.h"
+#include "modra/result_files.h"
+#include "modra/shutdown.h"
+#include "modra/solution_builder.h"
+#include "modra/solver.h"
+
+#ifndef CARVANTA_CBC_PROGRAM
+#define CARVANTA_CBC_PROGRAM "/usr/bin/cbc"
+#endif
+#ifndef CARVANTA_MODRA_VERSION
+#define CARVANTA_MODRA_VERSION "0"
+#endif
+
+namespace modra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's own temporary folder with the translated data, the MPS file and
+// the solver's solution; removed when the run ends.
+class RunFolder {
+ public:
+  RunFolder() : path_(base::makeTempDir("modra_run_")) {
+    shutdown::setRunFolder(path_, {data(), path_ / kMpsFile, path_ / kStatusFile, path_ / kValuesFile});
+  }
+  ~RunFolder() {
+    shutdown::forget();
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+  const fs::path& path() const { return path_; }
+  fs::path data() const { return path_ / "data.dat"; }
+
+ private:
+  fs::path path_;
+};
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot be read");
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+std::string withoutExtension(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+class Run {
+ public:
+  Run(const CommandLine& line, ProgramIo io)
+      : line_(line),
+        io_(io),
+        modelName_(fs::path(line.modelFile).filename().string()),
+        modelStem_(fs::path(line.modelFile).stem().string()),
+        messages_(line.warnings) {}
+
+  int execute() {
+    progress("MODRA: model " + line_.modelFile);
+    std::string modelText;
+    try {
+      modelText = readText(line_.modelFile);
+    } catch (const std::runtime_error&) {
+      messages_.push_back(errorMessage("model", modelName_, "the model file " + line_.modelFile + " cannot be read"));
+      return finish(nullptr);
+    }
+    Directives directives = readDirectives(modelText, modelName_, messages_);
+    std::optional<std::string> dataText = readData();
+    if (hasErrors(messages_)) return finish(nullptr);
+
+    TranslatedData data;
+    if (dataText && !dataText->empty()) {
+      try {
+        data = translateDataText(*dataText);
+      } catch (const DataTextError& e) {
+        messages_.push_back(errorMessage("data", dataName_ + ":" + std::to_string(e.line()), e.what()));
+        return finish(nullptr);
+      }
+    }
+    RunFolder folder;
+    TranslationInput input{line_.modelFile, std::nullopt, dataName_};
+    if (!data.mathProg.empty()) {
+      writeResultFile(folder.data(), data.mathProg);
+      input.dataPath = folder.data().string();
+    }
+    Translation translation = translateModel(input, [this](std::string_view l) { progress(l); });
+    messages_.insert(messages_.end(), translation.messages.begin(), translation.messages.end());
+    if (!translation.problem || hasErrors(messages_)) return finish(nullptr);
+    Problem& problem = *translation.problem;
+
+    DirectiveChoice choice = applyDirectives(directives, data.scalars, messages_);
+    if (choice.maximize) problem.maximize = *choice.maximize;
+    progress("MODRA: " + std::to_string(problem.columns.size()) + " variables, " +
+             std::to_string(problem.rows.size()) + " constraints" + (choice.relax ? " (relaxed)" : ""));
+
+    SolveSetup setup{CARVANTA_CBC_PROGRAM, folder.path(), choice.relax, line_.settings,
+                     [this](std::string_view l) { progress(l); }, [](pid_t pid) { shutdown::setSolverChild(pid); }};
+    SolveResult result = solveProblem(problem, setup, messages_);
+    shutdown::setSolverChild(0);
+    if (hasErrors(messages_)) return finish(nullptr);
+    progress("MODRA: " + result.solverMsg);
+    SolutionFile solution = buildSolutionFile(problem, result, {modelName_, choice.relax, directives.display});
+    return finish(&solution);
+  }
+
+ private:
+  void progress(std::string_view line) { io_.out << line << '\n' << std::flush; }
+
+  // The data text from standard input or from the aliased data file.
+  std::optional<std::string> readData() {
+    if (line_.dataStdinName) {
+      std::string name = *line_.dataStdinName;
+      for (auto at = name.find("{}"); at != std::string::npos; at = name.find("{}")) name.replace(at, 2, modelStem_);
+      dataName_ = fs::path(name).filename().string();
+      return std::string(std::istreambuf_iterator<char>(io_.in), std::istreambuf_iterator<char>());
+    }
+    const std::string wanted = withoutExtension(line_.modelFile) + ".mdat";
+    for (const auto& [alias, file] : line_.fileAliases) {
+      if (alias != wanted && fs::path(alias).filename() != fs::path(wanted).filename()) {
+        messages_.push_back(warningMessage("command line", "", "file alias " + alias + " is not used by the model"));
+        continue;
+      }
+      dataName_ = fs::path(alias).filename().string();
+      try {
+        return readText(file);
+      } catch (const std::runtime_error&) {
+        messages_.push_back(errorMessage("data", dataName_, "the data file " + file + " cannot be read"));
+        return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+  int finish(const SolutionFile* solution) {
+    const bool errors = hasErrors(messages_);
+    bool warnings = false;
+    for (const Message& m : messages_)
+      if (m.type == "warning") warnings = true;
+    MessagesFile file;
+    file.instanceName = modelName_;
+    file.generalStatus = errors ? "error" : warnings ? "warning" : "normal";
+    file.message = errors ? "Modra finished with errors" : warnings ? "Modra finished with warnings"
+                                                                    : "Modra finished normally";
+    file.version = std::string("modra ") + CARVANTA_MODRA_VERSION + " (" + translatorVersion() + ", CBC)";
+    file.messages = messages_;
+    try {
+      if (solution) writeResultFile(line_.solutionFile, solutionText(*solution));
+      writeResultFile(line_.messagesFile, messagesText(file));
+    } catch (const std::exception& e) {
+      io_.err << "modra: " << e.what() << '\n';
+      return 1;
+    }
+    for (const Message& m : messages_)
+      progress("MODRA: " + m.type + (m.location.empty() ? "" : " at " + m.location) + ": " + m.description);
+    return 0;
+  }
+
+  const CommandLine& line_;
+  ProgramIo io_;
+  std::string modelName_, modelStem_;
+  std::string dataName_;
+  std::vector<Message> messages_;
+};
+
+}  // namespace
+
+int runModra(const std::vector<std::string>& args, ProgramIo io) {
+  CommandLine line;
+  try {
+    line = parseCommandLine(args);
+  } catch (const UsageError& e) {
+    io.err << "modra: " << e.what() << "\nUse modra -h for help.\n";
+    return 2;
+  }
+  if (line.help) {
+    io.out << helpText();
+    return 0;
+  }
+  try {
+    return Run(line, io).execute();
+  } catch (const std::exception& e) {
+    io.err << "modra: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace modra

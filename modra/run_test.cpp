@@ -1,0 +1,329 @@
+// The built program, run as the client runs it: argument vectors, data on
+// standard input or through -filealias, result files parsed here.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "base/paths.h"
+#include "base/process.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string testdata(const std::string& name) { return std::string(MODRA_TESTDATA) + "/" + name; }
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Finished {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+class Program {
+ public:
+  // Starts modra with stdin from a file holding input (or /dev/null).
+  Program(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "") : dir_(dir) {
+    fs::path in = dir / "stdin.txt";
+    std::ofstream(in) << input;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> all{MODRA_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int rc = posix_spawn(&pid_, MODRA_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start modra");
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      base::killProcessTree(pid_);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+
+  Finished wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    Finished f;
+    f.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    f.out = slurp(dir_ / "stdout.txt");
+    f.err = slurp(dir_ / "stderr.txt");
+    return f;
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = 0;
+};
+
+struct Element {
+  std::string type;
+  double activity = 0;
+  std::string marginal;
+};
+
+// What the client reads of a solution file.
+struct Solution {
+  std::map<std::string, std::string> general;
+  std::string status;
+  double value = 0;
+  std::map<std::string, Element> variables, constraints;
+};
+
+Solution readSolution(const fs::path& path) {
+  static const std::regex general(R"(<(\w+)>([^<]*)</\1>)");
+  static const std::regex solution(R"re(<solution idx="([^"]*)" status="([^"]*)" value="([^"]*)")re");
+  static const std::regex element(
+      R"re(<(variable|constraint) idx="([^"]*)" name="([^"]*)" type="([^"]*)" activity="([^"]*)" lowerBound="([^"]*)" upperBound="([^"]*)" marginal="([^"]*)")re");
+  Solution s;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, element)) {
+      auto& list = m[1] == "variable" ? s.variables : s.constraints;
+      list[m[3]] = {m[4], std::stod(m[5]), m[8]};
+    } else if (std::regex_search(line, m, solution)) {
+      s.status = m[2];
+      s.value = std::stod(m[3]);
+    } else if (std::regex_search(line, m, general)) {
+      s.general[m[1]] = m[2];
+    }
+  }
+  return s;
+}
+
+struct MessageLine {
+  std::string type, location, description;
+};
+
+struct Messages {
+  std::string status;
+  std::vector<MessageLine> list;
+};
+
+Messages readMessages(const fs::path& path) {
+  static const std::regex status(R"(<generalStatus>([^<]*)</generalStatus>)");
+  static const std::regex message(
+      R"re(<message type="([^"]*)" module="([^"]*)" location="([^"]*)" description="([^"]*)"/>)re");
+  Messages ms;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, status)) ms.status = m[1];
+    if (std::regex_search(line, m, message)) ms.list.push_back({m[1], m[3], m[4]});
+  }
+  return ms;
+}
+
+class ModraProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = base::makeTempDir("modra_test_"); }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The client's command line for a model of the test data.
+  std::vector<std::string> args(const std::string& model, std::vector<std::string> options,
+                                std::vector<std::string> data) {
+    std::vector<std::string> a{testdata(model), "-solution", msol().string(), "-solver", "highs"};
+    a.insert(a.end(), options.begin(), options.end());
+    a.insert(a.end(), {"-mmsg", mmsg().string()});
+    a.insert(a.end(), data.begin(), data.end());
+    return a;
+  }
+  Finished run(const std::vector<std::string>& a, const std::string& input = "") {
+    return Program(dir_, a, input).wait();
+  }
+  fs::path msol() const { return dir_ / "m.msol"; }
+  fs::path mmsg() const { return dir_ / "m.mmsg"; }
+
+  fs::path dir_;
+};
+
+TEST_F(ModraProgramTest, HelpNamesDataStdin) {
+  Finished f = run({"-h"});
+  EXPECT_EQ(f.exitCode, 0);
+  EXPECT_NE(f.out.find("-data-stdin"), std::string::npos);
+}
+
+TEST_F(ModraProgramTest, TransportationLpWithDataOnStandardInput) {
+  Finished f = run(args("transport.modra", {}, {"-data-stdin", "{}.mdat"}), slurp(testdata("transport.mdat")));
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  EXPECT_EQ(readMessages(mmsg()).status, "normal");
+  Solution s = readSolution(msol());
+  EXPECT_EQ(s.general["nrOfSolutions"], "1");
+  EXPECT_EQ(s.general["nrOfVariables"], "6");
+  EXPECT_EQ(s.general["nrOfConstraints"], "5");
+  EXPECT_EQ(s.general["objectiveName"], "cost");
+  EXPECT_EQ(s.status, "optimal");
+  EXPECT_DOUBLE_EQ(s.value, 125);
+  ASSERT_EQ(s.variables.count("x[1,2]"), 1u);
+  EXPECT_EQ(s.variables["x[1,2]"].type, "C");
+  EXPECT_DOUBLE_EQ(s.variables["x[2,2]"].activity, 25);
+  // source 1 is used up and cheaper: one more unit there saves 1
+  EXPECT_DOUBLE_EQ(std::stod(s.constraints["supplies[1]"].marginal), -1);
+  EXPECT_DOUBLE_EQ(std::stod(s.constraints["supplies[2]"].marginal), 0);
+  EXPECT_DOUBLE_EQ(s.constraints["demands[2]"].activity, 25);
+  EXPECT_NE(f.out.find("Optimal"), std::string::npos);  // progress lines
+}
+
+TEST_F(ModraProgramTest, FixedChargeMipWithFileAliasAndDisplayDirective) {
+  std::string model = testdata("fixed_charge.modra");
+  std::string alias = model.substr(0, model.size() - 6) + ".mdat=" + testdata("fixed_charge.mdat");
+  Finished f = run(args("fixed_charge.modra", {"-opt", "highs", "mip_rel_gap=0"}, {"-filealias", alias}));
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  Solution s = readSolution(msol());
+  EXPECT_EQ(s.general["solverName"], "CBC");
+  EXPECT_DOUBLE_EQ(s.value, 135);
+  EXPECT_EQ(s.general["variablesDisplayOptions"], "x nonZeros, y nonZeros");
+  EXPECT_TRUE(s.constraints.empty());
+  for (const auto& [name, e] : s.variables) {
+    EXPECT_NE(e.activity, 0) << name;
+    if (name[0] == 'y') {
+      EXPECT_EQ(e.type, "B");
+    }
+    EXPECT_EQ(e.marginal, "-");
+  }
+  EXPECT_EQ(s.variables.count("x[1,north]"), 1u);
+}
+
+TEST_F(ModraProgramTest, RelaxWhenSolvesTheLinearRelaxation) {
+  std::string data = "%isRelaxed < 1 >\n" + slurp(testdata("fixed_charge.mdat"));
+  Finished f = run(args("fixed_charge.modra", {}, {"-data-stdin", "{}.mdat"}), data);
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  Solution s = readSolution(msol());
+  EXPECT_EQ(s.general["solverName"], "CLP");
+  EXPECT_LT(s.value, 135);
+  EXPECT_EQ(s.variables["y[1]"].type, "C");
+  EXPECT_NE(s.variables["y[1]"].marginal, "-");
+}
+
+TEST_F(ModraProgramTest, SenseParameterChoosesTheSense) {
+  for (auto [goal, sense, value] : {std::tuple{"0", "minimize", 3.0}, std::tuple{"1", "maximize", 11.0}}) {
+    Finished f = run(args("sense.modra", {}, {"-data-stdin", "{}.mdat"}), std::string("%goal < ") + goal + " >\n");
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    Solution s = readSolution(msol());
+    EXPECT_EQ(s.general["objectiveSense"], sense);
+    EXPECT_DOUBLE_EQ(s.value, value);
+  }
+}
+
+TEST_F(ModraProgramTest, InfeasibleModelGivesNoSolutionAndTheReason) {
+  Finished f = run(args("infeasible.modra", {}, {}));
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  EXPECT_EQ(readMessages(mmsg()).status, "normal");
+  Solution s = readSolution(msol());
+  EXPECT_EQ(s.general["nrOfSolutions"], "0");
+  EXPECT_EQ(s.general["solverMsg"], "Problem is infeasible");
+  EXPECT_TRUE(s.status.empty());
+}
+
+TEST_F(ModraProgramTest, ModelAndDataErrorsAreMessagesWithTheirLocation) {
+  struct Case {
+    std::string model, data, location;
+  };
+  const std::vector<Case> cases = {
+      {"syntax_error.modra", "", "syntax_error.modra:5"},
+      // a text holding a double quote could inject data syntax: refused
+      {"transport.modra", "%I set < \n\"a\"b\" \n>\n", "transport.mdat:2"},
+      {"transport.modra", "%I set < \n1 \n>\n%J set < 1..1 >\n%a[I]  <\nnan\n>\n", "transport.mdat:6"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> data;
+    if (!c.data.empty()) data = {"-data-stdin", "{}.mdat"};
+    fs::remove(msol());
+    Finished f = run(args(c.model, {}, data), c.data);
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    Messages m = readMessages(mmsg());
+    EXPECT_EQ(m.status, "error") << c.location;
+    ASSERT_EQ(m.list.size(), 1u) << c.location;
+    EXPECT_EQ(m.list[0].type, "error");
+    EXPECT_EQ(m.list[0].location, c.location) << m.list[0].description;
+    EXPECT_FALSE(fs::exists(msol()));
+  }
+}
+
+TEST_F(ModraProgramTest, UnknownOptionsAreWarnings) {
+  Finished f = run(args("infeasible.modra", {"-opt", "highs", "presolve=off", "-mark-used", "solutionCsv"}, {}));
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  Messages m = readMessages(mmsg());
+  EXPECT_EQ(m.status, "warning");
+  EXPECT_EQ(m.list.size(), 2u);
+}
+
+TEST_F(ModraProgramTest, CommandLineFaultsGoToStandardErrorWithExitCode) {
+  Finished f = run({testdata("transport.modra"), "-mmsg", mmsg().string()});
+  EXPECT_EQ(f.exitCode, 2);
+  EXPECT_NE(f.err.find("-solution"), std::string::npos);
+  EXPECT_FALSE(fs::exists(mmsg()));
+}
+
+TEST_F(ModraProgramTest, TimeLimitOnAHardMipReturnsTheIncumbent) {
+  fs::path log = dir_ / "solver log" / "cbc.log";
+  fs::create_directory(log.parent_path());
+  // the log path holds a blank: the client splits it into two words
+  std::string logWord = log.string();
+  std::string head = logWord.substr(0, logWord.find(' ')), tail = logWord.substr(logWord.find(' ') + 1);
+  auto start = std::chrono::steady_clock::now();
+  Finished f = run(args("hard_mip.modra", {"-opt", "highs", "time_limit=2", "-opt", "highs", "log_file=" + head, tail}, {}));
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  Solution s = readSolution(msol());
+  EXPECT_EQ(s.general["nrOfSolutions"], "1");
+  EXPECT_EQ(s.status, "feasible");
+  EXPECT_NE(s.general["solverMsg"].find("Time limit"), std::string::npos);
+  EXPECT_GT(s.value, 0);
+  for (const auto& [name, e] : s.variables) EXPECT_EQ(e.type, "B") << name;
+  // 2 s, the grace of 3 s and a wide margin for a loaded machine
+  EXPECT_LT(took, 60s);
+  EXPECT_NE(slurp(log).find("CBC"), std::string::npos);
+}
+
+TEST_F(ModraProgramTest, TerminationWhileSolvingLeavesNoProcessAndNoRunFolder) {
+  Program p(dir_, args("hard_mip.modra", {}, {}));
+  std::vector<pid_t> children;
+  for (auto deadline = std::chrono::steady_clock::now() + 120s;
+       children.empty() && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(50ms);
+    children = base::descendantsOf(p.pid());
+  }
+  ASSERT_FALSE(children.empty()) << "the solver did not start";
+  std::this_thread::sleep_for(200ms);
+  ::kill(p.pid(), SIGTERM);
+  Finished f = p.wait();
+  EXPECT_EQ(f.exitCode, 128 + SIGTERM);
+  for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
+    bool alive = false;
+    for (pid_t c : children) alive = alive || base::processExists(c);
+    if (!alive) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  for (pid_t c : children) EXPECT_FALSE(base::processExists(c)) << c;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(f.out, m, std::regex(R"((\S*modra_run_\w+)/problem\.mps)"))) << f.out;
+  EXPECT_FALSE(fs::exists(m[1].str())) << m[1];
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// What a termination signal (SIGTERM, SIGINT, SIGHUP) does to a run: the solver
+// child is killed, the run folder is removed and the program ends with 128 + the
+// signal. The handler uses only async-signal-safe calls, so the state it needs is
+// kept here, set up before the child starts.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace modra::shutdown {
+
+// Installs the handlers (once, from main).
+void install();
+
+// The run folder and the files the run may create in it; cleared by forget().
+void setRunFolder(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files);
+void setSolverChild(pid_t pid);
+void forget();
+
+}  // namespace modra::shutdown

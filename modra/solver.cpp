@@ -1,0 +1,158 @@
+#include "modra/solver.h"
+
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+
+#include "base/json.h"
+#include "base/paths.h"
+#include "modra/cbc_runner.h"
+#include "modra/mps_writer.h"
+
+namespace modra {
+
+namespace {
+
+constexpr const char* kModule = "solver";
+
+// A problem without columns: nothing to solve, only the rows' bounds to check.
+SolveResult solveEmpty(const Problem& problem, bool lp) {
+  SolveResult r;
+  r.solverName = lp ? "CLP" : "CBC";
+  r.hasDuals = lp;
+  r.rowDual.assign(problem.rows.size(), 0.0);
+  bool feasible = true;
+  for (const Row& row : problem.rows)
+    if (row.lower > 0 || row.upper < 0) feasible = false;
+  r.status = feasible ? SolverStatus::Optimal : SolverStatus::Infeasible;
+  r.hasSolution = feasible;
+  r.solverMsg = feasible ? "Optimal solution found" : "Problem is infeasible";
+  return r;
+}
+
+std::string seconds(double s) { return base::formatReal(s); }
+
+}  // namespace
+
+std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
+                                      const std::filesystem::path& status, const std::filesystem::path& values,
+                                      const SolverSettings& settings) {
+  std::vector<std::string> argv{program, mps.string()};
+  if (settings.timeLimit) {
+    argv.push_back("-sec");
+    argv.push_back(seconds(*settings.timeLimit));
+  }
+  if (settings.mipRelGap) {
+    argv.push_back("-ratioGap");
+    argv.push_back(base::formatReal(*settings.mipRelGap));
+  }
+  // Only the status line of the text solution is read (it lists the nonzero
+  // columns); the values come in full precision from the binary file. (cbc's
+  // "-printMask" would shorten the text but crashes cbc 2.10 on larger problems.)
+  for (const char* a : {"-solve", "-solution"}) argv.emplace_back(a);
+  argv.push_back(status.string());
+  argv.push_back("-saveSolution");
+  argv.push_back(values.string());
+  return argv;
+}
+
+SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::vector<Message>& messages) {
+  const bool lp = setup.relax || !problem.isMip();
+  if (problem.columns.empty()) return solveEmpty(problem, lp);
+
+  const auto mps = setup.folder / kMpsFile;
+  const auto statusFile = setup.folder / kStatusFile;
+  const auto valuesFile = setup.folder / kValuesFile;
+  writeMps(problem, setup.relax, mps);
+  // our row number of each row of the MPS file
+  std::vector<std::size_t> mpsRows;
+  for (std::size_t i = 0; i < problem.rows.size(); ++i)
+    if (problem.rows[i].type != RowType::Free) mpsRows.push_back(i);
+
+  std::ofstream log;
+  if (setup.settings.logFile) {
+    log.open(*setup.settings.logFile, std::ios::trunc);
+    if (!log)
+      messages.push_back(warningMessage(kModule, "", "the log file " + *setup.settings.logFile + " cannot be written"));
+  }
+  SolverRun run;
+  run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, setup.settings);
+  if (setup.settings.timeLimit) {
+    run.timeLimit = std::chrono::milliseconds(static_cast<long long>(std::ceil(*setup.settings.timeLimit * 1000)));
+    run.grace = graceFor(*run.timeLimit);
+  }
+  run.output = [&](std::string_view line) {
+    if (log.is_open()) log << line << '\n';
+    if (setup.output) setup.output(line);
+  };
+  run.started = setup.started;
+
+  SolveResult r;
+  r.solverName = lp ? "CLP" : "CBC";
+  SolverOutcome outcome;
+  try {
+    outcome = runSolver(run);
+  } catch (const std::runtime_error& e) {
+    messages.push_back(errorMessage(kModule, "", e.what()));
+    return r;
+  }
+  if (log.is_open()) log.flush();
+  if (outcome.killed) {
+    r.status = SolverStatus::StoppedNoSolution;
+    r.solverMsg = "Time limit reached without a solution (the solver did not stop in time)";
+    return r;
+  }
+  // A crash or an exit code other than 0 leaves no result to trust (a watchdog
+  // interrupt ends cbc normally).
+  if (outcome.signal != 0 || outcome.exitCode != 0) {
+    std::string how = outcome.signal ? "was ended by signal " + std::to_string(outcome.signal)
+                                     : "ended with exit code " + std::to_string(outcome.exitCode);
+    messages.push_back(errorMessage(kModule, "", "the solver " + how));
+    return r;
+  }
+  std::string statusLine;
+  try {
+    std::string text = base::readFile(statusFile);
+    statusLine = text.substr(0, text.find('\n'));
+  } catch (const std::runtime_error&) {
+    messages.push_back(errorMessage(kModule, "", "the solver ended without a solution file"));
+    return r;
+  }
+  r.status = statusOfLine(statusLine);
+  // A linear program stopped early has no solution to speak of.
+  if (lp && r.status == SolverStatus::Stopped) r.status = SolverStatus::StoppedNoSolution;
+  const bool timeUp = outcome.interrupted || statusLine.find("time") != std::string::npos;
+  switch (r.status) {
+    case SolverStatus::Optimal: r.solverMsg = "Optimal solution found"; break;
+    case SolverStatus::Stopped:
+      r.solverMsg = timeUp ? "Time limit reached; best solution found" : "Solver stopped; best solution found";
+      break;
+    case SolverStatus::StoppedNoSolution:
+      r.solverMsg = timeUp ? "Time limit reached without a solution" : "Solver stopped without a solution";
+      break;
+    case SolverStatus::Infeasible: r.solverMsg = "Problem is infeasible"; break;
+    case SolverStatus::Unbounded: r.solverMsg = "Problem is unbounded"; break;
+    case SolverStatus::Unknown: r.solverMsg = "Solver status: " + statusLine; break;
+  }
+  if (r.status != SolverStatus::Optimal && r.status != SolverStatus::Stopped) return r;
+  SavedSolution saved;
+  try {
+    saved = readSavedSolution(base::readFile(valuesFile), mpsRows.size(), problem.columns.size());
+  } catch (const std::runtime_error& e) {
+    messages.push_back(errorMessage(kModule, "", e.what()));
+    return r;
+  }
+  r.hasSolution = true;
+  const double sign = problem.maximize ? -1.0 : 1.0;
+  r.columnValue = std::move(saved.columnValue);
+  r.hasDuals = lp;
+  if (lp) {
+    r.columnDual = std::move(saved.columnDual);
+    for (double& d : r.columnDual) d *= sign;
+    r.rowDual.assign(problem.rows.size(), 0.0);
+    for (std::size_t k = 0; k < mpsRows.size(); ++k) r.rowDual[mpsRows[k]] = sign * saved.rowDual[k];
+  }
+  return r;
+}
+
+}  // namespace modra

@@ -1,0 +1,50 @@
+#pragma once
+// Solves a generated problem with the `cbc` program: MPS file in the run folder,
+// the child run with time limit and gap, the solution file read back.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modra/command_line.h"
+#include "modra/message.h"
+#include "modra/problem.h"
+#include "modra/solution_reader.h"
+
+namespace modra {
+
+struct SolveResult {
+  SolverStatus status = SolverStatus::Unknown;
+  bool hasSolution = false;
+  bool hasDuals = false;        // a linear program: duals and reduced costs are valid
+  std::string solverName;       // "CBC" or "CLP"
+  std::string solverMsg;
+  std::vector<double> columnValue;
+  std::vector<double> columnDual;  // for the problem as given (signs of a maximisation restored)
+  std::vector<double> rowDual;
+};
+
+struct SolveSetup {
+  std::string program;              // the cbc program
+  std::filesystem::path folder;     // the run folder
+  bool relax = false;
+  SolverSettings settings;
+  std::function<void(std::string_view)> output;  // the solver's lines
+  std::function<void(pid_t)> started;
+};
+
+// Solver faults (the program cannot be started, ends abnormally) become error messages.
+SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::vector<Message>& messages);
+
+// The files the solver writes into the run folder.
+inline constexpr const char* kMpsFile = "problem.mps";
+inline constexpr const char* kStatusFile = "status.txt";
+inline constexpr const char* kValuesFile = "values.bin";
+
+// The argument vector of the cbc child.
+std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
+                                      const std::filesystem::path& status, const std::filesystem::path& values,
+                                      const SolverSettings& settings);
+
+}  // namespace modra

@@ -1,0 +1,88 @@
+#include "modra/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/paths.h"
+
+namespace modra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// min x + 2y  s.t.  c: x + y >= 3 (y integer when mip), x <= 2
+Problem sample(bool mip) {
+  Problem p;
+  p.objectiveName = "z";
+  p.columns = {{"x", 'C', 0, 2, 1}, {"y", mip ? 'I' : 'C', 0, kInfinity, 2}};
+  p.rows = {{"c", RowType::Lower, 3, kInfinity}};
+  p.columnStart = {0, 1, 2};
+  p.rowIndex = {0, 0};
+  p.value = {1, 1};
+  return p;
+}
+
+class SolverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = base::makeTempDir("modra_test_"); }
+  void TearDown() override { fs::remove_all(dir_); }
+  SolveSetup setup(const std::string& program) { return {program, dir_, false, {}, nullptr, nullptr}; }
+  fs::path dir_;
+};
+
+TEST_F(SolverTest, CbcArgumentsCarryTheLimitAndTheGap) {
+  SolverSettings s{2.5, 1e-05, std::nullopt};
+  std::vector<std::string> expected{"/usr/bin/cbc", "/r/p.mps", "-sec", "2.5", "-ratioGap", "1e-05", "-solve",
+                                    "-solution", "/r/s.txt", "-saveSolution", "/r/v.bin"};
+  EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s), expected);
+}
+
+TEST_F(SolverTest, LinearProgramGivesValuesAndDuals) {
+  std::vector<Message> messages;
+  SolveResult r = solveProblem(sample(false), setup("/usr/bin/cbc"), messages);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(r.status, SolverStatus::Optimal);
+  EXPECT_EQ(r.solverName, "CLP");
+  ASSERT_TRUE(r.hasSolution);
+  EXPECT_TRUE(r.hasDuals);
+  EXPECT_DOUBLE_EQ(r.columnValue[0], 2);
+  EXPECT_DOUBLE_EQ(r.columnValue[1], 1);
+  EXPECT_DOUBLE_EQ(r.rowDual[0], 2);  // one more unit of c costs one more y
+}
+
+TEST_F(SolverTest, MaximisationRestoresTheSignsOfTheDuals) {
+  Problem p = sample(false);
+  p.maximize = true;  // max x + 2y with x + y >= 3 is unbounded
+  std::vector<Message> messages;
+  EXPECT_EQ(solveProblem(p, setup("/usr/bin/cbc"), messages).status, SolverStatus::Unbounded);
+  p.columns[1].upper = 4;  // max x + 2y: x = 2, y = 4; a larger bound of c would cost
+  p.rows[0] = {"c", RowType::Upper, -kInfinity, 5};
+  SolveResult r = solveProblem(p, setup("/usr/bin/cbc"), messages);
+  ASSERT_TRUE(r.hasSolution);
+  EXPECT_DOUBLE_EQ(r.columnValue[0], 1);
+  EXPECT_DOUBLE_EQ(r.columnValue[1], 4);
+  EXPECT_DOUBLE_EQ(r.rowDual[0], 1);  // one more unit of c gives one more x
+}
+
+TEST_F(SolverTest, MixedIntegerProgramHasNoDuals) {
+  std::vector<Message> messages;
+  SolveResult r = solveProblem(sample(true), setup("/usr/bin/cbc"), messages);
+  EXPECT_EQ(r.solverName, "CBC");
+  ASSERT_TRUE(r.hasSolution);
+  EXPECT_FALSE(r.hasDuals);
+  EXPECT_DOUBLE_EQ(r.columnValue[1], 1);
+}
+
+TEST_F(SolverTest, ASolverThatFailsIsAnErrorNotAResult) {
+  for (const char* program : {"/bin/false", "/bin/true", "/nonexistent/cbc"}) {
+    std::vector<Message> messages;
+    SolveResult r = solveProblem(sample(false), setup(program), messages);
+    EXPECT_FALSE(r.hasSolution) << program;
+    ASSERT_EQ(messages.size(), 1u) << program;
+    EXPECT_EQ(messages[0].type, "error");
+  }
+}
+
+}  // namespace
+}  // namespace modra
