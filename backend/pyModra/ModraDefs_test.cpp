@@ -1,0 +1,23 @@
+#include "pyModra/ModraDefs.h"
+
+#include <gtest/gtest.h>
+
+namespace pyModra {
+namespace {
+
+TEST(ModraDefs, StatusTextsCoverEveryCodeButTheGapAndTheClientMode) {
+  EXPECT_EQ(MODRA_STATUS_TXT.size(), 31u);
+  EXPECT_EQ(MODRA_STATUS_TXT.at(MODRA_WARNINGS), "MODRA_WARNINGS ");
+  EXPECT_EQ(MODRA_STATUS_TXT.at(MODRASERVER_WARNING), "MODRASERVER_WARNING ");
+  EXPECT_EQ(MODRA_STATUS_TXT.at(3), "MODRA_FAILED");
+  EXPECT_EQ(MODRA_STATUS_TXT.at(MODRA_REMOTE_CANCEL), "MODRA_REMOTE_CANCEL");
+  EXPECT_THROW(MODRA_STATUS_TXT.at(29), std::out_of_range);
+  EXPECT_THROW(MODRA_STATUS_TXT.at(PYMODRA), std::out_of_range);
+  EXPECT_EQ(MODRA_REMOTE_RETRIEVE, 30);
+  EXPECT_EQ(COMPATIBILITY, MODRA_FAILED);
+  EXPECT_EQ(SOLVER_OK, 4);
+  EXPECT_EQ(PYMODRA, 32);
+}
+
+}  // namespace
+}  // namespace pyModra

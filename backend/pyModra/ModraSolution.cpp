@@ -1,0 +1,152 @@
+#include "pyModra/ModraSolution.h"
+
+#include <cmath>
+#include <limits>
+
+#include "pyModra/ModraException.h"
+#include "pyModra/htmlEntities.h"
+#include "pyModra/lineMatch.h"
+#include "pyModra/numberText.h"
+#include "pyModra/resultFile.h"
+#include "pyModra/textTools.h"
+
+namespace pyModra {
+
+namespace {
+
+enum class Conversion { integer, text };
+
+struct GeneralEntry {
+  std::string_view name;
+  Conversion conversion;
+};
+
+// The general entries that are read; any other entry is passed over.
+constexpr GeneralEntry GENERAL_ENTRIES[] = {
+    {"nrOfVariables", Conversion::integer},   {"nrOfConstraints", Conversion::integer},
+    {"objectiveName", Conversion::text},      {"objectiveSense", Conversion::text},
+    {"nrOfSolutions", Conversion::integer},   {"solverName", Conversion::text},
+    {"solverMsg", Conversion::text},          {"variablesDisplayOptions", Conversion::text},
+    {"constraintsDisplayOptions", Conversion::text},
+};
+
+const std::vector<std::string_view> SOLUTION_PIECES = {"<solution idx=", " status=", " value="};
+const std::vector<std::string_view> VARIABLE_PIECES = {"<variable idx=", " name=",       " type=",
+                                                       " activity=",     " lowerBound=", " upperBound=",
+                                                       " marginal="};
+const std::vector<std::string_view> CONSTRAINT_PIECES = {"<constraint idx=", " name=",       " type=",
+                                                         " activity=",       " lowerBound=", " upperBound=",
+                                                         " marginal="};
+
+bool contains(std::string_view line, std::string_view piece) { return line.find(piece) != std::string_view::npos; }
+
+// The element of a line: whichever of variable and constraint starts first.
+std::optional<std::pair<bool, std::vector<std::string_view>>> findElement(std::string_view line) {
+  auto variable = lineMatch::findQuotedSequence(line, VARIABLE_PIECES);
+  auto constraint = lineMatch::findQuotedSequence(line, CONSTRAINT_PIECES);
+  if (variable && constraint) {
+    // Both views point into the line, so their positions tell which came first.
+    if (variable->front().data() < constraint->front().data()) return std::make_pair(true, std::move(*variable));
+    return std::make_pair(false, std::move(*constraint));
+  }
+  if (variable) return std::make_pair(true, std::move(*variable));
+  if (constraint) return std::make_pair(false, std::move(*constraint));
+  return std::nullopt;
+}
+
+}  // namespace
+
+ModraSolutions::ModraSolutions(std::optional<std::string> solFile) : solutionFile_(std::move(solFile)) {}
+
+std::shared_ptr<ModraSolElement> ModraSolutions::element(bool isVariable, const std::vector<std::string_view>& f) {
+  auto e = std::make_shared<ModraSolElement>();
+  e->setIdx(numberText::toInteger(f[0]));
+  e->setName(decodeHtml(f[1]));
+  e->setType(std::string(f[2]));
+  const double activity = numberText::toReal(f[3]);
+  if (isVariable && (f[2] == "I" || f[2] == "B")) {
+    isIntegerProgram_ = true;
+    e->setActivity(numberText::roundHalfEven(activity));
+  } else {
+    e->setActivity(activity);
+  }
+  e->setLowerBound(numberText::toReal(f[4]));
+  e->setUpperBound(numberText::toReal(f[5]));
+  e->setMarginal(f[6] == "NaN" || f[6] == "-" ? std::numeric_limits<double>::quiet_NaN()
+                                              : numberText::toReal(f[6]));
+  return e;
+}
+
+void ModraSolutions::setGeneral(std::string_view name, std::string_view rawValue) {
+  for (const GeneralEntry& entry : GENERAL_ENTRIES) {
+    if (entry.name != name) continue;
+    const std::string value = decodeHtml(rawValue);
+    if (entry.conversion == Conversion::integer) {
+      const std::int64_t number = numberText::toInteger(value);
+      if (name == "nrOfVariables") nrOfVariables_ = number;
+      if (name == "nrOfConstraints") nrOfConstraints_ = number;
+      if (name == "nrOfSolutions") nrOfSolutions_ = number;
+    } else {
+      if (name == "objectiveName") objectiveName_ = value;
+      if (name == "objectiveSense") objectiveSense_ = value;
+      if (name == "solverName") solverName_ = value;
+      if (name == "solverMsg") solverMsg_ = value;
+      if (name == "variablesDisplayOptions") varDisplayOptions_ = value;
+      if (name == "constraintsDisplayOptions") conDisplayOptions_ = value;
+    }
+    return;
+  }
+}
+
+void ModraSolutions::readSolution(const std::optional<std::string>& solStr) {
+  if ((!solStr || solStr->empty()) && !solutionFile_) throw ModraException("No solution found");
+  std::string source = "ModraSolution string";
+  std::string content;
+  if (solutionFile_) {
+    source = "ModraSolution file " + *solutionFile_;
+    if (!resultFile::isRegularFile(*solutionFile_)) throw ModraException("No solution found");
+    content = resultFile::readText(*solutionFile_, source);
+  } else {
+    content = *solStr;
+  }
+  // The header checks run before anything of the object changes.
+  resultFile::checkedLines(content, source, "<ModraSolutions");
+  solFileContent_ = std::move(content);
+  solList_.clear();
+  const std::vector<std::string_view> lines = text::splitLines(solFileContent_);
+
+  bool general = false;
+  std::shared_ptr<ModraSolution> open;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (open) {
+      if (auto found = findElement(line)) {
+        auto e = element(found->first, found->second);
+        if (found->first) {
+          open->setVar(std::move(e));
+        } else {
+          open->setCon(std::move(e));
+        }
+      } else if (contains(line, "</solution>")) {
+        solList_.push_back(std::move(open));
+        open.reset();
+      }
+    } else if (general) {
+      if (contains(line, "</general>")) {
+        general = false;
+      } else if (const auto entry = lineMatch::findElement(line)) {
+        setGeneral(entry->name, entry->text);
+      }
+    } else if (contains(line, "<general>")) {
+      general = true;
+    } else if (const auto fields = lineMatch::findQuotedSequence(line, SOLUTION_PIECES)) {
+      auto solution = std::make_shared<ModraSolution>();
+      solution->setIdx(numberText::toInteger((*fields)[0]));
+      solution->setStatus(std::string((*fields)[1]));
+      solution->setValue(numberText::toReal((*fields)[2]));
+      open = std::move(solution);
+    }
+  }
+}
+
+}  // namespace pyModra

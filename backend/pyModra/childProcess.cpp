@@ -1,0 +1,328 @@
+#include "pyModra/childProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "base/process.h"
+
+extern char** environ;
+
+namespace pyModra {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 65536;
+constexpr std::size_t kWriteChunk = 65536;
+constexpr auto kDestructorGrace = std::chrono::milliseconds(500);
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+void setNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// Owns the descriptors and the spawn objects while the child is being started.
+struct SpawnSetup {
+  int in[2] = {-1, -1};
+  int out[2] = {-1, -1};
+  int err[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    for (int* p : {in, out, err}) closeFd(p[0]), closeFd(p[1]);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+};
+
+void makePipe(int fds[2]) {
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+}
+
+void check(int result, const char* what) {
+  if (result != 0) throw std::system_error(result, std::generic_category(), what);
+}
+
+// Blocks SIGPIPE on this thread while the pipes are served, so that writing to
+// a child that has closed its input gives EPIPE instead of ending us; a SIGPIPE
+// raised meanwhile is taken off before the old mask comes back.
+class SigpipeBlock {
+ public:
+  SigpipeBlock() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+    wasBlocked_ = sigismember(&old_, SIGPIPE) == 1;
+  }
+  ~SigpipeBlock() {
+    if (wasBlocked_) return;
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) == 1) {
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, SIGPIPE);
+      const timespec zero{0, 0};
+      sigtimedwait(&set, nullptr, &zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+ private:
+  sigset_t old_;
+  bool wasBlocked_ = false;
+};
+
+}  // namespace
+
+ChildProcess::ChildProcess(const SpawnOptions& options) {
+  if (options.argv.empty()) throw std::invalid_argument("a child process needs a program");
+  SpawnSetup s;
+  if (options.stdinMode == StreamMode::pipe) makePipe(s.in);
+  if (options.stdoutMode == StreamMode::pipe) makePipe(s.out);
+  if (options.stderrMode == StreamMode::pipe) makePipe(s.err);
+
+  const auto route = [&](int target, StreamMode mode, int pipeEnd, int openFlags) {
+    switch (mode) {
+      case StreamMode::pipe:
+        check(posix_spawn_file_actions_adddup2(&s.actions, pipeEnd, target), "spawn actions");
+        break;
+      case StreamMode::null:
+        check(posix_spawn_file_actions_addopen(&s.actions, target, "/dev/null", openFlags, 0), "spawn actions");
+        break;
+      case StreamMode::toStdout:
+        check(posix_spawn_file_actions_adddup2(&s.actions, STDOUT_FILENO, target), "spawn actions");
+        break;
+      case StreamMode::inherit:
+        break;
+    }
+  };
+  if (options.stdinMode == StreamMode::toStdout || options.stdoutMode == StreamMode::toStdout) {
+    throw std::invalid_argument("only standard error can go to standard output");
+  }
+  route(STDIN_FILENO, options.stdinMode, s.in[0], O_RDONLY);
+  route(STDOUT_FILENO, options.stdoutMode, s.out[1], O_WRONLY);
+  route(STDERR_FILENO, options.stderrMode, s.err[1], O_WRONLY);
+
+  // Own process group, so that a stop reaches everything the child starts;
+  // no blocked signals and default actions for those the caller may ignore.
+  sigset_t empty;
+  sigemptyset(&empty);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2}) sigaddset(&defaults, sig);
+  check(posix_spawnattr_setflags(&s.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF),
+        "spawn attributes");
+  check(posix_spawnattr_setpgroup(&s.attributes, 0), "spawn attributes");
+  check(posix_spawnattr_setsigmask(&s.attributes, &empty), "spawn attributes");
+  check(posix_spawnattr_setsigdefault(&s.attributes, &defaults), "spawn attributes");
+
+  std::vector<char*> argv;
+  for (const std::string& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (options.environment) {
+    for (const std::string& e : *options.environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &s.actions, &s.attributes, argv.data(),
+                             options.environment ? envp.data() : environ);
+  if (rc != 0) throw std::system_error(rc, std::generic_category(), "cannot start " + options.argv[0]);
+  pid_ = pid;
+
+  std::swap(stdinFd_, s.in[1]);
+  std::swap(stdoutFd_, s.out[0]);
+  std::swap(stderrFd_, s.err[0]);
+  for (const int fd : {stdinFd_, stdoutFd_, stderrFd_}) {
+    if (fd >= 0) setNonBlocking(fd);
+  }
+}
+
+ChildProcess::~ChildProcess() {
+  closePipes();
+  if (pid_ <= 0 || hasEnded()) return;
+  base::killProcessTree(pid_, kDestructorGrace);
+  wait();
+}
+
+void ChildProcess::closePipes() {
+  closeFd(stdinFd_);
+  closeFd(stdoutFd_);
+  closeFd(stderrFd_);
+}
+
+bool ChildProcess::reapLocked(int flags) {
+  while (!reaped_) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid_, &status, flags);
+    if (r == pid_) {
+      reaped_ = true;
+      exitCode_ = WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    } else if (r == 0) {
+      return false;
+    } else if (errno == ECHILD) {
+      // Collected elsewhere (SIGCHLD ignored): it has ended, its code is unknown.
+      reaped_ = true;
+      exitCode_ = -1;
+    } else if (errno != EINTR) {
+      throw std::system_error(errno, std::generic_category(), "waitpid");
+    }
+  }
+  return true;
+}
+
+bool ChildProcess::hasEnded() {
+  std::lock_guard lock(mutex_);
+  return reapLocked(WNOHANG);
+}
+
+bool ChildProcess::waitFor(std::chrono::duration<double> limit) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(limit);
+  auto pause = std::chrono::milliseconds(1);
+  while (!hasEnded()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+int ChildProcess::wait() {
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (reapLocked(WNOHANG)) return exitCode_;
+    }
+    // Wait without collecting, so that another thread asking meanwhile is not blocked.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno != EINTR &&
+        errno != ECHILD) {
+      throw std::system_error(errno, std::generic_category(), "waitid");
+    }
+  }
+}
+
+void ChildProcess::kill() {
+  std::lock_guard lock(mutex_);
+  if (!reaped_) ::kill(pid_, SIGKILL);
+}
+
+std::optional<int> ChildProcess::exitCode() const {
+  std::lock_guard lock(mutex_);
+  return reaped_ ? std::optional<int>(exitCode_) : std::nullopt;
+}
+
+ChildProcess::Output ChildProcess::communicate(std::string_view input,
+                                               const std::function<void(std::string_view)>& onLine,
+                                               std::optional<std::chrono::duration<double>> limit) {
+  SigpipeBlock sigpipe;
+  Output result;
+  std::string pendingLine;
+  std::size_t written = 0;
+  if (stdinFd_ >= 0 && input.empty()) closeFd(stdinFd_);
+  const auto deadline =
+      limit ? std::optional(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(*limit))
+            : std::nullopt;
+
+  const auto takeOutput = [&](std::string_view data) {
+    if (!onLine) {
+      result.out.append(data);
+      return;
+    }
+    pendingLine.append(data);
+    std::size_t start = 0;
+    for (std::size_t nl = pendingLine.find('\n'); nl != std::string::npos; nl = pendingLine.find('\n', start)) {
+      const std::string line = pendingLine.substr(start, nl + 1 - start);
+      start = nl + 1;
+      onLine(line);
+    }
+    pendingLine.erase(0, start);
+  };
+  // Reads what is there; false at the end of the stream.
+  const auto drain = [](int fd, const std::function<void(std::string_view)>& take) {
+    char buffer[kReadChunk];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        take(std::string_view(buffer, static_cast<std::size_t>(n)));
+        continue;
+      }
+      if (n == 0) return false;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+      throw std::system_error(errno, std::generic_category(), "read from child");
+    }
+  };
+
+  while (stdinFd_ >= 0 || stdoutFd_ >= 0 || stderrFd_ >= 0) {
+    pollfd fds[3];
+    nfds_t count = 0;
+    int* owners[3];
+    for (int* fd : {&stdinFd_, &stdoutFd_, &stderrFd_}) {
+      if (*fd < 0) continue;
+      fds[count] = pollfd{*fd, static_cast<short>(fd == &stdinFd_ ? POLLOUT : POLLIN), 0};
+      owners[count++] = fd;
+    }
+    int timeoutMs = -1;
+    if (deadline) {
+      const auto left = *deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::nanoseconds::zero()) {
+        result.timedOut = true;
+        break;
+      }
+      timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    }
+    const int ready = ::poll(fds, count, timeoutMs);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "poll");
+    }
+    if (ready == 0) continue;  // the deadline check above ends the loop
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      int& fd = *owners[i];
+      if (&fd == &stdinFd_) {
+        const std::size_t chunk = std::min(kWriteChunk, input.size() - written);
+        const ssize_t n = ::write(fd, input.data() + written, chunk);
+        if (n > 0) written += static_cast<std::size_t>(n);
+        const bool broken = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+        if (broken || written == input.size()) closeFd(fd);
+      } else if (&fd == &stdoutFd_) {
+        if (!drain(fd, takeOutput)) closeFd(fd);
+      } else {
+        if (!drain(fd, [&](std::string_view data) { result.err.append(data); })) closeFd(fd);
+      }
+    }
+  }
+  if (onLine && !pendingLine.empty() && !result.timedOut) {
+    const std::string rest = std::move(pendingLine);
+    onLine(rest);
+  }
+  return result;
+}
+
+}  // namespace pyModra

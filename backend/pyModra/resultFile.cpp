@@ -1,0 +1,52 @@
+#include "pyModra/resultFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "base/errors.h"
+#include "pyModra/ModraException.h"
+#include "pyModra/textTools.h"
+
+namespace pyModra::resultFile {
+
+bool isRegularFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string readText(const std::string& path, const std::string& source) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ModraException("IO error for " + source);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw ModraException("IO error for " + source);
+  if (!text::isValidUtf8(bytes)) throw base::StatusError(source + " cannot be decoded as UTF-8", 500);
+  return text::normaliseLineEnds(bytes);
+}
+
+std::vector<std::string_view> checkedLines(std::string_view content, const std::string& source,
+                                           std::string_view rootTag) {
+  if (!text::isValidUtf8(content)) throw base::StatusError(source + " is not valid UTF-8", 500);
+  std::vector<std::string_view> lines = text::splitLines(content);
+  if (lines.size() < 2 || lines[0].find("<?xml version") == std::string_view::npos) {
+    throw ModraException(source + " - is not a XML file!");
+  }
+  if (lines[1].find(rootTag) == std::string_view::npos) {
+    throw ModraException("Cant't read " + source + " - wrong file type!");
+  }
+  return lines;
+}
+
+bool writeText(const std::string& path, std::string_view text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int writeErrno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written) errno = writeErrno;
+  return written && closed;
+}
+
+}  // namespace pyModra::resultFile

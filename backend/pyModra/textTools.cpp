@@ -1,0 +1,203 @@
+#include "pyModra/textTools.h"
+
+namespace pyModra::text {
+
+bool decodeAt(std::string_view s, std::size_t pos, char32_t* codePoint, std::size_t* length) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char b0 = byte(pos);
+  if (b0 < 0x80) {
+    *codePoint = b0;
+    *length = 1;
+    return true;
+  }
+  std::size_t n = 0;
+  char32_t cp = 0;
+  char32_t minimum = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    n = 2, cp = b0 & 0x1F, minimum = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    n = 3, cp = b0 & 0x0F, minimum = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    n = 4, cp = b0 & 0x07, minimum = 0x10000;
+  } else {
+    return false;
+  }
+  if (pos + n > s.size()) return false;
+  for (std::size_t i = 1; i < n; ++i) {
+    const unsigned char b = byte(pos + i);
+    if ((b & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  *codePoint = cp;
+  *length = n;
+  return true;
+}
+
+bool isValidUtf8(std::string_view s) {
+  char32_t cp;
+  std::size_t len;
+  for (std::size_t i = 0; i < s.size(); i += len) {
+    if (!decodeAt(s, i, &cp, &len)) return false;
+  }
+  return true;
+}
+
+std::string toValidUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  char32_t cp;
+  std::size_t len;
+  for (std::size_t i = 0; i < s.size();) {
+    if (decodeAt(s, i, &cp, &len)) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      appendUtf8(out, 0xFFFD);
+      ++i;
+    }
+  }
+  return out;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::size_t codePointCount(std::string_view s) {
+  std::size_t count = 0;
+  for (const char c : s) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+bool isUnicodeSpace(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x20) || cp == 0x85 || cp == 0xA0 ||
+         cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
+         cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+namespace {
+
+// Length of the line boundary at s[pos], 0 when there is none.
+std::size_t boundaryAt(std::string_view s, std::size_t pos) {
+  const unsigned char b = static_cast<unsigned char>(s[pos]);
+  if (b == '\r') return pos + 1 < s.size() && s[pos + 1] == '\n' ? 2 : 1;
+  if (b == '\n' || b == 0x0B || b == 0x0C || (b >= 0x1C && b <= 0x1E)) return 1;
+  if (b == 0xC2 && pos + 1 < s.size() && static_cast<unsigned char>(s[pos + 1]) == 0x85) return 2;
+  if (b == 0xE2 && pos + 2 < s.size() && static_cast<unsigned char>(s[pos + 1]) == 0x80) {
+    const unsigned char b2 = static_cast<unsigned char>(s[pos + 2]);
+    if (b2 == 0xA8 || b2 == 0xA9) return 3;
+  }
+  return 0;
+}
+
+bool spaceAt(std::string_view s, std::size_t pos, std::size_t* length) {
+  char32_t cp;
+  if (!decodeAt(s, pos, &cp, length)) {
+    *length = 1;
+    return false;
+  }
+  return isUnicodeSpace(cp);
+}
+
+}  // namespace
+
+std::vector<std::string_view> splitLines(std::string_view s) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const std::size_t boundary = boundaryAt(s, pos);
+    if (boundary == 0) {
+      ++pos;
+      continue;
+    }
+    lines.push_back(s.substr(start, pos - start));
+    pos += boundary;
+    start = pos;
+  }
+  if (start < s.size()) lines.push_back(s.substr(start));
+  return lines;
+}
+
+std::string normaliseLineEnds(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r') {
+      out += '\n';
+      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  std::size_t begin = 0;
+  std::size_t len;
+  while (begin < s.size() && spaceAt(s, begin, &len)) begin += len;
+  std::size_t end = begin;
+  std::size_t lastContent = begin;
+  while (end < s.size()) {
+    const bool space = spaceAt(s, end, &len);
+    end += len;
+    if (!space) lastContent = end;
+  }
+  return s.substr(begin, lastContent - begin);
+}
+
+std::vector<std::string> splitAtSpace(std::string_view s) {
+  std::vector<std::string> pieces;
+  std::string current;
+  std::size_t len;
+  for (std::size_t i = 0; i < s.size(); i += len) {
+    if (spaceAt(s, i, &len)) {
+      if (!current.empty()) pieces.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.append(s.substr(i, len));
+    }
+  }
+  if (!current.empty()) pieces.push_back(std::move(current));
+  return pieces;
+}
+
+std::string lastPathComponent(std::string_view s) {
+  if (s.size() >= 2 && s[1] == ':') s.remove_prefix(2);
+  const std::size_t sep = s.find_last_of("/\\");
+  return std::string(sep == std::string_view::npos ? s : s.substr(sep + 1));
+}
+
+bool isWordAt(std::string_view s, std::size_t pos, std::size_t* length) {
+  const unsigned char b = static_cast<unsigned char>(s[pos]);
+  if (b < 0x80) {
+    *length = 1;
+    return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_';
+  }
+  char32_t cp;
+  if (!decodeAt(s, pos, &cp, length)) {
+    *length = 1;
+    return false;
+  }
+  return !isUnicodeSpace(cp);
+}
+
+}  // namespace pyModra::text
