@@ -1,6 +1,7 @@
 #include "modra/shutdown.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -43,6 +44,9 @@ void install() {
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  // A client that ends without stopping us (killed on its own, crashed) ends the
+  // run as a stop would: its process tree is no longer found through it.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
 
 void setRunFolder(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files) {

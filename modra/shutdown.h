@@ -2,7 +2,8 @@
 // What a termination signal (SIGTERM, SIGINT, SIGHUP) does to a run: the solver
 // child is killed, the run folder is removed and the program ends with 128 + the
 // signal. The handler uses only async-signal-safe calls, so the state it needs is
-// kept here, set up before the child starts.
+// kept here, set up before the child starts. The end of the program's parent
+// (the client) counts as a SIGTERM.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -10,7 +11,7 @@
 
 namespace modra::shutdown {
 
-// Installs the handlers (once, from main).
+// Installs the handlers and asks for SIGTERM at the parent's end (once, from main).
 void install();
 
 // The run folder and the files the run may create in it; cleared by forget().

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace base {
@@ -194,7 +195,13 @@ std::string quotedList(const std::vector<Json>& values, const char* lastJoin) {
   std::string out;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out += (i + 1 == values.size()) ? lastJoin : ", ";
-    out += values[i].is_string() ? "'" + values[i].get<std::string>() + "'" : textOf(values[i]);
+    if (values[i].is_string()) {
+      out += '\'';
+      out += values[i].get_ref<const std::string&>();
+      out += '\'';
+    } else {
+      out += textOf(values[i]);
+    }
   }
   return out;
 }
@@ -445,14 +452,14 @@ class RecordValidator {
       case Kind::Record: {
         auto rec = record(*spec.record, input);
         if (!rec) return false;
-        out = rec->dump(Record::DumpOptions{.byAlias = false});
+        out = rec->values_;  // its dump by field name: the records inside it are there already
         found.emplace_back(path, std::move(rec));
         return true;
       }
       case Kind::Union: {
         auto rec = unionMember(*spec.unionType, input);
         if (!rec) return false;
-        out = rec->dump(Record::DumpOptions{.byAlias = false});
+        out = rec->values_;  // its dump by field name: the records inside it are there already
         found.emplace_back(path, std::move(rec));
         return true;
       }
@@ -644,23 +651,47 @@ std::vector<std::pair<std::string, const Record*>> Record::recordMap(std::string
   return out;
 }
 
+Json Record::placeRecords(const Json& value, const std::vector<const Inner*>& inner, std::size_t depth,
+                          const DumpOptions& options) {
+  for (const Inner* r : inner)
+    if (r->path.size() == depth) return r->record->dump(options);
+  if (value.is_array()) {
+    std::vector<std::vector<const Inner*>> byIndex(value.size());
+    for (const Inner* r : inner) byIndex.at(r->path[depth].get<std::size_t>()).push_back(r);
+    Json out = Json::array();
+    out.get_ref<Json::array_t&>().reserve(value.size());
+    for (std::size_t k = 0; k < value.size(); ++k)
+      out.push_back(byIndex[k].empty() ? value[k] : placeRecords(value[k], byIndex[k], depth + 1, options));
+    return out;
+  }
+  std::unordered_map<std::string, std::vector<const Inner*>> byKey;
+  for (const Inner* r : inner) byKey[r->path[depth].get<std::string>()].push_back(r);
+  Json out = Json::object();
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    auto found = byKey.find(it.key());
+    out[it.key()] = found == byKey.end() ? it.value() : placeRecords(it.value(), found->second, depth + 1, options);
+  }
+  return out;
+}
+
 Json Record::dump(const DumpOptions& options) const {
   const DumpOptions nested{.byAlias = options.byAlias, .onlyGiven = options.onlyGiven, .exclude = {}};
   Json out = Json::object();
   const auto& fields = type_->fields();
+  std::vector<std::vector<const Inner*>> innerOf(fields.size());
+  for (const Inner& inner : inner_) innerOf[inner.field].push_back(&inner);
+  // values_ holds the fields in field order; the look-up by name is the fall-back.
+  auto next = values_.begin();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldSpec& f = fields[i];
+    const bool inOrder = next != values_.end() && next.key() == f.name;
+    const Json& value = inOrder ? *next : values_.at(f.name);
+    if (inOrder) ++next;
     if (options.onlyGiven && !given_[i]) continue;
     if (std::find(options.exclude.begin(), options.exclude.end(), f.name) != options.exclude.end()) continue;
-    Json v = values_.at(f.name);
-    for (const Inner& inner : inner_) {
-      if (inner.field != i) continue;
-      Json* at = &v;
-      for (const Json& step : inner.path)
-        at = step.is_string() ? &(*at)[step.get<std::string>()] : &(*at)[step.get<std::size_t>()];
-      *at = inner.record->dump(nested);
-    }
-    out[options.byAlias ? f.key() : f.name] = std::move(v);
+    // The records inside the value are written by their own dumps; what they replace is not copied.
+    out[options.byAlias ? f.key() : f.name] =
+        innerOf[i].empty() ? value : placeRecords(value, innerOf[i], 0, nested);
   }
   return out;
 }

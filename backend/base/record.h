@@ -172,6 +172,8 @@ class Record {
     std::shared_ptr<const Record> record;
   };
   std::size_t index(std::string_view name) const;
+  static Json placeRecords(const Json& value, const std::vector<const Inner*>& inner, std::size_t depth,
+                           const DumpOptions& options);
 
   const RecordType* type_ = nullptr;
   Json values_ = Json::object();

@@ -243,6 +243,29 @@ TEST(RecordDump, MapsOfRecordsKeepTheirKeys) {
   EXPECT_FALSE(nets[0].second->given("directed"));
 }
 
+TEST(RecordDump, RecordsDeepInsideListsAndMapsAreWrittenByTheirOwnDumps) {
+  RecordType edge({.name = "Edge", .fields = {requiredField("from_", text()).withAlias("from"),
+                                              field("minFlow", real(), 0)}});
+  RecordType doc({.name = "Doc",
+                  .fields = {field("routes", mapOf(listOf(recordOf(edge).orNull())), Json::object()),
+                             field("first", recordOf(edge).orNull(), nullptr),
+                             field("plain", mapOf(listOf()), Json::object())}});
+  Validated r = doc.validate(parse(R"({"routes": {"b": [{"from": "N1"}, null, {"from_": "N2", "minFlow": 2}], "a": []},
+                                       "first": {"from": "N3"}, "plain": {"k": [1, {"from_": "x"}]}})"));
+  ASSERT_TRUE(r.ok()) << writeProtocol(r.errors);
+  EXPECT_EQ(canon(r.record->dump()),
+            R"({"routes":{"b":[{"from":"N1","minFlow":0},null,{"from":"N2","minFlow":2.0}],"a":[]},)"
+            R"("first":{"from":"N3","minFlow":0},"plain":{"k":[1,{"from_":"x"}]}})");
+  EXPECT_EQ(canon(r.record->dump({.byAlias = true, .onlyGiven = true})),
+            R"({"routes":{"b":[{"from":"N1"},null,{"from":"N2","minFlow":2.0}],"a":[]},)"
+            R"("first":{"from":"N3"},"plain":{"k":[1,{"from_":"x"}]}})");
+  // By field name the dump is what the fields hold.
+  Json byName = r.record->dump({.byAlias = false});
+  EXPECT_EQ(canon(byName["routes"]), canon((*r.record)["routes"]));
+  EXPECT_EQ(canon(byName["first"]), R"({"from_":"N3","minFlow":0})");
+  EXPECT_EQ(r.record->records("routes").size(), 2u);
+}
+
 // --------------------------------------------------------------- unions
 
 TEST(RecordUnion, ChoosesTheMemberByItsTagBeforeAnyOtherField) {

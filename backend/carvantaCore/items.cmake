@@ -3,8 +3,13 @@ carvanta_library(carvantaItems
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/items.cpp
     ${CMAKE_CURRENT_LIST_DIR}/results.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/schema.cpp
   DEPS base carvantaCoreException)
+
+# The schema describes the scenario document too, whose records (scenario.cmake)
+# build on the items.
+carvanta_library(carvantaSchema
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/schema.cpp
+  DEPS carvantaItems carvantaScenario)
 
 carvanta_test(items_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/items_test.cpp
@@ -18,13 +23,13 @@ carvanta_test(results_test
 
 carvanta_test(schema_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/schema_test.cpp
-  DEPS carvantaItems
+  DEPS carvantaSchema
   LABELS carvantaCore)
 
 # Writes the schema document (the content of carvanta.schema.json) to stdout.
 add_executable(carvantaSchemaDump ${CMAKE_CURRENT_LIST_DIR}/schemaDump.cpp)
 target_compile_options(carvantaSchemaDump PRIVATE ${CARVANTA_WARNINGS})
-target_link_libraries(carvantaSchemaDump PRIVATE carvantaItems)
+target_link_libraries(carvantaSchemaDump PRIVATE carvantaSchema)
 
 # The exported schema checked by a validator that we did not write: Debian's
 # python3-jsonschema checks it against the 2020-12 meta-schema and gives a

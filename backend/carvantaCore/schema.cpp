@@ -4,6 +4,7 @@
 
 #include "carvantaCore/items.h"
 #include "carvantaCore/results.h"
+#include "carvantaCore/scenarioRecords.h"
 
 namespace carvantaCore {
 
@@ -39,8 +40,7 @@ std::vector<const RecordType*> describedTypes() {
   out.push_back(&itemTypes().ResultItem);
   out.push_back(&resultTypes().ProblemAnswer);
   for (const RecordType* r : resultRecords()) out.push_back(r);
-  // The scenario document's record type (Scenario) joins last, together with
-  // scenarioSchema(), when the scenario records exist.
+  out.push_back(&scenarioTypes().Scenario);
   return out;
 }
 
@@ -50,6 +50,14 @@ Json schema() {
   Json doc = Json::object();
   doc["$defs"] = builder.definitions();
   doc["title"] = "Carvanta";
+  return doc;
+}
+
+Json scenarioSchema() {
+  Json doc = Json::object();
+  doc["$schema"] = "https://json-schema.org/draft/2020-12/schema";
+  Json own = base::recordSchema(scenarioTypes().Scenario);
+  for (auto it = own.begin(); it != own.end(); ++it) doc[it.key()] = std::move(it.value());
   return doc;
 }
 

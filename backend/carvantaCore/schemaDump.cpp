@@ -2,6 +2,8 @@
 // output (the content of carvanta.schema.json).
 //
 //   carvantaSchemaDump                the schema document
+//   carvantaSchemaDump --scenario     the standalone schema of the scenario format
+//                                     (the content of scenario.schema.json)
 //   carvantaSchemaDump --check FILE   validates every case {"record": name, "input": value}
 //                                     of the JSON list in FILE with the named record type
 //                                     ("ProblemItem": the problem union) and writes the list
@@ -41,10 +43,12 @@ int main(int argc, char** argv) {
   try {
     if (argc == 1) {
       std::cout << base::writeProtocol(carvantaCore::schema()) << '\n';
+    } else if (argc == 2 && std::string(argv[1]) == "--scenario") {
+      std::cout << base::writeProtocol(carvantaCore::scenarioSchema()) << '\n';
     } else if (argc == 3 && std::string(argv[1]) == "--check") {
       std::cout << base::writeProtocol(check(base::parseJson(base::readFile(argv[2])))) << '\n';
     } else {
-      std::cerr << "usage: carvantaSchemaDump [--check CASES.json]\n";
+      std::cerr << "usage: carvantaSchemaDump [--scenario | --check CASES.json]\n";
       return 2;
     }
     std::cout.flush();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "carvantaCore/items.h"
 #include "carvantaCore/results.h"
+#include "carvantaCore/scenarioRecords.h"
 
 namespace carvantaCore {
 namespace {
@@ -15,6 +17,11 @@ namespace {
 using base::Json;
 
 std::string canon(const Json& v) { return base::writeCanonical(v, false); }
+
+// The record types used inside a scenario document.
+const char* const SCENARIO_RECORDS[] = {"AddressDetails", "Commodity", "Edge",  "EdgeCommodity", "MatrixSettings",
+                                        "Mode",           "ModeDefinition", "Network", "Node", "Problem",
+                                        "Units",          "Variant",   "Vehicle"};
 
 std::vector<std::string> memberNames(const Json& object) {
   std::vector<std::string> out;
@@ -51,11 +58,13 @@ TEST(Schema, DescribesEveryRequestAndAnswerOnce) {
   std::vector<std::string> expected;
   for (const base::RecordType* t : describedTypes()) expected.push_back(t->name());
   expected.push_back("MatrixInfo");  // used inside the results
+  for (const char* inner : SCENARIO_RECORDS) expected.push_back(inner);  // used inside the scenario
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(memberNames(defs), expected);
-  EXPECT_EQ(defs.size(), 35u);  // 16 problem items, 5 geo items, ResultItem, ProblemAnswer, 11 results, MatrixInfo
+  // 16 problem items, 5 geo items, ResultItem, ProblemAnswer, 11 results, MatrixInfo, Scenario and its 13 records
+  EXPECT_EQ(defs.size(), 49u);
   for (const char* group : {"GeoInput", "SolverOptions", "FlowOptions", "PLocationFields", "ResultFields",
-                            "NodeFlowResults", "CarvItem"})
+                            "NodeFlowResults", "CarvItem", "Item", "MatrixOptions", "CostOptions"})
     EXPECT_FALSE(defs.contains(group)) << group;
 
   expectSorted(doc, "schema");
@@ -107,11 +116,55 @@ TEST(Schema, FollowsTheTablesThatValidate) {
   EXPECT_TRUE(defs["LocationResults"]["properties"].contains("shares"));
 }
 
+TEST(ScenarioSchema, StandsAloneWithTheScenarioRecords) {
+  Json doc = scenarioSchema();
+  EXPECT_EQ(memberNames(doc), (std::vector<std::string>{"$schema", "$defs", "additionalProperties", "properties",
+                                                        "required", "title", "type"}));
+  EXPECT_EQ(doc["$schema"], "https://json-schema.org/draft/2020-12/schema");
+  EXPECT_EQ(memberNames(doc["$defs"]), std::vector<std::string>(std::begin(SCENARIO_RECORDS), std::end(SCENARIO_RECORDS)));
+  EXPECT_EQ(doc["additionalProperties"], false);
+  EXPECT_EQ(memberNames(doc["properties"]),
+            (std::vector<std::string>{"$schema", "format", "version", "id", "name", "description", "source", "units",
+                                      "matrix", "nodes", "networks", "vehicles", "commodities", "modes", "variants",
+                                      "problems"}));
+  EXPECT_EQ(canon(doc["required"]), R"(["id","nodes"])");
+  EXPECT_EQ(doc["title"], "Scenario");
+  EXPECT_EQ(doc["type"], "object");
+  EXPECT_FALSE(doc.contains("description"));
+  Json rest = doc;
+  rest.erase("$schema");
+  expectSorted(rest, "scenarioSchema");
+
+  const Json& p = doc["properties"];
+  EXPECT_EQ(canon(p["format"]), R"({"default":"carvanta","enum":["carvanta"],"type":"string"})");
+  EXPECT_EQ(canon(p["version"]), R"({"default":1,"enum":[1],"type":"integer"})");
+  EXPECT_EQ(canon(p["$schema"]), R"({"anyOf":[{"type":"string"},{"type":"null"}],"default":null})");
+  EXPECT_EQ(canon(p["networks"]), R"({"additionalProperties":{"$ref":"#/$defs/Network"},"default":{},"type":"object"})");
+  // The matrix settings are defined once and referenced from the scenario and each problem.
+  EXPECT_EQ(p["matrix"]["$ref"], "#/$defs/MatrixSettings");
+  EXPECT_EQ(canon(doc["$defs"]["Problem"]["properties"]["matrix"]),
+            R"({"anyOf":[{"$ref":"#/$defs/MatrixSettings"},{"type":"null"}],"default":null})");
+  const Json& edge = doc["$defs"]["Edge"];
+  EXPECT_EQ(memberNames(edge["properties"])[0], "from");
+  EXPECT_EQ(canon(edge["required"]), R"(["from","to"])");
+  EXPECT_EQ(canon(doc["$defs"]["Node"]["properties"]["supply"]),
+            R"({"anyOf":[{"type":"number"},{"enum":["M"],"type":"string"},{"type":"null"}],"default":null})");
+  EXPECT_EQ(canon(doc["$defs"]["Node"]["properties"]["serviceTime"]), R"({"default":0,"type":"number"})");
+  EXPECT_EQ(doc["$defs"]["MatrixSettings"]["additionalProperties"], false);
+
+  // The same definitions as in the whole document; a new, equal document per call.
+  const Json all = schema()["$defs"];
+  for (const auto& [name, definition] : doc["$defs"].items()) EXPECT_EQ(canon(all[name]), canon(definition)) << name;
+  EXPECT_EQ(canon(scenarioSchema()), canon(doc));
+}
+
 TEST(Schema, FindsDescribedTypesByName) {
   EXPECT_EQ(describedType("TspItem"), &itemTypes().TspItem);
   EXPECT_EQ(describedType("MatrixInfo"), &resultTypes().MatrixInfo);
   EXPECT_EQ(describedType("ResultItem"), &itemTypes().ResultItem);
   EXPECT_EQ(describedType("GeoInput"), nullptr);
+  EXPECT_EQ(describedType("Scenario"), &scenarioTypes().Scenario);
+  EXPECT_EQ(describedType("Edge"), &scenarioTypes().Edge);
 }
 
 }  // namespace

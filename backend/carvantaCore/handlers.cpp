@@ -1,0 +1,27 @@
+#include "carvantaCore/handlers.h"
+
+#include <memory>
+
+#include "carvantaCore/handlerTable.h"
+#include "carvantaCore/routingHandlers.h"
+#include "carvantaCore/tspHandler.h"
+
+namespace carvantaCore {
+
+namespace {
+
+template <class Handler>
+HandlerFactory factoryOf() {
+  return [](const base::Json& item, Logger& logger, const base::Json& section) -> std::unique_ptr<SolverHandler> {
+    return std::make_unique<Handler>(item, logger, section);
+  };
+}
+
+}  // namespace
+
+void registerProblemHandlers() {
+  registerHandler("tsp", factoryOf<TspHandler>());
+  registerHandler("vrp", factoryOf<VrpHandler>());
+}
+
+}  // namespace carvantaCore

@@ -1,0 +1,233 @@
+#include "osm_data/matrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "osm_data/exception.h"
+
+namespace osm_data {
+
+using base::Json;
+
+namespace {
+
+constexpr double kDegToRad = M_PI / 180.0;
+
+bool isTravelmode(const Json& mode) {
+  return mode == "car" || mode == "bike" || mode == "foot" || mode == "wheelchair";
+}
+
+std::vector<std::int64_t> allPoints(std::int64_t n) {
+  std::vector<std::int64_t> out(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = i;
+  return out;
+}
+
+// A checked index list; an empty list beside points is refused, since a table
+// without rows or columns has nothing to load.
+std::vector<std::int64_t> indicesOf(const Json& list, std::int64_t nrOfNodes, const std::string& name) {
+  checkIntVector(list);
+  std::vector<std::int64_t> out;
+  for (const Json& item : list) out.push_back(integerOf(item));
+  if (out.empty()) {
+    if (nrOfNodes > 0) throw OsmException("Wrong " + name + " indices - no index given");
+    return out;
+  }
+  const auto [low, high] = std::minmax_element(out.begin(), out.end());
+  if (*low < 0 || *high > nrOfNodes - 1) throw OsmException("Wrong " + name + " indices - out of range");
+  return out;
+}
+
+Json indexList(std::vector<std::int64_t>::const_iterator from, std::vector<std::int64_t>::const_iterator to) {
+  Json out = Json::array();
+  for (auto it = from; it != to; ++it) out.push_back(*it);
+  return out;
+}
+
+}  // namespace
+
+double greatCircleDistance(double lat1, double lon1, double lat2, double lon2) {
+  const double dlat = (lat2 - lat1) * kDegToRad;
+  const double dlon = (lon2 - lon1) * kDegToRad;
+  const double a = std::sin(dlat / 2) * std::sin(dlat / 2) +
+                   std::cos(lat1 * kDegToRad) * std::cos(lat2 * kDegToRad) * std::sin(dlon / 2) * std::sin(dlon / 2);
+  const double c = 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+  return 6378.137 * c * 1000;
+}
+
+Matrix::Matrix(const Json& coords, const Json& sources, const Json& destinations, std::shared_ptr<Json> conf)
+    : config_(configurationOf(std::move(conf))) {
+  const Json& config = *config_;
+  log_ = Logging(config.value("logFile", Json()), config.value("logging", Json()));
+  osmScheduler_ = std::make_unique<Scheduler>(config_, &log_);
+  maxTableSizeValue_ = config.at("servers").at("maxTableSize");
+  if (!maxTableSizeValue_.is_number() || realOf(maxTableSizeValue_) < 1)
+    throw OsmException("Wrong configuration: maxTableSize " + textForm(maxTableSizeValue_) + " is no positive number");
+  maxTableSize_ = static_cast<std::int64_t>(std::floor(realOf(maxTableSizeValue_)));
+
+  checkCoordinates(coords);
+  origCoords_ = coords;
+  coordinates_ = transformCoords(coords);
+  nrOfNodes_ = static_cast<std::int64_t>(coords.size());
+
+  if (!sources.is_null()) {
+    sources_ = indicesOf(sources, nrOfNodes_, "source");
+    if (destinations.is_null()) destinations_ = allPoints(nrOfNodes_);
+  }
+  if (!destinations.is_null()) {
+    destinations_ = indicesOf(destinations, nrOfNodes_, "destinations");
+    if (sources.is_null()) sources_ = allPoints(nrOfNodes_);
+  }
+  if (sources.is_null() && destinations.is_null()) {
+    sources_ = allPoints(nrOfNodes_);
+    destinations_ = allPoints(nrOfNodes_);
+  }
+  if (static_cast<std::int64_t>(destinations_.size()) > maxTableSize_)
+    throw OsmException("Size of request is to big. Max table size is " + textForm(maxTableSizeValue_));
+}
+
+void Matrix::initMatrices_() {
+  distMatrix_ = Json::array();
+  durasMatrix_ = Json::array();
+  for (std::size_t r = 0; r < sources_.size(); ++r) {
+    distMatrix_.push_back(Json(std::vector<int>(destinations_.size(), 0)));
+    durasMatrix_.push_back(Json(std::vector<int>(destinations_.size(), 0)));
+  }
+}
+
+LoadResult Matrix::loadMatrix(const Json& travelmode) {
+  initMatrices_();
+  if (!isTravelmode(travelmode))
+    throw OsmException(
+        "Wrong travelmode " + textForm(travelmode) + " -'car', 'bike', 'foot' or 'wheelchair' expected.", 400);
+  if (nrOfNodes_ == 0) throw OsmException("No coordinates available. Cannot generate distance or time matrix ");
+
+  const auto nrOfSources = static_cast<std::int64_t>(sources_.size());
+  const std::int64_t maxRowPerStep = maxTableSize_ / static_cast<std::int64_t>(destinations_.size());
+  const std::int64_t nrOfSteps = (nrOfSources + maxRowPerStep - 1) / maxRowPerStep;
+  const std::string steps = " of " + std::to_string(nrOfSteps);
+  int status = 200;
+  try {
+    for (std::int64_t k = 0; k < nrOfSteps; ++k) {
+      const std::string request = "request " + std::to_string(k + 1) + steps;
+      log_.logging("getMatrix", request, "start");
+      const std::int64_t stepStart = k * maxRowPerStep;
+      const std::int64_t stepEnd = std::min(stepStart + maxRowPerStep, nrOfSources);
+      Json payload = Json::object();
+      payload["locations"] = coordinates_;
+      payload["destinations"] = indexList(destinations_.begin(), destinations_.end());
+      payload["travelmode"] = travelmode;
+      payload["sources"] = indexList(sources_.begin() + stepStart, sources_.begin() + stepEnd);
+
+      OpenUrlResult result = osmScheduler_->openUrl({.payload = std::move(payload), .mode = "matrix"});
+      Json& answer = result.answer;
+      if (isEmptyAnswer(answer)) throw OsmException("Something went wrong while getting OSM distances ");
+      if (result.status != 200) {
+        const Json triple = result.serverType == "osrm"
+                                ? Json::array({result.status, answer.at("code"), answer.at("message")})
+                                : Json::array({result.status, answer.at("error").at("code"),
+                                               answer.at("error").at("message")});
+        throw OsmException("Something went wrong while getting OSM distances : " + tupleText(triple) + " ",
+                           result.status);
+      }
+      Json& distances = answer.at("distances");
+      Json& durations = answer.at("durations");
+      for (std::int64_t ii = 0; ii < stepEnd - stepStart; ++ii) {
+        const auto row = static_cast<std::size_t>(stepStart + ii);
+        distMatrix_[row] = std::move(distances.at(static_cast<std::size_t>(ii)));
+        durasMatrix_[row] = std::move(durations.at(static_cast<std::size_t>(ii)));
+      }
+      status = result.status;
+      log_.logging("getMatrix", request, "done");
+    }
+    checkDistances_();
+  } catch (const OsmException& e) {
+    throw OsmException(e.what(), e.statusCode());
+  } catch (const std::exception& e) {
+    throw OsmException("Something went wrong while getting OSM data: " + errorKind(e));
+  }
+  return {status, "OK"};
+}
+
+double Matrix::greatCircleDistance_(std::int64_t i, std::int64_t j) const {
+  const Json& a = origCoords_[static_cast<std::size_t>(i)];
+  const Json& b = origCoords_[static_cast<std::size_t>(j)];
+  return greatCircleDistance(realOf(a[0]), realOf(a[1]), realOf(b[0]), realOf(b[1]));
+}
+
+void Matrix::greatCircleDistances_() {
+  std::vector<double> table;
+  table.reserve(sources_.size() * destinations_.size());
+  for (std::int64_t s : sources_)
+    for (std::int64_t d : destinations_) table.push_back(greatCircleDistance_(s, d));
+  beeLineDistances_ = std::move(table);
+}
+
+double Matrix::beeLine_(std::size_t row, std::size_t col) const {
+  if (col >= destinations_.size()) throw std::out_of_range("a table row has more cells than destinations");
+  return beeLineDistances_[row * destinations_.size() + col];
+}
+
+void Matrix::checkDistances_() {
+  matrixStatus_ = "exact";
+  fillFactors_ = nullptr;
+  greatCircleDistances_();
+
+  double sDistOsm = 0, sDistGc = 0, sTime = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> pIndices;
+  for (std::size_t r = 0; r < distMatrix_.size(); ++r) {
+    const Json& row = distMatrix_[r];
+    if (!row.is_array()) throw std::invalid_argument("a table row is not a list");
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const double gc = beeLine_(r, c);
+      const Json& dist = row[c];
+      if (dist.is_null()) {
+        pIndices.emplace_back(r, c);
+        continue;
+      }
+      const double d = realOf(dist);
+      if (d == 0) {
+        const Json& from = coordinates_[static_cast<std::size_t>(sources_[r])];
+        const Json& to = coordinates_[static_cast<std::size_t>(destinations_[c])];
+        if (realOf(from[0]) != realOf(to[0]) || realOf(from[1]) != realOf(to[1])) pIndices.emplace_back(r, c);
+      } else if (d * 1.01 < gc) {
+        pIndices.emplace_back(r, c);
+      } else {
+        sDistGc += gc;
+        sDistOsm += d;
+        sTime += realOf(durasMatrix_[r].at(c));
+      }
+    }
+  }
+
+  const bool learnt = sDistGc != 0;
+  const double detourFactor = learnt ? sDistOsm / sDistGc : 1.0;
+  const double timeFactor = learnt ? sTime / sDistGc : 1.0;
+  for (const auto& [r, c] : pIndices) {
+    const double gc = beeLine_(r, c);
+    distMatrix_[r].at(c) = gc * detourFactor;
+    durasMatrix_[r].at(c) = gc * timeFactor;
+  }
+  if (!pIndices.empty()) {
+    matrixStatus_ = "unexact";
+    fillFactors_ = Json::object();
+    fillFactors_["detourFactor"] = learnt ? Json(detourFactor) : Json(1);
+    fillFactors_["timeFactor"] = learnt ? Json(timeFactor) : Json(1);
+    fillFactors_["nrOfFilledValues"] = pIndices.size();
+  }
+
+  for (std::size_t r = 0; r < durasMatrix_.size(); ++r) {
+    Json& row = durasMatrix_[r];
+    if (!row.is_array()) throw std::invalid_argument("a table row is not a list");
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      Json& duration = row[c];
+      if (!(duration.is_number() || duration.is_boolean()) || realOf(duration) != 0) continue;
+      if (c >= destinations_.size()) throw std::out_of_range("a table row has more cells than destinations");
+      if (sources_[r] != destinations_[c]) duration = beeLine_(r, c) * timeFactor;
+    }
+  }
+}
+
+}  // namespace osm_data

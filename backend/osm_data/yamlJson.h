@@ -1,0 +1,23 @@
+#pragma once
+// A YAML document read as plain data, as a safe YAML 1.1 loader resolves it:
+// mappings, lists, texts, integers (decimal, 0x, 0o, 0b, leading-0 octal, with
+// "_"), reals (a dot required; .inf, .nan), truth values (true/yes/on, false/no/off
+// in their three spellings) and null (~, null, empty). Dates and times stay texts.
+// Quoted scalars and !!str are texts; other tags than the core ones are refused.
+#include <stdexcept>
+#include <string>
+
+#include "base/json.h"
+
+namespace osm_data {
+
+class YamlError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One document (an empty text gives null); throws YamlError, with the reader's
+// line and column where it has them.
+base::Json yamlToJson(const std::string& text);
+
+}  // namespace osm_data

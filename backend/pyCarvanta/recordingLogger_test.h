@@ -1,0 +1,26 @@
+#pragma once
+// A logger for tests that keeps every line as "level|module|message".
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pyCarvanta/logger.h"
+
+namespace pyCarvanta {
+
+class RecordingLogger : public Logger {
+ public:
+  void debug(std::string_view module, std::string_view message) override { keep("debug", module, message); }
+  void info(std::string_view module, std::string_view message) override { keep("info", module, message); }
+  void warning(std::string_view module, std::string_view message) override { keep("warning", module, message); }
+  void error(std::string_view module, std::string_view message) override { keep("error", module, message); }
+
+  std::vector<std::string> lines;
+
+ private:
+  void keep(std::string_view level, std::string_view module, std::string_view message) {
+    lines.push_back(std::string(level) + "|" + std::string(module) + "|" + std::string(message));
+  }
+};
+
+}  // namespace pyCarvanta

@@ -1,0 +1,50 @@
+#pragma once
+// The limits of one search: a wall-clock deadline and a work budget (moves evaluated).
+// Both are checked by exhausted(); the clock is read only every 64 calls.
+#include <chrono>
+#include <cstdint>
+
+#include "routing/search_parameters.h"
+
+namespace routing {
+
+class Budget {
+ public:
+  explicit Budget(const RoutingSearchParameters& parameters);
+
+  void spend(int64_t work = 1) { work_ += work; }
+  bool exhausted();
+  // Share of the budget used, 0 .. 1 (the larger of time and work).
+  double fraction();
+  // A sub-budget that ends at the given share of this one.
+  bool beyond(double share) { return fraction() >= share; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start_;
+  bool timed_;
+  double seconds_;
+  int64_t workLimit_;
+  int64_t work_ = 0;
+  int64_t calls_ = 0;
+  bool over_ = false;
+};
+
+// A small deterministic generator (splitmix64).
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : state_(seed) {}
+  uint64_t next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // Uniform in 0 .. bound - 1 (bound > 0).
+  int below(int bound) { return static_cast<int>(next() % static_cast<uint64_t>(bound)); }
+
+ private:
+  uint64_t state_;
+};
+
+}  // namespace routing

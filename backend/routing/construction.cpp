@@ -1,0 +1,113 @@
+#include "routing/construction.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace routing {
+
+std::vector<int> emptyRoutesByClass(const Solution& solution) {
+  const Problem& p = solution.problem();
+  std::vector<int> empty(static_cast<size_t>(p.numClasses), -1);
+  for (int r = 0; r < solution.numRoutes(); ++r) {
+    const int c = p.vehicleClass[static_cast<size_t>(solution.route(r).vehicle)];
+    if (solution.route(r).empty() && empty[static_cast<size_t>(c)] < 0) empty[static_cast<size_t>(c)] = r;
+  }
+  return empty;
+}
+
+void pathCheapestArc(MoveEngine& engine, const std::vector<Entity>& entities) {
+  Solution& solution = engine.solution();
+  const Problem& p = solution.problem();
+  const CostModel& costs = solution.costs();
+  std::vector<char> done(entities.size(), 0);
+  size_t left = entities.size();
+  std::vector<std::pair<Wide, int>> order;
+  std::vector<char> classFailed(static_cast<size_t>(p.numClasses), 0);
+  for (int r = 0; r < solution.numRoutes() && left > 0; ++r) {
+    const int vehicleClass = p.vehicleClass[static_cast<size_t>(solution.route(r).vehicle)];
+    // A route of a class that could not take any entity will not take one now either.
+    if (classFailed[static_cast<size_t>(vehicleClass)]) continue;
+    bool extended = false;
+    while (left > 0) {
+      const Route& route = solution.route(r);
+      const int m = static_cast<int>(route.visits.size());
+      const int last = route.visits[static_cast<size_t>(m - 2)];
+      order.clear();
+      for (size_t e = 0; e < entities.size(); ++e)
+        if (!done[e]) order.emplace_back(costs.arc(last, entities[e].first), static_cast<int>(e));
+      std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      bool appended = false;
+      for (const auto& [arcCost, e] : order) {
+        const Entity& entity = entities[static_cast<size_t>(e)];
+        NewRoute next;
+        next.route = r;
+        next.part(r, 0, m - 2);
+        next.single(entity.first);
+        if (entity.second >= 0) next.single(entity.second);
+        next.part(r, m - 1, m - 1);
+        engine.budget().spend();
+        if (!engine.feasible(&next, 1)) continue;
+        engine.apply(&next, 1);
+        done[static_cast<size_t>(e)] = 1;
+        --left;
+        appended = extended = true;
+        break;
+      }
+      if (!appended) break;
+    }
+    if (!extended && solution.route(r).empty()) classFailed[static_cast<size_t>(vehicleClass)] = 1;
+  }
+}
+
+void parallelCheapestInsertion(MoveEngine& engine, const std::vector<Entity>& entities) {
+  Solution& solution = engine.solution();
+  const Problem& p = solution.problem();
+  Inserter inserter(engine);
+  const size_t count = entities.size();
+  // Per entity: its best insertion and the route it goes to. An empty route stands for its class.
+  std::vector<Insertion> best(count);
+  std::vector<int> bestRoute(count, -1);
+  std::vector<char> done(count, 0);
+  std::vector<int> empty = emptyRoutesByClass(solution);
+
+  auto consider = [&](size_t e, int r) {
+    Insertion insertion = inserter.best(entities[e], r);
+    if (insertion.found && (!best[e].found || insertion.delta < best[e].delta)) {
+      best[e] = insertion;
+      bestRoute[e] = r;
+    }
+  };
+  auto evaluateAll = [&](size_t e) {
+    best[e] = Insertion{};
+    bestRoute[e] = -1;
+    for (int r = 0; r < solution.numRoutes(); ++r)
+      if (!solution.route(r).empty()) consider(e, r);
+    for (int r : empty)
+      if (r >= 0) consider(e, r);
+  };
+  for (size_t e = 0; e < count; ++e) evaluateAll(e);
+
+  for (;;) {
+    size_t pick = count;
+    for (size_t e = 0; e < count; ++e)
+      if (!done[e] && best[e].found && (pick == count || best[e].delta < best[pick].delta)) pick = e;
+    if (pick == count) break;
+    const int r = bestRoute[pick];
+    const bool wasEmpty = solution.route(r).empty();
+    engine.apply(&best[pick].route, 1);
+    done[pick] = 1;
+    if (wasEmpty) empty = emptyRoutesByClass(solution);
+    const int newEmpty = wasEmpty ? empty[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(solution.route(r).vehicle)])] : -1;
+    for (size_t e = 0; e < count; ++e) {
+      if (done[e]) continue;
+      if (bestRoute[e] == r) {
+        evaluateAll(e);
+      } else {
+        consider(e, r);
+        if (newEmpty >= 0 && !best[e].found) consider(e, newEmpty);
+      }
+    }
+  }
+}
+
+}  // namespace routing

@@ -1,0 +1,15 @@
+#pragma once
+// The solve behind RoutingModel::SolveWithParameters: compile, early exits,
+// construction, local search and guided local search, read-out.
+#include <memory>
+
+#include "routing/assignment.h"
+#include "routing/search_parameters.h"
+
+namespace routing {
+
+class RoutingModel;
+
+std::unique_ptr<Assignment> solveModel(const RoutingModel& model, const RoutingSearchParameters& parameters);
+
+}  // namespace routing

@@ -1,0 +1,30 @@
+#pragma once
+// Proven optima for small problems, so that they return at once instead of searching for
+// the whole time limit: a dynamic programme over subsets for a single route without
+// dimensions, and a bounded depth-first enumeration of all routes otherwise.
+#include <cstdint>
+#include <vector>
+
+#include "routing/cost_model.h"
+#include "routing/route_checker.h"
+
+namespace routing {
+
+struct ExactResult {
+  bool complete = false;  // the enumeration ended within its limit: found is proven
+  bool found = false;
+  Wide cost = 0;
+  std::vector<std::vector<int>> routes;  // per vehicle
+};
+
+// Held-Karp for one vehicle, no checked dimension and no pair; up to kMaxSubsetCustomers.
+inline constexpr int kMaxSubsetCustomers = 13;
+bool subsetProgrammeApplies(const Problem& problem);
+ExactResult solveBySubsets(const Problem& problem, const CostModel& costs);
+
+// Depth-first enumeration with feasibility and cost pruning, at most nodeLimit nodes.
+inline constexpr int kMaxEnumeratedCustomers = 9;
+ExactResult solveByEnumeration(const Problem& problem, const CostModel& costs, RouteChecker& checker,
+                               int64_t nodeLimit);
+
+}  // namespace routing

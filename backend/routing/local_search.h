@@ -1,0 +1,56 @@
+#pragma once
+// Descent with granular neighbourhoods and an active-node queue (don't-look bits):
+// relocate and or-opt (chains of 1 to 3, both directions), exchange and cross-exchange,
+// 2-opt, 2-opt*, moves into an empty route, and pair relocate / pair exchange.
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "routing/moves.h"
+#include "routing/neighbours.h"
+
+namespace routing {
+
+class LocalSearch {
+ public:
+  LocalSearch(MoveEngine& engine, const Neighbours& neighbours);
+
+  // Improves until no active node has an improving move or the budget ends.
+  // Returns false when the budget ended first.
+  bool descend();
+  void activate(int index);
+  void activateAll();
+  // Called after every applied move (to record a new best solution).
+  void setOnMove(std::function<void()> hook) { onMove_ = std::move(hook); }
+
+ private:
+  bool improveNode(int u);
+  bool applied();  // after an applied move: activate its nodes, call the hook
+
+  // Operators (ops_*.cpp); each applies the first improving move it finds.
+  bool chainMoves(int u, int v);
+  bool crossExchange(int u, int v);
+  bool exchange(int u, int v);
+  bool twoOpt(int u, int v);
+  bool twoOptStar(int u, int v);
+  bool intoEmptyRoute(int u);
+  bool pairRelocate(int u);
+  bool pairExchange(int u, int v);
+
+  bool chainIsClosed(int route, int a, int b) const;  // no pair leaves positions a..b
+  bool moveChain(int route, int a, int b, bool reversed, int target, int after);
+  bool sameClass(int r1, int r2) const;
+  int emptyRouteOfClass(int vehicleClass) const;
+
+  MoveEngine& engine_;
+  Solution& solution_;
+  const Problem& problem_;
+  const Neighbours& neighbours_;
+  std::vector<int> queue_;
+  size_t head_ = 0;
+  std::vector<char> queued_;
+  std::function<void()> onMove_;
+  std::vector<std::pair<Wide, NewRoute>> candidates_;
+};
+
+}  // namespace routing

@@ -1,0 +1,120 @@
+#include "routing/moves.h"
+
+namespace routing {
+
+MoveEngine::MoveEngine(Solution& solution, RouteChecker& checker, Budget& budget)
+    : solution_(solution), checker_(checker), budget_(budget), trueCost_(solution.cost()) {
+  refreshEmpty();
+}
+
+void MoveEngine::refreshEmpty() {
+  const Problem& p = solution_.problem();
+  emptyByClass_.assign(static_cast<size_t>(p.numClasses), -1);
+  for (int r = 0; r < solution_.numRoutes(); ++r) {
+    const size_t c = static_cast<size_t>(p.vehicleClass[static_cast<size_t>(solution_.route(r).vehicle)]);
+    if (solution_.route(r).empty() && emptyByClass_[c] < 0) emptyByClass_[c] = r;
+  }
+}
+
+Wide MoveEngine::delta(const NewRoute* routes, int count) const {
+  Wide change = 0;
+  for (int k = 0; k < count; ++k) {
+    change += solution_.pieceCost(routes[k].pieces.data(), routes[k].count);
+    change -= solution_.route(routes[k].route).fwd.back();
+  }
+  return change;
+}
+
+bool MoveEngine::feasible(const NewRoute* routes, int count) {
+  for (int k = 0; k < count; ++k) {
+    const Route& route = solution_.route(routes[k].route);
+    if (!checker_.feasible(solution_, route.vehicle, routes[k].pieces.data(), routes[k].count)) return false;
+  }
+  return true;
+}
+
+bool MoveEngine::improve(const NewRoute* routes, int count) {
+  budget_.spend();
+  if (delta(routes, count) >= 0) return false;
+  const bool classes = solution_.problem().numClasses > 1;
+  int bad = -1;
+  for (int k = 0; k < count; ++k) {
+    const Route& route = solution_.route(routes[k].route);
+    if (checker_.feasible(solution_, route.vehicle, routes[k].pieces.data(), routes[k].count)) continue;
+    if (!classes || bad >= 0) return false;
+    bad = k;
+  }
+  if (bad >= 0) return rehome(routes, count, bad);
+  apply(routes, count);
+  return true;
+}
+
+bool MoveEngine::rehome(const NewRoute* routes, int count, int bad) {
+  const Problem& p = solution_.problem();
+  const NewRoute& content = routes[bad];
+  if (content.count < 2 || content.count > 6) return false;
+  const Piece& first = content.pieces[0];
+  const Piece& last = content.pieces[static_cast<size_t>(content.count - 1)];
+  if (first.route < 0 || first.reversed || first.from != 0) return false;
+  const int lastSize = last.route < 0 ? 0 : static_cast<int>(solution_.route(last.route).visits.size());
+  if (last.route < 0 || last.reversed || last.to != lastSize - 1) return false;
+  const int own = content.route;
+  const int ownClass = p.vehicleClass[static_cast<size_t>(solution_.route(own).vehicle)];
+  const int ownSize = static_cast<int>(solution_.route(own).visits.size());
+  for (int c = 0; c < p.numClasses; ++c) {
+    const int target = emptyByClass_[static_cast<size_t>(c)];
+    if (c == ownClass || target < 0) continue;
+    bool involved = false;
+    for (int k = 0; k < count; ++k) involved = involved || routes[k].route == target;
+    if (involved) continue;
+    NewRoute next[3];
+    int n = 0;
+    for (int k = 0; k < count; ++k)
+      if (k != bad) next[n++] = routes[k];
+    NewRoute& moved = next[n++];
+    moved.route = target;
+    moved.part(target, 0, 0);
+    moved.part(first.route, 1, first.to);
+    for (int i = 1; i + 1 < content.count; ++i) moved.pieces[static_cast<size_t>(moved.count++)] = content.pieces[static_cast<size_t>(i)];
+    moved.part(last.route, last.from, lastSize - 2);
+    moved.part(target, 1, 1);
+    NewRoute& emptied = next[n++];
+    emptied.route = own;
+    emptied.part(own, 0, 0);
+    emptied.part(own, ownSize - 1, ownSize - 1);
+    if (delta(next, n) >= 0) continue;
+    if (!feasible(next, n)) continue;
+    apply(next, n);
+    return true;
+  }
+  return false;
+}
+
+void MoveEngine::apply(const NewRoute* routes, int count) {
+  const Problem& p = solution_.problem();
+  touched_.clear();
+  for (int k = 0; k < count; ++k) {
+    const NewRoute& next = routes[k];
+    for (int i = 0; i < next.count; ++i) {
+      touched_.push_back(solution_.firstOf(next.pieces[static_cast<size_t>(i)]));
+      touched_.push_back(solution_.lastOf(next.pieces[static_cast<size_t>(i)]));
+    }
+    std::vector<int>& visits = spelled_[static_cast<size_t>(k)];
+    solution_.spell(next.pieces.data(), next.count, visits);
+    // A piece may carry another vehicle's start or end of the same class: each route keeps its own.
+    const int vehicle = solution_.route(next.route).vehicle;
+    visits.front() = p.startOf[static_cast<size_t>(vehicle)];
+    visits.back() = p.endOf[static_cast<size_t>(vehicle)];
+  }
+  bool emptiness = false;
+  for (int k = 0; k < count; ++k) {
+    const bool wasEmpty = solution_.route(routes[k].route).empty();
+    trueCost_ -= solution_.route(routes[k].route).cost;
+    solution_.setRoute(routes[k].route, spelled_[static_cast<size_t>(k)]);
+    trueCost_ += solution_.route(routes[k].route).cost;
+    emptiness = emptiness || wasEmpty != solution_.route(routes[k].route).empty();
+  }
+  if (emptiness) refreshEmpty();
+}
+
+}  // namespace routing

@@ -1,0 +1,66 @@
+#pragma once
+// Evaluating and applying a move: a move is the new content of one or two routes, each
+// given as pieces of the current solution. The engine computes the change of the search
+// cost in O(pieces), checks feasibility only for improving moves, and applies a move by
+// rebuilding the routes it changes.
+#include <array>
+#include <vector>
+
+#include "routing/budget.h"
+#include "routing/route_checker.h"
+#include "routing/solution.h"
+
+namespace routing {
+
+struct NewRoute {
+  int route = -1;
+  std::array<Piece, 8> pieces{};
+  int count = 0;
+  // Adds a piece of route r (positions from..to); empty ranges are left out.
+  void part(int r, int from, int to, bool reversed = false) {
+    if (from <= to) pieces[static_cast<size_t>(count++)] = routePart(r, from, to, reversed);
+  }
+  void single(int index) { pieces[static_cast<size_t>(count++)] = singleVisit(index); }
+};
+
+class MoveEngine {
+ public:
+  MoveEngine(Solution& solution, RouteChecker& checker, Budget& budget);
+
+  // The change of the search cost if the routes took this content.
+  Wide delta(const NewRoute* routes, int count) const;
+  bool feasible(const NewRoute* routes, int count);
+  // Applies the move when it lowers the search cost and is feasible. With several vehicle
+  // classes, a route whose new content its vehicle cannot take may move to an empty
+  // vehicle of another class that can.
+  bool improve(const NewRoute* routes, int count);
+  void apply(const NewRoute* routes, int count);
+
+  // The visits at the ends of the arcs the last applied move changed.
+  const std::vector<int>& touched() const { return touched_; }
+  Solution& solution() { return solution_; }
+  Budget& budget() { return budget_; }
+  RouteChecker& checker() { return checker_; }
+  Wide trueCost() const { return trueCost_; }
+  // After the solution was changed directly.
+  void resync() {
+    trueCost_ = solution_.cost();
+    refreshEmpty();
+  }
+  // The first empty route of a vehicle class, or -1.
+  int emptyRoute(int vehicleClass) const { return emptyByClass_[static_cast<size_t>(vehicleClass)]; }
+
+ private:
+  bool rehome(const NewRoute* routes, int count, int bad);
+  void refreshEmpty();
+
+  Solution& solution_;
+  RouteChecker& checker_;
+  Budget& budget_;
+  Wide trueCost_;
+  std::vector<int> touched_;
+  std::array<std::vector<int>, 3> spelled_;
+  std::vector<int> emptyByClass_;  // the first empty route of every vehicle class, or -1
+};
+
+}  // namespace routing

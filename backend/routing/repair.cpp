@@ -1,0 +1,202 @@
+#include "routing/repair.h"
+
+#include <algorithm>
+
+#include "routing/construction.h"
+
+namespace routing {
+
+Repair::Repair(MoveEngine& engine, const std::vector<Entity>& entities, Rng& rng)
+    : engine_(engine),
+      solution_(engine.solution()),
+      problem_(engine.solution().problem()),
+      entities_(entities),
+      rng_(rng),
+      inserter_(engine),
+      entityOf_(static_cast<size_t>(engine.solution().problem().numIndices), -1),
+      weight_(entities.size(), 1) {
+  for (size_t e = 0; e < entities.size(); ++e) {
+    entityOf_[static_cast<size_t>(entities[e].first)] = static_cast<int>(e);
+    if (entities[e].second >= 0) entityOf_[static_cast<size_t>(entities[e].second)] = static_cast<int>(e);
+  }
+}
+
+Wide Repair::visitsCost(const std::vector<int>& visits) const {
+  Wide total = 0;
+  for (size_t k = 1; k < visits.size(); ++k) total += solution_.costs().arc(visits[k - 1], visits[k]);
+  return total;
+}
+
+bool Repair::insertCheapest(int e, bool allowNewRoutes) {
+  Insertion best;
+  for (int r = 0; r < solution_.numRoutes(); ++r) {
+    if (solution_.route(r).empty()) continue;
+    Insertion insertion = inserter_.best(entities_[static_cast<size_t>(e)], r);
+    if (insertion.found && (!best.found || insertion.delta < best.delta)) best = insertion;
+  }
+  if (allowNewRoutes)
+    for (int r : emptyRoutesByClass(solution_)) {
+      if (r < 0) continue;
+      Insertion insertion = inserter_.best(entities_[static_cast<size_t>(e)], r);
+      if (insertion.found && (!best.found || insertion.delta < best.delta)) best = insertion;
+    }
+  if (!best.found) return false;
+  engine_.apply(&best.route, 1);
+  return true;
+}
+
+bool Repair::insertInto(int e, int vehicle, const std::vector<int>& visits, std::vector<int>& result, Wide& delta) {
+  const Entity& entity = entities_[static_cast<size_t>(e)];
+  const CostModel& c = solution_.costs();
+  const int m = static_cast<int>(visits.size());
+  positions_.clear();
+  // Candidates as (cost change, code): code = i * m + k, inserting after positions i and k.
+  if (entity.second < 0) {
+    for (int i = 0; i <= m - 2; ++i) {
+      const int a = visits[static_cast<size_t>(i)], b = visits[static_cast<size_t>(i + 1)];
+      positions_.emplace_back(c.arc(a, entity.first) + c.arc(entity.first, b) - c.arc(a, b), i * m + i);
+    }
+  } else {
+    const int x = entity.first, y = entity.second;
+    for (int i = 0; i <= m - 2; ++i)
+      for (int k = i; k <= m - 2; ++k) {
+        const int a = visits[static_cast<size_t>(i)], b = visits[static_cast<size_t>(i + 1)];
+        const int d = visits[static_cast<size_t>(k)], f = visits[static_cast<size_t>(k + 1)];
+        Wide change;
+        if (i == k) change = c.arc(a, x) + c.arc(x, y) + c.arc(y, b) - c.arc(a, b);
+        else change = c.arc(a, x) + c.arc(x, b) - c.arc(a, b) + c.arc(d, y) + c.arc(y, f) - c.arc(d, f);
+        positions_.emplace_back(change, i * m + k);
+      }
+  }
+  engine_.budget().spend(static_cast<int64_t>(positions_.size()));
+  std::stable_sort(positions_.begin(), positions_.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+  RouteChecker& checker = engine_.checker();
+  for (const auto& [change, code] : positions_) {
+    const int i = code / m, k = code % m;
+    for (int order = 0; order < ((entity.second >= 0 && !entity.ordered) ? 2 : 1); ++order) {
+      const int x = order == 0 ? entity.first : entity.second;
+      const int y = order == 0 ? entity.second : entity.first;
+      trial_.clear();
+      for (int j = 0; j < m; ++j) {
+        trial_.push_back(visits[static_cast<size_t>(j)]);
+        if (j == i) trial_.push_back(x);
+        if (y >= 0 && j == k) trial_.push_back(y);
+      }
+      if (checker.feasibleVisits(vehicle, trial_)) {
+        result = trial_;
+        delta = order == 0 ? change : visitsCost(trial_) - visitsCost(visits);
+        return true;
+      }
+    }
+    if (engine_.budget().exhausted()) return false;
+  }
+  return false;
+}
+
+bool Repair::ejectAndInsert(int e) {
+  int64_t bestWeight = -1;
+  Wide bestDelta = 0;
+  int bestRoute = -1, bestEjected = -1;
+  for (int r = 0; r < solution_.numRoutes(); ++r) {
+    const Route& route = solution_.route(r);
+    if (route.empty()) continue;
+    const Wide before = route.fwd.back();
+    for (size_t k = 1; k + 1 < route.visits.size(); ++k) {
+      const int w = route.visits[k];
+      const int ew = entityOf_[static_cast<size_t>(w)];
+      if (ew < 0 || entities_[static_cast<size_t>(ew)].first != w) continue;  // each entity once
+      const int64_t weight = weight_[static_cast<size_t>(ew)];
+      if (bestWeight >= 0 && weight > bestWeight) continue;
+      const int partner = entities_[static_cast<size_t>(ew)].second;
+      reduced_.clear();
+      for (int index : route.visits)
+        if (index != w && index != partner) reduced_.push_back(index);
+      Wide delta = 0;
+      if (!insertInto(e, route.vehicle, reduced_, trial_, delta)) continue;
+      delta += visitsCost(reduced_) - before;
+      if (bestWeight < 0 || weight < bestWeight || (weight == bestWeight && delta < bestDelta)) {
+        bestWeight = weight;
+        bestDelta = delta;
+        bestRoute = r;
+        bestEjected = ew;
+        bestVisits_ = trial_;
+      }
+      if (engine_.budget().exhausted()) return false;
+    }
+  }
+  if (bestRoute < 0) return false;
+  solution_.setRoute(bestRoute, bestVisits_);
+  engine_.resync();
+  pool_.push_back(bestEjected);
+  return true;
+}
+
+void Repair::perturb() {
+  const std::vector<int>& customers = problem_.customers;
+  if (customers.empty()) return;
+  for (int attempt = 0, moved = 0; attempt < 30 && moved < 5; ++attempt) {
+    const int u = customers[static_cast<size_t>(rng_.below(static_cast<int>(customers.size())))];
+    const int v = customers[static_cast<size_t>(rng_.below(static_cast<int>(customers.size())))];
+    if (u == v || !solution_.placed(u) || !solution_.placed(v)) continue;
+    if (problem_.partner[static_cast<size_t>(u)] >= 0) continue;
+    const int A = solution_.routeOf(u), B = solution_.routeOf(v);
+    if (A == B) continue;
+    const int i = solution_.posOf(u), j = solution_.posOf(v);
+    const int mA = static_cast<int>(solution_.route(A).visits.size());
+    const int mB = static_cast<int>(solution_.route(B).visits.size());
+    NewRoute next[2];
+    next[0].route = A;
+    next[0].part(A, 0, i - 1);
+    next[0].part(A, i + 1, mA - 1);
+    next[1].route = B;
+    next[1].part(B, 0, j);
+    next[1].single(u);
+    next[1].part(B, j + 1, mB - 1);
+    engine_.budget().spend();
+    if (mA <= 3) continue;  // never empty a route here
+    if (!engine_.feasible(next, 2)) continue;
+    engine_.apply(next, 2);
+    ++moved;
+  }
+}
+
+bool Repair::run(bool allowNewRoutes, int64_t maxSteps) {
+  pool_.clear();
+  for (size_t e = 0; e < entities_.size(); ++e)
+    if (!solution_.placed(entities_[e].first)) pool_.push_back(static_cast<int>(e));
+  std::reverse(pool_.begin(), pool_.end());
+  int64_t steps = 0;
+  while (!pool_.empty()) {
+    if (engine_.budget().exhausted() || steps >= maxSteps) return false;
+    const int e = pool_.back();
+    pool_.pop_back();
+    if (insertCheapest(e, allowNewRoutes)) continue;
+    ++weight_[static_cast<size_t>(e)];
+    if (!ejectAndInsert(e)) pool_.insert(pool_.begin(), e);
+    perturb();
+    ++steps;
+  }
+  return true;
+}
+
+bool Repair::eliminateRoute(int attempt, int64_t maxSteps) {
+  std::vector<std::pair<int, int>> sizes;
+  for (int r = 0; r < solution_.numRoutes(); ++r)
+    if (!solution_.route(r).empty()) sizes.emplace_back(solution_.route(r).customers(), r);
+  if (sizes.size() <= 1) return false;
+  std::sort(sizes.begin(), sizes.end());
+  const int pick = sizes[static_cast<size_t>(attempt) % std::min<size_t>(sizes.size(), 3)].second;
+  const auto saved = solution_.snapshot();
+  const Wide before = engine_.trueCost();
+  const Route& route = solution_.route(pick);
+  solution_.setRoute(pick, {route.visits.front(), route.visits.back()});
+  engine_.resync();
+  std::fill(weight_.begin(), weight_.end(), 1);
+  const bool placed = run(false, maxSteps);
+  if (placed && engine_.trueCost() < before) return true;
+  solution_.restore(saved);
+  engine_.resync();
+  return false;
+}
+
+}  // namespace routing

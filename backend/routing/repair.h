@@ -1,0 +1,45 @@
+#pragma once
+// Ejection pool: entities that fit nowhere are inserted by ejecting the visits of least
+// weight (weights grow each time an entity fails to fit), with a few random feasible
+// moves in between. It repairs a construction that left entities unplaced, and it removes
+// whole routes (route elimination) when fixed vehicle costs make fewer routes cheaper.
+#include <cstdint>
+#include <vector>
+
+#include "routing/insertion.h"
+
+namespace routing {
+
+class Repair {
+ public:
+  Repair(MoveEngine& engine, const std::vector<Entity>& entities, Rng& rng);
+
+  // Places every unplaced entity; opens new routes only when allowed. False when the
+  // budget or maxSteps ejections ended first (the solution may then hold unplaced entities).
+  bool run(bool allowNewRoutes, int64_t maxSteps);
+  // Empties one small route and repairs without opening a route; keeps the result only when
+  // the objective fell, else restores the solution. attempt picks among the smallest routes.
+  bool eliminateRoute(int attempt, int64_t maxSteps);
+
+ private:
+  bool insertCheapest(int e, bool allowNewRoutes);
+  bool ejectAndInsert(int e);
+  void perturb();
+  // Cheapest feasible insertion of entity e into a route given by its visits.
+  bool insertInto(int e, int vehicle, const std::vector<int>& visits, std::vector<int>& result, Wide& delta);
+  Wide visitsCost(const std::vector<int>& visits) const;
+
+  MoveEngine& engine_;
+  Solution& solution_;
+  const Problem& problem_;
+  const std::vector<Entity>& entities_;
+  Rng& rng_;
+  Inserter inserter_;
+  std::vector<int> entityOf_;  // per index
+  std::vector<int64_t> weight_;
+  std::vector<int> pool_;
+  std::vector<int> reduced_, trial_, bestVisits_;
+  std::vector<std::pair<Wide, int>> positions_;
+};
+
+}  // namespace routing

@@ -1,0 +1,179 @@
+#include "routing/search.h"
+
+#include <algorithm>
+#include <map>
+
+#include "routing/budget.h"
+#include "routing/construction.h"
+#include "routing/exact.h"
+#include "routing/guided_search.h"
+#include "routing/repair.h"
+
+namespace routing {
+namespace {
+
+constexpr int64_t kEnumerationNodes = 300000;
+// Without any limit guided local search would not end; this budget ends it.
+constexpr int64_t kDefaultWork = 20000000;
+
+// Shortest transit from one node to every node (towards: to one node from every node) on a
+// dimension whose transits are not negative; dense Dijkstra, O(n^2).
+std::vector<Wide> shortest(const DimensionData& d, int n, int source, bool towards) {
+  constexpr Wide kFar = static_cast<Wide>(1) << 100;
+  std::vector<Wide> dist(static_cast<size_t>(n), kFar);
+  std::vector<char> done(static_cast<size_t>(n), 0);
+  dist[static_cast<size_t>(source)] = 0;
+  for (int round = 0; round < n; ++round) {
+    int best = -1;
+    for (int k = 0; k < n; ++k)
+      if (!done[static_cast<size_t>(k)] && (best < 0 || dist[static_cast<size_t>(k)] < dist[static_cast<size_t>(best)])) best = k;
+    if (best < 0 || dist[static_cast<size_t>(best)] >= kFar) break;
+    done[static_cast<size_t>(best)] = 1;
+    for (int k = 0; k < n; ++k) {
+      const Wide t = towards ? d.transitByNode(k, best) : d.transitByNode(best, k);
+      const Wide candidate = dist[static_cast<size_t>(best)] + t;
+      if (candidate < dist[static_cast<size_t>(k)]) dist[static_cast<size_t>(k)] = candidate;
+    }
+  }
+  return dist;
+}
+
+// A customer that no vehicle can reach within its range and still end in time, even by the
+// shortest way there and back, on some dimension whose transits are not negative (waiting
+// limits left aside). This needs no triangle inequality.
+bool someCustomerUnreachable(const Problem& p) {
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (!d.nonNegativeTransits) continue;
+    std::map<int, std::vector<Wide>> from, to;  // by start node, by end node
+    std::vector<char> reachable(static_cast<size_t>(p.numIndices), 0);
+    for (int c = 0; c < p.numClasses; ++c) {
+      int v = 0;
+      while (p.vehicleClass[static_cast<size_t>(v)] != c) ++v;
+      const size_t vi = static_cast<size_t>(v);
+      const size_t start = static_cast<size_t>(p.startOf[vi]), end = static_cast<size_t>(p.endOf[vi]);
+      const int startNode = p.nodeOf[start], endNode = p.nodeOf[end];
+      if (!from.count(startNode)) from.emplace(startNode, shortest(d, p.numNodes, startNode, false));
+      if (!to.count(endNode)) to.emplace(endNode, shortest(d, p.numNodes, endNode, true));
+      const std::vector<Wide>& there = from.at(startNode);
+      const std::vector<Wide>& back = to.at(endNode);
+      const Wide endHigh = std::min(d.hi[end], d.capacity[vi]);
+      for (int customer : p.customers) {
+        const size_t i = static_cast<size_t>(customer);
+        const size_t node = static_cast<size_t>(p.nodeOf[i]);
+        const Wide arrive = std::max<Wide>(d.lo[i], static_cast<Wide>(d.lo[start]) + there[node]);
+        if (arrive > std::min(d.hi[i], d.capacity[vi])) continue;
+        if (std::max<Wide>(arrive + back[node], d.lo[end]) > endHigh) continue;
+        if (d.span[vi] != kInt64Max && there[node] + back[node] > d.span[vi]) continue;
+        reachable[i] = 1;
+      }
+    }
+    for (int customer : p.customers)
+      if (!reachable[static_cast<size_t>(customer)]) return true;
+  }
+  return false;
+}
+
+// A pair whose bound cumul(a) - cumul(b) <= limit its ranges already break (lo(a) - hi(b)),
+// or, with b first on the route and transits that are not negative, the shortest way from
+// b to a.
+bool someDifferenceImpossible(const Problem& p) {
+  std::map<std::pair<int, int>, std::vector<Wide>> shortestFrom;  // by dimension and node
+  size_t searches = 0;
+  for (const Problem::Difference& c : p.differences) {
+    // cumul(a) - cumul(b) <= limit; b comes first on the route when the pair is ordered so.
+    const DimensionData& d = p.dims[static_cast<size_t>(c.dim)];
+    const size_t a = static_cast<size_t>(c.a), b = static_cast<size_t>(c.b);
+    if (static_cast<Wide>(d.lo[a]) - d.hi[b] > c.limit) return true;
+    if (!d.nonNegativeTransits || !p.pairFirst[b]) continue;
+    const auto key = std::make_pair(c.dim, p.nodeOf[b]);
+    if (!shortestFrom.count(key)) {
+      // Bounded effort: n^2 per search.
+      if (++searches * static_cast<size_t>(p.numNodes) * static_cast<size_t>(p.numNodes) > 50000000) continue;
+      shortestFrom.emplace(key, shortest(d, p.numNodes, p.nodeOf[b], false));
+    }
+    // With b before a on the route, cumul(a) - cumul(b) is at least the shortest way from b to a.
+    if (shortestFrom.at(key)[static_cast<size_t>(p.nodeOf[a])] > c.limit) return true;
+  }
+  return false;
+}
+
+// On a dimension without slack whose transit is a value per node that is never negative,
+// every route holds at most its end's upper bound: the customers' total must fit.
+bool demandExceedsFleet(const Problem& p) {
+  for (const DimensionData& d : p.dims) {
+    if (!d.unary || d.slackMax != 0 || !d.nonNegativeTransits) continue;
+    Wide demand = 0, room = 0;
+    for (int c : p.customers) demand += d.transit[static_cast<size_t>(p.nodeOf[static_cast<size_t>(c)])];
+    for (int v = 0; v < p.numVehicles; ++v) {
+      const size_t start = static_cast<size_t>(p.startOf[static_cast<size_t>(v)]);
+      const size_t end = static_cast<size_t>(p.endOf[static_cast<size_t>(v)]);
+      const Wide free = static_cast<Wide>(std::min(d.hi[end], d.capacity[static_cast<size_t>(v)])) - d.lo[start] -
+                        d.transit[static_cast<size_t>(p.nodeOf[start])];
+      room += std::max<Wide>(0, free);
+    }
+    if (demand > room) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool provenInfeasible(const Problem& p) {
+  if (p.emptyRange) return true;
+  if (p.numVehicles == 0) return !p.customers.empty();
+  RouteChecker checker(p);
+  for (int v = 0; v < p.numVehicles; ++v)
+    if (!checker.feasibleVisits(v, {p.startOf[static_cast<size_t>(v)], p.endOf[static_cast<size_t>(v)]})) return true;
+  return someCustomerUnreachable(p) || someDifferenceImpossible(p) || demandExceedsFleet(p);
+}
+
+SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& parameters, const SearchOptions& options) {
+  SearchResult result;
+  if (provenInfeasible(p)) {
+    result.proven = true;
+    return result;
+  }
+  CostModel costs(p);
+  RouteChecker checker(p);
+  if (options.exactSmall) {
+    ExactResult exact;
+    if (subsetProgrammeApplies(p)) exact = solveBySubsets(p, costs);
+    else if (static_cast<int>(p.customers.size()) <= kMaxEnumeratedCustomers)
+      exact = solveByEnumeration(p, costs, checker, kEnumerationNodes);
+    if (exact.complete) {
+      result.found = exact.found;
+      result.proven = true;
+      result.routes = exact.routes;
+      return result;
+    }
+  }
+  RoutingSearchParameters limited = parameters;
+  const bool timed = parameters.time_limit.seconds < kInt64Max / 2;
+  if (!timed && parameters.work_limit <= 0) limited.work_limit = kDefaultWork;
+  Budget budget(limited);
+  Solution solution(p, costs);
+  MoveEngine engine(solution, checker, budget);
+  Rng rng(options.seed);
+  const std::vector<Entity> entities = makeEntities(p);
+  if (parameters.first_solution_strategy == FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION)
+    parallelCheapestInsertion(engine, entities);
+  else
+    pathCheapestArc(engine, entities);
+  Repair repair(engine, entities, rng);
+  while (solution.unplacedCount() > 0 && !budget.exhausted())
+    repair.run(true, 1000 + 100 * static_cast<int64_t>(entities.size()));
+  if (solution.unplacedCount() > 0) return result;
+
+  Neighbours neighbours(p, options.neighbours);
+  LocalSearch search(engine, neighbours);
+  BestSolution best;
+  GuidedSearch guided(engine, search, costs, repair, best);
+  guided.record();
+  guided.run();
+  result.found = best.found;
+  result.routes = best.routes;
+  return result;
+}
+
+}  // namespace routing

@@ -1,0 +1,81 @@
+#pragma once
+// The search state: one route per vehicle as a visit vector (start, customers, end) with
+// position maps and cached prefix and suffix summaries (costs along and against the
+// route, dimension segments), rebuilt in O(route length) when a route changes.
+#include <cstdint>
+#include <vector>
+
+#include "routing/cost_model.h"
+#include "routing/problem.h"
+#include "routing/segment.h"
+
+namespace routing {
+
+// A piece of a new route: visits from..to (positions) of a route, forward or reversed;
+// with route -1 the single index `from`.
+struct Piece {
+  int route;
+  int from;
+  int to;
+  bool reversed;
+};
+inline Piece singleVisit(int index) { return Piece{-1, index, index, false}; }
+inline Piece routePart(int route, int from, int to, bool reversed = false) { return Piece{route, from, to, reversed}; }
+
+struct Route {
+  int vehicle = 0;
+  std::vector<int> visits;
+  std::vector<Wide> fwd;  // fwd[k]: cost of visits[0..k] along the route
+  std::vector<Wide> bwd;  // bwd[k]: cost of visits[0..k] travelled backwards
+  std::vector<DimSegment> pre, suf;  // [k * checked dimensions + j]: visits[0..k] and visits[k..]
+  Wide cost = 0;                     // the objective's cost of the route
+  bool paired = false;               // visits an index of a pair
+  bool limited = false;              // visits an index with a cumul constraint
+  int customers() const { return static_cast<int>(visits.size()) - 2; }
+  bool empty() const { return visits.size() <= 2; }
+};
+
+class Solution {
+ public:
+  Solution(const Problem& problem, const CostModel& costs);
+  Solution(const Solution&) = default;
+  Solution& operator=(const Solution& other);
+
+  const Problem& problem() const { return *problem_; }
+  const CostModel& costs() const { return *costs_; }
+  int numRoutes() const { return static_cast<int>(routes_.size()); }
+  const Route& route(int r) const { return routes_[static_cast<size_t>(r)]; }
+  int routeOf(int index) const { return routeOf_[static_cast<size_t>(index)]; }
+  int posOf(int index) const { return posOf_[static_cast<size_t>(index)]; }
+  bool placed(int index) const { return routeOf_[static_cast<size_t>(index)] >= 0; }
+  int unplacedCount() const { return unplaced_; }
+
+  // Replaces the visits of route r (start and end included) and rebuilds its caches.
+  void setRoute(int r, std::vector<int> visits);
+  // Rebuilds the cost caches of every route (after penalties changed).
+  void refreshCosts();
+  Wide cost() const;  // the objective, over all routes
+
+  // Search cost of a new route made of pieces; O(number of pieces).
+  Wide pieceCost(const Piece* pieces, int count) const;
+  // The visits the pieces spell out.
+  void spell(const Piece* pieces, int count, std::vector<int>& out) const;
+  // The dimension segment of one piece on checked dimension j.
+  DimSegment pieceSegment(const Piece& piece, int j) const;
+  int firstOf(const Piece& piece) const;
+  int lastOf(const Piece& piece) const;
+
+  std::vector<std::vector<int>> snapshot() const;
+  void restore(const std::vector<std::vector<int>>& routes);
+
+ private:
+  void rebuild(Route& route);
+
+  const Problem* problem_;
+  const CostModel* costs_;
+  std::vector<Route> routes_;
+  std::vector<int> routeOf_, posOf_;
+  int unplaced_ = 0;
+};
+
+}  // namespace routing

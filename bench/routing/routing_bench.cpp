@@ -1,0 +1,144 @@
+// Benchmark of the routing engine on reference instances: builds each instance the way our
+// VRP and TSP models build theirs, solves it within a time limit, and prints the objective,
+// the vehicles used, the gap to the best-known value and the time taken.
+//
+//   routing_bench [--time SECONDS] [--work MOVES] FILE...
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "instances.h"
+#include "routing/routing.h"
+
+namespace {
+
+struct Outcome {
+  bool found = false;
+  int64_t distance = 0;  // scaled, fixed costs taken out
+  int vehicles = 0;
+  double seconds = 0;
+};
+
+Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work) {
+  using namespace routing;
+  const int n = static_cast<int>(in.dist.size());
+  const bool tsp = in.kind == "tsp";
+  const int vehicles = tsp ? 1 : in.vehicles;
+  RoutingIndexManager manager(n, vehicles, in.depot);
+  RoutingModel model(manager);
+  const auto* m = &manager;
+  const int distance = model.RegisterTransitCallback([&in, m](int64_t a, int64_t b) {
+    return in.dist[static_cast<size_t>(m->IndexToNode(a))][static_cast<size_t>(m->IndexToNode(b))];
+  });
+  model.SetArcCostEvaluatorOfAllVehicles(distance);
+  // Vehicles first on the time-window sets: one vehicle costs more than any distance saved.
+  const bool vehiclesFirst = in.kind == "vrptw" || in.kind == "pdptw";
+  int64_t rowMaxima = 0;
+  for (const auto& row : in.dist) rowMaxima += *std::max_element(row.begin(), row.end());
+  const int64_t fixedCost = vehiclesFirst ? 10 * rowMaxima : 0;
+  if (fixedCost > 0) model.SetFixedCostOfAllVehicles(fixedCost);
+  if (!in.window.empty()) {
+    const int time = model.RegisterTransitCallback([&in, m](int64_t a, int64_t b) {
+      const size_t from = static_cast<size_t>(m->IndexToNode(a)), to = static_cast<size_t>(m->IndexToNode(b));
+      return in.dist[from][to] + in.service[from];
+    });
+    int64_t horizon = rowMaxima;
+    for (int64_t s : in.service) horizon += s;
+    int64_t windows = 0;
+    for (const auto& w : in.window) windows = std::max({windows, w.first, w.second});
+    horizon += windows;
+    model.AddDimension(time, horizon, horizon, false, "Time");
+    RoutingDimension& t = model.GetDimensionOrDie("Time");
+    for (int node = 0; node < n; ++node)
+      if (node != in.depot)
+        t.CumulVar(manager.NodeToIndex(node)).SetRange(in.window[static_cast<size_t>(node)].first,
+                                                       std::min(in.window[static_cast<size_t>(node)].second, horizon));
+    const auto& w = in.window[static_cast<size_t>(in.depot)];
+    for (int v = 0; v < vehicles; ++v) {
+      t.CumulVar(model.Start(v)).SetRange(w.first, std::min(w.second, horizon));
+      t.CumulVar(model.End(v)).SetRange(w.first, std::min(w.second, horizon));
+    }
+    for (int v = 0; v < vehicles; ++v) model.AddVariableMinimizedByFinalizer(t.CumulVar(model.End(v)));
+    for (int v = 0; v < vehicles; ++v) model.AddVariableMaximizedByFinalizer(t.CumulVar(model.Start(v)));
+  }
+  if (!tsp) {
+    const int demand = model.RegisterUnaryTransitCallback(
+        [&in, m](int64_t a) { return in.demand[static_cast<size_t>(m->IndexToNode(a))]; });
+    model.AddDimensionWithVehicleCapacity(demand, 0, std::vector<int64_t>(static_cast<size_t>(vehicles), in.capacity),
+                                          true, "Capacity");
+  }
+  if (!in.pairs.empty()) {
+    model.AddDimension(distance, 0, rowMaxima, true, "Dist");
+    RoutingDimension& d = model.GetDimensionOrDie("Dist");
+    for (const auto& [pickup, delivery] : in.pairs) {
+      const int64_t p = manager.NodeToIndex(pickup), q = manager.NodeToIndex(delivery);
+      model.AddPickupAndDelivery(p, q);
+      model.solver().AddEquality(model.VehicleVar(p), model.VehicleVar(q));
+      model.solver().AddLessOrEqual(d.CumulVar(p), d.CumulVar(q));
+    }
+  }
+  RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
+  parameters.first_solution_strategy = in.pairs.empty() ? FirstSolutionStrategy::PATH_CHEAPEST_ARC
+                                                        : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
+  parameters.local_search_metaheuristic = LocalSearchMetaheuristic::GUIDED_LOCAL_SEARCH;
+  parameters.time_limit.seconds = seconds;
+  parameters.work_limit = work;
+  const auto start = std::chrono::steady_clock::now();
+  const Assignment* solution = model.SolveWithParameters(parameters);
+  Outcome outcome;
+  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!solution) return outcome;
+  outcome.found = true;
+  for (int v = 0; v < vehicles; ++v) outcome.vehicles += model.IsVehicleUsed(*solution, v) ? 1 : 0;
+  outcome.distance = solution->ObjectiveValue() - fixedCost * outcome.vehicles;
+  return outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int64_t seconds = 10, work = 0;
+  std::vector<std::string> files;
+  for (int k = 1; k < argc; ++k) {
+    if (!std::strcmp(argv[k], "--time") && k + 1 < argc) seconds = std::stoll(argv[++k]);
+    else if (!std::strcmp(argv[k], "--work") && k + 1 < argc) work = std::stoll(argv[++k]);
+    else files.emplace_back(argv[k]);
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "usage: routing_bench [--time SECONDS] [--work MOVES] FILE...\n");
+    return 2;
+  }
+  std::printf("%-10s %-6s %5s %12s %4s %14s %8s %7s\n", "instance", "kind", "n", "objective", "veh", "best known",
+              "gap %", "time s");
+  int status = 0;
+  for (const std::string& file : files) {
+    try {
+      const bench::Instance instance = bench::readInstance(file);
+      const Outcome outcome = solve(instance, seconds, work);
+      const auto best = bench::bestKnown(file, instance.name);
+      const double objective = static_cast<double>(outcome.distance) / static_cast<double>(instance.scale);
+      std::string bestText = "-", gap = "-";
+      if (best) {
+        bestText = (best->vehicles ? std::to_string(*best->vehicles) + "/" : std::string()) + std::to_string(best->value);
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.2f", 100.0 * (objective - best->value) / best->value);
+        gap = buffer;
+      }
+      if (!outcome.found)
+        std::printf("%-10s %-6s %5zu %12s %4s %14s %8s %7.2f\n", instance.name.c_str(), instance.kind.c_str(),
+                    instance.dist.size(), "none", "-", bestText.c_str(), "-", outcome.seconds);
+      else
+        std::printf("%-10s %-6s %5zu %12.3f %4d %14s %8s %7.2f\n", instance.name.c_str(), instance.kind.c_str(),
+                    instance.dist.size(), objective, outcome.vehicles, bestText.c_str(), gap.c_str(), outcome.seconds);
+      std::fflush(stdout);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+      status = 1;
+    }
+  }
+  return status;
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Checks answers of `result` for scenario jobs with a validator that we did not write.
+
+usage: check_result_schema.py CARVANTA_SCHEMA_DUMP ANSWER_JSON...
+
+Each ANSWER_JSON holds the answer of `result` for a job of solveScenario in
+status solution. With the schema of `carvantaSchemaDump`, jsonschema must accept
+the answer as a ProblemAnswer, and the job's results as well as the document's
+`results.native` as the results record of the request kind of the problem
+(tsp: TspResults; vrp and pdp: VrpResults).
+"""
+import json
+import subprocess
+import sys
+
+from jsonschema import Draft202012Validator
+
+RESULTS = {"tsp": "TspResults", "vrp": "VrpResults", "pdp": "VrpResults", "cpp": "CppResults"}
+
+
+def validator(schema, record):
+    return Draft202012Validator({"$defs": schema["$defs"], "$ref": "#/$defs/" + record})
+
+
+def main(dump, paths):
+    schema = json.loads(subprocess.run([dump], check=True, capture_output=True, text=True).stdout)
+    failed = 0
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            answer = json.load(f)
+        kind = answer["solution"]["problem"]["type"]
+        checks = [("ProblemAnswer", answer, "the answer"),
+                  (RESULTS[kind], answer["results"], "the job's results"),
+                  (RESULTS[kind], answer["solution"]["results"]["native"], "the document's native results")]
+        for record, value, what in checks:
+            errors = sorted(validator(schema, record).iter_errors(value), key=lambda e: list(e.path))
+            for error in errors:
+                failed += 1
+                print(f"FAIL {path}: {what} as {record}: {list(error.path)}: {error.message}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(main(sys.argv[1], sys.argv[2:]))

@@ -1,0 +1,186 @@
+// The job queue over the real line protocol: a host with the test handler kinds,
+// its solver processes, status notifications, limits, cancel, time limit, crash,
+// and the stop that leaves no process and no solver folder behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/process.h"
+#include "tests/e2e/stdioProcess.h"
+
+namespace e2e {
+namespace {
+
+using base::Json;
+namespace fs = std::filesystem;
+
+StdioOptions testHost(std::vector<std::string> args = {}) {
+  return StdioOptions{.args = std::move(args), .program = JOBS_TEST_STDIO};
+}
+
+class JobsE2e : public ::testing::Test {
+ protected:
+  void start(std::vector<std::string> args = {}) {
+    host = std::make_unique<StdioProcess>(testHost(std::move(args)));
+    const Json ready = host->readMessage();
+    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
+  }
+  // Sends a request and gives its answer; other messages read meanwhile are kept.
+  Json call(const std::string& method, const Json& params) {
+    const std::string id = "r" + std::to_string(++requests);
+    host->send(base::writeProtocol(Json{{"id", id}, {"method", method}, {"params", params}}));
+    return host->readAnswer(id, &seen);
+  }
+  // The first message, read before or now, that `match` accepts.
+  Json waitFor(const std::function<bool(const Json&)>& match) {
+    for (std::size_t i = 0;; ++i) {
+      if (i == seen.size()) seen.push_back(host->readMessage());
+      if (match(seen[i])) return seen[i];
+    }
+  }
+  Json jobStatus(const std::string& id, const std::string& status) {
+    return waitFor([&](const Json& m) {
+      return m.value("method", "") == "jobStatus" && m["params"]["id"] == id && m["params"]["status"] == status;
+    });
+  }
+  Json finalStatus(const std::string& id) {
+    return waitFor([&](const Json& m) {
+      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) return false;
+      const std::string status = m["params"]["status"];
+      return status != "waiting" && status != "running";
+    })["params"];
+  }
+  std::string submit(const Json& problem) {
+    const Json answer = call("solve", problem);
+    EXPECT_TRUE(answer.contains("result")) << answer.dump();
+    return answer["result"]["id"].get<std::string>();
+  }
+  // The host's solver folders in the system temporary folder.
+  std::vector<fs::path> solverFolders() const {
+    std::vector<fs::path> found;
+    const std::string prefix = "carvanta_" + std::to_string(host->pid()) + "_";
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+      if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+    return found;
+  }
+  void expectCleanStop() {
+    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
+    EXPECT_TRUE(host->leftovers().empty());
+    EXPECT_TRUE(solverFolders().empty());
+  }
+
+  std::unique_ptr<StdioProcess> host;
+  std::vector<Json> seen;  // every message other than the answers of call()
+  int requests = 0;
+};
+
+TEST_F(JobsE2e, ASolvedJobFromSubmitToResult) {
+  start();
+  host->send(R"({"id":1,"method":"solve","params":{"type":"echo","objVal":3,"results":{"tour":[0,2,1]}}})");
+  // The "waiting" notification comes before the answer with the job's id.
+  const Json waiting = host->readMessage();
+  ASSERT_EQ(waiting["method"], "jobStatus") << waiting.dump();
+  const std::string id = waiting["params"]["id"];
+  EXPECT_EQ(waiting["params"], (Json{{"id", id}, {"status", "waiting"}, {"message", "Problem is waiting in queue"}}));
+  const Json answer = host->readAnswer(1, &seen);
+  EXPECT_EQ(answer["result"]["id"], id);
+  EXPECT_EQ(jobStatus(id, "running")["params"]["message"], "Problem is running");
+  EXPECT_EQ(jobStatus(id, "solution")["params"]["message"], "Solution has been found");
+
+  EXPECT_EQ(call("status", Json{{"id", id}})["result"]["status"], "solution");
+  const Json result = call("result", Json{{"id", id}})["result"];
+  EXPECT_EQ(result["status"], "solution");
+  EXPECT_EQ(result["results"]["objVal"], 3);
+  EXPECT_TRUE(result["results"]["solvingTime"].is_number());
+  EXPECT_EQ(result["results"]["tour"], Json::array({0, 2, 1}));
+
+  const Json again = call("result", Json{{"id", id}});
+  EXPECT_EQ(again["error"]["code"], -32000);
+  EXPECT_EQ(again["error"]["message"], "problem id: " + id + " not found");
+  EXPECT_EQ(again["error"]["data"], (Json{{"httpStatus", 400}}));
+
+  call("shutdown", Json::object());
+  expectCleanStop();
+}
+
+TEST_F(JobsE2e, QueueLimitAndCancels) {
+  start({"--maxProblems", "1"});
+  const std::string running = submit(Json{{"type", "sleep"}, {"seconds", 600}});
+  jobStatus(running, "running");
+  std::vector<std::string> waiting;
+  for (int i = 0; i < 49; ++i) waiting.push_back(submit(Json{{"type", "echo"}}));
+  const Json refused = call("solve", Json{{"type", "echo"}});
+  EXPECT_EQ(refused["error"]["code"], -32000);
+  EXPECT_EQ(refused["error"]["message"], "server is busy - too many problems in queue, please try again later");
+  EXPECT_EQ(refused["error"]["data"], (Json{{"httpStatus", 503}}));
+
+  const Json cancelledWaiting = call("cancel", Json{{"id", waiting[0]}})["result"];
+  EXPECT_EQ(cancelledWaiting["status"], "cancelled");
+  EXPECT_EQ(cancelledWaiting["message"], "Problem has been cancelled");
+
+  // A running job is only asked to stop: the answer still says running.
+  EXPECT_EQ(call("cancel", Json{{"id", running}})["result"]["status"], "running");
+  EXPECT_EQ(finalStatus(running),
+            (Json{{"id", running}, {"status", "cancelled"}, {"message", "Problem has been cancelled"}}));
+  // The replaced solver process serves the rest of the queue.
+  EXPECT_EQ(finalStatus(waiting[1])["status"], "solution");
+  EXPECT_EQ(finalStatus(waiting.back())["status"], "solution");
+
+  call("shutdown", Json::object());
+  expectCleanStop();
+}
+
+TEST_F(JobsE2e, AJobOverItsTimeLimit) {
+  start();
+  // The limit is the solving time plus 60 s of grace: -59 s leaves 1 s.
+  const std::string id = submit(Json{{"type", "sleep"}, {"seconds", 600}, {"maxSolvingTime", -59}});
+  EXPECT_EQ(finalStatus(id), (Json{{"id", id},
+                                   {"status", "error"},
+                                   {"message", "time limit exceeded - the problem has been stopped after 1s"}}));
+  host->closeInput();
+  expectCleanStop();
+}
+
+TEST_F(JobsE2e, AKilledSolverProcessIsReplaced) {
+  start({"--maxProblems", "1"});
+  const std::string id = submit(Json{{"type", "sleep"}, {"seconds", 600}});
+  jobStatus(id, "running");
+  std::vector<pid_t> solvers = host->descendants();
+  ASSERT_EQ(solvers.size(), 1u);
+  ASSERT_EQ(::kill(solvers[0], SIGKILL), 0);
+  EXPECT_EQ(finalStatus(id),
+            (Json{{"id", id}, {"status", "error"}, {"message", "solver process has stopped unexpectedly"}}));
+  const std::string next = submit(Json{{"type", "echo"}});
+  EXPECT_EQ(finalStatus(next)["status"], "solution");
+  host->closeInput();
+  expectCleanStop();
+}
+
+TEST_F(JobsE2e, EndOfInputWhileJobsRunLeavesNothingBehind) {
+  start({"--maxProblems", "2"});
+  const fs::path pidFile = fs::temp_directory_path() / ("jobs_e2e_" + std::to_string(::getpid()));
+  struct Remove {
+    fs::path file;
+    ~Remove() {
+      std::error_code ignored;
+      fs::remove(file, ignored);
+    }
+  } removeAfterwards{pidFile};
+  const std::string a = submit(Json{{"type", "hang"}, {"pidFile", pidFile.string()}});
+  const std::string b = submit(Json{{"type", "sleep"}, {"seconds", 600}});
+  jobStatus(a, "running");
+  jobStatus(b, "running");
+  // The hanging job has started its own processes, one of them outside its process group.
+  for (int i = 0; i < 12000 && !fs::exists(pidFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(pidFile));
+  EXPECT_EQ(solverFolders().size(), 2u);
+  host->closeInput();
+  expectCleanStop();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,246 @@
+// carvantaStdio over its real pipes: start-up, the line protocol and the stop.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/paths.h"
+#include "tests/e2e/stdioProcess.h"
+
+namespace e2e {
+namespace {
+
+using base::Json;
+namespace fs = std::filesystem;
+
+const Json VERSION = {{"version", "1.0.6"}, {"protocol", 1}};
+
+Json readyOf(StdioProcess& host) {
+  const Json ready = host.readMessage();
+  EXPECT_EQ(ready, (Json{{"jsonrpc", "2.0"}, {"method", "ready"}, {"params", VERSION}}));
+  return ready;
+}
+
+void expectCleanStop(StdioProcess& host) {
+  EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+  EXPECT_TRUE(host.leftovers().empty());
+}
+
+std::string logText(const StdioProcess& host) {
+  const auto file = host.logDir() / "carvantaLocal.log";
+  return fs::exists(file) ? base::readFile(file) : "";
+}
+
+// A valid request line of about 10 MB.
+std::string bigVersionLine(int id) {
+  std::string line = R"({"id":)" + std::to_string(id) + R"(,"method":"version","params":{"data":[)";
+  const std::string item = R"({"name":"Zürich","lat":47.37,"lon":8.54},)";
+  while (line.size() < 10'000'000) line += item;
+  line.pop_back();
+  line += "]}}";
+  return line;
+}
+
+TEST(StdioE2e, APipeOfLinesGetsTheProtocolsAnswers) {
+  StdioProcess host;
+  // Lines sent before `ready` wait in the pipe and are answered after it.
+  host.sendRaw(std::string(R"({"id":1,"method":"version"})") + "\n\n[1]\nx\r\n" +
+               R"({"id":2,"method":"Version"})" + "\n" + bigVersionLine(5) + "\n");
+  readyOf(host);
+
+  std::vector<Json> answers;
+  for (int i = 0; i < 5; ++i) answers.push_back(host.readMessage());
+  // Refusals are written by the reader in input order; answers when their calls end.
+  std::vector<Json> refusals;
+  std::map<int, Json> byId;
+  for (const auto& a : answers) {
+    if (a["id"].is_null()) refusals.push_back(a);
+    else byId[a["id"].get<int>()] = a;
+  }
+  ASSERT_EQ(refusals.size(), 2u);
+  EXPECT_EQ(refusals[0], (Json{{"jsonrpc", "2.0"}, {"id", nullptr},
+                               {"error", {{"code", -32600}, {"message", "invalid request"}}}}));
+  EXPECT_EQ(refusals[1]["error"]["code"], -32700);
+  const std::string parseMessage = refusals[1]["error"]["message"];
+  EXPECT_EQ(parseMessage.rfind("parse error: ", 0), 0u);
+  EXPECT_NE(parseMessage.find("line 1 column 1"), std::string::npos) << parseMessage;
+  EXPECT_NE(parseMessage.find("(char 0)"), std::string::npos) << parseMessage;
+  EXPECT_EQ(byId[1], (Json{{"jsonrpc", "2.0"}, {"id", 1}, {"result", VERSION}}));
+  EXPECT_EQ(byId[2], (Json{{"jsonrpc", "2.0"}, {"id", 2},
+                           {"error", {{"code", -32601}, {"message", "unknown method Version"}}}}));
+  EXPECT_EQ(byId[5], (Json{{"jsonrpc", "2.0"}, {"id", 5}, {"result", VERSION}}));
+
+  host.send(R"({"id":9,"method":"shutdown"})");
+  EXPECT_EQ(host.readToEnd(), std::vector<std::string>{R"({"jsonrpc": "2.0", "id": 9, "result": {}})"});
+  expectCleanStop(host);
+  const std::string log = logText(host);
+  EXPECT_NE(log.find(" - INFO - stdio - local interface 1.0.6 has been started\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" - INFO - stdio - local interface has been stopped\n"), std::string::npos) << log;
+}
+
+TEST(StdioE2e, EndOfInputStopsWithStatusZero) {
+  StdioProcess host;
+  readyOf(host);
+  host.closeInput();
+  EXPECT_TRUE(host.readToEnd().empty());
+  expectCleanStop(host);
+  EXPECT_NE(logText(host).find("local interface has been stopped"), std::string::npos);
+}
+
+TEST(StdioE2e, AThousandConcurrentVersionCallsAreAnsweredOnceAndWhole) {
+  constexpr int CALLS = 1000;
+  StdioProcess host;
+  readyOf(host);
+  std::string lines;
+  for (int id = 1; id <= CALLS; ++id) lines += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"version"})" "\n";
+  host.sendRaw(lines);
+  std::set<int> answered;
+  for (int i = 0; i < CALLS; ++i) {
+    const auto line = host.readLine();
+    ASSERT_TRUE(line.has_value()) << "after " << i << " answers";
+    const Json answer = base::parseJson(*line);  // a torn line would not parse
+    ASSERT_EQ(answer["result"], VERSION) << *line;
+    EXPECT_TRUE(answered.insert(answer["id"].get<int>()).second) << "answered twice: " << *line;
+  }
+  EXPECT_EQ(answered.size(), static_cast<std::size_t>(CALLS));
+  EXPECT_EQ(*answered.begin(), 1);
+  EXPECT_EQ(*answered.rbegin(), CALLS);
+  host.closeInput();
+  EXPECT_TRUE(host.readToEnd().empty());  // nothing more, no duplicates
+  expectCleanStop(host);
+}
+
+TEST(StdioE2e, InvalidItemIsRefusedBeforeItIsQueued) {
+  StdioProcess host;
+  readyOf(host);
+  host.send(R"({"id":"v","method":"solve","params":{"type":"tsp","travelMode":"car"}})");
+  const Json answer = host.readAnswer("v");
+  ASSERT_TRUE(answer.contains("error")) << answer.dump();
+  EXPECT_EQ(answer["error"]["code"], -32602);
+  EXPECT_EQ(answer["error"]["message"], "invalid params");
+  EXPECT_EQ(answer["error"]["data"]["httpStatus"], 422);
+  const Json& errors = answer["error"]["data"]["errors"];
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0]["loc"], Json::array({"travelMode"}));
+  host.closeInput();
+  expectCleanStop(host);
+}
+
+TEST(StdioE2e, TspItemIsSolvedInASolverProcess) {
+  StdioProcess host;
+  readyOf(host);
+  host.send(R"({"id":"t","method":"solve","params":{"type":"tsp","distances":[[0,5,9,4],[5,0,3,8],[9,3,0,2],[4,8,2,0]]}})");
+  const Json answer = host.readAnswer("t");
+  ASSERT_TRUE(answer.contains("result")) << answer.dump();
+  const std::string id = answer["result"]["id"].get<std::string>();
+  for (;;) {
+    const Json message = host.readMessage();
+    if (message.value("method", "") != "jobStatus") continue;
+    const std::string status = message["params"]["status"].get<std::string>();
+    if (status == "waiting" || status == "running") continue;
+    ASSERT_EQ(status, "solution") << message.dump();
+    break;
+  }
+  host.send(R"({"id":"r","method":"result","params":{"id":")" + id + R"("}})");
+  const Json result = host.readAnswer("r")["result"];
+  EXPECT_EQ(result["status"], "solution");
+  // 0-1-2-3-0 costs 5 + 3 + 2 + 4 = 14, the optimum.
+  EXPECT_EQ(result["results"]["objVal"], 14) << result.dump();
+  host.closeInput();
+  expectCleanStop(host);
+}
+
+TEST(StdioE2e, MethodsOfLaterServicesAreRefusedNotFaked) {
+  StdioProcess host;
+  readyOf(host);
+  // A tsp item without data is queued, and its job ends in an error.
+  host.send(R"({"id":"s","method":"solve","params":{"type":"tsp"}})");
+  const Json answer = host.readAnswer("s");
+  ASSERT_TRUE(answer.contains("result")) << answer.dump();
+  for (;;) {
+    const Json message = host.readMessage();
+    if (message.value("method", "") != "jobStatus" || message["params"]["status"] == "waiting" ||
+        message["params"]["status"] == "running")
+      continue;
+    EXPECT_EQ(message["params"]["status"], "error");
+    EXPECT_EQ(message["params"]["message"], "no distances and coordinates are available");
+    break;
+  }
+  host.send(R"({"id":"n","method":"version","params":NaN})");
+  EXPECT_EQ(host.readAnswer("n")["error"]["message"], "params must be an object");
+  host.send(R"({"id":NaN,"method":"version"})");
+  EXPECT_EQ(host.readLine(), R"({"jsonrpc": "2.0", "id": NaN, "result": {"version": "1.0.6", "protocol": 1}})");
+  host.closeInput();
+  expectCleanStop(host);
+}
+
+TEST(StdioE2e, LogFolderDefaultsUnderTheHomeFolder) {
+  const fs::path home = base::makeTempDir("carvantaHome_");
+  {
+    StdioProcess host({.env = {{"CARV_LOG_DIR", std::nullopt}, {"LOCALAPPDATA", std::nullopt}, {"HOME", home.string()}}});
+    readyOf(host);
+    host.closeInput();
+    expectCleanStop(host);
+  }
+  EXPECT_TRUE(fs::exists(home / "Carvanta" / "logs" / "carvantaLocal.log"));
+  fs::remove_all(home);
+}
+
+TEST(StdioE2e, LogPathOptionPlacesTheLog) {
+  const fs::path dir = base::makeTempDir("carvantaLogPath_");
+  {
+    StdioProcess host({.args = {"--logPath", (dir / "a" / "b").string(), "--debug", "--noMatrixCache"}});
+    readyOf(host);
+    host.closeInput();
+    expectCleanStop(host);
+    EXPECT_FALSE(fs::exists(host.logDir() / "carvantaLocal.log"));
+  }
+  EXPECT_TRUE(fs::exists(dir / "a" / "b" / "carvantaLocal.log"));
+  fs::remove_all(dir);
+}
+
+TEST(StdioE2e, CommandLineHelpAndErrors) {
+  {
+    StdioProcess host({.args = {"--help"}});
+    const auto out = host.readToEnd();
+    EXPECT_EQ(host.waitExit(), 0);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0].rfind("usage: carvantaStdio", 0), 0u);
+  }
+  const std::vector<std::vector<std::string>> refused = {{"--maxProblems", "0"}, {"--maxProblems", "x"}, {"--bogus"},
+                                                          {"stray"}};
+  for (const auto& args : refused) {
+    StdioProcess host({.args = args});
+    EXPECT_TRUE(host.readToEnd().empty());  // nothing on the protocol stream
+    EXPECT_EQ(host.waitExit(), 2);
+    const std::string errors = host.stderrText();
+    EXPECT_EQ(errors.rfind("usage: carvantaStdio", 0), 0u) << errors;
+    EXPECT_NE(errors.find("carvantaStdio: error: "), std::string::npos) << errors;
+  }
+}
+
+TEST(StdioE2e, StartTraceOfTheHostItself) {
+  const fs::path dir = base::makeTempDir("carvantaTrace_");
+  const fs::path trace = dir / "start.trace";
+  {
+    StdioProcess host({.env = {{"CARV_WORKER_TRACE", trace.string()}}});
+    readyOf(host);
+    host.closeInput();
+    expectCleanStop(host);
+  }
+  const std::string text = base::readFile(trace);
+  const auto first = text.find(" - main module of the binary\n");
+  const auto second = text.find(" - import carvantaCore\n");
+  const auto third = text.find(" - imports of the solver process done\n");
+  EXPECT_NE(first, std::string::npos) << text;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_NE(third, std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace e2e
