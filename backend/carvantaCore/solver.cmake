@@ -19,7 +19,14 @@ carvanta_library(carvantaScenarioSolver
     ${_solver_dir}/scenarioNetworks.cpp
     ${_solver_dir}/scenarioKinds.cpp
     ${_solver_dir}/scenarioBackend.cpp
-  DEPS base carvantaCoreException carvantaItems carvantaScenario carvantaNetwork carvantaMatrix)
+    # the routing problems (tsp, cpp, vrp, pdp): preparations and results mappers
+    ${_solver_dir}/routingValues.cpp
+    ${_solver_dir}/scenarioTsp.cpp
+    ${_solver_dir}/scenarioCpp.cpp
+    ${_solver_dir}/scenarioVrp.cpp
+    ${_solver_dir}/scenarioSchedule.cpp
+  # carvantaJobs: a cpp problem is refused while no handler of its kind is registered.
+  DEPS base carvantaCoreException carvantaItems carvantaScenario carvantaNetwork carvantaMatrix carvantaJobs)
 
 carvanta_test(carvantaHandlers_test
   SOURCES
@@ -36,5 +43,15 @@ carvanta_test(carvantaScenarioSolver_test
     ${_solver_dir}/scenarioMatrices_test.cpp
     ${_solver_dir}/scenarioNetworks_test.cpp
     ${_solver_dir}/scenarioBackend_test.cpp
+  DEPS carvantaScenarioSolver
+  LABELS carvantaCore)
+
+carvanta_test(scenroute_test
+  SOURCES
+    ${_solver_dir}/routingValues_test.cpp
+    ${_solver_dir}/scenarioTsp_test.cpp
+    ${_solver_dir}/scenarioCpp_test.cpp
+    ${_solver_dir}/scenarioVrp_test.cpp
+    ${_solver_dir}/scenarioSchedule_test.cpp
   DEPS carvantaScenarioSolver
   LABELS carvantaCore)
