@@ -265,7 +265,8 @@ class Compiler {
 
   // A dimension that no route can violate is left out of the feasibility checks: transits
   // not negative, every range starting at 0, no span bound, and the longest possible route
-  // (each index left once by its largest transit) within every upper bound.
+  // (each index left once by its largest transit, from cumul 0 at the start) within every
+  // upper bound after the start.
   void markUncheckedDimensions() {
     Problem& p = problem_;
     std::vector<char> inDifference(p.dims.size(), 0);
@@ -279,7 +280,9 @@ class Compiler {
       int64_t minHigh = kInt64Max;
       for (int i = 0; i < p.numIndices; ++i) {
         lowZero = lowZero && d.lo[static_cast<size_t>(i)] == 0;
-        minHigh = std::min(minHigh, d.hi[static_cast<size_t>(i)]);
+        // Every route can start at cumul 0; only the visits after the start must stay below their bounds.
+        const int vehicle = p.vehicleOf[static_cast<size_t>(i)];
+        if (vehicle < 0 || p.startOf[static_cast<size_t>(vehicle)] != i) minHigh = std::min(minHigh, d.hi[static_cast<size_t>(i)]);
       }
       for (int64_t c : d.capacity) minHigh = std::min(minHigh, c);
       if (!lowZero) continue;

@@ -1,11 +1,19 @@
 #include "routing/guided_search.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace routing {
 namespace {
 
 constexpr double kLambdaShare = 0.1;
+// Route elimination after the first descent: until this share of the budget is used or this
+// many attempts in a row failed; later one attempt every so many local optima.
+constexpr double kEliminationShare = 0.5;
+constexpr int kEliminationFailures = 12;
+constexpr int kOptimaBetweenEliminations = 500;
+// Ejection steps per elimination attempt: a base and a share per customer.
+constexpr int64_t kEliminationSteps = 50, kEliminationStepsPerCustomer = 40;
 
 }  // namespace
 
@@ -25,13 +33,14 @@ void GuidedSearch::record() {
   if (best_.found && cost >= best_.cost) return;
   best_.found = true;
   best_.cost = cost;
-  best_.routes = solution_.snapshot();
+  solution_.snapshotInto(best_.routes, best_.versions);
 }
 
 void GuidedSearch::eliminateRoutes(double shareEnd, int failuresAllowed) {
   int failures = 0;
   while (failures < failuresAllowed && !engine_.budget().exhausted() && !engine_.budget().beyond(shareEnd)) {
-    const int64_t steps = 50 + 40 * static_cast<int64_t>(problem_.customers.size());
+    const int64_t steps =
+        kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
     if (repair_.eliminateRoute(attempts_++, steps)) {
       failures = 0;
       search_.activateAll();
@@ -89,25 +98,30 @@ bool GuidedSearch::penalise() {
     search_.activate(a);
     search_.activate(b);
   }
-  solution_.refreshCosts();
+  // Arcs of a symmetric problem are penalised both ways; refresh every route they touch.
+  std::vector<int> touched;
+  for (const auto& [a, b] : chosen)
+    for (int r : {solution_.routeOf(a), solution_.routeOf(b)})
+      if (std::find(touched.begin(), touched.end(), r) == touched.end()) touched.push_back(r);
+  for (int r : touched) solution_.refreshCosts(r);
   engine_.budget().spend();
   return true;
 }
 
 void GuidedSearch::run() {
+  if (problem_.customers.empty()) return;
   search_.setOnMove([this] { record(); });
   search_.activateAll();
   search_.descend();
   record();
   const bool fewerRoutesPay = problem_.fixedCost > 0;
-  if (fewerRoutesPay) eliminateRoutes(0.5, 12);
+  if (fewerRoutesPay) eliminateRoutes(kEliminationShare, kEliminationFailures);
   int optima = 0;
-  if (problem_.customers.empty()) return;
   while (!engine_.budget().exhausted()) {
     if (!penalise()) break;
     search_.descend();
     record();
-    if (fewerRoutesPay && ++optima % 500 == 0) eliminateRoutes(0.9, 1);
+    if (fewerRoutesPay && ++optima % kOptimaBetweenEliminations == 0) eliminateRoutes(0.9, 1);
   }
   search_.setOnMove(nullptr);
 }

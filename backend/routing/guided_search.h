@@ -14,6 +14,7 @@ struct BestSolution {
   bool found = false;
   Wide cost = 0;
   std::vector<std::vector<int>> routes;
+  std::vector<uint64_t> versions;  // of the solution's routes that routes copies
 };
 
 class GuidedSearch {

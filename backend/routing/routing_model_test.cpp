@@ -139,6 +139,23 @@ TEST(RoutingModel, PairsAreServedInOrderWithinTheirRideLimit) {
   EXPECT_EQ(a->Value(f.model.VehicleVar(p)), a->Value(f.model.VehicleVar(d)));
 }
 
+TEST(RoutingModel, APickupPrecedesItsDeliveryByPositionEvenOnZeroLengthArcs) {
+  // Visiting delivery 1 before pickup 2 costs nothing; the cumul of a dimension with zero
+  // transits cannot tell the order apart, the position on the route does.
+  Fixture f(Matrix{{0, 0, 5}, {5, 0, 0}, {0, 5, 0}});
+  const int zero = f.model.RegisterTransitCallback([](int64_t, int64_t) { return 0; });
+  f.model.AddDimension(zero, 0, 100, true, "Dist");
+  RoutingDimension& dist = f.model.GetDimensionOrDie("Dist");
+  const int64_t pickup = f.manager.NodeToIndex(2), delivery = f.manager.NodeToIndex(1);
+  f.model.AddPickupAndDelivery(pickup, delivery);
+  f.model.solver().AddEquality(f.model.VehicleVar(pickup), f.model.VehicleVar(delivery));
+  f.model.solver().AddLessOrEqual(dist.CumulVar(pickup), dist.CumulVar(delivery));
+  const Assignment* a = f.model.SolveWithParameters(budget());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(f.route(*a, 0), (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(a->ObjectiveValue(), 15);
+}
+
 TEST(RoutingModel, ProvenInfeasibleModelsAnswerNoSolution) {
   // Each would otherwise search until its (here very long) time limit.
   RoutingSearchParameters parameters = DefaultRoutingSearchParameters();

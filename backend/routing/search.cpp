@@ -130,6 +130,10 @@ bool provenInfeasible(const Problem& p) {
 
 SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& parameters, const SearchOptions& options) {
   SearchResult result;
+  RoutingSearchParameters limited = parameters;
+  const bool timed = parameters.time_limit.seconds < kInt64Max / 2;
+  if (!timed && parameters.work_limit <= 0) limited.work_limit = kDefaultWork;
+  Budget budget(limited);
   if (provenInfeasible(p)) {
     result.proven = true;
     return result;
@@ -148,10 +152,6 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
       return result;
     }
   }
-  RoutingSearchParameters limited = parameters;
-  const bool timed = parameters.time_limit.seconds < kInt64Max / 2;
-  if (!timed && parameters.work_limit <= 0) limited.work_limit = kDefaultWork;
-  Budget budget(limited);
   Solution solution(p, costs);
   MoveEngine engine(solution, checker, budget);
   Rng rng(options.seed);

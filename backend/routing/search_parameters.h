@@ -28,7 +28,8 @@ struct RoutingSearchParameters {
   FirstSolutionStrategy::Value first_solution_strategy = FirstSolutionStrategy::PATH_CHEAPEST_ARC;
   LocalSearchMetaheuristic::Value local_search_metaheuristic = LocalSearchMetaheuristic::GUIDED_LOCAL_SEARCH;
   // Wall-clock limit of the search. Guided local search runs until a limit ends it
-  // (or the engine proves the solution optimal or the problem infeasible).
+  // (or the engine proves the solution optimal or the problem infeasible); with neither
+  // limit set it ends after an internal default work budget.
   TimeLimit time_limit;
   // Internal work budget: the number of moves the search may evaluate; 0 = no budget.
   // With a budget and no time limit the result depends on nothing but the model,

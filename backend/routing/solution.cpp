@@ -11,6 +11,7 @@ Solution::Solution(const Problem& problem, const CostModel& costs)
       posOf_(static_cast<size_t>(problem.numIndices), -1) {
   unplaced_ = static_cast<int>(problem.customers.size());
   routes_.resize(static_cast<size_t>(problem.numVehicles));
+  version_.assign(static_cast<size_t>(problem.numVehicles), 0);
   for (int v = 0; v < problem.numVehicles; ++v) {
     Route& route = routes_[static_cast<size_t>(v)];
     route.vehicle = v;
@@ -30,6 +31,8 @@ Solution& Solution::operator=(const Solution& other) {
   routes_ = other.routes_;
   routeOf_ = other.routeOf_;
   posOf_ = other.posOf_;
+  version_ = other.version_;
+  changes_ = other.changes_;
   unplaced_ = other.unplaced_;
   return *this;
 }
@@ -45,6 +48,7 @@ void Solution::setRoute(int r, std::vector<int> visits) {
     }
   }
   route.visits = std::move(visits);
+  version_[static_cast<size_t>(r)] = ++changes_;
   for (size_t k = 0; k < route.visits.size(); ++k) {
     const size_t index = static_cast<size_t>(route.visits[k]);
     if (k > 0 && k + 1 < route.visits.size() && routeOf_[index] < 0) --unplaced_;
@@ -93,13 +97,12 @@ void Solution::rebuild(Route& route) {
   }
 }
 
-void Solution::refreshCosts() {
-  for (Route& route : routes_) {
-    const std::vector<int>& v = route.visits;
-    for (size_t k = 1; k < v.size(); ++k) {
-      route.fwd[k] = route.fwd[k - 1] + costs_->arc(v[k - 1], v[k]);
-      route.bwd[k] = route.bwd[k - 1] + costs_->arc(v[k], v[k - 1]);
-    }
+void Solution::refreshCosts(int r) {
+  Route& route = routes_[static_cast<size_t>(r)];
+  const std::vector<int>& v = route.visits;
+  for (size_t k = 1; k < v.size(); ++k) {
+    route.fwd[k] = route.fwd[k - 1] + costs_->arc(v[k - 1], v[k]);
+    route.bwd[k] = route.bwd[k - 1] + costs_->arc(v[k], v[k - 1]);
   }
 }
 
@@ -185,6 +188,16 @@ std::vector<std::vector<int>> Solution::snapshot() const {
   routes.reserve(routes_.size());
   for (const Route& route : routes_) routes.push_back(route.visits);
   return routes;
+}
+
+void Solution::snapshotInto(std::vector<std::vector<int>>& routes, std::vector<uint64_t>& versions) const {
+  routes.resize(routes_.size());
+  versions.resize(routes_.size(), ~uint64_t{0});
+  for (size_t r = 0; r < routes_.size(); ++r) {
+    if (versions[r] == version_[r]) continue;
+    routes[r] = routes_[r].visits;
+    versions[r] = version_[r];
+  }
 }
 
 void Solution::restore(const std::vector<std::vector<int>>& routes) {

@@ -52,8 +52,8 @@ class Solution {
 
   // Replaces the visits of route r (start and end included) and rebuilds its caches.
   void setRoute(int r, std::vector<int> visits);
-  // Rebuilds the cost caches of every route (after penalties changed).
-  void refreshCosts();
+  // Rebuilds the cost caches of route r (after penalties changed).
+  void refreshCosts(int r);
   Wide cost() const;  // the objective, over all routes
 
   // Search cost of a new route made of pieces; O(number of pieces).
@@ -66,6 +66,8 @@ class Solution {
   int lastOf(const Piece& piece) const;
 
   std::vector<std::vector<int>> snapshot() const;
+  // Brings a snapshot up to date, copying only the routes changed since versions were taken.
+  void snapshotInto(std::vector<std::vector<int>>& routes, std::vector<uint64_t>& versions) const;
   void restore(const std::vector<std::vector<int>>& routes);
 
  private:
@@ -75,6 +77,8 @@ class Solution {
   const CostModel* costs_;
   std::vector<Route> routes_;
   std::vector<int> routeOf_, posOf_;
+  std::vector<uint64_t> version_;  // per route, raised by every change
+  uint64_t changes_ = 0;
   int unplaced_ = 0;
 };
 
