@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace base {
 
 JsonParseError::JsonParseError(const std::string& what, std::size_t line, std::size_t column,
@@ -18,54 +20,11 @@ namespace {
 
 // ---------------------------------------------------------------- UTF-8
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Length of the valid UTF-8 sequence at s[i], or 0 when it is not valid.
 std::size_t utf8Length(std::string_view s, std::size_t i, std::uint32_t* cp = nullptr) {
-  auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n;
-  std::uint32_t v;
-  if (b < 0x80) {
-    if (cp) *cp = b;
-    return 1;
-  } else if ((b & 0xE0) == 0xC0) {
-    n = 2;
-    v = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 3;
-    v = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 4;
-    v = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (c & 0x3F);
-  }
-  // Overlong forms, surrogates and values beyond U+10FFFF are not valid UTF-8.
-  if ((n == 2 && v < 0x80) || (n == 3 && v < 0x800) || (n == 4 && v < 0x10000) || v > 0x10FFFF ||
-      (v >= 0xD800 && v <= 0xDFFF))
-    return 0;
+  char32_t v = 0;
+  std::size_t n = 0;
+  if (!decodeUtf8(s, i, &v, &n)) return 0;
   if (cp) *cp = v;
   return n;
 }

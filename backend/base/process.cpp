@@ -12,9 +12,6 @@
 
 namespace base {
 
-namespace {
-
-// A zombie has ended: it only waits for its parent to collect its status.
 bool isZombie(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
@@ -22,6 +19,8 @@ bool isZombie(pid_t pid) {
   auto close = line.rfind(')');
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
+
+namespace {
 
 // The direct children of pid, over all of its threads.
 std::vector<pid_t> childrenOf(pid_t pid) {

@@ -9,7 +9,12 @@
 namespace base {
 
 // True while a process with this id exists (also when it belongs to another user).
+// A zombie (ended, not yet collected by its parent) does not count.
 bool processExists(pid_t pid);
+
+// True for a zombie: a process that has ended and waits for its parent to
+// collect its status.
+bool isZombie(pid_t pid);
 
 // Every descendant of pid (children, grandchildren, ...), read from
 // /proc/<pid>/task/*/children, parents before their children.

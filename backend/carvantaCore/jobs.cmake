@@ -2,7 +2,6 @@
 # the solver process's job loop and the table of handlers).
 carvanta_library(carvantaJobs
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/childProcess.cpp
     ${CMAKE_CURRENT_LIST_DIR}/handlerTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/orphans.cpp
@@ -32,7 +31,6 @@ carvanta_test(jobs_test
 carvanta_test(jobsConcurrency_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/jobsTestMain.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/childProcess_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pipe_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/worker_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/workerSlot_test.cpp

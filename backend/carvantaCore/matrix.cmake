@@ -2,7 +2,6 @@
 # check, the matrix service and the handlers of the geo requests.
 find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)
-find_package(OpenSSL REQUIRED)
 find_package(CURL REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MATRIX_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)  # the fake servers of the tests
@@ -30,7 +29,7 @@ carvanta_library(carvantaMatrix
     ${_matrix_dir}/routeHandler.cpp
     ${_matrix_dir}/geoCodingHandler.cpp
     ${_matrix_dir}/geoService.cpp
-  DEPS base ${CARVANTA_CORE_EXCEPTION_LIB} SQLite::SQLite3 ZLIB::ZLIB OpenSSL::Crypto CURL::libcurl)
+  DEPS base ${CARVANTA_CORE_EXCEPTION_LIB} SQLite::SQLite3 ZLIB::ZLIB CURL::libcurl)
 
 carvanta_test(carvantaMatrix_test
   SOURCES

@@ -1,6 +1,5 @@
 #include "carvantaCore/matrixCache.h"
 
-#include <openssl/evp.h>
 #include <sqlite3.h>
 #include <zlib.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/sha256.h"
 #include "carvantaCore/rounding.h"
 
 namespace carvantaCore {
@@ -165,22 +165,6 @@ std::string decompress(const std::string& bytes) {
   return out;
 }
 
-// ---------------------------------------------------------------- key
-
-std::string sha256Hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 failed");
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
-}
-
 }  // namespace
 
 double systemSeconds() {
@@ -333,7 +317,7 @@ std::string cacheKeyText(const std::vector<LatLon>& points, const std::string& t
 std::string cacheKey(const std::vector<LatLon>& points, const std::string& travelmode,
                      const std::vector<std::int64_t>& sources, const std::vector<std::int64_t>& destinations,
                      const std::optional<std::string>& graphDate) {
-  return sha256Hex(cacheKeyText(points, travelmode, sources, destinations, graphDate));
+  return base::sha256Hex(cacheKeyText(points, travelmode, sources, destinations, graphDate));
 }
 
 }  // namespace carvantaCore

@@ -1,14 +1,12 @@
 # The scenario document: its records, consistency checks, data variants, data
 # hash, and the validation of the requests that carry a scenario.
-find_package(OpenSSL REQUIRED)
-
 carvanta_library(carvantaScenario
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/scenarioRecords.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scenarioChecks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scenarioDocument.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scenarioRequests.cpp
-  DEPS base carvantaCoreException carvantaItems OpenSSL::Crypto)
+  DEPS base carvantaCoreException carvantaItems)
 
 carvanta_test(scenario_test
   SOURCES

@@ -1,9 +1,8 @@
 #include "carvantaCore/scenarioDocument.h"
 
-#include <openssl/evp.h>
-
 #include <stdexcept>
 
+#include "base/sha256.h"
 #include "carvantaCore/items.h"
 #include "carvantaCore/scenarioRecords.h"
 
@@ -12,21 +11,6 @@ namespace carvantaCore {
 using base::Json;
 
 namespace {
-
-std::string sha256Hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 is not available");
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  out.reserve(2 * length);
-  for (unsigned int i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 0xF];
-  }
-  return out;
-}
 
 // Takes the variant values out of one node or edge of a document tree and puts
 // the entry of `variant` in their place: each named member is replaced whole, and
@@ -85,6 +69,6 @@ std::string Scenario::dataText() const {
   return base::writeCanonical(data, true);
 }
 
-std::string Scenario::dataHash() const { return "sha256:" + sha256Hex(dataText()); }
+std::string Scenario::dataHash() const { return "sha256:" + base::sha256Hex(dataText()); }
 
 }  // namespace carvantaCore

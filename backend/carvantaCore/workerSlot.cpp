@@ -1,5 +1,6 @@
 #include "carvantaCore/workerSlot.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -99,11 +100,21 @@ void WorkerSlot::start() {
       vars.push_back(std::string(name) + "=" + (value ? value : "1"));
     }
     for (const std::string& extra : settings.extraEnv) vars.push_back(extra);
-    process_ = std::make_unique<ChildProcess>(
-        ChildProcess::Spec{.program = settings.program,
-                           .argv = solverArguments(settings.program, ChildProcess::PASSED_FD, manager_.conf(), tmpDir_),
-                           .env = environmentWith(vars),
-                           .passFd = child.fd()});
+    // Standard output goes to the host's standard error. Only these four signals
+    // get their default action back, so a SIGPIPE the host ignores stays ignored
+    // in the solver. What an ended solver left in its process group ends with it.
+    process_ = std::make_unique<base::ChildProcess>(base::SpawnOptions{
+        .argv = solverArguments(settings.program, base::ChildProcess::PASSED_FD, manager_.conf(), tmpDir_),
+        .program = settings.program,
+        .stdinMode = base::StreamMode::null,
+        .stdoutMode = base::StreamMode::toStderr,
+        .stderrMode = base::StreamMode::inherit,
+        .environment = base::environmentWith(vars),
+        .passFd = child.fd(),
+        .defaultSignals = {SIGTERM, SIGINT, SIGHUP, SIGQUIT},
+        .endGroupWithChild = true,
+        .stopGrace = std::chrono::milliseconds(0),
+        .stopWait = std::chrono::milliseconds(5000)});
   } catch (...) {
     std::error_code ignored;
     fs::remove_all(tmpDir_, ignored);
@@ -149,7 +160,7 @@ void WorkerSlot::restart() {
 
 bool WorkerSlot::processAlive() {
   std::lock_guard lock(processLock_);
-  return process_ && process_->alive();
+  return process_ && !process_->hasEnded();
 }
 
 void WorkerSlot::run() {
@@ -204,7 +215,7 @@ bool WorkerSlot::waitForStart() {
       if (!process_) {
         what = " has not started - no process could be started";
       } else {
-        alive = process_->alive();
+        alive = !process_->hasEnded();
         what = " (pid " + std::to_string(process_->pid()) + ") has not started - ";
         what += alive ? "still running after " + secondsText(settings.startupTimeout) + "s"
                       : "ended with exit code " + std::to_string(process_->exitCode().value_or(-1));
@@ -319,16 +330,16 @@ void WorkerSlot::logTrace(std::size_t maxLines) {
 }
 
 void WorkerSlot::logNativeStacks(std::size_t maxLines) {
-  const fs::path gdb = findProgram("gdb");
+  const fs::path gdb = base::findProgram("gdb");
   if (gdb.empty()) {
     manager_.logger().error(MODULE, prefix() + ": no native stacks - gdb not found");
     return;
   }
   std::vector<std::string> found;
   try {
-    const std::string output = captureOutput({gdb.string(), "-batch", "-nx", "-p", std::to_string(pid()), "-ex",
-                                              "thread apply all bt 40", "-ex", "info sharedlibrary"},
-                                             manager_.settings().debuggerTimeout);
+    const std::string output = base::captureOutput({gdb.string(), "-batch", "-nx", "-p", std::to_string(pid()), "-ex",
+                                                    "thread apply all bt 40", "-ex", "info sharedlibrary"},
+                                                   manager_.settings().debuggerTimeout);
     for (std::string& line : lines(output))
       if (line.find_first_not_of(" \t") != std::string::npos) found.push_back(std::move(line));
   } catch (const std::exception& e) {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "carvantaCore/childProcess.h"
+#include "base/childProcess.h"
 #include "carvantaCore/jobs.h"
 #include "carvantaCore/pipe.h"
 
@@ -61,7 +61,7 @@ class WorkerSlot {
 
   // Guards the process and its folder against stop() from another thread.
   mutable std::mutex processLock_;
-  std::unique_ptr<ChildProcess> process_;
+  std::unique_ptr<base::ChildProcess> process_;
   std::filesystem::path tmpDir_;
   bool stopped_ = false;
 

@@ -41,8 +41,12 @@ double coordinateOf(const Json& value) {
 
 // The pair of a refused look-up: (status, message) from Photon, (code, message) from Nominatim.
 std::string errorPair(const std::string& serverTyp, int status, const Json& answer) {
-  if (serverTyp == "photon") return tupleText(Json::array({status, answer.at("message")}));
-  return tupleText(Json::array({answer.at("error").at("code"), answer.at("error").at("message")}));
+  if (serverTyp == "photon") {
+    const Json message = answer.at("message");
+    return tupleText(Json::array({status, message}));
+  }
+  const Json code = answer.at("error").at("code"), message = answer.at("error").at("message");
+  return tupleText(Json::array({code, message}));
 }
 
 }  // namespace
@@ -69,7 +73,8 @@ void Geocoding::parseResults_(const std::string& serverTyp, const Json& data) {
     for (const Json& feature : features) {
       Json hit = setResultDefault_();
       const Json& point = feature.at("geometry").at("coordinates");
-      hit["coordinates"] = Json::array({point.at(1), point.at(0)});
+      const Json lat = point.at(1), lon = point.at(0);  // read before the list is built
+      hit["coordinates"] = Json::array({lat, lon});
       hit["server"] = "photon";
       const Json& properties = feature.at("properties");
       if (!properties.is_object()) throw std::invalid_argument("the properties of a place are no mapping");
@@ -88,7 +93,8 @@ void Geocoding::parseResults_(const std::string& serverTyp, const Json& data) {
   const Json places = data.is_object() ? Json::array({data}) : data;
   for (const Json& place : places) {
     Json hit = setResultDefault_();
-    hit["coordinates"] = Json::array({coordinateOf(place.at("lat")), coordinateOf(place.at("lon"))});
+    const double lat = coordinateOf(place.at("lat")), lon = coordinateOf(place.at("lon"));
+    hit["coordinates"] = Json::array({lat, lon});
     hit["server"] = "nominatim";
     hit["name"] = place.at("name");
     const Json& address = place.at("address");
@@ -225,9 +231,12 @@ LoadResult Geocoding::search(const Json& address) {
 const Json& Geocoding::getaddressList() {
   addresses_ = Json::array();
   for (const Json& hit : results_) {
+    Json row = Json::array();
     const Json& point = hit.at("coordinates");
-    addresses_.push_back(Json::array({point.at(0), point.at(1), hit.at("name"), hit.at("city"), hit.at("postcode"),
-                                      hit.at("street"), hit.at("country"), hit.at("countrycode")}));
+    row.push_back(point.at(0));
+    row.push_back(point.at(1));
+    for (const char* key : {"name", "city", "postcode", "street", "country", "countrycode"}) row.push_back(hit.at(key));
+    addresses_.push_back(std::move(row));
   }
   return addresses_;
 }

@@ -116,7 +116,7 @@ HttpResponse sendRequest(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   // Proxies only as configured: an empty proxy switches off libcurl's own use of
   // the proxy variables of the environment.
   const std::string proxy = proxyFor(request.url, request.proxies);

@@ -125,10 +125,10 @@ LoadResult Matrix::loadMatrix(const Json& travelmode) {
       Json& answer = result.answer;
       if (isEmptyAnswer(answer)) throw OsmException("Something went wrong while getting OSM distances ");
       if (result.status != 200) {
-        const Json triple = result.serverType == "osrm"
-                                ? Json::array({result.status, answer.at("code"), answer.at("message")})
-                                : Json::array({result.status, answer.at("error").at("code"),
-                                               answer.at("error").at("message")});
+        // The members are read before the list is built: a missing one throws here.
+        const Json& error = result.serverType == "osrm" ? answer : answer.at("error");
+        const Json code = error.at("code"), message = error.at("message");
+        const Json triple = Json::array({result.status, code, message});
         throw OsmException("Something went wrong while getting OSM distances : " + tupleText(triple) + " ",
                            result.status);
       }
@@ -151,37 +151,55 @@ LoadResult Matrix::loadMatrix(const Json& travelmode) {
   return {status, "OK"};
 }
 
-double Matrix::greatCircleDistance_(std::int64_t i, std::int64_t j) const {
-  const Json& a = origCoords_[static_cast<std::size_t>(i)];
-  const Json& b = origCoords_[static_cast<std::size_t>(j)];
-  return greatCircleDistance(realOf(a[0]), realOf(a[1]), realOf(b[0]), realOf(b[1]));
-}
-
-void Matrix::greatCircleDistances_() {
-  std::vector<double> table;
-  table.reserve(sources_.size() * destinations_.size());
-  for (std::int64_t s : sources_)
-    for (std::int64_t d : destinations_) table.push_back(greatCircleDistance_(s, d));
-  beeLineDistances_ = std::move(table);
-}
-
-double Matrix::beeLine_(std::size_t row, std::size_t col) const {
-  if (col >= destinations_.size()) throw std::out_of_range("a table row has more cells than destinations");
-  return beeLineDistances_[row * destinations_.size() + col];
-}
-
 void Matrix::checkDistances_() {
-  matrixStatus_ = "exact";
-  fillFactors_ = nullptr;
-  greatCircleDistances_();
+  const CheckResult result =
+      checkDistances({origCoords_, coordinates_, sources_, destinations_, distMatrix_, durasMatrix_});
+  matrixStatus_ = result.matrixStatus;
+  fillFactors_ = result.fillFactors;
+}
+
+namespace {
+
+// The great-circle distances of the table's cells, row-major.
+class BeeLines {
+ public:
+  explicit BeeLines(const CheckedTable& t) : cols_(t.destinations.size()) {
+    auto point = [&](std::int64_t i) {
+      const Json& p = t.origCoords[static_cast<std::size_t>(i)];
+      return std::make_pair(realOf(p[0]), realOf(p[1]));
+    };
+    cells_.reserve(t.sources.size() * cols_);
+    for (std::int64_t s : t.sources) {
+      const auto [lat1, lon1] = point(s);
+      for (std::int64_t d : t.destinations) {
+        const auto [lat2, lon2] = point(d);
+        cells_.push_back(greatCircleDistance(lat1, lon1, lat2, lon2));
+      }
+    }
+  }
+  double at(std::size_t row, std::size_t col) const {
+    if (col >= cols_) throw std::out_of_range("a table row has more cells than destinations");
+    return cells_[row * cols_ + col];
+  }
+
+ private:
+  std::size_t cols_;
+  std::vector<double> cells_;
+};
+
+}  // namespace
+
+CheckResult checkDistances(const CheckedTable& t) {
+  CheckResult result;
+  const BeeLines beeLines(t);
 
   double sDistOsm = 0, sDistGc = 0, sTime = 0;
   std::vector<std::pair<std::size_t, std::size_t>> pIndices;
-  for (std::size_t r = 0; r < distMatrix_.size(); ++r) {
-    const Json& row = distMatrix_[r];
+  for (std::size_t r = 0; r < t.distances.size(); ++r) {
+    const Json& row = t.distances[r];
     if (!row.is_array()) throw std::invalid_argument("a table row is not a list");
     for (std::size_t c = 0; c < row.size(); ++c) {
-      const double gc = beeLine_(r, c);
+      const double gc = beeLines.at(r, c);
       const Json& dist = row[c];
       if (dist.is_null()) {
         pIndices.emplace_back(r, c);
@@ -189,15 +207,15 @@ void Matrix::checkDistances_() {
       }
       const double d = realOf(dist);
       if (d == 0) {
-        const Json& from = coordinates_[static_cast<std::size_t>(sources_[r])];
-        const Json& to = coordinates_[static_cast<std::size_t>(destinations_[c])];
+        const Json& from = t.coordinates[static_cast<std::size_t>(t.sources[r])];
+        const Json& to = t.coordinates[static_cast<std::size_t>(t.destinations[c])];
         if (realOf(from[0]) != realOf(to[0]) || realOf(from[1]) != realOf(to[1])) pIndices.emplace_back(r, c);
       } else if (d * 1.01 < gc) {
         pIndices.emplace_back(r, c);
       } else {
         sDistGc += gc;
         sDistOsm += d;
-        sTime += realOf(durasMatrix_[r].at(c));
+        sTime += realOf(t.durations.at(r).at(c));
       }
     }
   }
@@ -206,28 +224,28 @@ void Matrix::checkDistances_() {
   const double detourFactor = learnt ? sDistOsm / sDistGc : 1.0;
   const double timeFactor = learnt ? sTime / sDistGc : 1.0;
   for (const auto& [r, c] : pIndices) {
-    const double gc = beeLine_(r, c);
-    distMatrix_[r].at(c) = gc * detourFactor;
-    durasMatrix_[r].at(c) = gc * timeFactor;
+    const double gc = beeLines.at(r, c);
+    t.distances[r].at(c) = gc * detourFactor;
+    t.durations.at(r).at(c) = gc * timeFactor;
   }
   if (!pIndices.empty()) {
-    matrixStatus_ = "unexact";
-    fillFactors_ = Json::object();
-    fillFactors_["detourFactor"] = learnt ? Json(detourFactor) : Json(1);
-    fillFactors_["timeFactor"] = learnt ? Json(timeFactor) : Json(1);
-    fillFactors_["nrOfFilledValues"] = pIndices.size();
+    result.matrixStatus = "unexact";
+    result.fillFactors = Json::object();
+    result.fillFactors["detourFactor"] = learnt ? Json(detourFactor) : Json(1);
+    result.fillFactors["timeFactor"] = learnt ? Json(timeFactor) : Json(1);
+    result.fillFactors["nrOfFilledValues"] = pIndices.size();
   }
 
-  for (std::size_t r = 0; r < durasMatrix_.size(); ++r) {
-    Json& row = durasMatrix_[r];
+  for (std::size_t r = 0; r < t.durations.size(); ++r) {
+    Json& row = t.durations[r];
     if (!row.is_array()) throw std::invalid_argument("a table row is not a list");
     for (std::size_t c = 0; c < row.size(); ++c) {
       Json& duration = row[c];
       if (!(duration.is_number() || duration.is_boolean()) || realOf(duration) != 0) continue;
-      if (c >= destinations_.size()) throw std::out_of_range("a table row has more cells than destinations");
-      if (sources_[r] != destinations_[c]) duration = beeLine_(r, c) * timeFactor;
+      if (t.sources[r] != t.destinations.at(c)) duration = beeLines.at(r, c) * timeFactor;
     }
   }
+  return result;
 }
 
 }  // namespace osm_data

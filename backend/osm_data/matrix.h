@@ -45,9 +45,6 @@ class Matrix {
  private:
   void initMatrices_();
   void checkDistances_();
-  void greatCircleDistances_();
-  double greatCircleDistance_(std::int64_t i, std::int64_t j) const;
-  double beeLine_(std::size_t row, std::size_t col) const;
 
   std::shared_ptr<base::Json> config_;
   Logging log_;
@@ -61,7 +58,6 @@ class Matrix {
   base::Json maxTableSizeValue_;
   base::Json distMatrix_ = base::Json::array();
   base::Json durasMatrix_ = base::Json::array();
-  std::vector<double> beeLineDistances_;  // row-major, sources x destinations
   std::string matrixStatus_ = "exact";
   base::Json fillFactors_ = nullptr;
 };
@@ -69,5 +65,29 @@ class Matrix {
 // Great-circle distance in metres between two [lat, lon] points in degrees:
 // haversine on a sphere of radius 6378.137 km.
 double greatCircleDistance(double lat1, double lon1, double lat2, double lon2);
+
+// The table that the plausibility check works on: the points as given ([lat, lon])
+// and as sent ([lon, lat]), the point of every row and column, and the two tables
+// (changed in place).
+struct CheckedTable {
+  const base::Json& origCoords;
+  const base::Json& coordinates;
+  const std::vector<std::int64_t>& sources;
+  const std::vector<std::int64_t>& destinations;
+  base::Json& distances;
+  base::Json& durations;
+};
+
+struct CheckResult {
+  std::string matrixStatus = "exact";  // "unexact" when a distance was filled
+  base::Json fillFactors = nullptr;    // {detourFactor, timeFactor, nrOfFilledValues} then
+};
+
+// The plausibility check: empty distances, zero distances between different
+// places and distances shorter than the great-circle distance (1 % tolerance)
+// are filled from the great-circle distance times the detour and time factors of
+// the plausible cells; afterwards every zero duration between two different
+// points is filled the same way. Throws for cells it cannot read.
+CheckResult checkDistances(const CheckedTable& table);
 
 }  // namespace osm_data

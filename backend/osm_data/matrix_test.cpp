@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "osm_data/testing/fakeServices.h"
 #include "osm_data/testing/testSupport.h"
@@ -306,6 +309,24 @@ TEST_F(PlausibilityTest, APlausibleDistanceWithoutDurationFailsTheLoad) {
   Matrix matrix(Json::array({points[0], points[1]}), nullptr, nullptr, orsConf());
   const OsmException e = testing::osmFailure([&] { matrix.loadMatrix("car"); });
   EXPECT_STREQ(e.what(), "Something went wrong while getting OSM data: invalid_argument");
+}
+
+TEST_F(MatrixTest, LoadersOnSeveralThreadsShareTheRequestLog) {
+  std::vector<std::thread> threads;
+  std::atomic<int> loaded{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 5; ++i) {
+        Matrix matrix(pointsAlong(3), nullptr, nullptr, orsConf());  // a configuration of its own
+        if (matrix.loadMatrix("car").status == 200) ++loaded;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(loaded, 20);
+  const auto lines = testing::logLines(logFile());  // every line whole: five fields
+  EXPECT_EQ(lines.size(), 20u * 3);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), LogLine{"getMatrix", "request 1 of 1", "done"}), 20);
 }
 
 TEST_F(MatrixTest, WithoutAConfigurationTheDumpIsRead) {

@@ -159,10 +159,10 @@ Json Routing::payload_(const Json& coords, const Json& details) const {
 }
 
 std::string Routing::errorMessage_(const std::string& serverTyp, const Json& data) const {
-  Json pair;
-  if (serverTyp == "osrm") pair = Json::array({data.at("code"), data.at("message")});
-  else if (serverTyp == "ors") pair = Json::array({data.at("error").at("code"), data.at("error").at("message")});
-  else throw std::invalid_argument("no route errors of server type " + serverTyp);
+  if (serverTyp != "osrm" && serverTyp != "ors") throw std::invalid_argument("no route errors of server type " + serverTyp);
+  const Json& error = serverTyp == "osrm" ? data : data.at("error");
+  const Json code = error.at("code"), message = error.at("message");
+  const Json pair = Json::array({code, message});
   return "Something went wrong while getting OSM routes : " + tupleText(pair) + " ";
 }
 

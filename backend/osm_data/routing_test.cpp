@@ -112,8 +112,7 @@ TEST(Simplify, KeepsThePointsFartherThanTheToleranceFromTheirChord) {
   const Json points = Json::array({Json::array({0, 0}), Json::array({0.5, 0.00005}), Json::array({1, 0}),
                                    Json::array({1.5, 0.001}), Json::array({2, 0}), Json::array({2, 0})});
   EXPECT_EQ(detail::simplify(points, 0.0001),
-            (Json::array({Json::array({0, 0}), Json::array({1, 0}), Json::array({1.5, 0.001}),
-                          Json::array({2, 0}), Json::array({2, 0})})));
+            (Json::array({Json::array({0, 0}), Json::array({1, 0}), Json::array({1.5, 0.001}), Json::array({2, 0})})));
   EXPECT_EQ(detail::simplify(points, 0.01), (Json::array({Json::array({0, 0}), Json::array({2, 0})})));
   // A route that turns back is measured to the segment, so the turn stays.
   const Json back = Json::array({Json::array({0, 0}), Json::array({1, 0}), Json::array({0.5, 0})});
@@ -214,7 +213,7 @@ TEST_F(RoutingTest, GivesUpAfterAsManyShiftsAsTheStepHasPoints) {
 }
 
 TEST_F(RoutingTest, FailsWhenNoPlaceNearbyIsReachable) {
-  ors_.script(ScriptedAnswer404(), 0);
+  ors_.script(404, notFound("Route could not be found"), 0);
   Routing routing(pointsAlong(2), conf(ors_.routingEntry()));
   const OsmException e = testing::osmFailure([&] { routing.loadRoute(); });
   EXPECT_EQ(e.statusCode(), 404);

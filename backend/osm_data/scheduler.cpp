@@ -315,7 +315,8 @@ bool Scheduler::checkServer(const std::string& mode) {
   if (urlMember == server.end() || !urlMember->is_string())
     throw OsmException("The first server of " + mode + " has no url");
   const std::string url = urlMember->get<std::string>();
-  const std::string type = server.value("type", Json("")).is_string() ? server.value("type", std::string()) : "";
+  auto typeMember = server.find("type");
+  const std::string type = typeMember != server.end() && typeMember->is_string() ? typeMember->get<std::string>() : "";
 
   std::string testUrl;
   Json body = Json::object();

@@ -112,8 +112,10 @@ Json transformCoords(const Json& coordinates) {
 std::string textForm(const Json& value) { return base::textOf(value); }
 
 std::string tupleText(const Json& items) {
-  std::string list = base::textOf(items);  // "[a, 'b']": texts quoted and escaped
-  return "(" + list.substr(1, list.size() - 2) + ")";
+  std::string text = base::textOf(items);  // "[a, 'b']": texts quoted and escaped
+  text.front() = '(';
+  text.back() = ')';
+  return text;
 }
 
 bool isEmptyAnswer(const Json& answer) {

@@ -286,18 +286,18 @@ void Modra::writeModraDataFile() {
 }
 
 void Modra::runModra(const std::vector<std::string>& cmdList, const std::string& inputData) {
-  auto child = std::make_shared<ChildProcess>(SpawnOptions{
+  auto child = std::make_shared<base::ChildProcess>(base::SpawnOptions{
       .argv = cmdList,
-      .stdinMode = inputData.empty() ? StreamMode::inherit : StreamMode::pipe,
-      .stdoutMode = printOutput_ ? StreamMode::pipe : StreamMode::null,
-      .stderrMode = StreamMode::pipe,
+      .stdinMode = inputData.empty() ? base::StreamMode::inherit : base::StreamMode::pipe,
+      .stdoutMode = printOutput_ ? base::StreamMode::pipe : base::StreamMode::null,
+      .stderrMode = base::StreamMode::pipe,
       .environment = std::nullopt,
   });
   modraBinHandler_ = child;
   try {
     std::function<void(std::string_view)> relay;
     if (printOutput_) relay = [this](std::string_view line) { handleOutput(line); };
-    const ChildProcess::Output output = child->communicate(inputData, relay);
+    const base::ChildProcess::Output output = child->communicate(inputData, relay);
     const int code = child->wait();
     if (code != 0) {
       throw ModraException(text::trim(output.err).empty() ? "modra terminated with exit code " + std::to_string(code)

@@ -28,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/childProcess.h"
 #include "pyModra/ElementFamily.h"
 #include "pyModra/ModraArgs.h"
 #include "pyModra/ModraDefs.h"
@@ -37,7 +38,6 @@
 #include "pyModra/ModraSet.h"
 #include "pyModra/ModraSolution.h"
 #include "pyModra/ModraSolutionReport.h"
-#include "pyModra/childProcess.h"
 
 namespace pyModra {
 
@@ -216,7 +216,7 @@ class Modra {
   bool printOutput_ = false;
   bool isCleaned_ = false;
   bool debug_ = false;
-  std::shared_ptr<ChildProcess> modraBinHandler_;
+  std::shared_ptr<base::ChildProcess> modraBinHandler_;
   std::string modraBinName_;
   std::shared_ptr<ModraArgs> modraArgs_;
   std::string preCompAlias_;

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "base/childProcess.h"
 #include "base/process.h"
-#include "pyModra/childProcess.h"
 
 namespace pyModra {
 
@@ -19,15 +18,6 @@ namespace {
 bool isSpace(char c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' '; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A process that has ended but is not yet collected by its parent.
-bool isZombie(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string content;
-  if (!std::getline(stat, content)) return false;
-  const std::size_t close = content.rfind(')');
-  return close != std::string::npos && close + 2 < content.size() && content[close + 2] == 'Z';
-}
 
 // A negative id names a process group. 0 and -1 (our own group, every
 // process) are never meant. A vanished process or one we may not signal is
@@ -65,12 +55,12 @@ std::vector<pid_t> descendants(pid_t pid) {
   return found;
 }
 
-bool isRunning(ChildProcess& process, const std::vector<pid_t>& pids) {
+bool isRunning(base::ChildProcess& process, const std::vector<pid_t>& pids) {
   if (!process.hasEnded()) return true;
   for (const pid_t pid : pids) {
     if (pid == process.pid()) continue;
     if (::kill(pid, 0) == 0) {
-      if (!isZombie(pid)) return true;
+      if (!base::isZombie(pid)) return true;
     } else if (errno != ESRCH && errno != EPERM) {
       throw std::system_error(errno, std::generic_category(), "kill");
     }
@@ -80,7 +70,7 @@ bool isRunning(ChildProcess& process, const std::vector<pid_t>& pids) {
 
 }  // namespace detail
 
-void stopProcessTree(ChildProcess* process, std::chrono::duration<double> timeout) {
+void stopProcessTree(base::ChildProcess* process, std::chrono::duration<double> timeout) {
   if (process == nullptr || process->hasEnded()) return;
   const std::vector<pid_t> pids = detail::descendants(process->pid());
   const auto signalAll = [&](int sig) {
@@ -100,7 +90,7 @@ void stopProcessTree(ChildProcess* process, std::chrono::duration<double> timeou
   // another process while a member still holds it.
   if (::kill(-process->processGroup(), 0) == 0) signalQuietly(-process->processGroup(), SIGKILL);
   for (const pid_t pid : pids) {
-    if (::kill(pid, 0) == 0 && !isZombie(pid)) signalQuietly(pid, SIGKILL);
+    if (::kill(pid, 0) == 0 && !base::isZombie(pid)) signalQuietly(pid, SIGKILL);
   }
   if (!process->waitFor(timeout)) process->kill();
 }

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
-namespace pyModra {
-
+namespace base {
 class ChildProcess;
+}  // namespace base
+
+namespace pyModra {
 
 class ModraTools {
  public:
@@ -31,14 +33,14 @@ inline constexpr std::chrono::duration<double> kStopTimeout{2.0};
 // then the child's process group, the child and the descendants get SIGTERM,
 // `timeout` to end, and SIGKILL for what still runs. Returns once the child
 // has ended or, after a further `timeout`, has been sent a kill.
-void stopProcessTree(ChildProcess* process, std::chrono::duration<double> timeout = kStopTimeout);
+void stopProcessTree(base::ChildProcess* process, std::chrono::duration<double> timeout = kStopTimeout);
 
 namespace detail {
 // All descendants of pid, each after its own descendants.
 std::vector<pid_t> descendants(pid_t pid);
 // Whether the process has not ended or one of pids (other than its own) still
 // runs; a process that is gone, a zombie, or one we may not signal counts as ended.
-bool isRunning(ChildProcess& process, const std::vector<pid_t>& pids);
+bool isRunning(base::ChildProcess& process, const std::vector<pid_t>& pids);
 }  // namespace detail
 
 }  // namespace pyModra

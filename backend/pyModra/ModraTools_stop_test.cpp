@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
+#include "base/childProcess.h"
 #include "pyModra/ModraTools.h"
-#include "pyModra/childProcess.h"
 #include "pyModra/testSupport.h"
 
 namespace pyModra {
@@ -16,28 +16,28 @@ namespace {
 // processes it started are in `pids` once it stands.
 struct Tree {
   testing::TempDir dir;
-  std::unique_ptr<ChildProcess> child;
+  std::unique_ptr<base::ChildProcess> child;
   std::vector<int> pids;
 
   explicit Tree(const std::string& shape) {
     const std::string out = (dir / "pids").string();
     const std::string script = (testing::testdata() / "fakes" / "tree").string();
-    child = std::make_unique<ChildProcess>(SpawnOptions{.argv = {"/bin/sh", script, out, shape},
-                                                        .stdinMode = StreamMode::null,
-                                                        .stdoutMode = StreamMode::null,
-                                                        .stderrMode = StreamMode::null,
-                                                        .environment = std::nullopt});
+    child = std::make_unique<base::ChildProcess>(base::SpawnOptions{.argv = {"/bin/sh", script, out, shape},
+                                                                    .stdinMode = base::StreamMode::null,
+                                                                    .stdoutMode = base::StreamMode::null,
+                                                                    .stderrMode = base::StreamMode::null,
+                                                                    .environment = std::nullopt});
     pids = testing::readPids(out);
   }
 };
 
 TEST(StopProcessTree, NoneAndEndedChildrenAreLeftAlone) {
   stopProcessTree(nullptr);
-  ChildProcess done({.argv = {"/bin/true"},
-                     .stdinMode = StreamMode::null,
-                     .stdoutMode = StreamMode::null,
-                     .stderrMode = StreamMode::null,
-                     .environment = std::nullopt});
+  base::ChildProcess done({.argv = {"/bin/true"},
+                           .stdinMode = base::StreamMode::null,
+                           .stdoutMode = base::StreamMode::null,
+                           .stderrMode = base::StreamMode::null,
+                           .environment = std::nullopt});
   done.wait();
   stopProcessTree(&done);
   stopProcessTree(&done);
@@ -78,11 +78,11 @@ TEST(StopProcessTree, DescendantsComeAfterTheirOwnDescendants) {
 TEST(StopProcessTree, AnEndedChildStillCountsAsRunningWhileADescendantRuns) {
   testing::TempDir dir;
   const std::string out = (dir / "pid").string();
-  ChildProcess child({.argv = {"/bin/sh", "-c", "setsid sleep 1000 & echo $! > " + out},
-                      .stdinMode = StreamMode::null,
-                      .stdoutMode = StreamMode::null,
-                      .stderrMode = StreamMode::null,
-                      .environment = std::nullopt});
+  base::ChildProcess child({.argv = {"/bin/sh", "-c", "setsid sleep 1000 & echo $! > " + out},
+                            .stdinMode = base::StreamMode::null,
+                            .stdoutMode = base::StreamMode::null,
+                            .stderrMode = base::StreamMode::null,
+                            .environment = std::nullopt});
   const int sleeper = testing::readPids(out).at(0);
   child.wait();
   EXPECT_TRUE(detail::isRunning(child, {sleeper, child.pid()}));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "pyModra/textTools.h"
+#include "base/utf8.h"
 
 namespace pyModra {
 
@@ -68,7 +68,7 @@ std::size_t numericReference(std::string_view text, std::size_t pos, std::string
   } else if (cp >= 0x80 && cp <= 0x9F && kWindows1252[cp - 0x80] != 0) {
     cp = kWindows1252[cp - 0x80];
   }
-  text::appendUtf8(out, cp);
+  base::appendUtf8(out, cp);
   return i - pos;
 }
 

@@ -1,5 +1,6 @@
 #include "pyModra/lineMatch.h"
 
+#include "base/utf8.h"
 #include "pyModra/textTools.h"
 
 namespace pyModra::lineMatch {
@@ -16,7 +17,7 @@ std::size_t wordEnd(std::string_view s, std::size_t pos) {
 std::size_t spaceEnd(std::string_view s, std::size_t pos) {
   char32_t cp;
   std::size_t len;
-  while (pos < s.size() && text::decodeAt(s, pos, &cp, &len) && text::isUnicodeSpace(cp)) pos += len;
+  while (pos < s.size() && base::decodeUtf8(s, pos, &cp, &len) && text::isUnicodeSpace(cp)) pos += len;
   return pos;
 }
 

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/childProcess.h"
 #include "pyModra/ModraException.h"
 #include "pyModra/ModraTools.h"
-#include "pyModra/childProcess.h"
 
 namespace pyModra {
 
@@ -39,12 +39,12 @@ std::map<std::string, bool> gDataStdinSupport;
 bool probe(const std::string& modraBin, std::chrono::duration<double> limit) {
   try {
     const auto start = std::chrono::steady_clock::now();
-    ChildProcess child({.argv = {modraBin, "-h"},
-                        .stdinMode = StreamMode::null,
-                        .stdoutMode = StreamMode::pipe,
-                        .stderrMode = StreamMode::toStdout,
-                        .environment = std::nullopt});
-    const ChildProcess::Output output = child.communicate("", {}, limit);
+    base::ChildProcess child({.argv = {modraBin, "-h"},
+                              .stdinMode = base::StreamMode::null,
+                              .stdoutMode = base::StreamMode::pipe,
+                              .stderrMode = base::StreamMode::toStdout,
+                              .environment = std::nullopt});
+    const base::ChildProcess::Output output = child.communicate("", {}, limit);
     const auto left = limit - (std::chrono::steady_clock::now() - start);
     if (output.timedOut || !child.waitFor(left)) {
       stopProcessTree(&child);

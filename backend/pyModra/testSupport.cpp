@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "base/paths.h"
+#include "base/process.h"
 
 namespace pyModra::testing {
 
@@ -30,13 +31,7 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-bool isAlive(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string content;
-  if (!std::getline(stat, content)) return false;
-  const std::size_t close = content.rfind(')');
-  return close != std::string::npos && close + 2 < content.size() && content[close + 2] != 'Z';
-}
+bool isAlive(int pid) { return base::processExists(pid); }
 
 bool endsSoon(int pid) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

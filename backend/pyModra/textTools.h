@@ -9,17 +9,10 @@
 
 namespace pyModra::text {
 
-// Reads the code point that starts at s[pos]; its byte length goes to *length.
-// Returns false for a byte sequence that is not well-formed UTF-8.
-bool decodeAt(std::string_view s, std::size_t pos, char32_t* codePoint, std::size_t* length);
-
 bool isValidUtf8(std::string_view s);
 
 // The text with every ill-formed sequence replaced by U+FFFD.
 std::string toValidUtf8(std::string_view s);
-
-// Appends the UTF-8 bytes of a code point.
-void appendUtf8(std::string& out, char32_t codePoint);
 
 // Number of code points (the width that "%-20s" pads to).
 std::size_t codePointCount(std::string_view s);

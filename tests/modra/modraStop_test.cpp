@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,19 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "base/childProcess.h"
 #include "base/paths.h"
 #include "base/process.h"
 #include "pyModra/ModraTools.h"
-#include "pyModra/childProcess.h"
-
-extern char** environ;
 
 namespace modraE2e {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using pyModra::ChildProcess;
+using base::ChildProcess;
 
 std::string commandName(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
@@ -38,13 +35,7 @@ std::string commandName(pid_t pid) {
 
 // This process's environment with TMPDIR and MODRAHOME replaced.
 std::vector<std::string> clientEnvironment(const fs::path& tmp) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "MODRAHOME=", 10) != 0) env.emplace_back(*e);
-  }
-  env.push_back("TMPDIR=" + tmp.string());
-  env.push_back(std::string("MODRAHOME=") + MODRA_E2E_MODRAHOME);
-  return env;
+  return base::environmentWith({"TMPDIR=" + tmp.string(), std::string("MODRAHOME=") + MODRA_E2E_MODRAHOME});
 }
 
 bool endsSoon(pid_t pid) {
@@ -61,11 +52,11 @@ class SolvingClient {
  public:
   SolvingClient() : tmp_(base::makeTempDir("modra_stop_e2e_")) {
     client_ = std::make_unique<ChildProcess>(
-        pyModra::SpawnOptions{.argv = {MODRA_E2E_CLIENT, std::string(MODRA_E2E_MODELS) + "/knapsack.modra"},
-                              .stdinMode = pyModra::StreamMode::null,
-                              .stdoutMode = pyModra::StreamMode::null,
-                              .stderrMode = pyModra::StreamMode::null,
-                              .environment = clientEnvironment(tmp_)});
+        base::SpawnOptions{.argv = {MODRA_E2E_CLIENT, std::string(MODRA_E2E_MODELS) + "/knapsack.modra"},
+                           .stdinMode = base::StreamMode::null,
+                           .stdoutMode = base::StreamMode::null,
+                           .stderrMode = base::StreamMode::null,
+                           .environment = clientEnvironment(tmp_)});
   }
   ~SolvingClient() {
     // Whatever a failed check left running goes now.

@@ -359,6 +359,20 @@ FakeOrs::FakeOrs() {
   post(R"(/ors/v2/matrix/[^/]+)", [this](const RecordedRequest& rq, httplib::Response& rs) { matrix(rq, rs); });
   post(R"(/ors/v2/directions/[^/]+/geojson)",
        [this](const RecordedRequest& rq, httplib::Response& rs) { directions(rq, rs); });
+  get("/ors/v2/status", [](const RecordedRequest&, httplib::Response& rs) {
+    Json profiles = Json::object();
+    for (const char* profile : {"driving-car", "foot-walking", "wheelchair"})
+      profiles[profile] = {{"storages", {{"WayCategory", Json::object()}}},
+                           {"profiles", profile},
+                           {"creation_date", ""},
+                           {"graph_build_date", "2024-02-18T15:44:36Z"},
+                           {"osm_date", "2024-02-12T20:21:43Z"},
+                           {"limits", {{"maximum_distance", 6000000}, {"maximum_waypoints", 50}}}};
+    answerJson(rs, 200, Json{{"languages", Json::array({"de", "en"})},
+                             {"engine", engineInfo()},
+                             {"profiles", profiles},
+                             {"services", Json::array({"routing", "isochrones", "matrix", "snap"})}});
+  });
   start();
 }
 

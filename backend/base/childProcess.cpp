@@ -1,4 +1,4 @@
-#include "pyModra/childProcess.h"
+#include "base/childProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -17,13 +18,12 @@
 
 extern char** environ;
 
-namespace pyModra {
+namespace base {
 
 namespace {
 
 constexpr std::size_t kReadChunk = 65536;
 constexpr std::size_t kWriteChunk = 65536;
-constexpr auto kDestructorGrace = std::chrono::milliseconds(500);
 
 void closeFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -40,6 +40,7 @@ struct SpawnSetup {
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};
   int err[2] = {-1, -1};
+  int passCopy = -1;
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
 
@@ -49,6 +50,7 @@ struct SpawnSetup {
   }
   ~SpawnSetup() {
     for (int* p : {in, out, err}) closeFd(p[0]), closeFd(p[1]);
+    closeFd(passCopy);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
   }
@@ -97,7 +99,8 @@ class SigpipeBlock {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const SpawnOptions& options) {
+ChildProcess::ChildProcess(const SpawnOptions& options)
+    : endGroupWithChild_(options.endGroupWithChild), stopGrace_(options.stopGrace), stopWait_(options.stopWait) {
   if (options.argv.empty()) throw std::invalid_argument("a child process needs a program");
   SpawnSetup s;
   if (options.stdinMode == StreamMode::pipe) makePipe(s.in);
@@ -115,6 +118,9 @@ ChildProcess::ChildProcess(const SpawnOptions& options) {
       case StreamMode::toStdout:
         check(posix_spawn_file_actions_adddup2(&s.actions, STDOUT_FILENO, target), "spawn actions");
         break;
+      case StreamMode::toStderr:
+        check(posix_spawn_file_actions_adddup2(&s.actions, STDERR_FILENO, target), "spawn actions");
+        break;
       case StreamMode::inherit:
         break;
     }
@@ -122,9 +128,24 @@ ChildProcess::ChildProcess(const SpawnOptions& options) {
   if (options.stdinMode == StreamMode::toStdout || options.stdoutMode == StreamMode::toStdout) {
     throw std::invalid_argument("only standard error can go to standard output");
   }
+  if (options.stdinMode == StreamMode::toStderr || options.stderrMode == StreamMode::toStderr) {
+    throw std::invalid_argument("only standard output can go to standard error");
+  }
+  // Standard output before standard error: toStdout then means the child's
+  // standard output, toStderr the caller's standard error.
   route(STDIN_FILENO, options.stdinMode, s.in[0], O_RDONLY);
   route(STDOUT_FILENO, options.stdoutMode, s.out[1], O_WRONLY);
   route(STDERR_FILENO, options.stderrMode, s.err[1], O_WRONLY);
+  if (options.passFd >= 0) {
+    int passFd = options.passFd;
+    if (passFd == PASSED_FD) {
+      // dup2 onto itself would keep close-on-exec: hand over a copy instead.
+      s.passCopy = ::fcntl(passFd, F_DUPFD_CLOEXEC, PASSED_FD + 1);
+      if (s.passCopy < 0) throw std::system_error(errno, std::generic_category(), "fcntl");
+      passFd = s.passCopy;
+    }
+    check(posix_spawn_file_actions_adddup2(&s.actions, passFd, PASSED_FD), "spawn actions");
+  }
 
   // Own process group, so that a stop reaches everything the child starts;
   // no blocked signals and default actions for those the caller may ignore.
@@ -132,7 +153,7 @@ ChildProcess::ChildProcess(const SpawnOptions& options) {
   sigemptyset(&empty);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (const int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2}) sigaddset(&defaults, sig);
+  for (const int sig : options.defaultSignals) sigaddset(&defaults, sig);
   check(posix_spawnattr_setflags(&s.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF),
         "spawn attributes");
   check(posix_spawnattr_setpgroup(&s.attributes, 0), "spawn attributes");
@@ -147,10 +168,11 @@ ChildProcess::ChildProcess(const SpawnOptions& options) {
     for (const std::string& e : *options.environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
   }
+  const std::string program = options.program.empty() ? options.argv[0] : options.program.string();
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &s.actions, &s.attributes, argv.data(),
+  const int rc = posix_spawn(&pid, program.c_str(), &s.actions, &s.attributes, argv.data(),
                              options.environment ? envp.data() : environ);
-  if (rc != 0) throw std::system_error(rc, std::generic_category(), "cannot start " + options.argv[0]);
+  if (rc != 0) throw std::system_error(rc, std::generic_category(), "cannot start " + program);
   pid_ = pid;
 
   std::swap(stdinFd_, s.in[1]);
@@ -164,8 +186,12 @@ ChildProcess::ChildProcess(const SpawnOptions& options) {
 ChildProcess::~ChildProcess() {
   closePipes();
   if (pid_ <= 0 || hasEnded()) return;
-  base::killProcessTree(pid_, kDestructorGrace);
-  wait();
+  if (stopWait_) {
+    killTree(stopGrace_, *stopWait_);
+  } else {
+    base::killProcessTree(pid_, stopGrace_);
+    wait();
+  }
 }
 
 void ChildProcess::closePipes() {
@@ -174,10 +200,21 @@ void ChildProcess::closePipes() {
   closeFd(stderrFd_);
 }
 
-bool ChildProcess::reapLocked(int flags) {
+bool ChildProcess::reapLocked() {
+  if (reaped_) return true;
+  if (endGroupWithChild_) {
+    siginfo_t info{};
+    int rc;
+    do rc = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+    while (rc < 0 && errno == EINTR);
+    if (rc == 0 && info.si_pid == 0) return false;
+    // The ended child still holds its id, so its group cannot be another's yet:
+    // whatever it started and left behind in the group ends with it.
+    ::kill(-pid_, SIGKILL);
+  }
   while (!reaped_) {
     int status = 0;
-    const pid_t r = ::waitpid(pid_, &status, flags);
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
       reaped_ = true;
       exitCode_ = WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
@@ -196,7 +233,7 @@ bool ChildProcess::reapLocked(int flags) {
 
 bool ChildProcess::hasEnded() {
   std::lock_guard lock(mutex_);
-  return reapLocked(WNOHANG);
+  return reapLocked();
 }
 
 bool ChildProcess::waitFor(std::chrono::duration<double> limit) {
@@ -215,7 +252,7 @@ int ChildProcess::wait() {
   for (;;) {
     {
       std::lock_guard lock(mutex_);
-      if (reapLocked(WNOHANG)) return exitCode_;
+      if (reapLocked()) return exitCode_;
     }
     // Wait without collecting, so that another thread asking meanwhile is not blocked.
     siginfo_t info{};
@@ -229,6 +266,12 @@ int ChildProcess::wait() {
 void ChildProcess::kill() {
   std::lock_guard lock(mutex_);
   if (!reaped_) ::kill(pid_, SIGKILL);
+}
+
+void ChildProcess::killTree(std::chrono::milliseconds grace, std::chrono::milliseconds wait) {
+  if (hasEnded()) return;
+  base::killProcessTree(pid_, grace);
+  waitFor(wait);
 }
 
 std::optional<int> ChildProcess::exitCode() const {
@@ -325,4 +368,52 @@ ChildProcess::Output ChildProcess::communicate(std::string_view input,
   return result;
 }
 
-}  // namespace pyModra
+std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
+  std::vector<std::string> env;
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  for (char** e = environ; e && *e; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& o : overrides)
+      if (nameOf(o) == nameOf(entry)) replaced = true;
+    if (!replaced) env.push_back(std::move(entry));
+  }
+  for (const std::string& o : overrides) env.push_back(o);
+  return env;
+}
+
+std::string captureOutput(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+  ChildProcess child({.argv = argv,
+                      .stdinMode = StreamMode::null,
+                      .stdoutMode = StreamMode::pipe,
+                      .stderrMode = StreamMode::null,
+                      .environment = environmentWith({}),
+                      .defaultSignals = {SIGTERM, SIGINT, SIGHUP, SIGQUIT},
+                      .endGroupWithChild = true,
+                      .stopGrace = std::chrono::milliseconds(0),
+                      .stopWait = std::chrono::milliseconds(5000)});
+  ChildProcess::Output output = child.communicate("", {}, timeout);
+  if (output.timedOut) {
+    child.killTree(std::chrono::milliseconds(0), std::chrono::milliseconds(5000));
+    throw std::runtime_error("no answer within " + std::to_string(timeout.count() / 1000) + " s");
+  }
+  child.waitFor(std::chrono::milliseconds(5000));
+  return std::move(output.out);
+}
+
+std::filesystem::path findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(candidate))
+      return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+}  // namespace base

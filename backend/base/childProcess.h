@@ -2,10 +2,12 @@
 // A child process started from an argument vector (no shell), in a process
 // group of its own, with its standard streams sent to pipes, the null device or
 // inherited. The pipes are served together with poll(), so a child never blocks
-// on a full pipe while we write its input.
+// on a full pipe while we write its input. The owner ends and collects it.
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -13,26 +15,41 @@
 #include <string_view>
 #include <vector>
 
-namespace pyModra {
+namespace base {
 
 enum class StreamMode {
   inherit,   // the caller's stream
   null,      // the null device
   pipe,      // a pipe served by communicate()
   toStdout,  // standard error only: into whatever standard output is
+  toStderr,  // standard output only: into the caller's standard error
 };
 
 struct SpawnOptions {
-  std::vector<std::string> argv;  // argv[0] is the program's path; no search on PATH
+  std::vector<std::string> argv{};  // argv[0] included; no search on PATH
+  // The program started; argv[0] when empty.
+  std::filesystem::path program{};
   StreamMode stdinMode = StreamMode::inherit;
   StreamMode stdoutMode = StreamMode::pipe;
   StreamMode stderrMode = StreamMode::pipe;
-  // "NAME=value" entries; the caller's environment when none.
-  std::optional<std::vector<std::string>> environment;
+  // "NAME=value" entries, the child's whole environment; the caller's when none.
+  std::optional<std::vector<std::string>> environment{};
+  // When >= 0: becomes descriptor ChildProcess::PASSED_FD of the child.
+  int passFd = -1;
+  // Signals whose default action the child gets back (the caller may ignore them).
+  std::vector<int> defaultSignals = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2};
+  // Once the child has ended, SIGKILL to what it left behind in its process group.
+  bool endGroupWithChild = false;
+  // The destructor's end of a child that still runs: base::killProcessTree with
+  // this grace, then a wait of stopWait (until the child ends when none).
+  std::chrono::milliseconds stopGrace{500};
+  std::optional<std::chrono::milliseconds> stopWait{};
 };
 
 class ChildProcess {
  public:
+  static constexpr int PASSED_FD = 3;
+
   // Starts the child; std::system_error when it cannot be started.
   explicit ChildProcess(const SpawnOptions& options);
   // A child that still runs is ended with its whole tree and collected.
@@ -52,6 +69,9 @@ class ChildProcess {
   int wait();
   // SIGKILL to the child alone.
   void kill();
+  // Ends the child and every descendant (base::killProcessTree with `grace`)
+  // and waits up to `wait` for the child itself to end.
+  void killTree(std::chrono::milliseconds grace, std::chrono::milliseconds wait);
   // The exit code once ended: the status, or minus the signal that ended it.
   std::optional<int> exitCode() const;
 
@@ -70,16 +90,30 @@ class ChildProcess {
                      std::optional<std::chrono::duration<double>> limit = std::nullopt);
 
  private:
-  bool reapLocked(int flags);
+  bool reapLocked();
   void closePipes();
 
   pid_t pid_ = -1;
   int stdinFd_ = -1;
   int stdoutFd_ = -1;
   int stderrFd_ = -1;
+  bool endGroupWithChild_ = false;
+  std::chrono::milliseconds stopGrace_;
+  std::optional<std::chrono::milliseconds> stopWait_;
   mutable std::mutex mutex_;
   bool reaped_ = false;
   int exitCode_ = 0;
 };
 
-}  // namespace pyModra
+// The environment of this process with `overrides` (NAME=value) set.
+std::vector<std::string> environmentWith(const std::vector<std::string>& overrides);
+
+// Runs a program to its end (standard input and error on the null device) and
+// returns its standard output; a program still running after `timeout` is
+// killed and std::runtime_error thrown.
+std::string captureOutput(const std::vector<std::string>& argv, std::chrono::milliseconds timeout);
+
+// The path of a program found on PATH, or empty.
+std::filesystem::path findProgram(const std::string& name);
+
+}  // namespace base

@@ -1,0 +1,99 @@
+// carvantaStdio with a web-service configuration that names fake services:
+// the host builds the configuration at its start, and its geo requests are
+// answered from the configured servers.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "base/paths.h"
+#include "osm_data/testing/fakeServices.h"
+#include "osm_data/testing/testSupport.h"
+#include "osm_data/tools.h"
+#include "tests/e2e/stdioProcess.h"
+
+namespace e2e {
+namespace {
+
+using base::Json;
+namespace fakes = osm_data::testing;
+
+Json answerOf(StdioProcess& host, int id, const std::string& method, const Json& params) {
+  host.send(base::writeCanonical(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}, false));
+  return host.readAnswer(id);
+}
+
+TEST(OsmE2e, TheHostAnswersGeoRequestsFromTheConfiguredServers) {
+  fakes::FakeOrs ors;
+  fakes::FakePhoton photon;
+  fakes::FakePlace berlin;
+  berlin.lat = 52.517;
+  berlin.lon = 13.389;
+  berlin.name = "Berlin";
+  berlin.city = "Berlin";
+  berlin.countrycode = "de";
+  photon.setPlaces({berlin});
+  fakes::TempFolder folder;
+  const std::string file = (folder / "carvanta.yml").string();
+  std::ofstream(file) << "servers:\n"
+                      << "  matrix:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/matrix', api_key: KEY-E2E}\n"
+                      << "  routing:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/directions', api_key: KEY-E2E}\n"
+                      << "  geocoding:\n    - {type: photon, url: '" << photon.baseUrl() << "/photon'}\n"
+                      << "proxies: {}\nlogging: true\n";
+
+  StdioProcess host({.args = {"--osmConfig", file}});
+  const Json ready = host.readMessage();
+  ASSERT_EQ(ready.value("method", ""), "ready") << ready << host.stderrText();
+
+  const Json points = Json::array({Json::array({52.5, 13.4}), Json::array({52.52, 13.45})});
+  const Json matrix = answerOf(host, 1, "matrix", {{"coordinates", points}, {"matrixMode", "both"}});
+  ASSERT_TRUE(matrix.contains("result")) << matrix;
+  EXPECT_EQ(matrix["result"]["matrixInfo"]["source"], "osm");
+  EXPECT_EQ(matrix["result"]["matrixInfo"]["status"], "exact");
+  const double metres = fakes::fakeRoadDistance(Json::array({13.4, 52.5}), Json::array({13.45, 52.52}));
+  EXPECT_NEAR(matrix["result"]["distances"][0][1].get<double>(), metres, 1.0);
+  EXPECT_NEAR(matrix["result"]["durations"][0][1].get<double>(), fakes::fakeRoadDuration(metres), 1.0);
+
+  const Json route = answerOf(host, 2, "routing", {{"coordinates", points}});
+  ASSERT_TRUE(route.contains("result")) << route;
+  EXPECT_EQ(route["result"]["message"], "route received");
+  EXPECT_EQ(route["result"]["route"].front(), points.front());
+  EXPECT_EQ(route["result"]["route"].back(), points.back());
+
+  const Json found = answerOf(host, 3, "coordinates", {{"adresses", Json::array({"Berlin"})}, {"limit", 1}});
+  ASSERT_TRUE(found.contains("result")) << found;
+  EXPECT_EQ(found["result"]["coordinates"], Json::array({Json::array({52.517, 13.389})}));
+  EXPECT_EQ(found["result"]["hits"][0][0]["name"], "Berlin");
+
+  // Every request carried the key; the host's dump holds it privately, the request log never.
+  for (const auto& rq : ors.requests()) EXPECT_EQ(rq.header("Authorization"), "KEY-E2E") << rq.path;
+  struct stat st {};
+  ASSERT_EQ(::stat(osm_data::dumpFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto log = fakes::logLines(host.logDir() / "carvanta.log");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), (fakes::LogLine{"config", "local", "OK"}));
+  EXPECT_THAT(log, ::testing::Contains(fakes::LogLine{"check-matrix", ors.baseUrl() + "/ors/v2/matrix", "ok"}));
+  EXPECT_THAT(log, ::testing::Contains(fakes::LogLine{"getMatrix", "request 1 of 1", "done"}));
+  EXPECT_THAT(log, ::testing::Contains(fakes::LogLine{"getCoordinates", "number of requests:  1", "done"}));
+  EXPECT_THAT(base::readFile(host.logDir() / "carvanta.log"), ::testing::Not(::testing::HasSubstr("KEY-E2E")));
+
+  host.send(R"({"jsonrpc": "2.0", "id": 9, "method": "shutdown"})");
+  host.readToEnd();
+  EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+}
+
+TEST(OsmE2e, ABadConfigurationFailsTheStart) {
+  fakes::TempFolder folder;
+  const std::string file = (folder / "carvanta.yml").string();
+  std::ofstream(file) << "servers: {matrix: [{type: google, url: x}], routing: [], geocoding: []}\n";
+  StdioProcess host({.args = {"--osmConfig", file}});
+  const Json message = host.readMessage();
+  EXPECT_EQ(message.value("method", ""), "error") << message;
+  EXPECT_THAT(message.dump(), ::testing::HasSubstr("Server type google has not been implemented yet"));
+  EXPECT_EQ(host.waitExit(), 1);
+}
+
+}  // namespace
+}  // namespace e2e
