@@ -30,6 +30,7 @@ Json gridPoints(int n) {
 void assembleTable() {
   osm_data::testing::FakeOrs ors;
   ors.setMaxCells(2500);
+  ors.setRecording(false);
   auto conf = std::make_shared<Json>(osm_data::testing::configurationOf({ors.matrixEntry()}, {}, {}, "", false));
   const Json points = gridPoints(2500);
   const auto start = Clock::now();

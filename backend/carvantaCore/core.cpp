@@ -9,6 +9,7 @@
 #include "carvantaCore/handlerTable.h"
 #include "carvantaCore/items.h"
 #include "carvantaCore/matrixService.h"
+#include "carvantaCore/osmClientImpl.h"
 #include "carvantaCore/scenarioRequests.h"
 
 namespace carvantaCore {
@@ -60,7 +61,12 @@ CarvantaCore::CarvantaCore(CoreOptions options) : onStatusChange_(std::move(opti
     logger_ = ownLogger_.get();
   }
   // The web-service configuration (when options.osmConfigFile is set) is read,
-  // checked and handed to the solver processes here once its client exists.
+  // checked and left in the dump file, from which the loaders of this host and of
+  // its solver processes read it. Without one the host has no web services.
+  if (!options.osmConfigFile.empty()) {
+    buildOsmConfiguration(options.osmConfigFile, options.osmLogFile);
+    processMatrixService().setOsmClient(osmDataClient());
+  }
   if (!isSet(conf_, "matrixCacheFile") && isSet(conf_, "workDir") && conf_["workDir"].is_string()) {
     conf_["matrixCacheFile"] =
         (std::filesystem::path(conf_["workDir"].get<std::string>()) / "matrixCache.sqlite").string();

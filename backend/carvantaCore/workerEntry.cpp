@@ -8,6 +8,7 @@
 
 #include "carvantaCore/items.h"
 #include "carvantaCore/matrixService.h"
+#include "carvantaCore/osmClientImpl.h"
 #include "carvantaCore/pipe.h"
 #include "carvantaCore/worker.h"
 
@@ -19,7 +20,10 @@ int workerMain(int argc, char** argv) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (args.hostPid > 0 && ::getppid() != args.hostPid) throw std::runtime_error("the host process has gone");
   WorkerHooks hooks;
-  hooks.setup = [](const base::Json& conf, Logger& logger) { configure(conf, &logger); };
+  hooks.setup = [](const base::Json& conf, Logger& logger) {
+    configure(conf, &logger);
+    processMatrixService().setOsmClient(osmDataClient());  // reads the host's dump file
+  };
   hooks.validate = [](const std::string& type, const base::Json& data) {
     // A kind that only a test program registers has no request item.
     return PROBLEM_ITEMS().find(type) ? validateProblem(data, type) : data;

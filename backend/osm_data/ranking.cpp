@@ -11,6 +11,8 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "base/utf8.h"
+
 namespace osm_data {
 
 using base::Json;
@@ -179,48 +181,24 @@ class SequenceMatcher {
 
 std::u32string fromUtf8(const std::string& text) {
   std::u32string out;
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    bool valid = len != 0 && i + len <= n;
-    for (std::size_t k = 1; valid && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc >> 6) != 2) valid = false;
-      else cp = (cp << 6) | (cc & 0x3F);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t c = 0;
+    std::size_t length = 1;
+    if (base::decodeUtf8(text, pos, &c, &length)) {
+      out += c;
+    } else {
+      out += char32_t{0xFFFD};  // a byte that is no UTF-8 counts as one unknown character
+      length = 1;
     }
-    if (!valid) {
-      out += char32_t{0xFFFD};
-      ++i;
-      continue;
-    }
-    out += cp;
-    i += len;
+    pos += length;
   }
   return out;
 }
 
 std::string toUtf8(const std::u32string& text) {
   std::string out;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char32_t c : text) base::appendUtf8(out, c);
   return out;
 }
 

@@ -141,6 +141,11 @@ StdioProcess::StdioProcess(StdioOptions options) {
 
   std::vector<std::string> args = {options.program.string()};
   args.insert(args.end(), options.args.begin(), options.args.end());
+  // A test host reaches no web service unless the test names a configuration:
+  // the default one names public servers, and tests stay on 127.0.0.1.
+  bool namesOsmConfig = false;
+  for (const auto& a : options.args) namesOsmConfig = namesOsmConfig || a.rfind("--osmConfig", 0) == 0;
+  if (!namesOsmConfig) args.push_back("--osmConfig=");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

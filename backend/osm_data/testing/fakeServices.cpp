@@ -238,7 +238,7 @@ std::vector<RecordedRequest> FakeServer::requests() const {
 
 std::size_t FakeServer::requestCount() const {
   std::lock_guard lock(mutex_);
-  return requests_.size();
+  return requestCount_;
 }
 
 RecordedRequest FakeServer::lastRequest() const {
@@ -250,6 +250,12 @@ RecordedRequest FakeServer::lastRequest() const {
 void FakeServer::clearRequests() {
   std::lock_guard lock(mutex_);
   requests_.clear();
+  requestCount_ = 0;
+}
+
+void FakeServer::setRecording(bool on) {
+  std::lock_guard lock(mutex_);
+  recording_ = on;
 }
 
 void FakeServer::setBehaviour(Behaviour behaviour, std::chrono::milliseconds delay) {
@@ -309,7 +315,8 @@ void FakeServer::handle(const httplib::Request& request, httplib::Response& resp
   std::optional<ScriptedAnswer> scripted;
   {
     std::lock_guard lock(mutex_);
-    requests_.push_back(recorded);
+    ++requestCount_;
+    if (recording_) requests_.push_back(recorded);
     behaviour = behaviour_;
     delay = delay_;
     if (!scripted_.empty()) {

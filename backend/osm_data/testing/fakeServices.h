@@ -74,6 +74,8 @@ class FakeServer {
   std::size_t requestCount() const;
   RecordedRequest lastRequest() const;
   void clearRequests();
+  // Off: requests are only counted (for long runs such as benchmarks).
+  void setRecording(bool on);
 
   void setBehaviour(Behaviour behaviour, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
   // The next `count` requests (all of them for count 0) get this answer instead.
@@ -99,6 +101,8 @@ class FakeServer {
   std::condition_variable stopping_;
   bool stopped_ = false;
   std::vector<RecordedRequest> requests_;
+  std::size_t requestCount_ = 0;
+  bool recording_ = true;
   Behaviour behaviour_ = Behaviour::Normal;
   std::chrono::milliseconds delay_{0};
   std::deque<std::pair<ScriptedAnswer, int>> scripted_;  // answer, remaining (0: for ever)
