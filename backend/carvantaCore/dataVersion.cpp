@@ -21,6 +21,18 @@ std::string textMember(const base::Json& object, const char* name) {
 
 }  // namespace
 
+std::string sendStatusRequest(const std::string& url, const HttpHeaders& headers, const base::Json& proxies) {
+  osm_data::HttpRequest request;
+  request.url = url;
+  request.headers = headers;
+  request.proxies = proxies;
+  request.environmentProxies = true;
+  request.connectTimeout = std::chrono::seconds(2);
+  request.readTimeout = std::chrono::seconds(5);
+  request.maxBytes = 16u * 1024 * 1024;
+  return osm_data::sendRequest(request).body;
+}
+
 std::string statusAddress(const std::string& matrixUrl) {
   std::string url = matrixUrl;
   while (!url.empty() && url.back() == '/') url.pop_back();
@@ -30,10 +42,7 @@ std::string statusAddress(const std::string& matrixUrl) {
 }
 
 DataVersion::DataVersion(Options options) : options_(std::move(options)) {
-  if (!options_.get)
-    options_.get = [](const std::string& url, const HttpHeaders& headers, const base::Json& proxies) {
-      return httpGet(url, headers, proxies);
-    };
+  if (!options_.get) options_.get = sendStatusRequest;
   if (!options_.clock) options_.clock = systemSeconds;
 }
 

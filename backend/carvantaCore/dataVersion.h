@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "base/json.h"
-#include "carvantaCore/httpGet.h"
+#include "osm_data/httpClient.h"
 
 namespace carvantaCore {
+
+using HttpHeaders = osm_data::HttpFields;
 
 inline constexpr double VERSION_CHECK_INTERVAL = 3600;  // seconds
 
@@ -34,6 +36,14 @@ struct DataState {
 // last "/matrix" (kept whole without one), "/status" appended.
 std::string statusAddress(const std::string& matrixUrl);
 
+// The body of the answer to a GET of url, whatever its HTTP status: 2 s to connect,
+// 5 s of read time-out, at most 16 MiB. `proxies` as osm_data::HttpRequest reads
+// them (a URL scheme such as "http", or "all" -> proxy address); where they name
+// none for url (also when empty or null), libcurl's own proxy handling (the proxy
+// variables of the environment) applies. Throws osm_data::HttpError when no
+// complete answer arrives.
+std::string sendStatusRequest(const std::string& url, const HttpHeaders& headers, const base::Json& proxies);
+
 class DataVersion {
  public:
   // The body of a GET answer, or an exception when none came.
@@ -41,7 +51,7 @@ class DataVersion {
 
   struct Options {
     std::function<base::Json()> readConf;  // the web-service configuration; may throw
-    Getter get;                            // empty: httpGet with 2 s connect and 5 s read time-out
+    Getter get;                            // empty: sendStatusRequest
     std::function<double()> clock;         // seconds since 1970; empty: the system clock
   };
 

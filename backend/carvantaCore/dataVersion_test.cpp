@@ -1,8 +1,12 @@
 #include "carvantaCore/dataVersion.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <cstdlib>
 #include <map>
+
+#include "osm_data/testing/fakeServices.h"
 
 namespace carvantaCore {
 namespace {
@@ -17,6 +21,47 @@ TEST(StatusAddress, ReplacesTheLastMatrixPathPart) {
       {"https://ors.example/table", "https://ors.example/table/status"},
   };
   for (const auto& [url, expected] : cases) EXPECT_EQ(statusAddress(url), expected) << url;
+}
+
+// The status request itself, against servers on 127.0.0.1.
+class StatusServer : public osm_data::testing::FakeServer {
+ public:
+  StatusServer() {
+    get(".*", [](const osm_data::testing::RecordedRequest&, httplib::Response& rs) {
+      rs.set_content("{\"profiles\":{}}", "application/json");
+    });
+    start();
+  }
+};
+
+TEST(SendStatusRequest, GivesTheBodyWhateverTheStatusAndSendsTheHeaders) {
+  StatusServer server;
+  EXPECT_EQ(sendStatusRequest(server.baseUrl() + "/ors/v2/status", {{"Authorization", "key-1"}}, nullptr),
+            "{\"profiles\":{}}");
+  server.script(osm_data::testing::ScriptedAnswer{503, "busy", "text/plain"});
+  EXPECT_EQ(sendStatusRequest(server.baseUrl() + "/x", {}, base::Json::object()), "busy");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].path, "/ors/v2/status");
+  EXPECT_EQ(requests[0].header("Authorization"), "key-1");
+  EXPECT_EQ(requests[1].path, "/x");
+  EXPECT_FALSE(requests[1].hasHeader("Authorization"));
+}
+
+TEST(SendStatusRequest, GoesThroughTheProxyOfItsSchemeElseThroughTheEnvironments) {
+  StatusServer proxy;
+  const base::Json proxies = {{"http", proxy.baseUrl()}, {"https", "http://127.0.0.1:9"}};
+  EXPECT_EQ(sendStatusRequest("http://status.test/ors/v2/status", {}, proxies), "{\"profiles\":{}}");
+  EXPECT_EQ(proxy.lastRequest().path, "http://status.test/ors/v2/status");
+  ::setenv("http_proxy", proxy.baseUrl().c_str(), 1);
+  EXPECT_EQ(sendStatusRequest("http://env.test/ors/v2/status", {}, nullptr), "{\"profiles\":{}}");
+  ::unsetenv("http_proxy");
+  EXPECT_EQ(proxy.lastRequest().path, "http://env.test/ors/v2/status");
+}
+
+TEST(SendStatusRequest, FailsWithoutAnAnswer) {
+  EXPECT_THROW(sendStatusRequest(osm_data::testing::refusingUrl() + "/status", {}, nullptr), osm_data::HttpError);
+  EXPECT_THROW(sendStatusRequest("file:///etc/passwd", {}, nullptr), osm_data::HttpError);
 }
 
 std::string statusBody(const std::string& profile, const std::string& graphDate, const std::string& osmDate) {

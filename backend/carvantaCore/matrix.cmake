@@ -2,7 +2,6 @@
 # check, the matrix service and the handlers of the geo requests.
 find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)
-find_package(CURL REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MATRIX_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)  # the fake servers of the tests
 
@@ -21,7 +20,6 @@ carvanta_library(carvantaMatrix
     ${_matrix_dir}/rawMatrices.cpp
     ${_matrix_dir}/beeLine.cpp
     ${_matrix_dir}/matrixCache.cpp
-    ${_matrix_dir}/httpGet.cpp
     ${_matrix_dir}/dataVersion.cpp
     ${_matrix_dir}/osmClient.cpp
     ${_matrix_dir}/matrixService.cpp
@@ -29,7 +27,7 @@ carvanta_library(carvantaMatrix
     ${_matrix_dir}/routeHandler.cpp
     ${_matrix_dir}/geoCodingHandler.cpp
     ${_matrix_dir}/geoService.cpp
-  DEPS base ${CARVANTA_CORE_EXCEPTION_LIB} SQLite::SQLite3 ZLIB::ZLIB CURL::libcurl)
+  DEPS base ${CARVANTA_CORE_EXCEPTION_LIB} osm_data SQLite::SQLite3 ZLIB::ZLIB)
 
 carvanta_test(carvantaMatrix_test
   SOURCES
@@ -38,7 +36,6 @@ carvanta_test(carvantaMatrix_test
     ${_matrix_dir}/rawMatrices_test.cpp
     ${_matrix_dir}/beeLine_test.cpp
     ${_matrix_dir}/matrixCache_test.cpp
-    ${_matrix_dir}/httpGet_test.cpp
     ${_matrix_dir}/dataVersion_test.cpp
     ${_matrix_dir}/osmClient_test.cpp
     ${_matrix_dir}/matrixService_test.cpp
@@ -46,7 +43,7 @@ carvanta_test(carvantaMatrix_test
     ${_matrix_dir}/routeHandler_test.cpp
     ${_matrix_dir}/geoCodingHandler_test.cpp
     ${_matrix_dir}/geoService_test.cpp
-  DEPS carvantaMatrix PkgConfig::MATRIX_HTTPLIB
+  DEPS carvantaMatrix osm_data_fakes PkgConfig::MATRIX_HTTPLIB
   LABELS carvantaCore)
 target_compile_definitions(carvantaMatrix_test PRIVATE SQLITE3_SHELL="/usr/bin/sqlite3")
 

@@ -11,13 +11,14 @@ namespace {
 
 struct Collected {
   std::string text;
+  std::size_t maxBytes = 0;
   bool tooLarge = false;
 };
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
   auto* body = static_cast<Collected*>(user);
   const std::size_t n = size * count;
-  if (body->text.size() + n > kMaxAnswerBytes) {
+  if (body->text.size() + n > body->maxBytes) {
     body->tooLarge = true;
     return 0;  // ends the transfer with an error
   }
@@ -102,6 +103,7 @@ HttpResponse sendRequest(const HttpRequest& request) {
   const std::string url = withQuery(request.url, request.query);
   const long readSeconds = std::max<long>(1, static_cast<long>((request.readTimeout.count() + 999) / 1000));
   Collected body;
+  body.maxBytes = request.maxBytes;
   CURL* h = curl.get();
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -118,9 +120,9 @@ HttpResponse sendRequest(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   // Proxies only as configured: an empty proxy switches off libcurl's own use of
-  // the proxy variables of the environment.
+  // the proxy variables of the environment, unless the request asks for it.
   const std::string proxy = proxyFor(request.url, request.proxies);
-  curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+  if (!proxy.empty() || !request.environmentProxies) curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
   const std::string noProxy = request.proxies.is_object() ? textMember(request.proxies, "no") : std::string();
   if (!noProxy.empty()) curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.c_str());
   if (request.method == "POST") {
@@ -134,7 +136,7 @@ HttpResponse sendRequest(const HttpRequest& request) {
 
   const CURLcode rc = curl_easy_perform(h);
   if (rc != CURLE_OK) {
-    if (body.tooLarge) throw HttpError("the answer is larger than " + std::to_string(kMaxAnswerBytes) + " bytes");
+    if (body.tooLarge) throw HttpError("the answer is larger than " + std::to_string(request.maxBytes) + " bytes");
     throw HttpError(curl_easy_strerror(rc));
   }
   long status = 0;

@@ -13,6 +13,8 @@
 
 namespace osm_data {
 
+inline constexpr std::size_t kMaxAnswerBytes = 512u * 1024 * 1024;
+
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
@@ -24,8 +26,12 @@ struct HttpRequest {
   // Scheme ("http", "https"), "scheme://host" or "all" -> proxy address, and
   // "no" -> hosts without proxy. Anything else (also null): no proxy at all.
   base::Json proxies = nullptr;
+  // True: where `proxies` names no proxy for the address, libcurl's own proxy
+  // handling (the proxy variables of the environment) instead of none.
+  bool environmentProxies = false;
   std::chrono::milliseconds connectTimeout{3000};
   std::chrono::milliseconds readTimeout{120000};  // whole seconds; at least 1 s
+  std::size_t maxBytes = kMaxAnswerBytes;         // a longer answer is an HttpError
 };
 
 struct HttpResponse {
@@ -39,8 +45,6 @@ class HttpError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-inline constexpr std::size_t kMaxAnswerBytes = 512u * 1024 * 1024;
 
 // Sends the request and returns the answer of whatever status.
 HttpResponse sendRequest(const HttpRequest& request);

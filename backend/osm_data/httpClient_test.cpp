@@ -66,6 +66,40 @@ TEST(SendRequest, UsesProxiesOnlyAsConfigured) {
   ::unsetenv("http_proxy");
 }
 
+TEST(SendRequest, GivesTheAnswerOfAnyStatusAndSendsTheHeaders) {
+  FakeTarget target;
+  target.script(testing::ScriptedAnswer{503, "busy", "text/plain"});
+  HttpRequest request;
+  request.url = target.baseUrl() + "/x";
+  request.headers = {{"Authorization", "key-1"}};
+  const HttpResponse response = sendRequest(request);
+  EXPECT_EQ(response.status, 503);
+  EXPECT_EQ(response.body, "busy");
+  EXPECT_EQ(target.lastRequest().header("Authorization"), "key-1");
+}
+
+TEST(SendRequest, UsesTheEnvironmentsProxiesWhereAskedAndNoneIsConfigured) {
+  FakeProxy proxy;
+  FakeTarget target;
+  const std::string url = target.baseUrl() + "/x";
+  ::setenv("http_proxy", proxy.baseUrl().c_str(), 1);
+  for (const Json& proxies : {Json(nullptr), Json::object(), Json{{"https", "http://127.0.0.1:9"}}}) {
+    HttpRequest request;
+    request.url = url;
+    request.proxies = proxies;
+    request.environmentProxies = true;
+    EXPECT_EQ(base::parseJson(sendRequest(request).body)["via"], "proxy") << proxies.dump();
+  }
+  // A configured proxy wins over the environment's.
+  ::setenv("http_proxy", "http://127.0.0.1:9", 1);
+  HttpRequest configured;
+  configured.url = url;
+  configured.proxies = Json{{"http", proxy.baseUrl()}};
+  configured.environmentProxies = true;
+  EXPECT_EQ(base::parseJson(sendRequest(configured).body)["via"], "proxy");
+  ::unsetenv("http_proxy");
+}
+
 TEST(SendRequest, PostsTheBodyAsItIsWithoutWaitingForContinue) {
   FakeTarget target;
   HttpRequest request;
@@ -98,6 +132,18 @@ TEST(SendRequest, FailuresOfTheClientAreHttpErrors) {
   HttpRequest other;
   other.url = "file:///etc/passwd";
   EXPECT_THROW(sendRequest(other), HttpError);
+
+  target.setBehaviour(testing::Behaviour::Normal);
+  target.script(testing::ScriptedAnswer{200, std::string(5000, 'x'), "text/plain"});
+  HttpRequest small;
+  small.url = target.baseUrl() + "/x";
+  small.maxBytes = 1000;
+  try {
+    sendRequest(small);
+    ADD_FAILURE() << "no limit";
+  } catch (const HttpError& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("larger than 1000 bytes"));
+  }
 }
 
 }  // namespace

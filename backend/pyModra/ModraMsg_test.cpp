@@ -11,14 +11,7 @@ namespace {
 
 const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ModraMessages version=\"1.1\">\n";
 
-std::string refusal(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ModraException& e) {
-    return e.msg();
-  }
-  return "(accepted)";
-}
+using testing::refusal;
 
 TEST(ModraMessages, GoldenErrorFileIsReadIntoItsMessages) {
   ModraMessages messages((testing::testdata() / "run_errors.mmsg").string());

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "pyModra/ModraException.h"
 #include "pyModra/ModraSet.h"
+#include "pyModra/testSupport.h"
 
 namespace pyModra {
 namespace {
@@ -17,14 +17,7 @@ ModraSetPtr rangeSet(const std::string& name, int n) {
   return set;
 }
 
-std::string refusal(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ModraException& e) {
-    return e.msg();
-  }
-  return "(accepted)";
-}
+using testing::refusal;
 
 TEST(ModraParameter, RankIsTheSumOfItsSetsRanks) {
   auto tuples = std::make_shared<ModraSet>("A", 2);

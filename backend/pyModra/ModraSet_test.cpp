@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "pyModra/ModraException.h"
+#include "pyModra/testSupport.h"
 
 namespace pyModra {
 namespace {
 
 using base::Json;
 
-std::string refusal(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ModraException& e) {
-    return e.msg();
-  }
-  return "(accepted)";
-}
+using testing::refusal;
 
 TEST(ModraSet, NamesWithWhiteSpaceAreRefused) {
   EXPECT_EQ(refusal([] { ModraSet("a b"); }), "ERROR: set name a b contains whitespaces");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pyModra/ModraException.h"
 #include "pyModra/ModraSolution.h"
 #include "pyModra/testSupport.h"
 
@@ -15,14 +14,7 @@ std::shared_ptr<ModraSolutions> read(const std::string& fixture) {
   return solutions;
 }
 
-std::string refusal(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ModraException& e) {
-    return e.msg();
-  }
-  return "(accepted)";
-}
+using testing::refusal;
 
 TEST(ModraSolutionReport, ReportAndCsvMatchTheGoldenTexts) {
   const struct {

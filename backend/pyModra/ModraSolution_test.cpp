@@ -19,14 +19,7 @@ std::string variable(const std::string& name, const std::string& type, const std
          "\" lowerBound=\"0\" upperBound=\"1\" marginal=\"" + marginal + "\"/>";
 }
 
-std::string refusal(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ModraException& e) {
-    return e.msg();
-  }
-  return "(accepted)";
-}
+using testing::refusal;
 
 TEST(ModraSolutions, NewObjectsHoldTheirDefaults) {
   ModraSolElement e;

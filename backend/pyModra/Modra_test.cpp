@@ -25,14 +25,7 @@ const char* const kFakeVariables[] = {"FAKE_PROBES", "FAKE_HELP",   "FAKE_HELP_T
                                       "FAKE_LOG",    "FAKE_DATA_COPY", "FAKE_FLOOD", "FAKE_OUT",      "FAKE_ERR",
                                       "FAKE_MSOL",   "FAKE_MMSG",   "FAKE_HANG",    "FAKE_PIDS",      "FAKE_EXIT"};
 
-std::string refusal(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ModraException& e) {
-    return e.msg();
-  }
-  return "(accepted)";
-}
+using testing::refusal;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

@@ -21,14 +21,7 @@ ModraSetPtr makeSet(const std::string& name, int rank, const Json& v1, std::opti
   return set;
 }
 
-std::string refusal(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ModraException& e) {
-    return e.msg();
-  }
-  return "(accepted)";
-}
+using testing::refusal;
 
 TEST(DataText, TheWorkedExampleByteForByte) {
   auto I = makeSet("I", 1, Json::array({1, 2, 3}));

@@ -10,6 +10,7 @@
 
 #include "base/paths.h"
 #include "base/process.h"
+#include "pyModra/ModraException.h"
 
 namespace pyModra::testing {
 
@@ -29,6 +30,15 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string refusal(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const ModraException& e) {
+    return e.msg();
+  }
+  return "(accepted)";
 }
 
 bool isAlive(int pid) { return base::processExists(pid); }

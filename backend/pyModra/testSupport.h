@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the client's tests: fixture files and private temporary folders.
+// Helpers of the client's tests: fixture files, refusals and private temporary folders.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace pyModra::testing {
 std::filesystem::path testdata();
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& text);
+
+// The message of the ModraException that call throws, or "(accepted)" when it throws none.
+std::string refusal(const std::function<void()>& call);
 
 // Whether the process runs (a zombie, ended but not collected, does not).
 bool isAlive(int pid);

@@ -1,4 +1,5 @@
 // carvantaStdio over its real pipes: start-up, the line protocol and the stop.
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -220,6 +221,23 @@ TEST(StdioE2e, CommandLineHelpAndErrors) {
     EXPECT_EQ(errors.rfind("usage: carvantaStdio", 0), 0u) << errors;
     EXPECT_NE(errors.find("carvantaStdio: error: "), std::string::npos) << errors;
   }
+}
+
+TEST(StdioE2e, AFailedStartIsReportedAndEndsWithStatusOne) {
+  const fs::path dir = base::makeTempDir("carvantaConf_");
+  const fs::path broken = dir / "carvanta.yml";
+  {
+    std::ofstream(broken) << "servers:\n  matrix:\n    - type: bogus\n      url: http://127.0.0.1:9\n";
+  }
+  StdioProcess host({.args = {"--osmConfig", broken.string()}});
+  const auto out = host.readToEnd();
+  EXPECT_EQ(host.waitExit(), 1);
+  ASSERT_EQ(out.size(), 1u);
+  const Json message = base::parseJson(out[0]);
+  EXPECT_EQ(message["method"], "error");
+  EXPECT_EQ(message["params"]["message"],
+            "start failed: Internal error while reading option file: Server type bogus has not been implemented yet");
+  fs::remove_all(dir);
 }
 
 TEST(StdioE2e, StartTraceOfTheHostItself) {
