@@ -10,19 +10,11 @@ namespace {
 
 using base::Json;
 using base::parseJson;
+using testing::failureOf;
 using testing::FakeBackend;
 using testing::Probe;
 using testing::readScenario;
 using ::testing::ElementsAre;
-
-std::string failureOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const ScenarioException& e) {
-    return e.what();
-  }
-  return "no failure";
-}
 
 // A scenario of nodes A, B, C with these units, matrix settings and parameters of its problem P.
 struct Setting {

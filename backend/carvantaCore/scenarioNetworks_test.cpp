@@ -10,20 +10,12 @@ namespace {
 
 using base::Json;
 using base::parseJson;
+using testing::failureOf;
 using testing::FakeBackend;
 using testing::Probe;
 using testing::readScenario;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-std::string failureOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const ScenarioException& e) {
-    return e.what();
-  }
-  return "no failure";
-}
 
 // Points 1 km apart per unit of |dlat| + |dlon| (FakeBackend); units km.
 const char* kSquare = R"([{"id": "A", "coordinates": [0, 0]}, {"id": "B", "coordinates": [1, 0]},

@@ -10,6 +10,7 @@ namespace {
 
 using base::Json;
 using base::parseJson;
+using testing::failureOf;
 using testing::FakeBackend;
 using testing::Probe;
 using testing::readScenario;
@@ -19,15 +20,6 @@ std::vector<std::string> idsOf(const ScenarioSolver::NodeList& list) {
   std::vector<std::string> ids;
   for (const auto* node : list) ids.push_back((*node)["id"].get<std::string>());
   return ids;
-}
-
-std::string failureOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const ScenarioException& e) {
-    return e.what();
-  }
-  return "no failure";
 }
 
 class Roles : public ::testing::Test {

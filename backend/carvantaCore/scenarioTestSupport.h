@@ -107,4 +107,14 @@ inline const base::Record& problemNamed(const Scenario& scenario, const std::str
   throw std::out_of_range("no problem " + name);
 }
 
+// The text of the ScenarioException that a step raises, or "no failure".
+inline std::string failureOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const ScenarioException& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
 }  // namespace carvantaCore::testing
