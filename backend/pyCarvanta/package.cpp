@@ -22,11 +22,20 @@ bool applyModraHomeDefault(const std::filesystem::path& modraHome) {
   return ::setenv("MODRAHOME", value.c_str(), 1) == 0;
 }
 
-std::filesystem::path initPackage() {
+namespace {
+
+std::filesystem::path programFolder() {
   std::error_code ec;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::filesystem::path folder = ec ? std::filesystem::current_path(ec) : program.parent_path();
-  std::filesystem::path home = modraHomeFor(folder);
+  return ec ? std::filesystem::current_path(ec) : program.parent_path();
+}
+
+}  // namespace
+
+std::filesystem::path modelFolder() { return programFolder() / "models"; }
+
+std::filesystem::path initPackage() {
+  std::filesystem::path home = modraHomeFor(programFolder());
   applyModraHomeDefault(home);
   return home;
 }

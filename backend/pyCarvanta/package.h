@@ -7,6 +7,7 @@
 #include "pyCarvanta/exception.h"
 #include "pyCarvanta/loads.h"
 #include "pyCarvanta/logger.h"
+#include "pyCarvanta/Tpp.h"
 #include "pyCarvanta/tools.h"
 #include "pyCarvanta/tsp.h"
 #include "pyCarvanta/vrp.h"
@@ -21,6 +22,10 @@ std::filesystem::path modraHomeFor(const std::filesystem::path& programFolder);
 // modraHome/bin is a folder; a non-empty value is left as it is, whatever it
 // names. Returns true when it set the variable.
 bool applyModraHomeDefault(const std::filesystem::path& modraHome);
+
+// The folder of the model files (*.modra): "models" beside the running program,
+// where the build puts them.
+std::filesystem::path modelFolder();
 
 // Start-up of the package, once per process before any thread is started:
 // computes the default from the running program's folder and applies it.
