@@ -4,6 +4,7 @@
 
 #include "carvantaCore/handlerTable.h"
 #include "carvantaCore/routingHandlers.h"
+#include "carvantaCore/tppHandler.h"
 #include "carvantaCore/tspHandler.h"
 
 namespace carvantaCore {
@@ -21,6 +22,7 @@ HandlerFactory factoryOf() {
 
 void registerProblemHandlers() {
   registerHandler("tsp", factoryOf<TspHandler>());
+  registerHandler("tpp", factoryOf<TppHandler>());
   registerHandler("vrp", factoryOf<VrpHandler>());
 }
 

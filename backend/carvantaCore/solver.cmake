@@ -6,6 +6,7 @@ carvanta_library(carvantaHandlers
   SOURCES
     ${_solver_dir}/problemHandler.cpp
     ${_solver_dir}/tspHandler.cpp
+    ${_solver_dir}/tppHandler.cpp
     ${_solver_dir}/routingHandlers.cpp
     ${_solver_dir}/handlers.cpp
   DEPS base carvantaCoreException carvantaJobs carvantaMatrix pyCarvanta)
@@ -32,6 +33,7 @@ carvanta_test(carvantaHandlers_test
   SOURCES
     ${_solver_dir}/problemHandler_test.cpp
     ${_solver_dir}/tspHandler_test.cpp
+    ${_solver_dir}/tppHandler_test.cpp
     ${_solver_dir}/routingHandlers_test.cpp
   DEPS carvantaHandlers carvantaItems
   LABELS carvantaCore)

@@ -1,0 +1,117 @@
+// Transportation problems over the line protocol: `solve` of a tpp item, its
+// job's status and the answer of `result`, with given and computed cost rates.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "tests/e2e/stdioProcess.h"
+
+namespace e2e {
+namespace {
+
+using base::Json;
+
+std::vector<std::string> keysOf(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
+}
+
+class TransportE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
+    const Json ready = host->readMessage();
+    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
+  }
+  void TearDown() override {
+    call("shutdown", Json::object());
+    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
+    EXPECT_TRUE(host->leftovers().empty());
+  }
+  Json call(const std::string& method, const Json& params) {
+    const std::string id = "r" + std::to_string(++requests);
+    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
+    return host->readAnswer(id, &seen);
+  }
+  Json finalStatus(const std::string& id) {
+    for (std::size_t i = 0;; ++i) {
+      if (i == seen.size()) seen.push_back(host->readMessage());
+      const Json& m = seen[i];
+      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
+      const std::string status = m["params"]["status"];
+      if (status != "waiting" && status != "running") return m["params"];
+    }
+  }
+  // The answer of `result` for the problem, after its job has ended.
+  Json solve(const Json& problem) {
+    const Json answer = call("solve", problem);
+    EXPECT_TRUE(answer.contains("result")) << answer.dump();
+    if (!answer.contains("result")) return Json::object();
+    const std::string id = answer["result"]["id"];
+    finalStatus(id);
+    const Json result = call("result", {{"id", id}});
+    EXPECT_TRUE(result.contains("result")) << result.dump();
+    return result.value("result", Json::object());
+  }
+
+  std::unique_ptr<StdioProcess> host;
+  std::vector<Json> seen;
+  int requests = 0;
+};
+
+const std::vector<std::string> kResultKeys = {"objVal",    "solvingTime", "totalCosts",       "totalVarCosts",
+                                              "totalFixedCosts", "totalFlow", "flows", "sourceFlows",
+                                              "destinationFlows", "minCostRate", "maxCostRate"};
+
+TEST_F(TransportE2e, TppItemGivesTppResults) {
+  // Source 1 is cheapest for everything but has 30 units; "M": no connection.
+  const Json answer = solve({{"type", "tpp"},
+                             {"supplies", {30, 50}},
+                             {"demands", {20, 40, 15}},
+                             {"varCosts", {{3, 1, 4}, {2, 5, "M"}}},
+                             {"maxSolvingTime", 20}});
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& r = answer["results"];
+  std::vector<std::string> keys = keysOf(r);
+  EXPECT_EQ(keys, kResultKeys) << r.dump();
+  // Destination 3 only from source 1 (15 at 4), destination 2 takes the other
+  // 15 of source 1, the rest comes from source 2.
+  EXPECT_EQ(r["objVal"], 15 * 4 + 15 * 1 + 25 * 5 + 20 * 2);
+  EXPECT_EQ(r["flows"], (Json{{0.0, 15.0, 15.0}, {20.0, 25.0, 0}}));
+  EXPECT_EQ(r["sourceFlows"], (Json{30.0, 45.0}));
+  EXPECT_EQ(r["destinationFlows"], (Json{20.0, 40.0, 15.0}));
+  EXPECT_EQ(r["totalFlow"], 75.0);
+  EXPECT_EQ(r["minCostRate"], 1);
+  EXPECT_EQ(r["maxCostRate"], 5);
+  EXPECT_EQ(r["totalFixedCosts"], 0);
+}
+
+TEST_F(TransportE2e, TppWithoutSolutionAndWithComputedCosts) {
+  // A balanced problem whose capacities cannot carry the demand.
+  const Json none = solve({{"type", "tpp"},
+                           {"supplies", {10, 10}},
+                           {"demands", {20}},
+                           {"varCosts", {{1}, {1}}},
+                           {"capacities", {{5}, {5}}}});
+  EXPECT_EQ(none["status"], "noSolution") << none.dump();
+
+  const Json computed = solve({{"type", "tpp"},
+                               {"supplies", {10, 10}},
+                               {"demands", {5, 5, 5}},
+                               {"sourceCoordinates", {{52.0, 13.0}, {52.1, 13.1}}},
+                               {"destinationCoordinates", {{52.0, 13.01}, {52.1, 13.11}, {52.05, 13.05}}},
+                               {"matrixSource", "beeline"}});
+  ASSERT_EQ(computed["status"], "solution") << computed.dump();
+  std::vector<std::string> keys = kResultKeys;
+  keys.push_back("varCosts");
+  keys.push_back("matrixInfo");
+  EXPECT_EQ(keysOf(computed["results"]), keys) << computed.dump();
+  EXPECT_EQ(computed["results"]["varCosts"].size(), 2u);
+}
+
+}  // namespace
+}  // namespace e2e
