@@ -1,0 +1,10 @@
+// The app's tests run inside a QCoreApplication, as the code runs in the app,
+// but without a display.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
