@@ -10,7 +10,7 @@
 
 #include "base/paths.h"
 #include "pyCarvanta/Tpp.h"
-#include "pyCarvanta/recordingLogger_test.h"
+#include "pyCarvanta/modelRun_test.h"
 #include "pyCarvanta/TppNumbers.h"
 
 namespace pyCarvanta {
@@ -19,40 +19,14 @@ namespace {
 using base::Json;
 namespace fs = std::filesystem;
 
-// Every test runs the built program, with the temporary and private folders in
-// a folder of the test's own.
-class TppSolve : public ::testing::Test {
+class TppSolve : public ModelRunTest {
  protected:
-  void SetUp() override {
-    setenv("MODRAHOME", CARVANTA_MODRAHOME, 1);
-    for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
-      const char* v = std::getenv(name);
-      saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-    }
-    tmp_ = base::makeTempDir("tpp_test_");
-    setenv("TMPDIR", tmp_.c_str(), 1);
-    unsetenv("XDG_RUNTIME_DIR");
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    std::error_code ec;
-    fs::remove_all(tmp_, ec);
-  }
   TppOptions options(TppOptions o = {}) {
     o.modelFolder = CARVANTA_MODEL_FOLDER;
     o.logger = &log_;
     return o;
   }
 
-  fs::path tmp_;
-  RecordingLogger log_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // GLPK's transp.mod: freight 90 per case and thousand miles, distances in

@@ -4,6 +4,7 @@
 // in namespace pyCarvanta.
 #include <filesystem>
 
+#include "pyCarvanta/cpp.h"
 #include "pyCarvanta/exception.h"
 #include "pyCarvanta/loads.h"
 #include "pyCarvanta/logger.h"

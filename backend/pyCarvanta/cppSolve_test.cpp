@@ -1,0 +1,263 @@
+// The Chinese-postman model solved by the built modelling-language program:
+// small cases with known tours, parallel streets, a run without solution, and
+// seeded random graphs against independent oracles (GLPK's min-cost flow for
+// directed graphs, a brute-force matching of the odd nodes for undirected ones).
+#include <glpk.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+
+#include "pyCarvanta/cpp.h"
+#include "pyCarvanta/modelRun_test.h"
+
+namespace pyCarvanta {
+namespace {
+
+using base::Json;
+using base::parseJson;
+
+class CppSolve : public ModelRunTest {
+ protected:
+  CppOptions options(CppOptions o = {}) {
+    o.modelFolder = CARVANTA_MODEL_FOLDER;
+    o.logger = &log_;
+    return o;
+  }
+};
+
+struct Edge {
+  std::int64_t a, b;
+  int type;  // 0 one-way, 1 two-way
+  std::int64_t w;
+};
+
+struct Instance {
+  std::vector<Edge> edges;
+  std::int64_t start = 0;
+  Json edgeList() const {
+    Json out = Json::array();
+    for (const Edge& e : edges) out.push_back(Json::array({e.a, e.b}));
+    return out;
+  }
+  Json types() const {
+    Json out = Json::array();
+    for (const Edge& e : edges) out.push_back(e.type);
+    return out;
+  }
+  Json weights() const {
+    Json out = Json::array();
+    for (const Edge& e : edges) out.push_back(e.w);
+    return out;
+  }
+};
+
+// A tour is valid when it is closed at the start, every step follows an
+// allowed direction of some edge, every edge is used at least once and its
+// length (each step at its cheapest allowed edge) equals the objective.
+void expectValidTour(const Cpp& model, const Instance& inst) {
+  ASSERT_TRUE(model.isEulerTour());
+  const Json tour = model.getEulerTour();
+  const Json usages = model.getEdgeUsages();
+  ASSERT_GE(tour.size(), 2u);
+  EXPECT_EQ(tour.front(), inst.start);
+  EXPECT_EQ(tour.back(), inst.start);
+  std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> cheapest;
+  for (const Edge& e : inst.edges) {
+    for (int d = 0; d < (e.type == 1 ? 2 : 1); ++d) {
+      const auto key = d == 0 ? std::make_pair(e.a, e.b) : std::make_pair(e.b, e.a);
+      auto [it, fresh] = cheapest.emplace(key, e.w);
+      if (!fresh) it->second = std::min(it->second, e.w);
+    }
+  }
+  double length = 0;
+  for (std::size_t i = 0; i + 1 < tour.size(); ++i) {
+    auto it = cheapest.find({tour[i].get<std::int64_t>(), tour[i + 1].get<std::int64_t>()});
+    ASSERT_NE(it, cheapest.end()) << "no edge for the step " << tour[i] << " " << tour[i + 1];
+    length += static_cast<double>(it->second);
+  }
+  ASSERT_EQ(usages.size(), inst.edges.size());
+  std::int64_t steps = 0;
+  double used = 0;
+  for (std::size_t e = 0; e < usages.size(); ++e) {
+    EXPECT_GE(usages[e].get<std::int64_t>(), 1) << "edge " << e;
+    steps += usages[e].get<std::int64_t>();
+    used += static_cast<double>(usages[e].get<std::int64_t>() * inst.edges[e].w);
+  }
+  EXPECT_EQ(steps + 1, static_cast<std::int64_t>(tour.size()));
+  EXPECT_NEAR(length, model.getObjValue().get<double>(), 1e-6);
+  EXPECT_NEAR(used, model.getObjValue().get<double>(), 1e-6);
+}
+
+TEST_F(CppSolve, SmallCasesGiveTheirToursAndUsages) {
+  struct Case {
+    Instance inst;
+    Json tour, usages;
+    double objective;
+  } cases[] = {
+      {{{{0, 1, 1, 5}}, 0}, {0, 1, 0}, {2}, 10},
+      {{{{0, 1, 0, 1}, {1, 2, 0, 2}, {2, 0, 0, 3}}, 1}, {1, 2, 0, 1}, {1, 1, 1}, 6},
+      // Two one-way edges between the same nodes: each counts its own traversal.
+      {{{{0, 1, 0, 2}, {1, 0, 0, 3}}, 0}, {0, 1, 0}, {1, 1}, 5},
+      // Two parallel two-way streets: one way along each, not both on one.
+      {{{{0, 1, 1, 4}, {0, 1, 1, 4}}, 0}, {0, 1, 0}, {1, 1}, 8},
+      // A one-way street beside a two-way one between the same nodes.
+      {{{{0, 1, 1, 4}, {1, 0, 0, 4}}, 0}, {0, 1, 0}, {1, 1}, 8},
+  };
+  for (const Case& c : cases) {
+    Cpp model(c.inst.edgeList(), c.inst.types(), c.inst.weights(), c.inst.start, options());
+    model.solve();
+    ASSERT_TRUE(model.isEulerTour());
+    EXPECT_EQ(model.getEulerTour(), c.tour);
+    EXPECT_EQ(model.getEdgeUsages(), c.usages);
+    EXPECT_EQ(model.getObjValue(), c.objective);
+    expectValidTour(model, c.inst);
+  }
+  EXPECT_EQ(log_.lines.front(), "info|pyCarvanta.cpp|Optimisation of CPP has been started");
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(CppSolve, OptionsAndARunWithoutSolution) {
+  const Instance inst{{{0, 1, 0, 1}}, 0};  // one one-way edge: no closed tour
+  Cpp model(inst.edgeList(), inst.types(), inst.weights(), 0, options());
+  model.solve();
+  EXPECT_FALSE(model.isEulerTour());
+  EXPECT_EQ(model.getEulerTour(), Json::array());
+  EXPECT_EQ(model.getEdgeUsages(), Json::array());
+  EXPECT_EQ(model.getObjValue(), 0);
+  EXPECT_EQ(model.optionTexts(), (std::vector<std::string>{"-solver highs", "-opt highs time_limit=30"}));
+  EXPECT_EQ(log_.lines.back(), "info|pyCarvanta.cpp| ... No solution has been found");
+
+  Cpp gap(inst.edgeList(), Json{1}, inst.weights(), 0, options({.mipGap = 0.001, .maxSolvingTime = 10}));
+  gap.solve();
+  EXPECT_TRUE(gap.isEulerTour());
+  EXPECT_EQ(gap.optionTexts(), (std::vector<std::string>{"-solver highs", "-opt highs time_limit=10",
+                                                         "-opt highs mip_rel_gap=0.001"}));
+}
+
+// The extra traversals of a directed postman tour: a min-cost flow that sends
+// each node's surplus of entering arcs over the arcs to the nodes with a surplus
+// of leaving ones.
+double minCostOfImbalances(const Instance& inst, std::int64_t n) {
+  struct V {
+    double rhs;
+  };
+  struct A {
+    double low, cap, cost, x;
+  };
+  glp_graph* g = glp_create_graph(sizeof(V), sizeof(A));
+  glp_add_vertices(g, static_cast<int>(n));
+  std::vector<double> delta(static_cast<std::size_t>(n), 0);
+  for (const Edge& e : inst.edges) {
+    delta[static_cast<std::size_t>(e.b)] += 1;
+    delta[static_cast<std::size_t>(e.a)] -= 1;
+    glp_arc* arc = glp_add_arc(g, static_cast<int>(e.a) + 1, static_cast<int>(e.b) + 1);
+    A data{0, 1000, static_cast<double>(e.w), 0};
+    std::memcpy(arc->data, &data, sizeof data);
+  }
+  for (std::int64_t v = 0; v < n; ++v) {
+    V data{delta[static_cast<std::size_t>(v)]};
+    std::memcpy(g->v[v + 1]->data, &data, sizeof data);
+  }
+  double sol = 0;
+  const int rc = glp_mincost_okalg(g, offsetof(V, rhs), offsetof(A, low), offsetof(A, cap), offsetof(A, cost), &sol,
+                                   offsetof(A, x), -1);
+  glp_delete_graph(g);
+  EXPECT_EQ(rc, 0);
+  return sol;
+}
+
+TEST_F(CppSolve, DirectedPostmanMatchesTheMinCostFlowOfTheImbalances) {
+  std::mt19937_64 rng(7);
+  auto below = [&](std::int64_t k) { return static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(k)); };
+  for (int round = 0; round < 12; ++round) {
+    const std::int64_t n = 3 + below(5);
+    Instance inst;
+    // A cycle through every node keeps the graph strongly connected.
+    std::vector<std::int64_t> order(static_cast<std::size_t>(n));
+    for (std::int64_t v = 0; v < n; ++v) order[static_cast<std::size_t>(v)] = v;
+    std::shuffle(order.begin(), order.end(), rng);
+    std::set<std::pair<std::int64_t, std::int64_t>> pairs;
+    for (std::size_t k = 0; k < order.size(); ++k) pairs.insert({order[k], order[(k + 1) % order.size()]});
+    for (std::int64_t extra = below(2 * n); extra > 0; --extra) {
+      const std::int64_t a = below(n), b = below(n);
+      if (a != b) pairs.insert({a, b});
+    }
+    double total = 0;
+    for (const auto& [a, b] : pairs) {
+      inst.edges.push_back({a, b, 0, 1 + below(9)});
+      total += static_cast<double>(inst.edges.back().w);
+    }
+    inst.start = below(n);
+    SCOPED_TRACE("round " + std::to_string(round));
+    Cpp model(inst.edgeList(), inst.types(), inst.weights(), inst.start, options());
+    model.solve();
+    expectValidTour(model, inst);
+    EXPECT_NEAR(model.getObjValue().get<double>(), total + minCostOfImbalances(inst, n), 1e-6);
+  }
+}
+
+// The cheapest pairing of the odd nodes over shortest ways, by trying every pairing.
+double bestMatching(std::vector<std::int64_t> odd, const std::vector<std::vector<double>>& dist) {
+  if (odd.empty()) return 0;
+  double best = std::numeric_limits<double>::infinity();
+  const std::int64_t first = odd.front();
+  for (std::size_t k = 1; k < odd.size(); ++k) {
+    std::vector<std::int64_t> rest;
+    for (std::size_t r = 1; r < odd.size(); ++r)
+      if (r != k) rest.push_back(odd[r]);
+    best = std::min(best, dist[static_cast<std::size_t>(first)][static_cast<std::size_t>(odd[k])] + bestMatching(rest, dist));
+  }
+  return best;
+}
+
+TEST_F(CppSolve, UndirectedPostmanMatchesTheBestMatchingOfTheOddNodes) {
+  std::mt19937_64 rng(11);
+  auto below = [&](std::int64_t k) { return static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(k)); };
+  for (int round = 0; round < 12; ++round) {
+    const std::int64_t n = 3 + below(6);
+    Instance inst;
+    std::set<std::pair<std::int64_t, std::int64_t>> pairs;
+    for (std::int64_t v = 1; v < n; ++v) pairs.insert({below(v), v});  // a random spanning tree
+    for (std::int64_t extra = below(n); extra > 0; --extra) {
+      const std::int64_t a = below(n), b = below(n);
+      if (a != b && !pairs.count({b, a})) pairs.insert({a, b});
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<double>> dist(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), inf));
+    std::vector<int> degree(static_cast<std::size_t>(n), 0);
+    double total = 0;
+    for (const auto& [a, b] : pairs) {
+      const std::int64_t w = 1 + below(9);
+      inst.edges.push_back({a, b, 1, w});
+      total += static_cast<double>(w);
+      const auto sa = static_cast<std::size_t>(a), sb = static_cast<std::size_t>(b);
+      dist[sa][sb] = dist[sb][sa] = std::min(dist[sa][sb], static_cast<double>(w));
+      ++degree[sa];
+      ++degree[sb];
+    }
+    for (std::size_t v = 0; v < dist.size(); ++v) dist[v][v] = 0;
+    for (std::size_t k = 0; k < dist.size(); ++k)
+      for (std::size_t i = 0; i < dist.size(); ++i)
+        for (std::size_t j = 0; j < dist.size(); ++j) dist[i][j] = std::min(dist[i][j], dist[i][k] + dist[k][j]);
+    std::vector<std::int64_t> odd;
+    for (std::int64_t v = 0; v < n; ++v)
+      if (degree[static_cast<std::size_t>(v)] % 2 == 1) odd.push_back(v);
+    inst.start = below(n);
+    SCOPED_TRACE("round " + std::to_string(round));
+    Cpp model(inst.edgeList(), inst.types(), inst.weights(), inst.start, options());
+    model.solve();
+    expectValidTour(model, inst);
+    EXPECT_NEAR(model.getObjValue().get<double>(), total + bestMatching(odd, dist), 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace pyCarvanta
