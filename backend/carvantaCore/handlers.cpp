@@ -23,6 +23,7 @@ HandlerFactory factoryOf() {
 void registerProblemHandlers() {
   registerHandler("tsp", factoryOf<TspHandler>());
   registerHandler("tpp", factoryOf<TppHandler>());
+  registerHandler("cpp", factoryOf<CppHandler>());
   registerHandler("vrp", factoryOf<VrpHandler>());
 }
 

@@ -5,7 +5,7 @@
 // reads the kind names.
 namespace carvantaCore {
 
-// Registers the handler of every kind that this build can solve (tsp, tpp, vrp).
+// Registers the handler of every kind that this build can solve (tsp, tpp, cpp, vrp).
 // Calling it again changes nothing.
 void registerProblemHandlers();
 

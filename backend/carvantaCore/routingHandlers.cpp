@@ -5,6 +5,7 @@
 
 #include "carvantaCore/exception.h"
 #include "pyCarvanta/values.h"
+#include "pyModra/ModraException.h"
 
 namespace carvantaCore {
 
@@ -233,6 +234,55 @@ void VrpHandler::solve() {
     for (auto& [key, value] : schedule.items()) results_[key] = std::move(value);
   }
   for (const auto& [key, value] : calculated_.items()) results_[key] = value;
+}
+
+CppHandler::CppHandler(const Json& problemData, Logger& logger, const Json& conf)
+    : ProblemHandler(problemData, logger, conf), modelLogger_(logger) {
+  constexpr const char* kModule = "cpp";
+  logger_.debug(kModule, "init cpp");
+  const Json edges = itemField(problemData, "edges");
+  if (!edges.is_array() || edges.empty()) throw CarvCoreException("no edges are available", 400);
+  const auto nrOfEdges = static_cast<std::int64_t>(edges.size());
+  const Json weights = checkLength_(itemField(problemData, "edgeWeights"), nrOfEdges, "edgeWeights");
+  const Json types = checkLength_(itemField(problemData, "edgeTypes"), nrOfEdges, "edgeTypes", 1);
+  std::vector<Json> nodes;
+  for (const Json& edge : edges) {
+    if (!edge.is_array()) continue;
+    for (const Json& n : edge)
+      if (std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
+  }
+  const Json startNode = itemField(problemData, "startNode");
+  if (std::find(nodes.begin(), nodes.end(), startNode) == nodes.end())
+    throw CarvCoreException("start node " + base::textOf(startNode) + " is not a node of the edges", 400);
+  checkNrOfNodes_(static_cast<std::int64_t>(nodes.size()));
+  size_ = std::to_string(nodes.size()) + " nodes, " + std::to_string(nrOfEdges) + " edges";
+  try {
+    problem_ = std::make_unique<pyCarvanta::Cpp>(
+        edges, types, weights, startNode,
+        pyCarvanta::CppOptions{.mipGap = itemField(problemData, "mipGap"),
+                               .maxSolvingTime = maxSolvingTime_(itemField(problemData, "maxSolvingTime")),
+                               .logger = &modelLogger_});
+  } catch (...) {
+    rethrowBuildFailure(std::current_exception());
+  }
+}
+
+void CppHandler::solve() {
+  logger_.debug("cpp", "solve");
+  try {
+    problem_->solve();
+  } catch (const pyModra::ModraException& e) {
+    // Our program reports a run without solution by its status, so an
+    // exception is a real failure of the run.
+    throw CarvCoreException(e.msg(), 400);
+  } catch (...) {
+    rethrowSolveFailure(std::current_exception());
+  }
+  isSolution_ = problem_->isEulerTour();
+  if (!isSolution_) return;
+  objVal_ = problem_->getObjValue();
+  results_["eulerTour"] = problem_->getEulerTour();
+  results_["edgeUsages"] = problem_->getEdgeUsages();
 }
 
 }  // namespace carvantaCore

@@ -1,12 +1,13 @@
 #pragma once
-// Handlers of the routing problems on graphs and with vehicles: vrp (pickup and
-// delivery included), with the integer conversion its model needs and the
-// schedule of the routes found.
+// Handlers of the routing problems on graphs and with vehicles: cpp (Chinese
+// postman) and vrp (pickup and delivery included), with the integer conversion
+// the vrp model needs and the schedule of the routes found.
 #include <cstdint>
 #include <memory>
 
 #include "base/json.h"
 #include "carvantaCore/problemHandler.h"
+#include "pyCarvanta/cpp.h"
 #include "pyCarvanta/logger.h"
 #include "pyCarvanta/vrp.h"
 
@@ -40,6 +41,30 @@ class ModelLogger : public pyCarvanta::Logger {
 
  private:
   carvantaCore::Logger& target_;
+};
+
+// The handler of the problem kind cpp: a closed tour from the start node over
+// every edge of a network (one-way edges of type 0, two-way of type 1), some
+// edges used more than once. The node numbers are used as they are.
+//
+// Results (after a tour was found): eulerTour, the nodes in visiting order, and
+// edgeUsages, per edge how often the tour traverses it.
+class CppHandler : public ProblemHandler {
+ public:
+  // Checks the edges, weights, types and start node and the node limit, and
+  // builds the model; refusals are CarvCoreException (400).
+  CppHandler(const base::Json& problemData, Logger& logger, const base::Json& conf);
+
+  // A run without a tour ends with isSolution() false; a failure of the
+  // modelling-language program fails the job with the program's message.
+  void solve() override;
+
+  // The model as built, for the tests of what the handler hands to it.
+  const pyCarvanta::Cpp& model() const { return *problem_; }
+
+ private:
+  ModelLogger modelLogger_;
+  std::unique_ptr<pyCarvanta::Cpp> problem_;
 };
 
 // The handler of the problem kind vrp: capacitated vehicle routing, optionally

@@ -1,4 +1,5 @@
-// The vehicle-routing handler, its integer conversion and the schedule of its routes.
+// The Chinese-postman handler, the vehicle-routing handler, its integer
+// conversion and the schedule of its routes.
 #include "carvantaCore/routingHandlers.h"
 
 #include <gmock/gmock.h>
@@ -15,6 +16,48 @@ using base::parseJson;
 using testing::itemOf;
 using testing::LineLogger;
 using testing::points;
+
+// ---------------------------------------------------------------- cpp
+
+std::pair<int, std::string> cppRefusal(const std::string& fields, const Json& section = Json::object()) {
+  LineLogger log;
+  try {
+    CppHandler handler(itemOf("cpp", "{" + fields + "}"), log, section);
+  } catch (const CarvCoreException& e) {
+    return {e.httpStatus(), e.what()};
+  }
+  return {0, "no failure"};
+}
+
+TEST(CppHandler, NodesTypesAndSize) {
+  LineLogger log;
+  CppHandler handler(itemOf("cpp", R"({"edges": [[0, 1], [1, 2], [2, 0]], "edgeWeights": [1, 2, 3], "startNode": 0})"),
+                     log, Json::object());
+  EXPECT_EQ(handler.size(), "3 nodes, 3 edges");
+  EXPECT_EQ(handler.model().arcs().size(), 6u);  // the types [1, 1, 1]: two arcs per edge
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"debug|cpp|init cpp"}));
+  // Three distinct nodes, whatever their numbers.
+  EXPECT_EQ(cppRefusal(R"("edges": [[0, 1], [1, 7]], "edgeWeights": [1, 1], "startNode": 7)", {{"maxNodes", 3}}).first, 0);
+  EXPECT_EQ(cppRefusal(R"("edges": [[0, 1], [1, 7]], "edgeWeights": [1, 1], "startNode": 7)", {{"maxNodes", 2}}).first,
+            400);
+}
+
+TEST(CppHandler, RefusalsInTheirOrder) {
+  struct Case {
+    std::string fields, message;
+  } cases[] = {
+      {R"("edges": [], "edgeWeights": [1], "edgeTypes": [1, 1], "startNode": 9)", "no edges are available"},
+      {R"("edges": [[0, 1], [1, 2], [2, 0]], "edgeWeights": [1, 2], "edgeTypes": [1], "startNode": 0)",
+       "wrong length of edgeWeights - 3 values expected"},
+      {R"("edges": [[0, 1], [1, 2], [2, 0]], "edgeWeights": [1, 2, 3], "edgeTypes": [1], "startNode": 0)",
+       "wrong length of edgeTypes - 3 values expected"},
+      {R"("edges": [[0, 1], [1, 2], [2, 0]], "edgeWeights": [1, 2, 3], "startNode": 5)",
+       "start node 5 is not a node of the edges"},
+      {R"("edges": [[0, 1]], "edgeWeights": ["a"], "startNode": 0)", "Carvanta error: Wrong weight of edge: a"},
+      {R"("edges": [[0, 1]], "edgeWeights": [1], "startNode": 0, "mipGap": null)", "Carvanta error: Wrong mipGap: None"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cppRefusal(c.fields), std::make_pair(400, c.message)) << c.fields;
+}
 
 // ---------------------------------------------------------------- schedule
 

@@ -9,8 +9,8 @@
 // type codes (0 one-way, 1 two-way). Its results mapper turns the Euler tour
 // into node ids, legs, edge usages and a summary.
 //
-// This build has no Chinese-postman model yet: once the checks have passed, a
-// cpp problem is refused with 501 unless a cpp handler is registered.
+// Once the checks have passed, a cpp problem is refused with 501 only in a
+// build without a cpp handler in the handler table.
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -11,4 +11,4 @@ target_compile_definitions(scenroute_e2e_test PRIVATE
   RESULT_SCHEMA_CHECK="${CMAKE_CURRENT_LIST_DIR}/check_result_schema.py"
   CARVANTA_SCHEMA_DUMP="$<TARGET_FILE:carvantaSchemaDump>"
   PYTHON3="${CARVANTA_SCENROUTE_PYTHON3}")
-add_dependencies(scenroute_e2e_test carvantaSchemaDump)
+add_dependencies(scenroute_e2e_test carvantaSchemaDump modra)

@@ -435,13 +435,6 @@ TEST_F(ScenrouteE2e, PreparationErrorsReachTheCaller) {
   }
 }
 
-TEST_F(ScenrouteE2e, CppIsRefusedAfterItsChecksUntilItsModelExists) {
-  const Json error = refusal(lineScenario(), "Streets");
-  EXPECT_EQ(error["code"], -32000) << error.dump();
-  EXPECT_EQ(error["data"], (Json{{"httpStatus", 501}}));
-  EXPECT_TRUE(error["message"].get<std::string>().starts_with("problem Streets: ")) << error.dump();
-}
-
 // Runs a program with arguments (no shell); its exit status, -1 when it cannot start.
 int run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -472,6 +465,102 @@ TEST_F(ScenrouteE2e, TheExampleScenarioSolvesAndItsResultsFitTheSchema) {
                                           (folder / "Deliveries.json").string(), (folder / "Pickups.json").string(),
                                           (folder / "Round trip.json").string()};
   EXPECT_EQ(run(check), 0) << "the results of the example do not fit the schema";
+  fs::remove_all(folder);
+}
+
+// Streets around a square with a one-way street from C to D and two parallel
+// streets between B and C, in km.
+Json streetScenario() {
+  return {{"id", "streets"},
+          {"units", {{"distance", "km"}, {"time", "min"}}},
+          {"matrix", {{"matrixSource", "beeline"}}},
+          {"nodes",
+           {node("A", "Alpha", 0, 0), node("B", "Beta", 0, 0.01), node("C", "", 0, 0.02), node("D", "Delta", 0.01, 0.01),
+            node("E", "Elsewhere", 1, 1)}},
+          {"networks",
+           {{"streets",
+             {{"edges",
+               {{{"from", "A"}, {"to", "B"}},
+                {{"from", "B"}, {"to", "C"}},
+                {{"from", "B"}, {"to", "C"}},
+                {{"from", "C"}, {"to", "D"}, {"directed", true}},
+                {{"from", "D"}, {"to", "B"}}}}}}}},
+          {"problems", {{{"name", "Postman"}, {"type", "cpp"}, {"network", "streets"}}}}};
+}
+
+TEST_F(ScenrouteE2e, CppOverStreetsWithAOneWayAndParallelStreets) {
+  const Json scenario = streetScenario();
+  const Json answer = solve(scenario, "Postman");
+  expectDocument(answer, scenario, "Postman", "km");
+  const Json& results = answer["solution"]["results"];
+  EXPECT_EQ(keysOf(results),
+            (std::vector<std::string>{"objVal", "routes", "edges", "summary", "solvingTime", "native"}));
+  EXPECT_EQ(answer["solution"]["problem"]["type"], "cpp");
+  const auto points = pointsOf(scenario);
+  auto km = [&](const std::string& a, const std::string& b) { return greatCircle(points.at(a), points.at(b)) / 1000; };
+
+  // The item's positions are the ids in text order: A 0, B 1, C 2, D 3; the start is A.
+  const Json& native = answer["results"];
+  EXPECT_EQ(keysOf(native), (std::vector<std::string>{"objVal", "solvingTime", "eulerTour", "edgeUsages"}));
+  EXPECT_EQ(native["eulerTour"].front(), 0);
+
+  ASSERT_EQ(results["routes"].size(), 1u);
+  const Json& route = results["routes"][0];
+  EXPECT_EQ(keysOf(route), (std::vector<std::string>{"nodes", "legs"}));
+  const Json& nodes = route["nodes"];
+  const Json& legs = route["legs"];
+  EXPECT_EQ(nodes.front(), "A");
+  EXPECT_EQ(nodes.back(), "A");
+  ASSERT_EQ(legs.size() + 1, nodes.size());
+  double tour = 0;
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    EXPECT_EQ(keysOf(legs[i]), (std::vector<std::string>{"from", "to", "value"}));
+    EXPECT_EQ(legs[i]["from"], nodes[i]);
+    EXPECT_EQ(legs[i]["to"], nodes[i + 1]);
+    EXPECT_FALSE(legs[i]["from"] == "D" && legs[i]["to"] == "C") << "against the one-way street";
+    EXPECT_NEAR(legs[i]["value"].get<double>(), km(nodes[i], nodes[i + 1]), 1e-9);
+    tour += legs[i]["value"].get<double>();
+  }
+
+  const Json& edges = results["edges"];
+  ASSERT_EQ(edges.size(), 5u);
+  const std::vector<std::pair<std::string, std::string>> ends = {{"A", "B"}, {"B", "C"}, {"B", "C"}, {"C", "D"}, {"D", "B"}};
+  double edgesLength = 0, used = 0;
+  std::int64_t repeats = 0, steps = 0;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    EXPECT_EQ(keysOf(edges[e]), (std::vector<std::string>{"from", "to", "usages", "value"}));
+    EXPECT_EQ(edges[e]["from"], ends[e].first);
+    EXPECT_EQ(edges[e]["to"], ends[e].second);
+    EXPECT_EQ(edges[e]["usages"], native["edgeUsages"][e]);
+    const std::int64_t usages = edges[e]["usages"];
+    EXPECT_GE(usages, 1) << "edge " << e;  // each parallel street counts its own traversals
+    EXPECT_NEAR(edges[e]["value"].get<double>(), km(ends[e].first, ends[e].second), 1e-9);
+    edgesLength += edges[e]["value"].get<double>();
+    used += static_cast<double>(usages) * edges[e]["value"].get<double>();
+    repeats += std::max<std::int64_t>(usages - 1, 0);
+    steps += usages;
+  }
+  EXPECT_EQ(steps, static_cast<std::int64_t>(legs.size()));
+  EXPECT_EQ(edges[0]["usages"], 2);  // the dead end at A is walked there and back
+
+  const Json& summary = results["summary"];
+  EXPECT_EQ(keysOf(summary),
+            (std::vector<std::string>{"tourLength", "edgesLength", "extraLength", "nrOfEdges", "nrOfRepeats"}));
+  EXPECT_NEAR(summary["tourLength"].get<double>(), tour, 1e-9);
+  EXPECT_EQ(results["objVal"], summary["tourLength"]);
+  EXPECT_NEAR(summary["edgesLength"].get<double>(), edgesLength, 1e-9);
+  EXPECT_NEAR(summary["extraLength"].get<double>(), tour - edgesLength, 1e-9);
+  EXPECT_EQ(summary["nrOfEdges"], 5);
+  EXPECT_EQ(summary["nrOfRepeats"], repeats);
+  // The model's own objective, kept in native, is the same length here.
+  EXPECT_NEAR(native["objVal"].get<double>(), used, 1e-6);
+  EXPECT_NEAR(native["objVal"].get<double>(), tour, 1e-6);
+
+  const fs::path folder = fs::path(::testing::TempDir()) / ("scenroute_cpp_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "Postman.json") << base::writeProtocol(answer);
+  EXPECT_EQ(run({PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP, (folder / "Postman.json").string()}), 0)
+      << "the cpp results do not fit the schema";
   fs::remove_all(folder);
 }
 
