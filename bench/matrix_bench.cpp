@@ -7,9 +7,9 @@
 #include <random>
 
 #include "base/paths.h"
-#include "carvantaCore/beeLine.h"
-#include "carvantaCore/matrixCache.h"
-#include "carvantaCore/matrixService.h"
+#include "carvantaCore/geo/beeLine.h"
+#include "carvantaCore/geo/matrixCache.h"
+#include "carvantaCore/geo/matrixService.h"
 
 namespace {
 

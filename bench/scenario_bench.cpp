@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/json.h"
-#include "carvantaCore/scenarioDocument.h"
+#include "carvantaCore/scenario/scenarioDocument.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "carvantaCore/shortestPaths.h"
+#include "carvantaCore/solver/shortestPaths.h"
 
 using carvantaCore::Arc;
 

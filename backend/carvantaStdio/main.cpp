@@ -5,13 +5,13 @@
 #include <exception>
 #include <string>
 
-#include "carvantaCore/distEnv.h"
-#include "carvantaCore/errorReport.h"
-#include "carvantaCore/handlers.h"
-#include "carvantaCore/hostMain.h"
-#include "carvantaCore/paths.h"
-#include "carvantaCore/startTrace.h"
-#include "carvantaCore/workerEntry.h"
+#include "carvantaCore/host/distEnv.h"
+#include "carvantaCore/common/errorReport.h"
+#include "carvantaCore/handlers/handlers.h"
+#include "carvantaCore/host/hostMain.h"
+#include "carvantaCore/common/paths.h"
+#include "carvantaCore/common/startTrace.h"
+#include "carvantaCore/host/workerEntry.h"
 #include "pyCarvanta/package.h"
 
 int main(int argc, char** argv) {

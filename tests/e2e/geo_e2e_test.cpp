@@ -18,7 +18,7 @@
 
 #include "base/json.h"
 #include "base/paths.h"
-#include "carvantaCore/matrixCache.h"
+#include "carvantaCore/geo/matrixCache.h"
 #include "tests/e2e/stdioProcess.h"
 
 extern char** environ;

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <exception>
 
-#include "carvantaCore/distEnv.h"
-#include "carvantaCore/errorReport.h"
-#include "carvantaCore/hostMain.h"
-#include "carvantaCore/paths.h"
-#include "carvantaCore/startTrace.h"
-#include "carvantaCore/testHandlers.h"
-#include "carvantaCore/workerEntry.h"
+#include "carvantaCore/host/distEnv.h"
+#include "carvantaCore/common/errorReport.h"
+#include "carvantaCore/host/hostMain.h"
+#include "carvantaCore/common/paths.h"
+#include "carvantaCore/common/startTrace.h"
+#include "carvantaCore/jobs/testHandlers.h"
+#include "carvantaCore/host/workerEntry.h"
 
 int main(int argc, char** argv) {
   namespace core = carvantaCore;

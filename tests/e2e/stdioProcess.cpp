@@ -16,7 +16,7 @@
 
 #include "base/paths.h"
 #include "base/process.h"
-#include "carvantaCore/lineStream.h"
+#include "carvantaCore/host/lineStream.h"
 
 extern char** environ;
 

@@ -1,8 +1,0 @@
-#include "carvantaCore/exception.h"
-
-namespace carvantaCore {
-
-CarvCoreException::CarvCoreException(const std::string& message, int httpStatus)
-    : base::StatusError(message, httpStatus) {}
-
-}  // namespace carvantaCore

@@ -1,0 +1,30 @@
+#include "carvantaCore/handlers/handlers.h"
+
+#include <memory>
+
+#include "carvantaCore/jobs/handlerTable.h"
+#include "carvantaCore/handlers/routingHandlers.h"
+#include "carvantaCore/handlers/tppHandler.h"
+#include "carvantaCore/handlers/tspHandler.h"
+
+namespace carvantaCore {
+
+namespace {
+
+template <class Handler>
+HandlerFactory factoryOf() {
+  return [](const base::Json& item, Logger& logger, const base::Json& section) -> std::unique_ptr<SolverHandler> {
+    return std::make_unique<Handler>(item, logger, section);
+  };
+}
+
+}  // namespace
+
+void registerProblemHandlers() {
+  registerHandler("tsp", factoryOf<TspHandler>());
+  registerHandler("tpp", factoryOf<TppHandler>());
+  registerHandler("cpp", factoryOf<CppHandler>());
+  registerHandler("vrp", factoryOf<VrpHandler>());
+}
+
+}  // namespace carvantaCore

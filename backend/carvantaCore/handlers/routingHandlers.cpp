@@ -1,0 +1,288 @@
+#include "carvantaCore/handlers/routingHandlers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "carvantaCore/common/exception.h"
+#include "pyCarvanta/values.h"
+#include "pyModra/ModraException.h"
+
+namespace carvantaCore {
+
+using base::Json;
+
+namespace {
+
+constexpr const char* kVrp = "vrp";
+// The routing search's time limit when the item asks for none.
+constexpr std::int64_t kDefaultSolvingTime = 10;
+
+std::size_t nodeOf(const Json& node) { return node.get<std::size_t>(); }
+
+// The entries of the pickup and delivery pairs as node numbers: integers stay,
+// whole numbers written as reals become integers. Anything else is passed on
+// unchanged so that the model refuses the pair; an index is never truncated into
+// another node.
+Json wholeIndices(const Json& pairs) {
+  Json out = Json::array();
+  for (const Json& pair : pairs) {
+    if (!pair.is_array()) {
+      out.push_back(pair);
+      continue;
+    }
+    Json entries = Json::array();
+    for (const Json& entry : pair) {
+      if (entry.is_number_float() && std::isfinite(entry.get<double>()) &&
+          std::trunc(entry.get<double>()) == entry.get<double>()) {
+        const auto whole = pyCarvanta::truncated(entry.get<double>());
+        entries.push_back(whole ? Json(*whole) : entry);
+      } else {
+        entries.push_back(entry);
+      }
+    }
+    out.push_back(std::move(entries));
+  }
+  return out;
+}
+
+bool hasLimit(const Json& maxRideTimes) {
+  if (!isFilledList(maxRideTimes)) return false;
+  return std::any_of(maxRideTimes.begin(), maxRideTimes.end(), [](const Json& v) { return !v.is_null(); });
+}
+
+}  // namespace
+
+Json toInt(const Json& value) {
+  if (value.is_array()) {
+    Json out = Json::array();
+    for (const Json& element : value) out.push_back(toInt(element));
+    return out;
+  }
+  if (value.is_number_float()) {
+    const double x = value.get<double>();
+    if (!std::isfinite(x)) return value;
+    const auto whole = pyCarvanta::rounded(x);
+    return whole ? Json(*whole) : value;
+  }
+  return value;
+}
+
+Json vrpSchedule(const Json& routes, const Json& times, const Json& serviceTimes, const Json& starts,
+                 const Json& handlingTimes, const Json& locations) {
+  const bool handling = isFilledList(handlingTimes);
+  const bool places = isFilledList(locations);
+  auto service = [&](const Json& a, const Json* b) {
+    const std::int64_t own = handling ? handlingTimes.at(nodeOf(a)).get<std::int64_t>() : 0;
+    if (b != nullptr && places && locations.at(nodeOf(a)) == locations.at(nodeOf(*b))) return own;
+    return own + serviceTimes.at(nodeOf(a)).get<std::int64_t>();
+  };
+
+  Json routeTimes = Json::array(), routeArrivals = Json::array(), routeTravelTimes = Json::array(),
+       routeWaitingTimes = Json::array(), routeServiceTimes = Json::array();
+  const bool withStarts = isFilledList(starts);
+  for (std::size_t k = 0; k < routes.size(); ++k) {
+    const Json& route = routes[k];
+    const Json* given = nullptr;
+    if (withStarts && k < starts.size() && starts[k].is_array() && starts[k].size() == route.size())
+      given = &starts[k];
+    const std::int64_t start = given != nullptr && !given->empty() ? (*given)[0].get<std::int64_t>() : 0;
+
+    Json begins = Json::array({start}), arrivals = Json::array({start}), travels = Json::array({0}),
+         waits = Json::array({0}), services = Json::array();
+    std::int64_t previous = start;
+    for (std::size_t p = 1; p < route.size(); ++p) {
+      const Json& a = route[p - 1];
+      const Json& b = route[p];
+      const std::int64_t travel = times.at(nodeOf(a)).at(nodeOf(b)).get<std::int64_t>();
+      const std::int64_t arrival = previous + service(a, &b) + travel;
+      const std::int64_t begin = given != nullptr ? std::max(arrival, (*given)[p].get<std::int64_t>()) : arrival;
+      begins.push_back(begin);
+      arrivals.push_back(arrival);
+      travels.push_back(travel);
+      waits.push_back(begin - arrival);
+      previous = begin;
+    }
+    for (std::size_t i = 0; i < route.size(); ++i)
+      services.push_back(service(route[i], i + 1 < route.size() ? &route[i + 1] : nullptr));
+
+    routeTimes.push_back(std::move(begins));
+    routeArrivals.push_back(std::move(arrivals));
+    routeTravelTimes.push_back(std::move(travels));
+    routeWaitingTimes.push_back(std::move(waits));
+    routeServiceTimes.push_back(std::move(services));
+  }
+  return Json{{"routeTimes", std::move(routeTimes)},
+              {"routeArrivals", std::move(routeArrivals)},
+              {"routeTravelTimes", std::move(routeTravelTimes)},
+              {"routeWaitingTimes", std::move(routeWaitingTimes)},
+              {"routeServiceTimes", std::move(routeServiceTimes)}};
+}
+
+VrpHandler::VrpHandler(const Json& problemData, Logger& logger, const Json& conf)
+    : ProblemHandler(problemData, logger, conf), modelLogger_(logger) {
+  logger_.debug(kVrp, "init vrp");
+  const Json maxRideTimes = itemField(problemData, "maxRideTimes");
+  const bool rides = hasLimit(maxRideTimes);
+  const Json timeWindowsGiven = itemField(problemData, "timeWindows");
+  const bool usesTimes = !timeWindowsGiven.is_null() || !itemField(problemData, "maxTime").is_null() || rides;
+
+  // The node count is known before any matrix is computed, so that a problem
+  // over the limit costs no matrix request.
+  Json distances = itemField(problemData, "distances");
+  Json times = itemField(problemData, "times");
+  const Json coordinates = itemField(problemData, "coordinates");
+  const bool given = isFilledList(distances);
+  if (!given && !isFilledList(coordinates)) throw CarvCoreException("no distances and coordinates are available", 400);
+  const auto n = static_cast<std::int64_t>(given ? distances.size() : coordinates.size());
+  checkNrOfNodes_(n);
+  if (!given) {
+    logger_.debug(kVrp, "load distances");
+    distances = loadMatrix_(coordinates, problemData, "distances");
+    times = loadMatrix_(coordinates, problemData, "times");
+    calculated_ = Json{{"distances", distances}, {"times", times}};
+  }
+  const bool timed = isFilledList(times);
+  if (usesTimes && !timed) throw CarvCoreException("times are needed for timeWindows and maxTime", 400);
+
+  // A null depot takes the item's default, node 0.
+  const Json depotGiven = itemField(problemData, "depot");
+  const Json depotValue = depotGiven.is_null() ? Json(0) : depotGiven;
+  if (!depotValue.is_number_integer() || depotValue.get<std::int64_t>() < 0 || depotValue.get<std::int64_t>() >= n)
+    throw CarvCoreException("wrong depot " + base::textOf(depotValue) + " - between 0 and " + std::to_string(n - 1) +
+                                " expected",
+                            400);
+  const std::int64_t depot = depotValue.get<std::int64_t>();
+  const Json capacities = itemField(problemData, "capacities");
+  if (!isFilledList(capacities)) throw CarvCoreException("no vehicles - capacities are missing", 400);
+  size_ = std::to_string(n) + " nodes, " + std::to_string(capacities.size()) + " vehicles";
+
+  const Json demands = checkLength_(itemField(problemData, "demands"), n, "demands");
+  const Json timeWindows = timeWindowsGiven.is_null() ? Json(nullptr) : checkLength_(timeWindowsGiven, n, "timeWindows");
+  const Json serviceTimes =
+      timed ? checkLength_(itemField(problemData, "serviceTimes"), n, "serviceTimes", 0) : Json::array();
+  const Json handlingGiven = itemField(problemData, "handlingTimes");
+  const Json handlingTimes =
+      timed && isFilledList(handlingGiven) ? checkLength_(handlingGiven, n, "handlingTimes") : Json(nullptr);
+  const Json locationsGiven = itemField(problemData, "locations");
+  const Json locations = isFilledList(locationsGiven) ? checkLength_(locationsGiven, n, "locations") : Json(nullptr);
+
+  buildModel(problemData, distances, times, demands, depot, timeWindows, serviceTimes, handlingTimes, locations, rides);
+
+  routeTimes_ = usesTimes;
+  times_ = timed ? toInt(times) : Json(nullptr);
+  serviceTimes_ = timed ? toInt(serviceTimes) : Json(nullptr);
+  handlingTimes_ = isFilledList(handlingTimes) ? toInt(handlingTimes) : Json(nullptr);
+  locations_ = locations;
+}
+
+void VrpHandler::buildModel(const Json& problemData, const Json& distances, const Json& times, const Json& demands,
+                            std::int64_t depot, const Json& timeWindows, const Json& serviceTimes,
+                            const Json& handlingTimes, const Json& locations, bool rides) {
+  try {
+    problem_ = std::make_unique<pyCarvanta::Vrp>(
+        toInt(distances), toInt(demands), toInt(itemField(problemData, "capacities")), Json(depot),
+        isFilledList(times) ? toInt(times) : Json::array(), toInt(timeWindows), toInt(serviceTimes), &modelLogger_);
+    problem_->useTimeWindows(!timeWindows.is_null());
+    if (const Json v = itemField(problemData, "maxTime"); !v.is_null()) problem_->setMaxTime(v.get<std::int64_t>());
+    if (const Json v = itemField(problemData, "maxDist"); !v.is_null()) problem_->setMaxDist(v.get<std::int64_t>());
+    if (const Json v = itemField(problemData, "maxWaitingTime"); !v.is_null())
+      problem_->setMaxWaitingTime(v.get<std::int64_t>());
+    Json requested = itemField(problemData, "maxSolvingTime");
+    if (requested.is_null()) requested = kDefaultSolvingTime;
+    const Json solvingTime = maxSolvingTime_(requested);
+    problem_->setMaxSolvingTime(static_cast<std::int64_t>(std::trunc(solvingTime.get<double>())));
+    if (const Json v = itemField(problemData, "fixedStart"); v.is_boolean() && v.get<bool>())
+      problem_->setFixedStart(true);
+    if (const Json v = itemField(problemData, "vehicleFixedCost"); !v.is_null() && v != 0)
+      problem_->setVehicleFixedCost(v);
+    if (isFilledList(handlingTimes)) problem_->setHandlingTimes(toInt(handlingTimes));
+    if (isFilledList(locations)) problem_->setLocations(locations);
+    const Json pairs = itemField(problemData, "pickupsDeliveries");
+    if (isFilledList(pairs)) {
+      problem_->setPickupsDeliveries(wholeIndices(pairs));
+      if (rides) {
+        const Json limits = itemField(problemData, "maxRideTimes");
+        if (limits.size() != pairs.size())
+          throw CarvCoreException("maxRideTimes: one value per pickup and delivery expected", 400);
+        problem_->setMaxRideTimes(limits);
+      }
+    }
+  } catch (...) {
+    rethrowBuildFailure(std::current_exception());
+  }
+}
+
+void VrpHandler::solve() {
+  try {
+    logger_.debug(kVrp, "solve");
+    problem_->solve();
+  } catch (...) {
+    rethrowSolveFailure(std::current_exception());
+  }
+  isSolution_ = problem_->isSolution();
+  if (!isSolution_) return;
+  objVal_ = problem_->getObjValue();
+  results_["routes"] = problem_->getRouteIndices();
+  results_["routeLoads"] = problem_->getRouteLoads();
+  results_["routeDistances"] = problem_->getRouteDistances();
+  if (isFilledList(times_)) {
+    Json starts = nullptr;
+    if (routeTimes_) {
+      if (const pyCarvanta::Vrp::Routes* given = problem_->getRouteTimes()) starts = *given;
+    }
+    Json schedule = vrpSchedule(results_["routes"], times_, serviceTimes_, starts, handlingTimes_, locations_);
+    for (auto& [key, value] : schedule.items()) results_[key] = std::move(value);
+  }
+  for (const auto& [key, value] : calculated_.items()) results_[key] = value;
+}
+
+CppHandler::CppHandler(const Json& problemData, Logger& logger, const Json& conf)
+    : ProblemHandler(problemData, logger, conf), modelLogger_(logger) {
+  constexpr const char* kModule = "cpp";
+  logger_.debug(kModule, "init cpp");
+  const Json edges = itemField(problemData, "edges");
+  if (!edges.is_array() || edges.empty()) throw CarvCoreException("no edges are available", 400);
+  const auto nrOfEdges = static_cast<std::int64_t>(edges.size());
+  const Json weights = checkLength_(itemField(problemData, "edgeWeights"), nrOfEdges, "edgeWeights");
+  const Json types = checkLength_(itemField(problemData, "edgeTypes"), nrOfEdges, "edgeTypes", 1);
+  std::vector<Json> nodes;
+  for (const Json& edge : edges) {
+    if (!edge.is_array()) continue;
+    for (const Json& n : edge)
+      if (std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
+  }
+  const Json startNode = itemField(problemData, "startNode");
+  if (std::find(nodes.begin(), nodes.end(), startNode) == nodes.end())
+    throw CarvCoreException("start node " + base::textOf(startNode) + " is not a node of the edges", 400);
+  checkNrOfNodes_(static_cast<std::int64_t>(nodes.size()));
+  size_ = std::to_string(nodes.size()) + " nodes, " + std::to_string(nrOfEdges) + " edges";
+  try {
+    problem_ = std::make_unique<pyCarvanta::Cpp>(
+        edges, types, weights, startNode,
+        pyCarvanta::CppOptions{.mipGap = itemField(problemData, "mipGap"),
+                               .maxSolvingTime = maxSolvingTime_(itemField(problemData, "maxSolvingTime")),
+                               .logger = &modelLogger_});
+  } catch (...) {
+    rethrowBuildFailure(std::current_exception());
+  }
+}
+
+void CppHandler::solve() {
+  logger_.debug("cpp", "solve");
+  try {
+    problem_->solve();
+  } catch (const pyModra::ModraException& e) {
+    // Our program reports a run without solution by its status, so an
+    // exception is a real failure of the run.
+    throw CarvCoreException(e.msg(), 400);
+  } catch (...) {
+    rethrowSolveFailure(std::current_exception());
+  }
+  isSolution_ = problem_->isEulerTour();
+  if (!isSolution_) return;
+  objVal_ = problem_->getObjValue();
+  results_["eulerTour"] = problem_->getEulerTour();
+  results_["edgeUsages"] = problem_->getEdgeUsages();
+}
+
+}  // namespace carvantaCore

@@ -1,0 +1,190 @@
+#include "carvantaCore/host/core.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+
+#include "carvantaCore/common/exception.h"
+#include "carvantaCore/geo/geoService.h"
+#include "carvantaCore/jobs/handlerTable.h"
+#include "carvantaCore/requests/items.h"
+#include "carvantaCore/geo/matrixService.h"
+#include "carvantaCore/geo/osmClientImpl.h"
+#include "carvantaCore/scenario/scenarioRequests.h"
+
+namespace carvantaCore {
+
+using base::Json;
+
+namespace {
+
+[[noreturn]] void notAvailable(const std::string& operation) {
+  throw CarvCoreException(operation + " is not available yet", 501);
+}
+
+bool isSet(const Json& conf, const char* key) {
+  auto it = conf.find(key);
+  return it != conf.end() && !it->is_null() && !(it->is_string() && it->get_ref<const std::string&>().empty());
+}
+
+}  // namespace
+
+Json defaultConf() {
+  return Json{{"maxProblems", 2},
+              {"maxQueueSize", 50},
+              {"maxInactivityTime", 43200},
+              {"serviceIntervall", 30},
+              {"maxPollingPause", 0},
+              {"runTimeGrace", 60},
+              {"defaultMaxRunTime", 600},
+              {"workDir", nullptr},
+              {"matrixCache", true},
+              {"matrixCacheFile", nullptr},
+              {"matrixCacheMaxAge", 180},
+              {"matrixCacheMaxEntries", 500},
+              {"tsp", Json::object()},
+              {"tpp", Json::object()}};
+}
+
+CarvantaCore::CarvantaCore(CoreOptions options) : onStatusChange_(std::move(options.onStatusChange)) {
+  conf_ = defaultConf();
+  if (options.conf.is_object()) {
+    for (auto it = options.conf.begin(); it != options.conf.end(); ++it) conf_[it.key()] = it.value();
+  }
+  for (const char* kind : PROBLEM_KINDS) {
+    if (!conf_.contains(kind)) conf_[kind] = Json::object();
+  }
+  if (options.logger != nullptr) {
+    logger_ = options.logger;
+  } else {
+    ownLogger_ = std::make_unique<CoreLogger>();
+    logger_ = ownLogger_.get();
+  }
+  // The web-service configuration (when options.osmConfigFile is set) is read,
+  // checked and left in the dump file, from which the loaders of this host and of
+  // its solver processes read it. Without one the host has no web services.
+  if (!options.osmConfigFile.empty()) {
+    buildOsmConfiguration(options.osmConfigFile, options.osmLogFile);
+    processMatrixService().setOsmClient(osmDataClient());
+  }
+  if (!isSet(conf_, "matrixCacheFile") && isSet(conf_, "workDir") && conf_["workDir"].is_string()) {
+    conf_["matrixCacheFile"] =
+        (std::filesystem::path(conf_["workDir"].get<std::string>()) / "matrixCache.sqlite").string();
+  }
+  configure(conf_, logger_);  // the matrix service of the host process
+  if (conf_.value("matrixCache", false) && isSet(conf_, "matrixCacheFile")) {
+    logger_->info("core", "matrix cache " + base::textOf(conf_["matrixCacheFile"]) + " - " +
+                              base::textOf(conf_["matrixCacheMaxAge"]) + " days, " +
+                              base::textOf(conf_["matrixCacheMaxEntries"]) + " entries");
+  }
+  scenarioBackend_ = std::make_unique<CoreBackend>(
+      [this](const std::string& service, const Json& request) { return geo(service, request); });
+  jobs_ = std::make_unique<JobManager>(
+      conf_, *logger_,
+      [callback = onStatusChange_](const Job& job) {
+        if (callback) callback(job.toDict());
+      },
+      options.jobSettings);
+}
+
+CarvantaCore::~CarvantaCore() = default;
+
+std::string CarvantaCore::submit(const Json& problem) {
+  const Json* kind = problem.is_object() && problem.contains("type") ? &problem["type"] : nullptr;
+  if (kind && kind->is_string() && !PROBLEM_ITEMS().find(kind->get<std::string>()) &&
+      HANDLERS().contains(kind->get<std::string>())) {
+    // A kind that only a test program registers has no request item: its data is queued as given.
+    return jobs_->submit(kind->get<std::string>(), problem);
+  }
+  Json item = validateProblem(problem);
+  const std::string type = item["type"].get<std::string>();
+  return jobs_->submit(type, std::move(item));
+}
+
+std::string CarvantaCore::submitScenario(const Json& request) {
+  ScenarioRequest parsed = parseScenarioRequest(request);
+  auto solver = std::make_unique<ScenarioSolver>(parsed.scenario, *scenarioBackend_, conf_);
+  Json item;
+  try {
+    item = solver->prepare(*parsed.problem, parsed.parameters);  // fetches the matrices on this thread
+  } catch (const ScenarioException& e) {
+    throw CarvCoreException(e.what(), 400);
+  }
+  item = validateProblem(item);
+  const std::string type = item["type"].get<std::string>();
+  // The solver is kept before anyone can fetch the job's answer: a job that ends
+  // at once must still find its solver.
+  std::lock_guard lock(lock_);
+  const std::string id = jobs_->submit(type, std::move(item));
+  for (auto it = scenarioSolvers_.begin(); it != scenarioSolvers_.end();)
+    it = jobs_->get(it->first) ? std::next(it) : scenarioSolvers_.erase(it);
+  scenarioSolvers_.emplace(id, std::move(solver));
+  return id;
+}
+
+std::optional<Json> CarvantaCore::jobView(const std::string& id, bool touch) {
+  JobPtr job = jobs_->get(id);
+  if (!job) return std::nullopt;
+  if (touch) job->touch();
+  return job->toDict();
+}
+
+namespace {
+JobPtr knownJob(JobManager& jobs, const std::string& id) {
+  JobPtr job = jobs.get(id);
+  if (!job || job->owner()) throw CarvCoreException("problem id: " + id + " not found", 400);
+  return job;
+}
+}  // namespace
+
+FetchResult CarvantaCore::fetch(const std::string& id) {
+  JobPtr job = knownJob(*jobs_, id);
+  job->touch();
+  FetchResult result{job->toDict(true), job->httpStatus()};
+  if (isFinished(result.answer["status"].get<std::string>())) {
+    jobs_->deleteJob(id);
+    std::unique_ptr<ScenarioSolver> solver;
+    {
+      std::lock_guard lock(lock_);
+      if (auto it = scenarioSolvers_.find(id); it != scenarioSolvers_.end()) {
+        solver = std::move(it->second);
+        scenarioSolvers_.erase(it);
+      }
+    }
+    if (solver) {
+      try {
+        result.answer["solution"] = solver->finish(result.answer);
+      } catch (const std::exception& e) {
+        // The answer with its native results still reaches the client.
+        logger_->error("core", "job " + id + " - no solution document: " + e.what());
+      }
+    }
+  }
+  return result;
+}
+
+Json CarvantaCore::cancel(const std::string& id) {
+  JobPtr job = knownJob(*jobs_, id);
+  jobs_->cancel(id);
+  return job->toDict();
+}
+
+Json CarvantaCore::convert(const Json& request) {
+  parseConvertRequest(request);
+  notAvailable("convert");
+}
+
+Json CarvantaCore::coveringRadius(const Json& request) {
+  parseCoveringRequest(request);
+  notAvailable("coveringRadius");
+}
+
+Json CarvantaCore::geo(const std::string& service, const Json& request) {
+  if (std::find(std::begin(GEO_SERVICES), std::end(GEO_SERVICES), service) == std::end(GEO_SERVICES))
+    throw CarvCoreException("unknown service " + service, 400);
+  return handleGeo(service, validateGeo(service, request), *logger_);
+}
+
+void CarvantaCore::shutdown() { jobs_->shutdown(); }
+
+}  // namespace carvantaCore

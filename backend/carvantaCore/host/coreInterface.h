@@ -1,0 +1,39 @@
+#pragma once
+// What the line server asks of the core facade. CarvantaCore implements it; the
+// server's tests put a fake in its place.
+#include <optional>
+#include <string>
+
+#include "base/json.h"
+#include "carvantaCore/common/logger.h"
+
+namespace carvantaCore {
+
+// The answer of `fetch`: the job's answer and the job's httpStatus.
+struct FetchResult {
+  base::Json answer;
+  int httpStatus = 200;
+};
+
+class CoreInterface {
+ public:
+  virtual ~CoreInterface() = default;
+
+  // Queue a problem item (a mapping with `type`) or a problem of a scenario; the new job's id.
+  virtual std::string submit(const base::Json& problem) = 0;
+  virtual std::string submitScenario(const base::Json& request) = 0;
+
+  // The client view {id, status, message} of a job, or none when the job manager
+  // does not know the id. With `touch` the job's lastAccess becomes now.
+  virtual std::optional<base::Json> jobView(const std::string& id, bool touch) = 0;
+
+  virtual FetchResult fetch(const std::string& id) = 0;
+  virtual base::Json cancel(const std::string& id) = 0;
+  virtual base::Json convert(const base::Json& request) = 0;
+  virtual base::Json coveringRadius(const base::Json& request) = 0;
+  virtual base::Json geo(const std::string& service, const base::Json& request) = 0;
+
+  virtual Logger& logger() = 0;
+};
+
+}  // namespace carvantaCore
