@@ -125,6 +125,8 @@ struct OpenBlock {
 
 class Translator {
  public:
+  explicit Translator(const std::set<std::string>& pairSets) : pairSets_(pairSets) {}
+
   TranslatedData run(std::string_view text) {
     int lineNo = 0;
     std::size_t start = 0;
@@ -196,6 +198,7 @@ class Translator {
     }
     if (tokens.size() < 3 || !is(tokens[2], "<")) throw DataTextError("'<' expected after the set's name", lineNo);
     sets_[block_.name].clear();
+    if (block_.rank == 2 && pairSets_.count(block_.name)) out_.pairs[block_.name].clear();
     out_.mathProg += "set " + block_.name + " :=";
     if (tokens.size() == 3) {
       block_.kind = OpenBlock::Set;
@@ -284,6 +287,7 @@ class Translator {
     if (static_cast<int>(tokens.size()) != block_.rank)
       throw DataTextError("an element of " + block_.name + " needs " + std::to_string(block_.rank) + " parts", lineNo);
     std::string element, tuple;
+    std::vector<std::string> parts;
     for (const Token& t : tokens) {
       std::string part = indexText(t, lineNo);
       if (!element.empty()) {
@@ -292,6 +296,11 @@ class Translator {
       }
       element += part;
       tuple += part;
+      parts.push_back(std::move(part));
+    }
+    if (block_.rank == 2) {
+      auto kept = out_.pairs.find(block_.name);
+      if (kept != out_.pairs.end()) kept->second.emplace_back(std::move(parts[0]), std::move(parts[1]));
     }
     std::string& out = out_.mathProg;
     if (block_.rank == 1) {
@@ -346,6 +355,7 @@ class Translator {
     block_ = OpenBlock{};
   }
 
+  const std::set<std::string>& pairSets_;
   TranslatedData out_;
   std::map<std::string, Elements> sets_;
   OpenBlock block_;
@@ -353,7 +363,9 @@ class Translator {
 
 }  // namespace
 
-TranslatedData translateDataText(std::string_view text) { return Translator().run(text); }
+TranslatedData translateDataText(std::string_view text, const std::set<std::string>& pairSets) {
+  return Translator(pairSets).run(text);
+}
 
 bool valueMatches(const DataValue& value, const std::string& expected) {
   if (value.isText) return value.text == expected;

@@ -4,8 +4,11 @@
 // data, line for line, so that a message about line n of the translation is about
 // line n of the data text.
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/errors.h"
 
@@ -28,13 +31,18 @@ struct DataValue {
   double number = 0;  // for numbers (True/False give 1/0)
 };
 
+// The elements of a set of pairs, each part as MathProg writes it (texts quoted).
+using PairList = std::vector<std::pair<std::string, std::string>>;
+
 struct TranslatedData {
-  std::string mathProg;                     // MathProg data section, same line count
+  std::string mathProg;                     // MathProg data section, same line count, ending "end;\n"
   std::map<std::string, DataValue> scalars;  // scalar parameters by name
+  std::map<std::string, PairList> pairs;     // the sets of pairs asked for, by name
 };
 
-// Throws DataTextError.
-TranslatedData translateDataText(std::string_view text);
+// Throws DataTextError. pairSets: sets whose elements (when they are pairs) are
+// kept in `pairs`, in the order of the data.
+TranslatedData translateDataText(std::string_view text, const std::set<std::string>& pairSets = {});
 
 // Whether a data value equals a text written in a model directive (numbers by value).
 bool valueMatches(const DataValue& value, const std::string& expected);

@@ -3,6 +3,10 @@
 //   #@sense-param P v=minimize w=maximize   the objective sense chosen by a data parameter
 //   #@relax-when P=v                         all columns continuous when P has the value v
 //   #@display NAME... [nonzero]              the variables and constraints the solution lists
+//   #@arc-sets A OUT IN                      per-node sets of the pairs of A: OUT[i] = {j: (i,j) in A},
+//                                            IN[j] = {i: (i,j) in A}, added to the data (the model
+//                                            declares them with "default {}"), so that sums over the
+//                                            arcs of a node stay linear in the arcs
 #include <map>
 #include <optional>
 #include <string>
@@ -27,11 +31,19 @@ struct RelaxWhen {
   std::string location;
 };
 
+struct ArcSets {
+  std::string arcs;  // a set of pairs in the data
+  std::string out;   // the set array of heads by tail
+  std::string in;    // the set array of tails by head
+  std::string location;
+};
+
 struct Directives {
   std::optional<SenseParam> senseParam;
   std::optional<RelaxWhen> relaxWhen;
   // Names to list in the solution, each with its "nonzero" mark; empty: list everything.
   std::map<std::string, bool> display;
+  std::vector<ArcSets> arcSets;
 };
 
 // Reads the directives of a model text; fileName names it in messages. Faulty

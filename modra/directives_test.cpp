@@ -5,7 +5,7 @@
 namespace modra {
 namespace {
 
-TEST(DirectivesTest, ReadsTheThreeDirectives) {
+TEST(DirectivesTest, ReadsTheDirectives) {
   std::vector<Message> messages;
   Directives d = readDirectives(
       "param goal;\n"
@@ -13,6 +13,7 @@ TEST(DirectivesTest, ReadsTheThreeDirectives) {
       "#@relax-when isRelaxed=1\n"
       "#@display x y nonzero\n"
       "#@display supplies\n"
+      "#@arc-sets A OUT IN\n"
       "# an ordinary comment #@display z\n",
       "m.modra", messages);
   EXPECT_TRUE(messages.empty());
@@ -26,6 +27,11 @@ TEST(DirectivesTest, ReadsTheThreeDirectives) {
   EXPECT_EQ(d.relaxWhen->value, "1");
   std::map<std::string, bool> display{{"x", true}, {"y", true}, {"supplies", false}};
   EXPECT_EQ(d.display, display);
+  ASSERT_EQ(d.arcSets.size(), 1u);
+  EXPECT_EQ(d.arcSets[0].arcs, "A");
+  EXPECT_EQ(d.arcSets[0].out, "OUT");
+  EXPECT_EQ(d.arcSets[0].in, "IN");
+  EXPECT_EQ(d.arcSets[0].location, "m.modra:6");
 }
 
 TEST(DirectivesTest, FaultyDirectivesAreErrorsUnknownOnesWarnings) {
@@ -39,6 +45,7 @@ TEST(DirectivesTest, FaultyDirectivesAreErrorsUnknownOnesWarnings) {
       {"#@relax-when isRelaxed", "error"},
       {"#@relax-when a=1 b=2", "error"},
       {"#@display nonzero", "error"},
+      {"#@arc-sets A OUT", "error"},
       {"#@solve-faster", "warning"},
   };
   for (const Case& c : cases) {

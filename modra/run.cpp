@@ -4,9 +4,11 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "base/paths.h"
+#include "modra/arc_sets.h"
 #include "modra/command_line.h"
 #include "modra/data_text.h"
 #include "modra/directives.h"
@@ -88,14 +90,18 @@ class Run {
     if (hasErrors(messages_)) return finish(nullptr);
 
     TranslatedData data;
+    std::set<std::string> pairSets;
+    for (const ArcSets& arcSets : directives.arcSets) pairSets.insert(arcSets.arcs);
     if (dataText && !dataText->empty()) {
       try {
-        data = translateDataText(*dataText);
+        data = translateDataText(*dataText, pairSets);
       } catch (const DataTextError& e) {
         messages_.push_back(errorMessage("data", dataName_ + ":" + std::to_string(e.line()), e.what()));
         return finish(nullptr);
       }
     }
+    addArcSets(directives, data, messages_);
+    if (hasErrors(messages_)) return finish(nullptr);
     RunFolder folder;
     TranslationInput input{line_.modelFile, std::nullopt, dataName_};
     if (!data.mathProg.empty()) {

@@ -189,6 +189,18 @@ TEST_F(ModraProgramTest, TransportationLpWithDataOnStandardInput) {
   EXPECT_NE(f.out.find("Optimal"), std::string::npos);  // progress lines
 }
 
+TEST_F(ModraProgramTest, ArcSetsDirectiveGivesTheConservationRowsTheArcsOfEachNode) {
+  Finished f = run(args("arc_flow.modra", {}, {"-data-stdin", "{}.mdat"}), slurp(testdata("arc_flow.mdat")));
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  EXPECT_EQ(readMessages(mmsg()).status, "normal");
+  Solution s = readSolution(msol());
+  // 5 units from 0 to 3: 0-1-2-3 costs 3 a unit, 0-1-3 costs 7, 0-2-3 costs 5
+  EXPECT_DOUBLE_EQ(s.value, 15);
+  EXPECT_DOUBLE_EQ(s.variables["x[1,2]"].activity, 5);
+  EXPECT_EQ(s.variables.count("x[1,3]"), 0u);  // zero flows are not listed
+  EXPECT_DOUBLE_EQ(s.constraints["balance[2]"].activity, 0);
+}
+
 TEST_F(ModraProgramTest, FixedChargeMipWithFileAliasAndDisplayDirective) {
   std::string model = testdata("fixed_charge.modra");
   std::string alias = model.substr(0, model.size() - 6) + ".mdat=" + testdata("fixed_charge.mdat");
