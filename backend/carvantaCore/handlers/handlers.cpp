@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "carvantaCore/handlers/flowHandlers.h"
 #include "carvantaCore/jobs/handlerTable.h"
 #include "carvantaCore/handlers/routingHandlers.h"
 #include "carvantaCore/handlers/tppHandler.h"
@@ -25,6 +26,8 @@ void registerProblemHandlers() {
   registerHandler("tpp", factoryOf<TppHandler>());
   registerHandler("cpp", factoryOf<CppHandler>());
   registerHandler("vrp", factoryOf<VrpHandler>());
+  registerHandler("mincostflow", factoryOf<MinCostFlowHandler>());
+  registerHandler("maxflow", factoryOf<MaxFlowHandler>());
 }
 
 }  // namespace carvantaCore

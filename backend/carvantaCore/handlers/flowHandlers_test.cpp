@@ -1,0 +1,83 @@
+// The flow handlers: what they take from the item and the section and hand to
+// the flow classes. Solving and the results are tested over the line protocol
+// (tests/e2e/flows_e2e_test.cpp).
+#include "carvantaCore/handlers/flowHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include "carvantaCore/common/exception.h"
+#include "carvantaCore/handlers/handlerTestSupport.h"
+#include "pyCarvanta/nwf/maxFlow.h"
+
+namespace carvantaCore {
+namespace {
+
+using base::Json;
+using testing::itemOf;
+using testing::LineLogger;
+
+template <class Handler>
+std::pair<int, std::string> refusal(const Json& item, const Json& section = Json::object()) {
+  LineLogger log;
+  try {
+    Handler handler(item, log, section);
+  } catch (const CarvCoreException& e) {
+    return {e.httpStatus(), e.what()};
+  }
+  return {0, "no failure"};
+}
+
+const char* kMinCost = R"({"edges": [[0, 1], [1, 2], [2, 3], [0, 3], [1, 3]], "costs": [1, 1, 1, 5, 2],
+                           "supplies": [4, 0, 0, 0], "demands": [0, 0, 0, 4])";
+
+TEST(FlowHandlers, SizeTextCountsSuppliesOrTheNodesOfMaxFlow) {
+  LineLogger log;
+  MinCostFlowHandler minCost(itemOf("mincostflow", std::string(kMinCost) + "}"), log, Json::object());
+  EXPECT_EQ(minCost.size(), "4 nodes, 5 edges");
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"debug|mincostflow|init mincostflow"}));
+  MaxFlowHandler derived(itemOf("maxflow", R"({"edges": [[0, 1], [1, 3]], "source": 0, "sink": 3, "maxCaps": [1, 1]})"),
+                         log, Json::object());
+  EXPECT_EQ(derived.size(), "4 nodes, 2 edges");
+  MaxFlowHandler given(
+      itemOf("maxflow", R"({"edges": [[0, 1], [1, 3]], "source": 0, "sink": 3, "maxCaps": [1, 1], "nrOfNodes": 10})"),
+      log, Json::object());
+  EXPECT_EQ(given.size(), "10 nodes, 2 edges");
+  EXPECT_EQ(given.problem().model().nrOfNodes(), 10);
+}
+
+TEST(FlowHandlers, RefusalsBecomeCoreErrorsWithStatus400) {
+  EXPECT_EQ(refusal<MinCostFlowHandler>(itemOf("mincostflow", R"({"edges": [], "costs": [], "supplies": [1]})")),
+            (std::pair<int, std::string>{400, "no edges are available"}));
+  EXPECT_EQ(refusal<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + "}"), {{"maxNodes", 3}}),
+            (std::pair<int, std::string>{400, "number of nodes 4 size exceeds maximum of 3"}));
+  EXPECT_EQ(refusal<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + "}"), {{"maxNodes", 4}}).first, 0);
+  EXPECT_EQ(refusal<MaxFlowHandler>(
+                itemOf("maxflow", R"({"edges": [[0, 1]], "source": 1, "sink": 1, "maxCaps": [1]})")),
+            (std::pair<int, std::string>{400, "Carvanta error: Source and sink must be different"}));
+  EXPECT_EQ(refusal<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + R"(, "balance": "exact",
+                                                 "demands": [0, 0, 0, 3]})")),
+            (std::pair<int, std::string>{
+                400, "Carvanta error: Total supply 4 unequal to total demand 3 - add a dummy node to balance the problem"}));
+}
+
+TEST(FlowHandlers, TimeLimitIsCappedByTheSection) {
+  struct Case {
+    Json requested, section, expected;
+  };
+  for (const Case& c : {Case{120, {{"maxSolvingTime", 60}}, 60}, Case{120, Json::object(), 120},
+                        Case{30, {{"maxSolvingTime", 60}}, 30}}) {
+    LineLogger log;
+    Json item = itemOf("mincostflow", std::string(kMinCost) + "}");
+    item["maxSolvingTime"] = c.requested;
+    MinCostFlowHandler handler(item, log, c.section);
+    EXPECT_EQ(handler.problem().model().maxSolvingTime(), c.expected);
+  }
+  Json item = itemOf("maxflow", R"({"edges": [[0, 1]], "source": 0, "sink": 1, "maxCaps": [1]})");
+  EXPECT_EQ(item["maxSolvingTime"], 60);  // the item's default
+  LineLogger log;
+  MaxFlowHandler handler(item, log, Json::object());
+  EXPECT_EQ(handler.problem().model().maxSolvingTime(), 60);
+}
+
+}  // namespace
+}  // namespace carvantaCore

@@ -1,0 +1,151 @@
+// Network flows over the line protocol: `solve` of each flow kind, the job's
+// end and the answer of `result`, the refusal of unbounded problems, and no
+// "nwf_" run folder left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/paths.h"
+#include "tests/e2e/stdioProcess.h"
+
+namespace e2e {
+namespace {
+
+using base::Json;
+namespace fs = std::filesystem;
+
+std::vector<std::string> keysOf(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
+}
+
+class FlowsE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmp = base::makeTempDir("flows_e2e_");
+    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}, .env = {{"TMPDIR", tmp.string()}}});
+    const Json ready = host->readMessage();
+    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
+  }
+  void TearDown() override {
+    call("shutdown", Json::object());
+    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
+    EXPECT_TRUE(host->leftovers().empty());
+    host.reset();
+    fs::remove_all(tmp);
+  }
+  Json call(const std::string& method, const Json& params) {
+    const std::string id = "r" + std::to_string(++requests);
+    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
+    return host->readAnswer(id, &seen);
+  }
+  Json finalStatus(const std::string& id) {
+    for (std::size_t i = 0;; ++i) {
+      if (i == seen.size()) seen.push_back(host->readMessage());
+      const Json& m = seen[i];
+      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
+      const std::string status = m["params"]["status"];
+      if (status != "waiting" && status != "running") return m["params"];
+    }
+  }
+  // The answer of `result` for the problem, after its job has ended.
+  Json solve(const Json& problem) {
+    const Json answer = call("solve", problem);
+    EXPECT_TRUE(answer.contains("result")) << answer.dump();
+    if (!answer.contains("result")) return Json::object();
+    const std::string id = answer["result"]["id"];
+    finalStatus(id);
+    const Json result = call("result", {{"id", id}});
+    EXPECT_TRUE(result.contains("result")) << result.dump();
+    EXPECT_EQ(runFolders(), 0);
+    return result.value("result", Json::object());
+  }
+  int runFolders() const {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(tmp))
+      if (entry.path().filename().string().rfind("nwf_", 0) == 0) ++count;
+    return count;
+  }
+
+  fs::path tmp;
+  std::unique_ptr<StdioProcess> host;
+  std::vector<Json> seen;
+  int requests = 0;
+};
+
+TEST_F(FlowsE2e, MinCostFlowWithFixedCostsAndUnmetDemand) {
+  // 0 -> 1 direct (fixed cost 10) or over node 2; node 1 wants 6 of the 4 supplied
+  const Json answer = solve({{"type", "mincostflow"},
+                             {"edges", {{0, 1}, {0, 2}, {2, 1}}},
+                             {"costs", {1, 1, 1}},
+                             {"supplies", {4, 0, 0}},
+                             {"demands", {0, 6, 0}},
+                             {"fixedCosts", {10, 0, 0}},
+                             {"shortageCosts", {0, 50, 0}}});
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& r = answer["results"];
+  EXPECT_EQ(keysOf(r), (std::vector<std::string>{"objVal", "solvingTime", "flows", "usages", "totalVarCosts",
+                                                  "totalFixedCosts", "unusedSupplies", "unmetDemands",
+                                                  "totalShortageCosts"}))
+      << r.dump();
+  EXPECT_DOUBLE_EQ(r["objVal"].get<double>(), 8 + 100);
+  EXPECT_EQ(r["flows"], (Json{0, 4.0, 4.0}));
+  EXPECT_EQ(r["usages"], (Json{0, 1, 1}));
+  EXPECT_EQ(r["unmetDemands"], (Json{0, 2.0, 0}));
+  EXPECT_DOUBLE_EQ(r["totalShortageCosts"].get<double>(), 100);
+}
+
+TEST_F(FlowsE2e, MinCostFlowRefusesANegativeCycleWithoutLimits) {
+  const Json answer = solve({{"type", "mincostflow"},
+                             {"edges", {{0, 1}, {1, 2}, {2, 1}}},
+                             {"costs", {1, -3, 1}},
+                             {"supplies", {2, 0, 0}},
+                             {"demands", {0, 2, 0}}});
+  EXPECT_EQ(answer["status"], "error") << answer.dump();
+  EXPECT_EQ(answer["message"],
+            "Carvanta error: The min cost flow is unbounded - there is a cycle with negative costs and without capacity "
+            "limits");
+}
+
+TEST_F(FlowsE2e, MaxFlowWithNodeCapacitiesAndAnUnboundedOne) {
+  const Json answer = solve({{"type", "maxflow"},
+                             {"edges", {{0, 1}, {0, 2}, {1, 3}, {2, 3}}},
+                             {"source", 0},
+                             {"sink", 3},
+                             {"maxCaps", {"M", 4, "M", 4}},
+                             {"nodeMaxCaps", {nullptr, 3, nullptr, nullptr}}});
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& r = answer["results"];
+  EXPECT_EQ(keysOf(r), (std::vector<std::string>{"objVal", "solvingTime", "flows", "nodeFlows"})) << r.dump();
+  EXPECT_DOUBLE_EQ(r["objVal"].get<double>(), 7);
+  EXPECT_EQ(r["flows"], (Json{3.0, 4.0, 3.0, 4.0}));
+  EXPECT_EQ(r["nodeFlows"][0], 7.0);
+
+  const Json unbounded = solve({{"type", "maxflow"},
+                                {"edges", {{0, 1}, {1, 2}}},
+                                {"source", 0},
+                                {"sink", 2},
+                                {"maxCaps", {"M", nullptr}}});
+  EXPECT_EQ(unbounded["status"], "error") << unbounded.dump();
+  EXPECT_EQ(unbounded["message"],
+            "Carvanta error: The maximal flow is unbounded - there is a path from source to sink without capacity "
+            "limits");
+}
+
+TEST_F(FlowsE2e, InfeasibleMinimalCapacitiesGiveNoSolution) {
+  const Json answer = solve({{"type", "maxflow"},
+                             {"edges", {{0, 1}, {1, 2}}},
+                             {"source", 0},
+                             {"sink", 2},
+                             {"maxCaps", {5, 2}},
+                             {"minCaps", {4, 0}}});
+  EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
+}
+
+}  // namespace
+}  // namespace e2e
