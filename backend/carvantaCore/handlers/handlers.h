@@ -5,7 +5,7 @@
 // reads the kind names.
 namespace carvantaCore {
 
-// Registers the handler of every kind that this build can solve (tsp, tpp, cpp, vrp).
+// Registers the handler of every kind that this build can solve.
 // Calling it again changes nothing.
 void registerProblemHandlers();
 
