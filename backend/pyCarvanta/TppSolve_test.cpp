@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <random>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "pyCarvanta/Tpp.h"
 #include "pyCarvanta/modelRun_test.h"
 #include "pyCarvanta/TppNumbers.h"
+#include "pyCarvanta/tppOracle_test.h"
 
 namespace pyCarvanta {
 namespace {
@@ -81,6 +84,200 @@ TEST_F(TppSolve, GlpkFixedChargeExample) {
   EXPECT_NEAR(model.getObjValue().get<double>(), 471.55, 1e-6);
   EXPECT_NEAR(model.getTotalCosts().get<double>(), 471.55, 1e-6);
   EXPECT_NEAR(tpp::real(model.getTotalVarCosts()) + tpp::real(model.getTotalFixedCosts()), 471.55, 1e-6);
+}
+
+using tpp_oracle::Instance;
+
+Json jsonOf(const std::vector<double>& v) { return Json(v); }
+Json jsonOf(const std::vector<std::vector<double>>& v) { return Json(v); }
+template <typename T>
+Json jsonOf(const std::optional<T>& v) {
+  return v ? jsonOf(*v) : Json(nullptr);
+}
+
+std::unique_ptr<Tpp> modelOf(const Instance& in, TppOptions o) {
+  o.fixedCosts = jsonOf(in.fixedCosts);
+  o.capacities = jsonOf(in.capacities);
+  o.minSupplies = jsonOf(in.minSupplies);
+  o.maxSupplies = jsonOf(in.maxSupplies);
+  o.minDemands = jsonOf(in.minDemands);
+  o.maxDemands = jsonOf(in.maxDemands);
+  o.objSense = in.maximise ? "max" : o.objSense;
+  o.isSingleSource = in.singleSource;
+  o.minBlock = in.minBlock ? Json(*in.minBlock) : Json(nullptr);
+  o.maxBlock = in.maxBlock ? Json(*in.maxBlock) : Json(nullptr);
+  return std::make_unique<Tpp>(jsonOf(in.costs), jsonOf(in.supplies), jsonOf(in.demands), std::move(o));
+}
+
+// The plan meets every constraint of the instance, and its costs add up.
+void expectFeasiblePlan(const Tpp& model, const Instance& in) {
+  const std::size_t m = in.supplies.size(), n = in.demands.size();
+  const Json& flows = model.getFlows();
+  std::vector<double> out(m, 0), got(n, 0);
+  double var = 0, fixed = 0;
+  std::vector<int> sourcesOf(n, 0);
+  for (std::size_t i = 0; i < m; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      const double f = tpp::real(flows[i][j]);
+      EXPECT_GE(f, 0);
+      if (f <= 1e-9) continue;
+      out[i] += f, got[j] += f;
+      var += f * in.costs[i][j];
+      if (in.fixedCosts) fixed += (*in.fixedCosts)[i][j];
+      ++sourcesOf[j];
+      if (in.capacities) {
+        EXPECT_LE(f, (*in.capacities)[i][j] + 1e-6);
+      }
+      if (in.minBlock) {
+        EXPECT_GE(in.costs[i][j], *in.minBlock);
+      }
+      if (in.maxBlock) {
+        EXPECT_LE(in.costs[i][j], *in.maxBlock);
+      }
+    }
+  const auto maxS = in.maxSupplies.value_or(in.supplies), maxD = in.maxDemands.value_or(in.demands);
+  for (std::size_t i = 0; i < m; ++i) {
+    EXPECT_LE(out[i], maxS[i] + 1e-6) << "source " << i;
+    if (in.minSupplies) {
+      EXPECT_GE(out[i], (*in.minSupplies)[i] - 1e-6) << "source " << i;
+    }
+    EXPECT_NEAR(tpp::real(model.getSourceFlows()[i]), out[i], 1e-6);
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    EXPECT_LE(got[j], maxD[j] + 1e-6) << "destination " << j;
+    if (in.minDemands) {
+      EXPECT_GE(got[j], (*in.minDemands)[j] - 1e-6) << "destination " << j;
+    }
+    if (in.singleSource) {
+      EXPECT_LE(sourcesOf[j], 1) << "destination " << j;
+    }
+  }
+  EXPECT_NEAR(tpp::real(model.getTotalVarCosts()), var, 1e-6 * (1 + std::fabs(var)));
+  EXPECT_NEAR(tpp::real(model.getTotalFixedCosts()), fixed, 1e-6 * (1 + fixed));
+  EXPECT_NEAR(tpp::real(model.getTotalCosts()), var + fixed, 1e-6 * (1 + std::fabs(var + fixed)));
+}
+
+// Seeded random instances of one kind; `shape` sets its options.
+struct Kind {
+  const char* name;
+  std::function<void(Instance&, std::mt19937_64&)> shape;
+};
+
+std::vector<double> values(std::mt19937_64& rng, std::size_t count, int lo, int hi) {
+  std::vector<double> out;
+  for (std::size_t k = 0; k < count; ++k) out.push_back(lo + static_cast<int>(rng() % static_cast<std::uint64_t>(hi - lo + 1)));
+  return out;
+}
+
+double total(const std::vector<double>& v) {
+  double t = 0;
+  for (double x : v) t += x;
+  return t;
+}
+
+TEST_F(TppSolve, RandomInstancesAgreeWithGlpk) {
+  const std::vector<Kind> kinds = {
+      {"min, supply above demand", [](Instance&, std::mt19937_64&) {}},
+      {"max, balanced",
+       [](Instance& in, std::mt19937_64&) {
+         in.maximise = true;
+         in.supplies.back() += total(in.demands) - total(in.supplies);
+       }},
+      {"min, demand above supply", [](Instance& in, std::mt19937_64&) { std::swap(in.supplies[0], in.supplies[1]), in.demands[0] += 100; }},
+      {"ranges",
+       [](Instance& in, std::mt19937_64& rng) {
+         in.minSupplies = values(rng, in.supplies.size(), 0, 5);
+         in.maxSupplies = in.supplies;
+         in.minDemands = in.demands;
+         in.maxDemands = values(rng, in.demands.size(), 10, 30);
+         for (std::size_t j = 0; j < in.demands.size(); ++j) (*in.maxDemands)[j] += in.demands[j];
+       }},
+      {"capacities", [](Instance& in, std::mt19937_64& rng) {
+         in.capacities = std::vector<std::vector<double>>();
+         for (std::size_t i = 0; i < in.supplies.size(); ++i) in.capacities->push_back(values(rng, in.demands.size(), 2, 12));
+       }},
+      {"single source", [](Instance& in, std::mt19937_64&) { in.singleSource = true; }},
+      {"blocking",
+       [](Instance& in, std::mt19937_64&) {
+         in.minBlock = 3;
+         in.maxBlock = 17;
+       }},
+      {"fixed costs", [](Instance& in, std::mt19937_64& rng) {
+         in.fixedCosts = std::vector<std::vector<double>>();
+         for (std::size_t i = 0; i < in.supplies.size(); ++i) in.fixedCosts->push_back(values(rng, in.demands.size(), 5, 40));
+       }},
+  };
+  std::mt19937_64 rng(2026);
+  int solved = 0, refused = 0;
+  for (const Kind& kind : kinds) {
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(std::string(kind.name) + ", round " + std::to_string(round));
+      const std::size_t m = 2 + rng() % 3, n = 2 + rng() % 4;
+      Instance in;
+      for (std::size_t i = 0; i < m; ++i) in.costs.push_back(values(rng, n, 1, 20));
+      in.demands = values(rng, n, 1, 15);
+      in.supplies = values(rng, m, 5, 30);
+      if (total(in.supplies) <= total(in.demands)) in.supplies[0] += total(in.demands) - total(in.supplies) + 5;
+      kind.shape(in, rng);
+      const tpp_oracle::Outcome oracle = tpp_oracle::solve(in);
+      auto model = modelOf(in, options({.mipGap = 0.0}));
+      if (!oracle.feasible) {
+        ++refused;
+        try {
+          model->solve();
+          ADD_FAILURE() << "a solution where GLPK finds none: " << model->getObjValue();
+        } catch (const TppException& e) {
+          EXPECT_EQ(std::string(e.what()), "No solution has been found");
+        }
+        continue;
+      }
+      ++solved;
+      model->solve();
+      ASSERT_TRUE(model->isSolution());
+      EXPECT_NEAR(tpp::real(model->getObjValue()), oracle.objective, 1e-6 * (1 + std::fabs(oracle.objective)));
+      expectFeasiblePlan(*model, in);
+    }
+  }
+  // Both outcomes occur among the instances.
+  EXPECT_GT(solved, 30);
+  EXPECT_GT(refused, 0);
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// The bottleneck: the smallest rate whose edges (those up to it) still carry
+// a feasible flow, found by testing every rate with GLPK.
+TEST_F(TppSolve, MinimaxIsTheSmallestFeasibleRate) {
+  std::mt19937_64 rng(77);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::size_t m = 2 + rng() % 3, n = 2 + rng() % 4;
+    Instance in;
+    std::vector<double> rates;
+    for (std::size_t i = 0; i < m; ++i) {
+      in.costs.push_back(values(rng, n, 1, 30));
+      rates.insert(rates.end(), in.costs.back().begin(), in.costs.back().end());
+    }
+    in.demands = values(rng, n, 1, 15);
+    in.supplies = values(rng, m, 5, 20);
+    if (total(in.supplies) <= total(in.demands)) in.supplies[0] += total(in.demands) - total(in.supplies) + 3;
+    std::sort(rates.begin(), rates.end());
+    std::optional<double> bottleneck;
+    for (double r : rates) {
+      in.rateLimit = r;
+      if (tpp_oracle::solve(in).feasible) {
+        bottleneck = r;
+        break;
+      }
+    }
+    in.rateLimit.reset();
+    ASSERT_TRUE(bottleneck);
+    auto model = modelOf(in, options({.objSense = "minimax", .mipGap = 0.0}));
+    model->solve();
+    ASSERT_TRUE(model->isSolution());
+    EXPECT_NEAR(tpp::real(model->getObjValue()), *bottleneck, 1e-6);
+    EXPECT_EQ(tpp::real(model->getMinMaxCostRate().second), *bottleneck);
+    expectFeasiblePlan(*model, in);
+  }
 }
 
 }  // namespace
