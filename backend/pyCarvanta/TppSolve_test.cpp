@@ -3,6 +3,9 @@
 // built with GLPK's own API, and the heuristic of large instances.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -15,6 +18,7 @@
 #include "pyCarvanta/modelRun_test.h"
 #include "pyCarvanta/TppNumbers.h"
 #include "pyCarvanta/tppOracle_test.h"
+#include "pyModra/ModraException.h"
 
 namespace pyCarvanta {
 namespace {
@@ -52,6 +56,9 @@ TEST_F(TppSolve, GlpkTransportationExample) {
   const Json dest = model.getDestinationFlows();
   for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(dest[j].get<double>(), Json({325, 300, 275})[j].get<double>(), 1e-6);
   EXPECT_EQ(model.getTotalFixedCosts(), 0);
+  // Without a named log the solver's log lies in the private folder.
+  EXPECT_EQ(fs::path(model.solverLogFile()), base::privateDir() / "HiGHS.log");
+  EXPECT_TRUE(fs::exists(model.solverLogFile()));
   EXPECT_EQ(log_.lines, (std::vector<std::string>{"info|pyCarvanta.Tpp|    ... solving model ",
                                                   "info|pyCarvanta.Tpp|    ... Solution has been found with obj value " +
                                                       tpp::numberText(model.getObjValue()) + " "}));
@@ -278,6 +285,152 @@ TEST_F(TppSolve, MinimaxIsTheSmallestFeasibleRate) {
     EXPECT_EQ(tpp::real(model->getMinMaxCostRate().second), *bottleneck);
     expectFeasiblePlan(*model, in);
   }
+}
+
+// The lines of the heuristic's passes: the adder of each pass in its shortest text.
+std::vector<std::string> passLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (l.find("... with cost tolerance adder of ") != std::string::npos) out.push_back(l.substr(l.rfind(" of ") + 4));
+  return out;
+}
+
+// Two sources with units to spare, two destinations; with fixed costs, and
+// capacities of 1 that cannot carry a demand of 20 when `starved`.
+Instance smallFixedCost(bool starved) {
+  Instance in;
+  in.costs = {{1, 10}, {2, 8}};
+  in.supplies = {30, 30};
+  in.demands = {10, 10};
+  in.fixedCosts = std::vector<std::vector<double>>{{5, 5}, {5, 5}};
+  if (starved) in.capacities = std::vector<std::vector<double>>{{1, 1}, {1, 1}};
+  return in;
+}
+
+TEST_F(TppSolve, HeuristicEndsWhenNoToleranceCanWiden) {
+  auto model = modelOf(smallFixedCost(true), options());
+  model->setNodeHeuristics(2);
+  try {
+    model->solve();
+    ADD_FAILURE() << "a solution of a starved instance";
+  } catch (const TppException& e) {
+    EXPECT_EQ(std::string(e.what()), " No solution has been found with relaxation");
+  }
+  EXPECT_FALSE(model->isSolution());
+  // Tolerances 0.6875 and 0.78125 reach 1 after the adders 0, 0.1, 0.2 and 0.3 have added up.
+  EXPECT_EQ(passLines(log_.lines), (std::vector<std::string>{"0 ", "0.1 ", "0.2 ", "0.30000000000000004 "}));
+  EXPECT_EQ(log_.lines.front(), "info|pyCarvanta.Tpp|    ... solving relaxtion ");
+  EXPECT_EQ(log_.lines.back(), "info|pyCarvanta.Tpp|        ... No solution has been found");
+  EXPECT_FALSE(model->getSolutionStatus().empty());  // the solver's reason
+}
+
+TEST_F(TppSolve, HeuristicBudgetAndFixing) {
+  // A clock that has spent 1000 s after its first reading.
+  auto lateClock = [] {
+    return [calls = 0]() mutable { return calls++ == 0 ? 0.0 : 1000.0; };
+  };
+  struct Case {
+    bool starved;
+    std::function<double()> clock;
+    std::optional<double> draw;
+    std::string failure;  // empty: a solution
+  } cases[] = {
+      {true, lateClock(), std::nullopt, " No solution has been found  with relaxation"},
+      {false, lateClock(), std::nullopt, "No solution has been found with relaxation"},
+      {false, nullptr, 0.99, ""},  // nothing fixed: the placeholder pair
+      {false, nullptr, 0.0, ""},   // every candidate fixed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    log_.lines.clear();
+    const Instance in = smallFixedCost(c.starved);
+    auto model = modelOf(in, options());
+    model->setNodeHeuristics(2);
+    if (c.clock) model->setClock(c.clock);
+    if (c.draw) model->setDraw([d = *c.draw] { return d; });
+    if (!c.failure.empty()) {
+      try {
+        model->solve();
+        ADD_FAILURE() << "a solution";
+      } catch (const TppException& e) {
+        EXPECT_EQ(std::string(e.what()), c.failure);
+      }
+      continue;
+    }
+    model->solve();
+    ASSERT_TRUE(model->isSolution());
+    expectFeasiblePlan(*model, in);
+    EXPECT_EQ(log_.lines[2], "info|pyCarvanta.Tpp|        ... Solution has been found with obj value " +
+                                 log_.lines[2].substr(log_.lines[2].rfind(' ', log_.lines[2].size() - 2) + 1));
+    EXPECT_EQ(log_.lines[3], "info|pyCarvanta.Tpp|    ... solving fixed model ");
+    if (*c.draw > 0.5) {
+      EXPECT_EQ(model->fixedEdges(), (std::vector<TppEdge>{{-1, -1}}));
+    } else {
+      EXPECT_FALSE(model->fixedEdges().empty());
+      EXPECT_NE(model->fixedEdges().front(), (TppEdge{-1, -1}));
+    }
+  }
+}
+
+// 11 sources and 90 destinations with fixed costs: more than 100 nodes, so the
+// heuristic solves it. Source 1 holds more than its cheap destinations need,
+// and its other rates lie far above its average: the first passes have too few
+// edges and the tolerance widens. The plan is feasible and never better than
+// GLPK's optimum (or, when GLPK stops at its limit, than the linear relaxation).
+TEST_F(TppSolve, HeuristicOfALargeFixedCostInstance) {
+  std::mt19937_64 rng(101);
+  Instance in;
+  in.demands = values(rng, 90, 1, 6);
+  const double cheapDemand = total(std::vector<double>(in.demands.begin(), in.demands.begin() + 80));
+  in.costs.push_back(values(rng, 80, 1, 5));
+  for (double r : values(rng, 10, 100, 200)) in.costs[0].push_back(r);
+  for (int i = 1; i < 11; ++i) in.costs.push_back(values(rng, 90, 1, 60));
+  in.fixedCosts = std::vector<std::vector<double>>();
+  for (int i = 0; i < 11; ++i) in.fixedCosts->push_back(values(rng, 90, 50, 200));
+  // Balanced: every source ships all it has.
+  in.supplies = {cheapDemand + 5};
+  const double rest = total(in.demands) - in.supplies[0];
+  for (int i = 1; i < 11; ++i) in.supplies.push_back(std::floor(rest / 10));
+  in.supplies.back() += total(in.demands) - total(in.supplies);
+  auto model = modelOf(in, options({.maxSolvingTime = 120}));
+  const auto started = std::chrono::steady_clock::now();
+  model->solve();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(model->isSolution());
+  expectFeasiblePlan(*model, in);
+  ASSERT_GE(log_.lines.size(), 5u);
+  EXPECT_EQ(log_.lines[0], "info|pyCarvanta.Tpp|    ... solving relaxtion ");
+  const std::vector<std::string> adders = passLines(log_.lines);
+  const std::vector<std::string> expected = {"0 ", "0.1 ", "0.2 ", "0.30000000000000004 ", "0.4 "};
+  ASSERT_LE(adders.size(), expected.size());
+  EXPECT_EQ(adders, std::vector<std::string>(expected.begin(), expected.begin() + static_cast<long>(adders.size())));
+  EXPECT_EQ(log_.lines[log_.lines.size() - 2], "info|pyCarvanta.Tpp|    ... solving fixed model ");
+  EXPECT_EQ(log_.lines.back(), "info|pyCarvanta.Tpp|    ... Solution has been found with obj value " +
+                                   tpp::numberText(model->getObjValue()) + " ");
+
+  const tpp_oracle::Outcome best = tpp_oracle::solve(in, false, 10);
+  const tpp_oracle::Outcome bound = tpp_oracle::solve(in, true);
+  ASSERT_TRUE(bound.feasible);
+  const double floor = best.optimal ? best.objective : bound.objective;
+  EXPECT_GE(tpp::real(model->getObjValue()), floor - 1e-6);
+  std::printf("heuristic %.2f in %.1f s after %zu passes; GLPK %s %.2f, relaxation %.2f\n",
+              tpp::real(model->getObjValue()), seconds, adders.size(),
+              best.optimal ? "optimum" : "incumbent", best.objective, bound.objective);
+}
+
+// A failure of the program itself leaves as its exception, not as a missing solution.
+TEST_F(TppSolve, AFailureOfTheProgramIsNoMissingSolution) {
+  const fs::path empty = tmp_ / "noModra";
+  fs::create_directories(empty / "bin");
+  setenv("MODRAHOME", empty.c_str(), 1);
+  Tpp model({{1, 2}}, {5}, {2, 3}, options());
+  try {
+    model.solve();
+    ADD_FAILURE() << "a solution without the program";
+  } catch (const pyModra::ModraException& e) {
+    EXPECT_NE(e.msg().find("Can't find Modra binary"), std::string::npos) << e.msg();
+  }
+  EXPECT_FALSE(model.isSolution());
 }
 
 }  // namespace
