@@ -424,6 +424,30 @@ void writeValue(std::string& out, const Json& v, Style style) {
   throw std::invalid_argument("value has no JSON form");
 }
 
+void writeIndentedValue(std::string& out, const Json& v, std::size_t depth) {
+  const bool list = v.is_array();
+  if ((!list && !v.is_object()) || v.empty()) {
+    writeValue(out, v, Style::Protocol);
+    return;
+  }
+  out += list ? '[' : '{';
+  const std::string inner = "\n" + std::string(2 * (depth + 1), ' ');
+  bool first = true;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!first) out += ',';
+    first = false;
+    out += inner;
+    if (!list) {
+      writeString(out, it.key(), false);
+      out += ": ";
+    }
+    writeIndentedValue(out, it.value(), depth + 1);
+  }
+  out += '\n';
+  out.append(2 * depth, ' ');
+  out += list ? ']' : '}';
+}
+
 std::string reprText(const std::string& s) {
   char quote = (s.find('\'') != std::string::npos && s.find('"') == std::string::npos) ? '"' : '\'';
   std::string out(1, quote);
@@ -503,6 +527,13 @@ std::string writeProtocol(const Json& value) {
 std::string writeCanonical(const Json& value, bool sortKeys) {
   std::string out;
   writeValue(out, value, sortKeys ? Style::CanonicalSorted : Style::Canonical);
+  return out;
+}
+
+std::string writeIndented(const Json& value) {
+  std::string out;
+  writeIndentedValue(out, value, 0);
+  out += '\n';
   return out;
 }
 

@@ -45,6 +45,13 @@ std::string writeProtocol(const Json& value);
 // members sorted by key when sortKeys is set, else in their order.
 std::string writeCanonical(const Json& value, bool sortKeys);
 
+// The text of a JSON file that people read: members in their order, each item on
+// its own line indented by 2 blanks per level, keys followed by ": ", empty lists
+// and mappings as [] and {}, reals as formatReal writes them (non-finite ones as
+// NaN / Infinity / -Infinity), characters outside ASCII as they are, and one line
+// break after the value.
+std::string writeIndented(const Json& value);
+
 // The shortest text that reads back as the same double: positional with at least
 // one fraction digit when the decimal exponent is in [-4, 16), else d.ddde±XX.
 // Examples: 1.0 -> "1.0", 1e-05, 1e+16, 100.0, -0.0, nan, inf, -inf.

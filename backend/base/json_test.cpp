@@ -96,6 +96,19 @@ TEST(WriteProtocol, SeparatorsUtf8AndWords) {
   EXPECT_EQ(writeProtocol(Json::array()), "[]");
 }
 
+TEST(WriteIndented, TwoBlanksPerLevelAndOneFinalLineBreak) {
+  // The text python3's json.dumps(v, indent=2, ensure_ascii=False) gives, plus the line break.
+  Json v = parseJson(R"({"z": [1, 2.0, 1e-05, "Müller\t\"x\""], "e": {}, "l": [],
+                         "n": {"a": null, "b": [{"c": true}]}, "big": 1e16, "neg": -0.0})");
+  EXPECT_EQ(writeIndented(v),
+            "{\n  \"z\": [\n    1,\n    2.0,\n    1e-05,\n    \"M\xC3\xBCller\\t\\\"x\\\"\"\n  ],\n"
+            "  \"e\": {},\n  \"l\": [],\n  \"n\": {\n    \"a\": null,\n    \"b\": [\n      {\n"
+            "        \"c\": true\n      }\n    ]\n  },\n  \"big\": 1e+16,\n  \"neg\": -0.0\n}\n");
+  EXPECT_EQ(writeIndented(Json::array()), "[]\n");
+  EXPECT_EQ(writeIndented(Json("a")), "\"a\"\n");
+  EXPECT_EQ(parseJson(writeIndented(v)), v);
+}
+
 TEST(WriteCanonical, CompactAsciiAndSorted) {
   Json v = parseJson(R"({"b": 1, "a": ["é", "😀"], "C": 0.5})");
   EXPECT_EQ(writeCanonical(v, true), R"({"C":0.5,"a":["\u00e9","\ud83d\ude00"],"b":1})");

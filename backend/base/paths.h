@@ -13,8 +13,10 @@ namespace base {
 std::filesystem::path privateDir();
 
 // Writes text to path with mode 0600 through a temporary name in the same folder
-// and a rename, so readers see the old or the new file, never a half-written one.
-void writeFileAtomic(const std::filesystem::path& path, std::string_view text);
+// and a rename, so readers see the old or the new file, never a half-written one,
+// and a failed write leaves an existing file as it was. Files meant for the user
+// (scenario files) pass mode 0666, which the process's umask then narrows.
+void writeFileAtomic(const std::filesystem::path& path, std::string_view text, unsigned mode = 0600);
 
 // The whole content of a file; throws std::runtime_error when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
