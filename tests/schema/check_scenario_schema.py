@@ -8,9 +8,9 @@ usage: check_scenario_schema.py CARVANTA_SCHEMA_DUMP SCENARIO_FOLDER
    line, which also validates the first scenario file of the folder.
 2. Every scenario file (*.crva) of SCENARIO_FOLDER must be valid for jsonschema
    and for our records (`carvantaSchemaDump --check`).
-3. Every case {"why", "input", "valid"} of SCENARIO_FOLDER/schemaCases.json (faults
-   that the records' fields can see, not the document check) gets the verdict
-   "valid" from both.
+3. Every case {"why", "input", "valid"} of SCENARIO_FOLDER/schemaCases.json, when
+   the folder has one (faults that the records' fields can see, not the document
+   check), gets the verdict "valid" from both.
 """
 import glob
 import json
@@ -52,8 +52,10 @@ def main(dump, folder):
     for name in files:
         with open(name, encoding="utf-8") as f:
             cases.append({"why": os.path.basename(name), "input": json.load(f), "valid": True})
-    with open(os.path.join(folder, "schemaCases.json"), encoding="utf-8") as f:
-        cases += json.load(f)
+    table = os.path.join(folder, "schemaCases.json")
+    if os.path.exists(table):
+        with open(table, encoding="utf-8") as f:
+            cases += json.load(f)
 
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "cases.json")

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "carvantaCore/convert/convertX.h"
 #include "carvantaCore/common/exception.h"
 #include "carvantaCore/geo/geoService.h"
 #include "carvantaCore/jobs/handlerTable.h"
@@ -170,8 +171,16 @@ Json CarvantaCore::cancel(const std::string& id) {
 }
 
 Json CarvantaCore::convert(const Json& request) {
-  parseConvertRequest(request);
-  notAvailable("convert");
+  const ConvertRequest file = parseConvertRequest(request);
+  Json scenario;
+  try {
+    scenario = convertX::convertText(file.content, file.name);
+  } catch (const convertX::SkipFile& e) {
+    throw CarvCoreException(std::string("not converted: ") + e.what(), 422);
+  } catch (const std::exception& e) {
+    throw CarvCoreException(file.name + " cannot be converted: " + e.what(), 400);
+  }
+  return Json{{"scenario", std::move(scenario)}, {"fileName", convertX::targetName(file.name)}};
 }
 
 Json CarvantaCore::coveringRadius(const Json& request) {

@@ -46,19 +46,28 @@ TEST(CarvantaCore, DefaultLoggerAcceptsEveryCall) {
   core.shutdown();
 }
 
-TEST(CarvantaCore, OperationsWithoutTheirServiceAreRefusedWith501) {
+TEST(CarvantaCore, ConvertAnswersTheScenarioOrRefusesWithItsStatus) {
   CarvantaCore core(CoreOptions{.conf = NO_SOLVERS});
-  const Json file = {{"fileName", "C:\\data\\old.tspx"}, {"content", "x"}};
-  const std::pair<std::string, std::function<void()>> cases[] = {
-      {"convert is not available yet", [&] { core.convert(file); }},
+  const std::string tsp = "TSPX 1.0\nOPTIONS\nStartNode\tA\nNODES\n1\nID\tx\ty\nA\t6.08\t50.77\n";
+  const Json answer = core.convert({{"fileName", "C:\\old\\tour.TSPX"}, {"content", tsp}});
+  EXPECT_EQ(answer["fileName"], "tour.tspx.crva");
+  EXPECT_EQ(answer["scenario"]["source"], "tour.TSPX (TSPX 1.0)");
+
+  const std::pair<Json, std::pair<int, std::string>> cases[] = {
+      {{{"fileName", "route.TSP"}, {"content", "x"}},
+       {422, "not converted: route.TSP: TSP is a format of Carvanta 4 (or older) with planar coordinates and own "
+             "matrices - it cannot be converted, only TPPX, TSPX, CLPX, DLPX, NWFX, VRPX"}},
+      {{{"fileName", "tour.TSPX"}, {"content", "TSPX 1.0\nOPTIONS\n"}},
+       {400, "tour.TSPX cannot be converted: tour.TSPX: no table NODES"}},
+      {{{"fileName", "tour.TSPX"}}, {422, "fileName and content are needed"}},
   };
-  for (const auto& [message, call] : cases) {
+  for (const auto& [request, expected] : cases) {
     try {
-      call();
-      ADD_FAILURE() << "no refusal: " << message;
+      core.convert(request);
+      ADD_FAILURE() << "no refusal: " << expected.second;
     } catch (const CarvCoreException& e) {
-      EXPECT_EQ(e.httpStatus(), 501);
-      EXPECT_EQ(std::string(e.what()), message);
+      EXPECT_EQ(e.httpStatus(), expected.first);
+      EXPECT_EQ(std::string(e.what()), expected.second);
     }
   }
 }
