@@ -1,9 +1,11 @@
 #include "app/base/json_text.h"
 
-#include <cerrno>
+#include <clocale>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
+#include <stdlib.h>
 
 #include "app/base/real_text.h"
 #include "base/utf8.h"
@@ -204,9 +206,11 @@ class Reader {
       auto r = std::from_chars(text.data(), text.data() + text.size(), i);
       if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return Json(i);
     }
+    // strtod_l with the C locale: the application sets the user's locale, whose
+    // decimal mark may not be the point.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     std::string copy(text);
-    errno = 0;
-    double d = std::strtod(copy.c_str(), nullptr);
+    double d = strtod_l(copy.c_str(), nullptr, cLocale);
     if (!std::isfinite(d)) {
       pos_ = start;
       fail("number out of range");

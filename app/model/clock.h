@@ -1,0 +1,38 @@
+#pragma once
+// Times of a scenario as texts: numbers in the scenario's time unit ("min", "h"
+// or "s") shown as clock times ("08:30", "01:00 (+1)") and durations ("25:00 h"),
+// and typed texts read back into the unit.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/base/json_value.h"
+
+namespace app {
+
+class Clock {
+ public:
+  explicit Clock(std::string unit) : unit_(std::move(unit)) {}
+  const std::string& unit() const { return unit_; }
+
+  // A time of day; none gives the empty text.
+  std::string format(std::optional<double> value) const;
+  // A duration, "h:mm h" without wrapping at a day.
+  std::string duration(double value) const;
+  // A typed time of day ("8", "8:30", "8.30", up to "24:00"), or none. Whole
+  // values come back as integers so that they are written without a fraction.
+  std::optional<Json> parse(std::string_view text) const;
+  // A typed duration ("1:30", "1:30:30", "100:00"), or none.
+  std::optional<Json> parseDuration(std::string_view text) const;
+
+ private:
+  double factor_() const;  // units per minute
+  long long minutes_(double value) const;
+
+  std::string unit_;
+};
+
+// True for "min", "h" and "s".
+bool isTimeUnit(std::string_view unit);
+
+}  // namespace app

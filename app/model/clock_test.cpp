@@ -1,0 +1,64 @@
+#include "app/model/clock.h"
+
+#include <gtest/gtest.h>
+
+#include "app/base/json_text.h"
+
+namespace app {
+namespace {
+
+// A parse result as its document text ("480", "8.5") or "none".
+std::string shown(const std::optional<Json>& v) { return v ? writeJson(*v) : "none"; }
+
+TEST(Clock, TheTable) {
+  for (const char* unit : {"min", "h", "s", "km"}) EXPECT_EQ(Clock(unit).format(std::nullopt), "");
+  struct Format {
+    const char* unit;
+    double value;
+    const char* text;
+  } formats[] = {
+      {"min", 90, "01:30"},       {"min", 1500, "01:00 (+1)"}, {"min", 2880, "00:00 (+2)"},
+      {"min", 89.6, "01:30"},     {"h", 1.5, "01:30"},         {"s", 5400, "01:30"},
+      {"days", 90, "01:30"},      {"min", -30, "23:30"},
+  };
+  for (const auto& f : formats) EXPECT_EQ(Clock(f.unit).format(f.value), f.text) << f.unit << " " << f.value;
+  EXPECT_EQ(Clock("min").duration(90), "1:30 h");
+  EXPECT_EQ(Clock("min").duration(1500), "25:00 h");
+  EXPECT_EQ(Clock("min").duration(0), "0:00 h");
+  EXPECT_EQ(Clock("s").duration(5430), "1:31 h");  // 90.5 minutes round away from zero
+
+  struct Parse {
+    const char* unit;
+    const char* text;
+    const char* result;
+  } parses[] = {
+      {"min", "8", "480"},      {"h", "8", "8"},          {"s", "8", "28800"},     {"min", "8:30", "510"},
+      {"min", "8.30", "510"},   {"h", "8:30", "8.5"},     {"min", "24:00", "1440"}, {"min", " 08:05 ", "485"},
+      {"min", "24:01", "none"}, {"min", "8:60", "none"},  {"min", "8:5", "none"},  {"min", "123", "none"},
+      {"min", "8:30:00", "none"}, {"h", "24:01", "none"}, {"s", "8:5", "none"},    {"min", "", "none"},
+  };
+  for (const auto& p : parses) EXPECT_EQ(shown(Clock(p.unit).parse(p.text)), p.result) << p.unit << " " << p.text;
+
+  struct Duration {
+    const char* unit;
+    const char* text;
+    const char* result;
+  } durations[] = {
+      {"min", "1:30", "90"},     {"min", "1:30:30", "90.5"}, {"min", "100:00", "6000"}, {"s", "0:01:30", "90"},
+      {"h", "1:30", "1.5"},      {"h", "0:20", "0.3333333333333333"}, {"min", "90", "none"}, {"min", "1.30", "none"},
+      {"min", "1:3", "none"},    {"s", "90", "none"},        {"min", "1:60", "none"},  {"min", "1:00:60", "none"},
+  };
+  for (const auto& d : durations)
+    EXPECT_EQ(shown(Clock(d.unit).parseDuration(d.text)), d.result) << d.unit << " " << d.text;
+  EXPECT_TRUE(Clock("min").parse("8")->isInt());
+  EXPECT_TRUE(Clock("h").parse("8:30")->isReal());
+
+  EXPECT_TRUE(isTimeUnit("min"));
+  EXPECT_TRUE(isTimeUnit("h"));
+  EXPECT_TRUE(isTimeUnit("s"));
+  EXPECT_FALSE(isTimeUnit("km"));
+  EXPECT_FALSE(isTimeUnit("costs"));
+}
+
+}  // namespace
+}  // namespace app
