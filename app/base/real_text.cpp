@@ -10,7 +10,7 @@ DecimalDigits shortestDigits(double value) {
   DecimalDigits out;
   out.negative = std::signbit(value);
   if (value == 0) {
-    out.digits = "0";
+    out.digits.push_back('0');
     out.exponent = 1;
     return out;
   }

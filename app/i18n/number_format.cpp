@@ -32,7 +32,7 @@ std::string formatNumber(const NumberStyle& style, double value, int decimals, b
   // counts from the decimal point; build integer and fraction digits directly.
   std::string integer, fraction;
   for (int i = 0; i < n; ++i) integer += i < k ? d.digits[static_cast<std::size_t>(i)] : '0';
-  if (integer.empty()) integer = "0";
+  if (integer.empty()) integer.push_back('0');
   // fraction digit j (0-based) is digit index n + j of the digit string
   char next = '0';
   for (int j = 0; j <= decimals; ++j) {
