@@ -26,8 +26,8 @@ double roundTo6(double x) { return std::round(x * 1000000.0) / 1000000.0; }
 
 // --- Values
 
-Values::Values(JsonObject data, VariantId variant, std::span<const std::string_view> keys)
-    : data_(std::move(data)), variant_(std::move(variant)), keys_(keys) {}
+Values::Values(JsonObject data, const VariantId& variant, std::span<const std::string_view> keys)
+    : data_(std::move(data)), variant_(variant), keys_(keys) {}
 
 bool Values::inVariant_(std::string_view key) const {
   return variant_ && std::find(keys_.begin(), keys_.end(), key) != keys_.end();

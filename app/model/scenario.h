@@ -45,7 +45,7 @@ using VariantId = std::optional<std::string>;
 // data["variants"][V]; every other access goes to the base values.
 class Values {
  public:
-  Values(JsonObject data, VariantId variant, std::span<const std::string_view> keys);
+  Values(JsonObject data, const VariantId& variant, std::span<const std::string_view> keys);
   Json get(std::string_view key) const;
   void set(std::string_view key, Json value);
   bool differs(std::string_view key) const;
@@ -62,7 +62,7 @@ class Values {
 
 class Node {
  public:
-  Node(JsonObject data, VariantId variant) : data_(std::move(data)), variant_(std::move(variant)) {}
+  Node(JsonObject data, const VariantId& variant) : data_(std::move(data)), variant_(variant) {}
   const JsonObject& data() const { return data_; }
   const VariantId& variant() const { return variant_; }
 
@@ -96,7 +96,7 @@ class Network;
 
 class Edge {
  public:
-  Edge(JsonObject data, VariantId variant) : data_(std::move(data)), variant_(std::move(variant)) {}
+  Edge(JsonObject data, const VariantId& variant) : data_(std::move(data)), variant_(variant) {}
   const JsonObject& data() const { return data_; }
 
   std::string from() const;
@@ -119,8 +119,8 @@ class Edge {
 
 class Network {
  public:
-  Network(std::string name, JsonObject data, VariantId variant)
-      : name_(std::move(name)), data_(std::move(data)), variant_(std::move(variant)) {}
+  Network(std::string name, JsonObject data, const VariantId& variant)
+      : name_(std::move(name)), data_(std::move(data)), variant_(variant) {}
   const std::string& name() const { return name_; }
   const JsonObject& data() const { return data_; }
   std::vector<Edge> edges() const;

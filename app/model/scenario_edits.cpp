@@ -47,7 +47,8 @@ Node Scenario::addNode(GeoPoint position, const std::vector<std::string>& roles)
   JsonArray roleList;
   for (const std::string& role : roles) roleList.push(role);
   node.set("roles", roleList);
-  Node view(node, std::nullopt);
+  const VariantId none;
+  Node view(node, none);
   view.setPosition(position);
   nodes.push(node);
   return view;
