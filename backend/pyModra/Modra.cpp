@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/paths.h"
 #include "pyModra/ModraTools.h"
+#include "pyModra/ModraXlsData.h"
 #include "pyModra/dataText.h"
 #include "pyModra/modraProgram.h"
 #include "pyModra/resultFile.h"
@@ -157,6 +158,16 @@ void Modra::setDataFile(std::optional<std::string> dataFile) {
   dataFileNamedByRun_ = false;
 }
 
+void Modra::setXlsDataFile(const std::string& xlsDataFile) {
+  auto data = std::make_shared<ModraXlsData>(xlsDataFile, modraArgs_);
+  xlsData_ = data;
+  xlsDataFile_ = xlsDataFile;
+  isXlsData_ = true;
+  auto [sets, parameters] = data->readXlsData();
+  if (!sets.empty()) setSets(sets);
+  if (!parameters.empty()) setParameters(parameters);
+}
+
 void Modra::setOutput(bool ok, std::optional<std::string> lStr) {
   printOutput_ = ok;
   if (lStr) outputLeadString_ = std::move(*lStr);
@@ -259,6 +270,49 @@ void Modra::solveLocal() {
   solReport_ = std::make_shared<ModraSolutionReport>(solutions_);
   conByName();
   varByName();
+  writeSolToXls();
+}
+
+void Modra::writeSolToXls() {
+  if (!isXlsData_ || !solutions_ || solutions_->nrOfSolutions() <= 0) return;
+  if (!xlsData_) {
+    auto data = std::make_shared<ModraXlsData>(xlsDataFile_, modraArgs_);
+    // The index combinations that place the values are made when the data are read.
+    data->readXlsData();
+    xlsData_ = data;
+  }
+  if (!modraArgs_->isSilent()) {
+    std::cout << "MODRA: Writing solution to Excel file <" << xlsData_->xlsFile().value_or("") << ">" << std::endl;
+  }
+  try {
+    const auto& elements = xlsData_->solutionElements();
+    for (std::size_t idx = 0; idx < elements.size(); ++idx) {
+      SolElemData element;
+      if (elements[idx].outType != "info") {
+        const ModelAttr& attr = modelAttr(elements[idx].name);
+        if (const auto* family = std::get_if<std::shared_ptr<ElementFamily>>(&attr)) {
+          element = *family;
+        } else if (const auto* single = std::get_if<std::shared_ptr<ModraSolElement>>(&attr)) {
+          element = *single;
+        } else {
+          throw std::out_of_range(elements[idx].name + " is no variable or constraint of the model");
+        }
+      }
+      xlsData_->writeSolElemToXls(element, idx, *solutions_);
+    }
+  } catch (const std::exception& e) {
+    // What was written before the failure is kept in the file.
+    const std::string message = dynamic_cast<const ModraException*>(&e) != nullptr
+                                    ? static_cast<const ModraException&>(e).msg()
+                                    : std::string(e.what());
+    try {
+      xlsData_->saveWorkbook();
+    } catch (const ModraException& saveFailure) {
+      throw ModraException(message + "; nor could the elements before it be saved: " + saveFailure.msg());
+    }
+    throw ModraException(message);
+  }
+  xlsData_->saveWorkbook();
 }
 
 void Modra::modraDataElements() { modraDataStr_ = modraDataText(setList_, parameterList_); }

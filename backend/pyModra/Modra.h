@@ -41,6 +41,8 @@
 
 namespace pyModra {
 
+class ModraXlsData;
+
 inline constexpr std::string_view VERSION = "3.1.0";
 
 // An entry of the model attributes: a scalar element, the family of an indexed
@@ -94,6 +96,13 @@ class Modra {
 
   // --- set-up -----------------------------------------------------------------
   void setDataFile(std::optional<std::string> dataFile);
+  // Binds a spreadsheet data description (.xdat) and adds the sets and
+  // parameters it reads from the workbook to the model data; after every solve
+  // with a solution the output elements are written into the workbook. A
+  // description or workbook that cannot be read leaves the session as it was.
+  void setXlsDataFile(const std::string& xlsDataFile);
+  bool isXlsData() const { return isXlsData_; }
+  const std::string& xlsDataFile() const { return xlsDataFile_; }
   void setRunMode(int mode) { runMode_ = mode; }
   void setOutput(bool ok = false, std::optional<std::string> lStr = std::nullopt);
   void setRefreshTime(double rTime) { refreshTime_ = rTime; }
@@ -180,6 +189,10 @@ class Modra {
   void modraDataElements();
   void handleOutput(std::string_view oStr);
   void solveLocal();
+  // Writes the description's output elements of the last run into the
+  // workbook and saves it (also after a failing element, keeping what was
+  // written before it). Does nothing without a description or a solution.
+  void writeSolToXls();
 
   int runMode_ = PYMODRA;
   std::string modraFile_;
@@ -191,6 +204,7 @@ class Modra {
   OptionList optionsList_;
   bool isXlsData_ = false;
   std::string xlsDataFile_;
+  std::shared_ptr<ModraXlsData> xlsData_;
   std::shared_ptr<ModraMessages> status_;
   std::shared_ptr<ModraSolutions> solutions_;
   std::string solver_ = "highs";

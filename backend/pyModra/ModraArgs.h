@@ -24,6 +24,8 @@ class ModraArgs {
   const std::string& msgFile() const { return msgFile_; }
   const std::string& solFile() const { return solFile_; }
   const std::optional<std::string>& optFile() const { return optFile_; }
+  // Silent mode: progress lines that open a step are left out.
+  bool isSilent() const { return isSilent_; }
 
  private:
   std::optional<std::string> optFile_;
@@ -31,6 +33,7 @@ class ModraArgs {
   std::string solver_ = "highs";
   std::string msgFile_;
   std::string solFile_;
+  bool isSilent_ = false;
 };
 
 }  // namespace pyModra
