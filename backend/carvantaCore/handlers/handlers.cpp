@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "carvantaCore/handlers/flowHandlers.h"
+#include "carvantaCore/handlers/locationHandlers.h"
 #include "carvantaCore/jobs/handlerTable.h"
 #include "carvantaCore/handlers/routingHandlers.h"
 #include "carvantaCore/handlers/tppHandler.h"
@@ -28,6 +29,11 @@ void registerProblemHandlers() {
   registerHandler("vrp", factoryOf<VrpHandler>());
   registerHandler("mincostflow", factoryOf<MinCostFlowHandler>());
   registerHandler("maxflow", factoryOf<MaxFlowHandler>());
+  registerHandler("wlp", factoryOf<WlpHandler>());
+  registerHandler("pmedian", factoryOf<PMedianHandler>());
+  registerHandler("pcentre", factoryOf<PCentreHandler>());
+  registerHandler("scp", factoryOf<ScpHandler>());
+  registerHandler("mcp", factoryOf<McpHandler>());
 }
 
 }  // namespace carvantaCore

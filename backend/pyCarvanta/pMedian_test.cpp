@@ -1,0 +1,73 @@
+// The p-median model solved by the built modelling-language program, against
+// brute force over the open sets; the relax-and-fix path on larger instances.
+#include "pyCarvanta/pMedian.h"
+
+#include <gtest/gtest.h>
+
+#include "pyCarvanta/locationTestSupport.h"
+#include "pyCarvanta/recordingLogger_test.h"
+
+namespace pyCarvanta {
+namespace {
+
+using base::Json;
+using testing::Assignment;
+using testing::Instance;
+using testing::ModraEnv;
+
+Assignment assignmentOf(const detail::AssignmentModel& m) { return {m.getActiveSources(), m.getShares()}; }
+
+struct Case {
+  const char* name;
+  std::uint64_t seed;
+  int sources, destinations, p;
+  bool cap, weighted, singleSource;
+};
+
+class PMedianOracle : public ::testing::TestWithParam<Case> {};
+
+// Exact paths give the optimum; heuristic paths (above 50 destinations) a
+// feasible solution within 1 % of it.
+TEST_P(PMedianOracle, MatchesBruteForce) {
+  const Case c = GetParam();
+  ModraEnv env;
+  const Instance in = testing::randomInstance(c.seed, c.sources, c.destinations, c.p);
+  PMedian model(c.p, in.costsJson(), in.suppliesJson(), in.demandsJson(), c.cap, c.weighted,
+                {.mipGap = 1e-06, .maxSolvingTime = 60, .isSingleSource = c.singleSource, .settings = env.settings()});
+  model.solve();
+  ASSERT_TRUE(model.isSolution());
+  const Assignment a = assignmentOf(model);
+  EXPECT_EQ(testing::faultOf(in, a, c.p, c.cap, c.singleSource), "");
+  const double optimum = c.cap ? testing::capPMedianOptimum(in, c.p, c.weighted, c.singleSource)
+                               : testing::pMedianOptimum(in, c.p, c.weighted);
+  EXPECT_NEAR(model.getObjValue(), testing::pMedianValue(in, a, c.weighted), 1e-6 * optimum + 1e-6);
+  const bool heuristic = model.nrOfNodes() > 100;
+  if (heuristic) {
+    EXPECT_GE(model.getObjValue(), optimum - 1e-6);
+    EXPECT_LE(model.getObjValue(), optimum * 1.01 + 1e-6);
+  } else {
+    EXPECT_NEAR(model.getObjValue(), optimum, 1e-6 * optimum + 1e-6);
+  }
+  // Every destination maps to the open source with its largest share.
+  for (std::size_t j = 0; j < in.demands.size(); ++j) {
+    const std::int64_t i = model.getDestSourceMapping()[j];
+    ASSERT_GE(i, 1);
+    EXPECT_EQ(a.active[i - 1], 1);
+    for (std::size_t k = 0; k < in.costs.size(); ++k) EXPECT_LE(a.shares[k][j], a.shares[i - 1][j]);
+  }
+  EXPECT_TRUE(env.leftNothing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeded, PMedianOracle,
+    ::testing::Values(Case{"exact", 11, 8, 10, 3, false, false, true}, Case{"exactWeighted", 12, 10, 12, 4, false, true, true},
+                      Case{"exactSplit", 13, 9, 9, 2, false, false, false},
+                      Case{"exactCapSingle", 14, 6, 7, 3, true, false, true},
+                      Case{"exactCapSplitWeighted", 15, 7, 12, 3, true, true, false},
+                      Case{"heuristic", 16, 12, 60, 4, false, false, true},
+                      Case{"heuristicWeighted", 17, 10, 60, 3, false, true, true},
+                      Case{"heuristicCapSplit", 18, 7, 60, 3, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pyCarvanta

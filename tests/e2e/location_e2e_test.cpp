@@ -1,0 +1,202 @@
+// Location and covering problems over the line protocol: `solve` of one item
+// per kind and of OR-Library instances, the job's status and the answer of
+// `result`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "tests/e2e/orlibInstances.h"
+#include "tests/e2e/stdioProcess.h"
+
+namespace e2e {
+namespace {
+
+using base::Json;
+
+std::vector<std::string> keysOf(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
+}
+
+class LocationE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
+    const Json ready = host->readMessage();
+    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
+  }
+  void TearDown() override {
+    call("shutdown", Json::object());
+    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
+    EXPECT_TRUE(host->leftovers().empty());
+  }
+  Json call(const std::string& method, const Json& params) {
+    const std::string id = "r" + std::to_string(++requests);
+    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
+    return host->readAnswer(id, &seen);
+  }
+  Json finalStatus(const std::string& id) {
+    for (std::size_t i = 0;; ++i) {
+      if (i == seen.size()) seen.push_back(host->readMessage());
+      const Json& m = seen[i];
+      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
+      const std::string status = m["params"]["status"];
+      if (status != "waiting" && status != "running") return m["params"];
+    }
+  }
+  // The answer of `result` for the problem, after its job has ended.
+  Json solve(const Json& problem) {
+    const Json answer = call("solve", problem);
+    EXPECT_TRUE(answer.contains("result")) << answer.dump();
+    if (!answer.contains("result")) return Json::object();
+    const std::string id = answer["result"]["id"];
+    finalStatus(id);
+    const Json result = call("result", {{"id", id}});
+    EXPECT_TRUE(result.contains("result")) << result.dump();
+    return result.value("result", Json::object());
+  }
+
+  std::unique_ptr<StdioProcess> host;
+  std::vector<Json> seen;
+  int requests = 0;
+};
+
+const std::vector<std::string> kAssignmentKeys = {"objVal", "solvingTime", "activeSources", "assignments", "shares"};
+const std::vector<std::string> kCoveringKeys = {"objVal", "solvingTime", "activeSources", "coveringSources",
+                                                "assignments"};
+
+TEST_F(LocationE2e, OneItemPerKind) {
+  // Three candidate sources, four customers; source 2 (index 1) is far from all.
+  const Json costs = {{1, 2, 9, 9}, {20, 20, 20, 20}, {9, 9, 1, 2}};
+  struct Kind {
+    Json item;
+    std::vector<std::string> keys;
+    Json objVal;
+  };
+  const std::vector<Kind> kinds = {
+      {{{"type", "pmedian"}, {"p", 2}, {"varCosts", costs}}, kAssignmentKeys, 6.0},
+      {{{"type", "pcentre"}, {"p", 2}, {"varCosts", costs}}, kAssignmentKeys, 2.0},
+      {{{"type", "wlp"}, {"varCosts", costs}, {"fixedCosts", {10, 1, 10}}, {"demands", {1, 1, 1, 1}}},
+       kAssignmentKeys, 26.0},
+      {{{"type", "scp"}, {"distances", costs}, {"radius", 2}}, kCoveringKeys, 2.0},
+      {{{"type", "mcp"}, {"distances", costs}, {"radius", 2}, {"maxSrcCost", 1}, {"demands", {1, 1, 1, 3}}},
+       kCoveringKeys, 4.0},
+  };
+  for (const Kind& k : kinds) {
+    const Json answer = solve(k.item);
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    const Json& r = answer["results"];
+    EXPECT_EQ(keysOf(r), k.keys) << r.dump();
+    // The p-centre value is the solver's continuous bound variable.
+    EXPECT_NEAR(r["objVal"].get<double>(), k.objVal.get<double>(), 1e-6) << r.dump();
+  }
+  const Json median = solve(kinds[0].item)["results"];
+  EXPECT_EQ(median["activeSources"], (Json{1, 0, 1}));
+  EXPECT_EQ(median["assignments"], (Json{0, 0, 2, 2}));
+  EXPECT_EQ(median["shares"], (Json{{1.0, 1.0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1.0, 1.0}}));
+  const Json mcp = solve(kinds[4].item)["results"];
+  EXPECT_EQ(mcp["activeSources"], (Json{0, 0, 1}));
+  EXPECT_EQ(mcp["coveringSources"], (Json{Json::array(), Json::array(), {2}, {2}}));
+  EXPECT_EQ(mcp["assignments"], (Json{-1, -1, 2, 2}));
+}
+
+TEST_F(LocationE2e, ByCoordinatesAndWithoutSolution) {
+  const Json computed = solve({{"type", "pmedian"},
+                               {"p", 1},
+                               {"sourceCoordinates", {{52.0, 13.0}, {52.1, 13.1}}},
+                               {"destinationCoordinates", {{52.0, 13.01}, {52.01, 13.0}, {52.1, 13.11}}},
+                               {"matrixSource", "beeline"}});
+  ASSERT_EQ(computed["status"], "solution") << computed.dump();
+  std::vector<std::string> keys = kAssignmentKeys;
+  keys.push_back("varCosts");
+  keys.push_back("matrixInfo");
+  EXPECT_EQ(keysOf(computed["results"]), keys) << computed.dump();
+  EXPECT_EQ(computed["results"]["activeSources"], (Json{1, 0}));
+
+  // A customer beyond the radius of every source.
+  const Json none = solve({{"type", "scp"}, {"distances", {{1, 50}, {2, 60}}}, {"radius", 10}});
+  EXPECT_EQ(none["status"], "noSolution") << none.dump();
+  // A wrong p is refused with the handler's message.
+  const Json answer = call("solve", {{"type", "pmedian"}, {"p", 0}, {"varCosts", {{1, 2}, {3, 4}}}});
+  ASSERT_TRUE(answer.contains("result")) << answer.dump();
+  const Json status = finalStatus(answer["result"]["id"]);
+  EXPECT_EQ(status["status"], "error") << status.dump();
+  EXPECT_NE(status.dump().find("wrong p 0 - between 1 and the number of sources 2 expected"), std::string::npos)
+      << status.dump();
+}
+
+// OR-Library instances through the handlers: within the item's gap of the
+// best-known value and never below it. The p-median instances take the
+// relax-and-fix path, whose random fixing can keep an optimal pair out of the
+// integer run: their items allow 1 %.
+class OrLibrary : public LocationE2e {
+ protected:
+  void SetUp() override {
+    folder = instancesFolder();
+    if (!folder) GTEST_SKIP() << "CARVANTA_INSTANCES is not set";
+    LocationE2e::SetUp();
+  }
+  void expectWithinGap(const Json& answer, double best, double gap) {
+    ASSERT_EQ(answer["status"], "solution") << answer.dump().substr(0, 500);
+    const double value = answer["results"]["objVal"].get<double>();
+    EXPECT_GE(value, best - 1e-6);
+    EXPECT_LE(value, best * (1 + gap) + 1e-6);
+  }
+  std::optional<std::filesystem::path> folder;
+};
+
+TEST_F(OrLibrary, PMedianInstances) {
+  for (const char* name : {"pmed1", "pmed2"}) {
+    Json item = pmedInstance(*folder / "orlib_pmed" / (std::string(name) + ".txt"));
+    item["type"] = "pmedian";
+    item["mipGap"] = 0.01;
+    item["maxSolvingTime"] = 120;
+    expectWithinGap(solve(item), bestKnown(*folder / "orlib_pmed", name), 0.01);
+  }
+}
+
+TEST_F(OrLibrary, PCentreOnPmed1) {
+  Json item = pmedInstance(*folder / "orlib_pmed" / "pmed1.txt");
+  item["type"] = "pcentre";
+  item["maxSolvingTime"] = 60;
+  const Json answer = solve(item);
+  ASSERT_EQ(answer["status"], "solution") << answer.dump().substr(0, 500);
+  const Json& r = answer["results"];
+  int open = 0;
+  for (const Json& v : r["activeSources"]) open += v.get<int>();
+  EXPECT_EQ(open, 5);
+  double largest = 0;
+  for (std::size_t j = 0; j < r["assignments"].size(); ++j) {
+    const int i = r["assignments"][j];
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(r["activeSources"][i], 1);
+    largest = std::max(largest, item["varCosts"][i][j].get<double>());
+  }
+  EXPECT_NEAR(r["objVal"].get<double>(), largest, 1e-6);
+}
+
+TEST_F(OrLibrary, Cap71AsSingleSourceWlp) {
+  Json item = capInstance(*folder / "orlib_cap" / "cap71.txt");
+  item["type"] = "wlp";
+  item["isCapacitated"] = true;
+  item["isSingleSource"] = true;
+  item["mipGap"] = 0.001;
+  item["maxSolvingTime"] = 120;
+  expectWithinGap(solve(item), bestKnown(*folder / "orlib_cap", "cap71"), 0.001);
+}
+
+TEST_F(OrLibrary, Scp41) {
+  Json item = scpInstance(*folder / "orlib_scp" / "scp41.txt");
+  item["type"] = "scp";
+  item["radius"] = 0;
+  item["maxSolvingTime"] = 120;
+  expectWithinGap(solve(item), bestKnown(*folder / "orlib_scp", "scp41"), 0.001);
+}
+
+}  // namespace
+}  // namespace e2e
