@@ -29,6 +29,19 @@ TEST(NumberFormat, TheFourLocales) {
   EXPECT_EQ(formatNumber(numberStyle("en"), 0.5, 0, true, false), "1");
 }
 
+TEST(NumberFormat, WhatIsWrittenReadsBack) {
+  for (const char* language : {"de", "en", "es", "fr"}) {
+    const NumberStyle& style = numberStyle(language);
+    for (double value : {1234.5, 12345.5, 1234567.891, -0.125, 2.675, 0.0, 1e9}) {
+      std::string text = formatNumber(style, value, 2, true, false);
+      std::optional<double> back = parseNumber(style, text);
+      ASSERT_TRUE(back.has_value()) << language << " " << text;
+      EXPECT_NEAR(*back, value, 0.005 + 1e-12) << language << " " << text;
+      EXPECT_EQ(parseNumber(style, formatNumber(style, value, 2, false, false)), back) << language << " " << text;
+    }
+  }
+}
+
 TEST(NumberFormat, ParsesExactlyTheNotation) {
   struct Case {
     const char* language;

@@ -88,6 +88,12 @@ std::optional<Message> FieldSpec::validate(const Json& value) const {
   return std::nullopt;
 }
 
+bool ResultColumn::isSameAs(const Json& value, const Json& other) const {
+  if (!sameAs || !value.isNumber() || !other.isNumber()) return false;
+  double o = other.asNumber();
+  return std::fabs(value.asNumber() - o) <= 0.000001 * std::max(1.0, std::fabs(o));
+}
+
 const FieldSpec* RoleSpec::mainField() const {
   if (mainKey) {
     for (const FieldSpec& f : fields)

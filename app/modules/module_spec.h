@@ -74,6 +74,9 @@ struct ResultColumn {
   std::optional<std::string> sameAs{};
 
   std::string label() const { return labelKey.value_or("result." + key); }
+  // True when this figure is left out beside its sameAs column: both values are
+  // numbers that differ by at most 0.000001 times the larger of 1 and |other|.
+  bool isSameAs(const Json& value, const Json& other) const;
 };
 
 struct ModuleSpec {

@@ -232,6 +232,10 @@ TEST(ModuleRecords, ObjectivesDefaultsAndPlaceholders) {
   EXPECT_EQ(placeholder("mincostflow", "maxSolvingTime"), 60);
   EXPECT_EQ(M("tpp").roles[1].fields[3].defaultValue.asNumber(), 1.0);  // a customer's costFactor
   EXPECT_FALSE(M("multistagewlp").extraNodeFields[0].placeholder.has_value());
+  const RoleSpec& suppliers = M("tpp").roles[0];
+  EXPECT_EQ(suppliers.fields[1].placeholder, 0);  // an empty minSupply shows 0
+  EXPECT_EQ(suppliers.fields[2].hint, "hint.likeSupply");
+  EXPECT_EQ(M("tpp").roles[1].fields[2].hint, "hint.likeDemand");
   EXPECT_EQ(M("mincostflow").extraNodeFields[0].placeholder, 0);
 }
 
@@ -255,7 +259,13 @@ TEST(ModuleRecords, FlagsResultsAndMainFields) {
   EXPECT_EQ(pdp,
             "totalDistance nrOfRoutes nrOfVehicles totalLoad utilization longestRoute longestDuration "
             "totalWaitingTime longestRide maxDetour ");
-  EXPECT_EQ(M("contpmedian").results[1].sameAs, "objVal");
+  const ResultColumn& totalDistance = M("contpmedian").results[1];
+  EXPECT_EQ(totalDistance.sameAs, "objVal");
+  EXPECT_TRUE(totalDistance.isSameAs(Json(1000.0005), Json(1000)));   // within 0.000001 × 1000
+  EXPECT_FALSE(totalDistance.isSameAs(Json(1000.002), Json(1000)));
+  EXPECT_TRUE(totalDistance.isSameAs(Json(0.0000005), Json(0)));     // within 0.000001 of zero
+  EXPECT_FALSE(totalDistance.isSameAs(Json("x"), Json(1)));
+  EXPECT_FALSE(M("contpmedian").results[0].isSameAs(Json(1), Json(1)));  // objVal has no sameAs
   EXPECT_EQ(M("pmedian").results[0].weightedLabelKey, "result.sumOfAssignments.weighted");
   EXPECT_EQ(M("wlp").results[1].unit, "EUR");
 
