@@ -41,6 +41,8 @@ base::Json sumOf(const base::Json& values);
 base::Json plus(const base::Json& a, const base::Json& b);
 base::Json minus(const base::Json& a, const base::Json& b);
 base::Json times(const base::Json& a, const base::Json& b);
+// A value taken as a truth value: null, false, 0, "" and [] are false.
+bool truthy(const base::Json& v);
 // A number (or truth value) as a real.
 double realValue(const base::Json& v);
 
