@@ -147,5 +147,60 @@ TEST_F(FlowsE2e, InfeasibleMinimalCapacitiesGiveNoSolution) {
   EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
 }
 
+TEST_F(FlowsE2e, MultiCommodityFlowsAsRowsPerCommodity) {
+  const Json answer = solve({{"type", "multicommodity"},
+                             {"edges", {{0, 1}, {1, 2}, {0, 2}}},
+                             {"costs", {{1, 1}, {1, 1}, {5, 5}}},
+                             {"supplies", {{3, 2}, {0, 0}, {0, 0}}},
+                             {"demands", {{0, 0}, {0, 0}, {3, 2}}},
+                             {"maxCaps", {4, 4, nullptr}}});
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& r = answer["results"];
+  EXPECT_EQ(keysOf(r), (std::vector<std::string>{"objVal", "solvingTime", "flows"})) << r.dump();
+  ASSERT_EQ(r["flows"].size(), 3u);
+  EXPECT_EQ(r["flows"][0].size(), 2u);
+  EXPECT_DOUBLE_EQ(r["objVal"].get<double>(), 4 * 2 + 1 * 5);
+}
+
+TEST_F(FlowsE2e, MultiModalFlowsAndUsagesPerMode) {
+  const Json answer = solve({{"type", "multimodal"},
+                             {"edges", {{0, 1}}},
+                             {"costs", {{4, 1}}},
+                             {"fixedCosts", {{0, 10}}},
+                             {"supplies", {6, 0}},
+                             {"demands", {0, 6}},
+                             {"nodeMaxCaps", {nullptr, 10}}});
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& r = answer["results"];
+  EXPECT_EQ(keysOf(r), (std::vector<std::string>{"objVal", "solvingTime", "flows", "usages", "totalVarCosts",
+                                                  "totalFixedCosts", "nodeFlows"}))
+      << r.dump();
+  EXPECT_EQ(r["flows"][0][0], 0);
+  EXPECT_NEAR(r["flows"][0][1].get<double>(), 6, 1e-6);
+  EXPECT_EQ(r["usages"], (Json{{0, 1}}));
+  EXPECT_EQ(r["totalFixedCosts"], 10);
+  EXPECT_NEAR(r["objVal"].get<double>(), 16, 1e-6);
+}
+
+TEST_F(FlowsE2e, MultiStageWarehouseLocation) {
+  // warehouse 1 (opening 5) or the dearer direct edge; node 2 wants 4
+  const Json answer = solve({{"type", "multistagewlp"},
+                             {"edges", {{0, 1}, {1, 2}, {0, 2}}},
+                             {"costs", {1, 1, 5}},
+                             {"supplies", {4, 0, 0}},
+                             {"demands", {0, 0, 4}},
+                             {"nodeFixedCosts", {0, 5, 0}},
+                             {"isSingleSource", true}});
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& r = answer["results"];
+  EXPECT_EQ(keysOf(r), (std::vector<std::string>{"objVal", "solvingTime", "flows", "usages", "openNodes", "nodeFlows",
+                                                  "totalVarCosts", "totalFixedCosts", "totalOpeningCosts"}))
+      << r.dump();
+  EXPECT_EQ(r["openNodes"], (Json{nullptr, 1, nullptr}));
+  EXPECT_EQ(r["usages"], (Json{1, 1, 0}));
+  EXPECT_EQ(r["totalOpeningCosts"], 5);
+  EXPECT_NEAR(r["objVal"].get<double>(), 8 + 5, 1e-6);
+}
+
 }  // namespace
 }  // namespace e2e

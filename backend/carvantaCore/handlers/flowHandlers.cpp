@@ -5,6 +5,9 @@
 #include "carvantaCore/common/exception.h"
 #include "pyCarvanta/nwf/maxFlow.h"
 #include "pyCarvanta/nwf/minCostFlow.h"
+#include "pyCarvanta/nwf/multiCommodityFlow.h"
+#include "pyCarvanta/nwf/multiModalFlow.h"
+#include "pyCarvanta/nwf/multiStageWlp.h"
 
 namespace carvantaCore {
 
@@ -142,5 +145,79 @@ MaxFlowHandler::MaxFlowHandler(const Json& problemData, Logger& logger, const Js
                                                                   .nodeMaxCaps = itemField(d, "nodeMaxCaps"),
                                                                   .logger = h.modelLogger()});
       }) {}
+
+MultiCommodityHandler::MultiCommodityHandler(const Json& problemData, Logger& logger, const Json& conf)
+    : FlowHandler(problemData, logger, conf, &FlowHandler::supplyCount, [](FlowHandler& h, const Json& d) -> Problem {
+        return std::make_unique<nwf::MultiCommodityFlow>(
+            itemField(d, "edges"), itemField(d, "costs"), itemField(d, "supplies"),
+            nwf::MultiCommodityFlowOptions{.demands = itemField(d, "demands"),
+                                           .minCaps = itemField(d, "minCaps"),
+                                           .maxCaps = itemField(d, "maxCaps"),
+                                           .capacityFactors = itemField(d, "capacityFactors"),
+                                           .maxSolvingTime = h.timeLimit(d),
+                                           .nodeMinCaps = itemField(d, "nodeMinCaps"),
+                                           .nodeMaxCaps = itemField(d, "nodeMaxCaps"),
+                                           .balance = itemField(d, "balance"),
+                                           .shortageCosts = itemField(d, "shortageCosts"),
+                                           .nodeCapacityFactors = itemField(d, "nodeCapacityFactors"),
+                                           .isInteger = itemField(d, "isInteger"),
+                                           .mipGap = itemField(d, "mipGap"),
+                                           .logger = h.modelLogger()});
+      }) {}
+
+MultiModalHandler::MultiModalHandler(const Json& problemData, Logger& logger, const Json& conf)
+    : FlowHandler(problemData, logger, conf, &FlowHandler::supplyCount, [](FlowHandler& h, const Json& d) -> Problem {
+        return std::make_unique<nwf::MultiModalFlow>(itemField(d, "edges"), itemField(d, "costs"),
+                                                     itemField(d, "supplies"),
+                                                     nwf::MultiModalFlowOptions{.demands = itemField(d, "demands"),
+                                                                                .fixedCosts = itemField(d, "fixedCosts"),
+                                                                                .minCaps = itemField(d, "minCaps"),
+                                                                                .maxCaps = itemField(d, "maxCaps"),
+                                                                                .mipGap = itemField(d, "mipGap"),
+                                                                                .maxSolvingTime = h.timeLimit(d),
+                                                                                .nodeMinCaps = itemField(d, "nodeMinCaps"),
+                                                                                .nodeMaxCaps = itemField(d, "nodeMaxCaps"),
+                                                                                .balance = itemField(d, "balance"),
+                                                                                .shortageCosts = itemField(d, "shortageCosts"),
+                                                                                .logger = h.modelLogger()});
+      }) {}
+
+void MultiModalHandler::setResults_(const nwf::Extended& p) {
+  const auto& flow = static_cast<const nwf::MultiModalFlow&>(p);
+  results_["flows"] = flow.getFlows();
+  results_["usages"] = flow.getUsages();
+  results_["totalVarCosts"] = flow.getVarCosts();
+  results_["totalFixedCosts"] = flow.getFixedCosts();
+}
+
+MultiStageWlpHandler::MultiStageWlpHandler(const Json& problemData, Logger& logger, const Json& conf)
+    : FlowHandler(problemData, logger, conf, &FlowHandler::supplyCount, [](FlowHandler& h, const Json& d) -> Problem {
+        return std::make_unique<nwf::MultiStageWlp>(itemField(d, "edges"), itemField(d, "costs"),
+                                                    itemField(d, "supplies"),
+                                                    nwf::MultiStageWlpOptions{.demands = itemField(d, "demands"),
+                                                                              .nodeFixedCosts = itemField(d, "nodeFixedCosts"),
+                                                                              .nodeMaxCaps = itemField(d, "nodeMaxCaps"),
+                                                                              .nodeMinCaps = itemField(d, "nodeMinCaps"),
+                                                                              .minCaps = itemField(d, "minCaps"),
+                                                                              .maxCaps = itemField(d, "maxCaps"),
+                                                                              .fixedCosts = itemField(d, "fixedCosts"),
+                                                                              .isSingleSource = itemField(d, "isSingleSource"),
+                                                                              .maxSolvingTime = h.timeLimit(d),
+                                                                              .mipGap = itemField(d, "mipGap"),
+                                                                              .balance = itemField(d, "balance"),
+                                                                              .shortageCosts = itemField(d, "shortageCosts"),
+                                                                              .logger = h.modelLogger()});
+      }) {}
+
+void MultiStageWlpHandler::setResults_(const nwf::Extended& p) {
+  const auto& wlp = static_cast<const nwf::MultiStageWlp&>(p);
+  results_["flows"] = wlp.getFlows();
+  results_["usages"] = wlp.getUsages();
+  results_["openNodes"] = wlp.getOpenNodes();
+  results_["nodeFlows"] = wlp.getNodeFlows();
+  results_["totalVarCosts"] = wlp.getVarCosts();
+  results_["totalFixedCosts"] = wlp.getFixedCosts();
+  results_["totalOpeningCosts"] = wlp.getOpeningCosts();
+}
 
 }  // namespace carvantaCore

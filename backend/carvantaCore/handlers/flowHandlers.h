@@ -73,4 +73,30 @@ class MaxFlowHandler : public FlowHandler {
   static std::int64_t nrOfNodes(const base::Json& item);
 };
 
+// Several commodities share the capacities: "flows" [edges x commodities].
+class MultiCommodityHandler : public FlowHandler {
+ public:
+  MultiCommodityHandler(const base::Json& problemData, Logger& logger, const base::Json& conf);
+};
+
+// Several modes per edge: "flows" and "usages" [edges x modes],
+// "totalVarCosts", "totalFixedCosts".
+class MultiModalHandler : public FlowHandler {
+ public:
+  MultiModalHandler(const base::Json& problemData, Logger& logger, const base::Json& conf);
+
+ protected:
+  void setResults_(const pyCarvanta::nwf::Extended& p) override;
+};
+
+// Multi-stage warehouse location: "flows", "usages", "openNodes",
+// "nodeFlows", "totalVarCosts", "totalFixedCosts", "totalOpeningCosts".
+class MultiStageWlpHandler : public FlowHandler {
+ public:
+  MultiStageWlpHandler(const base::Json& problemData, Logger& logger, const base::Json& conf);
+
+ protected:
+  void setResults_(const pyCarvanta::nwf::Extended& p) override;
+};
+
 }  // namespace carvantaCore

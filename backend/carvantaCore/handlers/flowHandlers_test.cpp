@@ -79,5 +79,23 @@ TEST(FlowHandlers, TimeLimitIsCappedByTheSection) {
   EXPECT_EQ(handler.problem().model().maxSolvingTime(), 60);
 }
 
+TEST(FlowHandlers, RicherKindsCountTheRowsOfSupplies) {
+  LineLogger log;
+  MultiCommodityHandler commodities(
+      itemOf("multicommodity", R"({"edges": [[0, 1]], "costs": [[1, 2]], "supplies": [[1, 2], [0, 0], [0, 0]]})"), log,
+      Json::object());
+  EXPECT_EQ(commodities.size(), "3 nodes, 1 edges");
+  EXPECT_EQ(refusal<MultiCommodityHandler>(
+                itemOf("multicommodity", R"({"edges": [[0, 1]], "costs": [[1]], "supplies": [1, 0]})")),
+            (std::pair<int, std::string>{400, "Carvanta error: Wrong supplies - matrix [nodes x commodities] expected"}));
+  EXPECT_EQ(refusal<MultiModalHandler>(itemOf(
+                "multimodal", R"({"edges": [[0, 1]], "costs": [[1]], "supplies": [1, 0], "nodeMinCaps": [0, 5]})")),
+            (std::pair<int, std::string>{
+                400, "Carvanta error: Minimal capacities of the nodes are not supported by MultiModalFlow"}));
+  Json wlp = itemOf("multistagewlp", R"({"edges": [[0, 1]], "costs": [1], "supplies": [1, 0], "maxSolvingTime": 120})");
+  MultiStageWlpHandler capped(wlp, log, {{"maxSolvingTime", 60}});
+  EXPECT_EQ(capped.problem().model().maxSolvingTime(), 60);
+}
+
 }  // namespace
 }  // namespace carvantaCore

@@ -34,6 +34,9 @@ void registerProblemHandlers() {
   registerHandler("pcentre", factoryOf<PCentreHandler>());
   registerHandler("scp", factoryOf<ScpHandler>());
   registerHandler("mcp", factoryOf<McpHandler>());
+  registerHandler("multicommodity", factoryOf<MultiCommodityHandler>());
+  registerHandler("multimodal", factoryOf<MultiModalHandler>());
+  registerHandler("multistagewlp", factoryOf<MultiStageWlpHandler>());
 }
 
 }  // namespace carvantaCore
