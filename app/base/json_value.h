@@ -2,7 +2,8 @@
 // JSON values with reference semantics.
 //
 // Lists and objects are shared: copying a Json, JsonArray or JsonObject copies a
-// handle, so every copy sees (and makes) the same changes, and a view that holds a
+// handle, so every copy sees (and makes) the same changes (a copy of a const
+// handle is a way to change the shared value, as the views' creating reads do), and a view that holds a
 // handle keeps its list or object alive after the document has dropped it. A
 // separate copy is made only by deepCopy(). Objects keep their members in
 // insertion order; a member that is set again keeps its place. Integers and reals

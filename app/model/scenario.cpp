@@ -191,7 +191,7 @@ JsonObject Problem::parameters() const {
   const Json* v = data_.find("parameters");
   if (!v || v->isNull()) {
     JsonObject created;
-    const_cast<JsonObject&>(data_).set("parameters", created);
+    JsonObject(data_).set("parameters", created);
     return created;
   }
   return v->asObject();
@@ -253,7 +253,7 @@ JsonObject Scenario::units() const {
   JsonObject units;
   units.set("distance", "km");
   units.set("time", "min");
-  const_cast<JsonObject&>(data_).set("units", units);
+  JsonObject(data_).set("units", units);
   return units;
 }
 
@@ -261,7 +261,7 @@ JsonObject Scenario::matrix() const {
   const Json* v = data_.find("matrix");
   if (v && !v->isNull()) return v->asObject();
   JsonObject matrix;
-  const_cast<JsonObject&>(data_).set("matrix", matrix);
+  JsonObject(data_).set("matrix", matrix);
   return matrix;
 }
 
@@ -323,7 +323,7 @@ JsonArray Scenario::records_(std::string_view key) const {
   const Json* v = data_.find(key);
   if (v && !v->isNull()) return v->asArray();
   JsonArray created;
-  const_cast<JsonObject&>(data_).set(key, created);
+  JsonObject(data_).set(key, created);
   return created;
 }
 

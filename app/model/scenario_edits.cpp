@@ -13,7 +13,7 @@ JsonArray listIn(const JsonObject& object, std::string_view key, bool create) {
   const Json* v = object.find(key);
   if (v && !v->isNull()) return v->asArray();
   JsonArray list;
-  if (create) const_cast<JsonObject&>(object).set(key, list);
+  if (create) JsonObject(object).set(key, list);
   return list;
 }
 
