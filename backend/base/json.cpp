@@ -579,6 +579,13 @@ std::string formatReal(double value) {
   return out;
 }
 
+const Json& memberOrNull(const Json& object, std::string_view key) {
+  static const Json none = nullptr;
+  if (!object.is_object()) return none;
+  auto it = object.find(key);
+  return it == object.end() ? none : *it;
+}
+
 std::string textOf(const Json& value) {
   std::string out;
   appendText(out, value, false);

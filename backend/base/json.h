@@ -65,4 +65,8 @@ std::string textOf(const Json& value);
 // "integer", "number", "boolean", "null").
 std::string typeName(const Json& value);
 
+// The member `key` of an object; null when the value is not an object or has no
+// such member. The reference lives as long as `object` (or for ever, for null).
+const Json& memberOrNull(const Json& object, std::string_view key);
+
 }  // namespace base

@@ -127,6 +127,14 @@ TEST(TextOf, PrintedFormsInsideMessages) {
   for (const auto& c : cases) EXPECT_EQ(textOf(parseJson(c.json)), c.text) << c.json;
 }
 
+TEST(MemberOrNull, NullForAnAbsentMemberAndForAnythingButAnObject) {
+  const Json object = parseJson(R"({"a": 1, "n": null})");
+  EXPECT_EQ(memberOrNull(object, "a"), 1);
+  EXPECT_TRUE(memberOrNull(object, "n").is_null());
+  EXPECT_TRUE(memberOrNull(object, "b").is_null());
+  for (const char* text : {"[1, 2]", "\"a\"", "3", "null"}) EXPECT_TRUE(memberOrNull(parseJson(text), "a").is_null()) << text;
+}
+
 TEST(Json, RoundTripOfRandomishDocuments) {
   const char* docs[] = {
       R"({"x": [1.25, -7, {"y": "z"}], "e": [], "o": {}})",

@@ -13,12 +13,6 @@ using base::Json;
 
 namespace {
 
-constexpr double kDegToRad = M_PI / 180.0;
-
-bool isTravelmode(const Json& mode) {
-  return mode == "car" || mode == "bike" || mode == "foot" || mode == "wheelchair";
-}
-
 std::vector<std::int64_t> allPoints(std::int64_t n) {
   std::vector<std::int64_t> out(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = i;

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "base/rounding.h"
 #include "base/utf8.h"
 
 namespace osm_data {
@@ -262,12 +263,7 @@ bool namesStreet(const Json& query, const Json& hit) {
   return false;
 }
 
-double round3(double x) {
-  if (!std::isfinite(x)) return x;
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.3f", x);
-  return std::strtod(buf, nullptr);
-}
+double round3(double x) { return base::roundHalfEven(x, 3); }
 
 OrderKey orderKey(const Json& query, const Json& hit) {
   auto [n, s] = extraWordCounts(query, hit);

@@ -14,12 +14,6 @@ using base::Json;
 
 namespace {
 
-constexpr double kDegToRad = M_PI / 180.0;
-
-bool isTravelmode(const Json& mode) {
-  return mode == "car" || mode == "bike" || mode == "foot" || mode == "wheelchair";
-}
-
 std::string sixDecimals(double value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.6f", value);

@@ -132,6 +132,10 @@ bool isEmptyAnswer(const Json& answer) {
   }
 }
 
+bool isTravelmode(const Json& mode) {
+  return mode == "car" || mode == "bike" || mode == "foot" || mode == "wheelchair";
+}
+
 std::int64_t integerOf(const Json& value) {
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
   if (value.is_number_unsigned()) {

@@ -53,6 +53,12 @@ std::string tupleText(const base::Json& items);
 // Whether an answer counts as empty: null, an empty mapping, list or text, false or 0.
 bool isEmptyAnswer(const base::Json& answer);
 
+// Degrees to radians.
+inline constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+// Whether a value names a travel mode: "car", "bike", "foot" or "wheelchair".
+bool isTravelmode(const base::Json& mode);
+
 // A value used as an integer: integers and truth values; throws std::invalid_argument otherwise.
 std::int64_t integerOf(const base::Json& value);
 // A value used as a real: any number or truth value; throws std::invalid_argument otherwise.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/rounding.h"
+
 namespace pyCarvanta {
 
 std::int64_t intValue(const base::Json& v) {
@@ -38,7 +40,7 @@ std::optional<std::int64_t> truncated(double x) {
 
 std::optional<std::int64_t> rounded(double x) {
   if (std::isnan(x)) return std::nullopt;
-  return clampWhole(std::nearbyint(x));
+  return clampWhole(base::roundHalfEven(x));
 }
 
 std::optional<std::int64_t> wholeNumber(const base::Json& v) {

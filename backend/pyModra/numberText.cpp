@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/rounding.h"
 #include "pyModra/textTools.h"
 
 namespace pyModra::numberText {
@@ -109,7 +110,7 @@ double toReal(std::string_view text) {
 
 std::int64_t roundHalfEven(double value) {
   if (!std::isfinite(value)) throw base::StatusError("cannot convert a non-finite activity to an integer", 500);
-  const double rounded = std::nearbyint(value);
+  const double rounded = base::roundHalfEven(value);
   if (rounded < -9.2233720368547758e18 || rounded >= 9.2233720368547758e18) {
     throw base::StatusError("integer activity out of range", 500);
   }

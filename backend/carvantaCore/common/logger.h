@@ -1,5 +1,5 @@
 #pragma once
-// The logger interface of every backend component, and the host's file logger.
+// The host's file logger, behind the logger interface of every backend component.
 //
 // A line reads "2024-05-01 14:03:09,123 - INFO - jobs - the message". Line breaks
 // inside the module word or the message are written as the two characters \r and
@@ -10,16 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/logger.h"
+
 namespace carvantaCore {
 
-class Logger {
- public:
-  virtual ~Logger() = default;
-  virtual void debug(std::string_view module, std::string_view message) = 0;
-  virtual void info(std::string_view module, std::string_view message) = 0;
-  virtual void warning(std::string_view module, std::string_view message) = 0;
-  virtual void error(std::string_view module, std::string_view message) = 0;
-};
+using base::Logger;
 
 class LogHandler;
 

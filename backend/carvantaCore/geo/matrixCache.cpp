@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "base/sha256.h"
-#include "carvantaCore/geo/rounding.h"
+#include "base/rounding.h"
 
 namespace carvantaCore {
 
@@ -304,7 +304,7 @@ std::string cacheKeyText(const std::vector<LatLon>& points, const std::string& t
                          const std::optional<std::string>& graphDate) {
   base::Json coordinates = base::Json::array();
   for (const LatLon& p : points)
-    coordinates.push_back(base::Json::array({roundHalfEven(p.lat, 6), roundHalfEven(p.lon, 6)}));
+    coordinates.push_back(base::Json::array({base::roundHalfEven(p.lat, 6), base::roundHalfEven(p.lon, 6)}));
   base::Json key = base::Json::object();
   key["coordinates"] = std::move(coordinates);
   key["travelmode"] = travelmode;

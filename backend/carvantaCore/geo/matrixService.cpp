@@ -6,7 +6,7 @@
 #include "carvantaCore/geo/beeLine.h"
 #include "carvantaCore/common/exception.h"
 #include "carvantaCore/geo/geoPoints.h"
-#include "carvantaCore/geo/rounding.h"
+#include "base/rounding.h"
 
 namespace carvantaCore {
 
@@ -124,9 +124,9 @@ MatrixResult MatrixService::matrix(const base::Json& coordinates, const base::Js
       if (!rounded)
         row.emplace_back(value);
       else if (mode == 2)
-        row.emplace_back(roundHalfEven(value, 2));
+        row.emplace_back(base::roundHalfEven(value, 2));
       else if (std::isfinite(value))
-        row.emplace_back(static_cast<std::int64_t>(roundHalfEven(value, 0)));
+        row.emplace_back(static_cast<std::int64_t>(base::roundHalfEven(value, 0)));
       else
         row.emplace_back(value);
     }

@@ -46,8 +46,7 @@ FlowHandler::FlowHandler(const Json& problemData, Logger& logger, const Json& co
                          const ProblemFactory& createProblem)
     : ProblemHandler(problemData, logger, conf),
       type_(textField(problemData, "type")),
-      data_(problemData),
-      modelLogger_(logger) {
+      data_(problemData) {
   logger_.debug(type_, "init " + type_);
   const Json edges = itemField(data_, "edges");
   if (!isFilledList(edges)) throw CarvCoreException("no edges are available", 400);

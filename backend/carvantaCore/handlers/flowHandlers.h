@@ -31,7 +31,7 @@ class FlowHandler : public ProblemHandler {
 
   // The item's time limit capped by the section's maxSolvingTime.
   base::Json timeLimit(const base::Json& item) const;
-  pyCarvanta::Logger* modelLogger() { return &modelLogger_; }
+  Logger* modelLogger() { return &logger_; }
   const pyCarvanta::nwf::Extended& problem() const { return *problem_; }
 
   // The base's node count: the number of supplies.
@@ -52,7 +52,6 @@ class FlowHandler : public ProblemHandler {
 
   std::string type_;
   base::Json data_;
-  ModelLogger modelLogger_;
   Problem problem_;
 };
 

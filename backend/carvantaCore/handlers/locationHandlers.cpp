@@ -5,7 +5,7 @@
 
 #include "base/json.h"
 #include "carvantaCore/common/exception.h"
-#include "carvantaCore/geo/rounding.h"
+#include "base/rounding.h"
 #include "pyCarvanta/mcp.h"
 #include "pyCarvanta/pCentre.h"
 #include "pyCarvanta/pMedian.h"
@@ -22,12 +22,12 @@ namespace {
 bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
 
 // A share to 9 decimal places, halves to even on the exact binary value.
-double roundedShare(double share) { return roundHalfEven(share, 9); }
+double roundedShare(double share) { return base::roundHalfEven(share, 9); }
 
 }  // namespace
 
 LocationHandler::LocationHandler(const Json& problemData, Logger& logger, const Json& conf, std::string matrixField)
-    : ProblemHandler(problemData, logger, conf), matrixField_(std::move(matrixField)), modelLogger_(logger) {
+    : ProblemHandler(problemData, logger, conf), matrixField_(std::move(matrixField)) {
   const Json type = itemField(problemData, "type");
   type_ = type.is_string() ? type.get<std::string>() : std::string();
   logger_.debug(type_, "init " + type_);

@@ -47,7 +47,7 @@ class LocationHandler : public ProblemHandler {
   }
 
   // What every model gets beside its data.
-  pyCarvanta::LocationSettings settings() { return pyCarvanta::LocationSettings{.logger = &modelLogger_}; }
+  pyCarvanta::LocationSettings settings() { return pyCarvanta::LocationSettings{.logger = &logger_}; }
 
   std::string type_;
   std::string matrixField_;
@@ -62,7 +62,6 @@ class LocationHandler : public ProblemHandler {
   void assignmentResults();
   void coveringResults();
 
-  ModelLogger modelLogger_;
 };
 
 class WlpHandler : public LocationHandler {

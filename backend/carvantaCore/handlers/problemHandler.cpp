@@ -24,11 +24,7 @@ bool isEmptyText(const Json& v) { return v.is_string() && v.get_ref<const std::s
 
 }  // namespace
 
-Json itemField(const Json& item, const std::string& name) {
-  if (!item.is_object()) return nullptr;
-  auto it = item.find(name);
-  return it == item.end() ? Json(nullptr) : *it;
-}
+Json itemField(const Json& item, const std::string& name) { return base::memberOrNull(item, name); }
 
 bool isFilledList(const Json& value) { return value.is_array() && !value.empty(); }
 

@@ -19,32 +19,6 @@ constexpr std::int64_t kDefaultSolvingTime = 10;
 
 std::size_t nodeOf(const Json& node) { return node.get<std::size_t>(); }
 
-// The entries of the pickup and delivery pairs as node numbers: integers stay,
-// whole numbers written as reals become integers. Anything else is passed on
-// unchanged so that the model refuses the pair; an index is never truncated into
-// another node.
-Json wholeIndices(const Json& pairs) {
-  Json out = Json::array();
-  for (const Json& pair : pairs) {
-    if (!pair.is_array()) {
-      out.push_back(pair);
-      continue;
-    }
-    Json entries = Json::array();
-    for (const Json& entry : pair) {
-      if (entry.is_number_float() && std::isfinite(entry.get<double>()) &&
-          std::trunc(entry.get<double>()) == entry.get<double>()) {
-        const auto whole = pyCarvanta::truncated(entry.get<double>());
-        entries.push_back(whole ? Json(*whole) : entry);
-      } else {
-        entries.push_back(entry);
-      }
-    }
-    out.push_back(std::move(entries));
-  }
-  return out;
-}
-
 bool hasLimit(const Json& maxRideTimes) {
   if (!isFilledList(maxRideTimes)) return false;
   return std::any_of(maxRideTimes.begin(), maxRideTimes.end(), [](const Json& v) { return !v.is_null(); });
@@ -119,7 +93,7 @@ Json vrpSchedule(const Json& routes, const Json& times, const Json& serviceTimes
 }
 
 VrpHandler::VrpHandler(const Json& problemData, Logger& logger, const Json& conf)
-    : ProblemHandler(problemData, logger, conf), modelLogger_(logger) {
+    : ProblemHandler(problemData, logger, conf) {
   logger_.debug(kVrp, "init vrp");
   const Json maxRideTimes = itemField(problemData, "maxRideTimes");
   const bool rides = hasLimit(maxRideTimes);
@@ -181,7 +155,7 @@ void VrpHandler::buildModel(const Json& problemData, const Json& distances, cons
   try {
     problem_ = std::make_unique<pyCarvanta::Vrp>(
         toInt(distances), toInt(demands), toInt(itemField(problemData, "capacities")), Json(depot),
-        isFilledList(times) ? toInt(times) : Json::array(), toInt(timeWindows), toInt(serviceTimes), &modelLogger_);
+        isFilledList(times) ? toInt(times) : Json::array(), toInt(timeWindows), toInt(serviceTimes), &logger_);
     problem_->useTimeWindows(!timeWindows.is_null());
     if (const Json v = itemField(problemData, "maxTime"); !v.is_null()) problem_->setMaxTime(v.get<std::int64_t>());
     if (const Json v = itemField(problemData, "maxDist"); !v.is_null()) problem_->setMaxDist(v.get<std::int64_t>());
@@ -199,7 +173,7 @@ void VrpHandler::buildModel(const Json& problemData, const Json& distances, cons
     if (isFilledList(locations)) problem_->setLocations(locations);
     const Json pairs = itemField(problemData, "pickupsDeliveries");
     if (isFilledList(pairs)) {
-      problem_->setPickupsDeliveries(wholeIndices(pairs));
+      problem_->setPickupsDeliveries(pairs);
       if (rides) {
         const Json limits = itemField(problemData, "maxRideTimes");
         if (limits.size() != pairs.size())
@@ -237,7 +211,7 @@ void VrpHandler::solve() {
 }
 
 CppHandler::CppHandler(const Json& problemData, Logger& logger, const Json& conf)
-    : ProblemHandler(problemData, logger, conf), modelLogger_(logger) {
+    : ProblemHandler(problemData, logger, conf) {
   constexpr const char* kModule = "cpp";
   logger_.debug(kModule, "init cpp");
   const Json edges = itemField(problemData, "edges");
@@ -261,7 +235,7 @@ CppHandler::CppHandler(const Json& problemData, Logger& logger, const Json& conf
         edges, types, weights, startNode,
         pyCarvanta::CppOptions{.mipGap = itemField(problemData, "mipGap"),
                                .maxSolvingTime = maxSolvingTime_(itemField(problemData, "maxSolvingTime")),
-                               .logger = &modelLogger_});
+                               .logger = &logger_});
   } catch (...) {
     rethrowBuildFailure(std::current_exception());
   }

@@ -30,19 +30,6 @@ base::Json vrpSchedule(const base::Json& routes, const base::Json& times, const 
                        const base::Json& starts = nullptr, const base::Json& handlingTimes = nullptr,
                        const base::Json& locations = nullptr);
 
-// The model's log lines go to the solver process's logger.
-class ModelLogger : public pyCarvanta::Logger {
- public:
-  explicit ModelLogger(carvantaCore::Logger& target) : target_(target) {}
-  void debug(std::string_view module, std::string_view message) override { target_.debug(module, message); }
-  void info(std::string_view module, std::string_view message) override { target_.info(module, message); }
-  void warning(std::string_view module, std::string_view message) override { target_.warning(module, message); }
-  void error(std::string_view module, std::string_view message) override { target_.error(module, message); }
-
- private:
-  carvantaCore::Logger& target_;
-};
-
 // The handler of the problem kind cpp: a closed tour from the start node over
 // every edge of a network (one-way edges of type 0, two-way of type 1), some
 // edges used more than once. The node numbers are used as they are.
@@ -63,7 +50,6 @@ class CppHandler : public ProblemHandler {
   const pyCarvanta::Cpp& model() const { return *problem_; }
 
  private:
-  ModelLogger modelLogger_;
   std::unique_ptr<pyCarvanta::Cpp> problem_;
 };
 
@@ -89,7 +75,6 @@ class VrpHandler : public ProblemHandler {
                   const base::Json& serviceTimes, const base::Json& handlingTimes, const base::Json& locations,
                   bool rides);
 
-  ModelLogger modelLogger_;
   base::Json calculated_ = base::Json::object();
   std::unique_ptr<pyCarvanta::Vrp> problem_;
   bool routeTimes_ = false;

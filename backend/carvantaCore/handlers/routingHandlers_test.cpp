@@ -274,10 +274,10 @@ TEST(VrpHandler, SettingsThatNeedNoTimes) {
 
 TEST(VrpHandler, PickupIndicesAreWholeNumbers) {
   const std::string pairs = withMatrices(R"("pickupsDeliveries": [[3, 1]])");
-  // Whole numbers written as reals are node numbers; a fraction is refused, never
-  // cut off into another node.
-  Json whole = vrpItem(pairs);
-  whole["pickupsDeliveries"] = parseJson("[[3.0, 1]]");
+  // Whole numbers written as reals are node numbers (the item's validation makes
+  // them integers); a fraction is refused, never cut off into another node.
+  const Json whole = vrpItem(withMatrices(R"("pickupsDeliveries": [[3.0, 1]])"));
+  ASSERT_TRUE(whole["pickupsDeliveries"][0][0].is_number_integer()) << whole["pickupsDeliveries"];
   LineLogger log;
   VrpHandler handler(whole, log, Json::object());
   handler.solve();

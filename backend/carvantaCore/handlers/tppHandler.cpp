@@ -15,14 +15,14 @@ constexpr const char* kModule = "tpp";
 }  // namespace
 
 TppHandler::TppHandler(const Json& problemData, Logger& logger, const Json& conf)
-    : ProblemHandler(problemData, logger, conf), modelLogger_(logger) {
+    : ProblemHandler(problemData, logger, conf) {
   logger_.debug(kModule, "init tpp");
   std::tie(varCosts_, isCostMatrixCalculated_) = bipartiteMatrix_(problemData, "varCosts");
   const Json supplies = itemField(problemData, "supplies");
   const Json demands = itemField(problemData, "demands");
   checkNrOfNodes_(static_cast<std::int64_t>(supplies.size() + demands.size()));
   size_ = std::to_string(supplies.size()) + "x" + std::to_string(demands.size());
-  const Json logFile = conf_.is_object() && conf_.contains("solverLogFile") ? conf_["solverLogFile"] : Json(nullptr);
+  const Json& logFile = base::memberOrNull(conf_, "solverLogFile");
   try {
     problem_ = std::make_unique<pyCarvanta::Tpp>(
         varCosts_, supplies, demands,
@@ -41,7 +41,7 @@ TppHandler::TppHandler(const Json& problemData, Logger& logger, const Json& conf
                                .mipGap = itemField(problemData, "mipGap"),
                                .maxSolvingTime = maxSolvingTime_(itemField(problemData, "maxSolvingTime")),
                                .solverLogFile = logFile,
-                               .logger = &modelLogger_});
+                               .logger = &logger_});
   } catch (...) {
     rethrowBuildFailure(std::current_exception());
   }

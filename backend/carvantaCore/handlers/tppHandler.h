@@ -30,7 +30,6 @@ class TppHandler : public ProblemHandler {
   const pyCarvanta::Tpp& model() const { return *problem_; }
 
  private:
-  ModelLogger modelLogger_;
   base::Json varCosts_;
   bool isCostMatrixCalculated_ = false;
   std::unique_ptr<pyCarvanta::Tpp> problem_;

@@ -39,13 +39,6 @@ TEST(CarvantaCore, MatrixCacheFileDefaultsIntoWorkDir) {
   EXPECT_EQ(given.conf()["matrixCacheFile"], "/c/cache.sqlite");
 }
 
-TEST(CarvantaCore, DefaultLoggerAcceptsEveryCall) {
-  CarvantaCore core(CoreOptions{.conf = NO_SOLVERS});
-  core.logger().info("core", "x");
-  core.logger().debug("core", "x");
-  core.shutdown();
-}
-
 TEST(CarvantaCore, ConvertAnswersTheScenarioOrRefusesWithItsStatus) {
   CarvantaCore core(CoreOptions{.conf = NO_SOLVERS});
   const std::string tsp = "TSPX 1.0\nOPTIONS\nStartNode\tA\nNODES\n1\nID\tx\ty\nA\t6.08\t50.77\n";

@@ -9,12 +9,7 @@ using base::Json;
 
 namespace {
 
-const Json& member(const Json& request, const char* key) {
-  static const Json none = nullptr;
-  if (!request.is_object()) return none;
-  auto it = request.find(key);
-  return it == request.end() ? none : *it;
-}
+using base::memberOrNull;
 
 Scenario::Ptr readScenario(const Json& document) {
   try {
@@ -36,10 +31,10 @@ bool isSet(const Json& name) { return !name.is_null() && !(name.is_string() && n
 }  // namespace
 
 ScenarioRequest parseScenarioRequest(const Json& request) {
-  const Json& document = member(request, "scenario");
+  const Json& document = memberOrNull(request, "scenario");
   if (!document.is_object()) throw CarvCoreException("scenario is missing", 422);
-  ScenarioRequest out{.scenario = readScenario(document), .parameters = member(request, "parameters")};
-  const Json& name = member(request, "problem");
+  ScenarioRequest out{.scenario = readScenario(document), .parameters = memberOrNull(request, "parameters")};
+  const Json& name = memberOrNull(request, "problem");
   out.problem = firstProblem(*out.scenario, name);
   if (out.problem == nullptr) {
     if (isSet(name)) throw CarvCoreException("problem " + base::textOf(name) + " not found in the scenario", 400);
@@ -49,9 +44,9 @@ ScenarioRequest parseScenarioRequest(const Json& request) {
 }
 
 ScenarioRequest parseCoveringRequest(const Json& request) {
-  ScenarioRequest out{.scenario = readScenario(member(request, "scenario")),
-                      .parameters = member(request, "parameters")};
-  const Json& name = member(request, "problem");
+  ScenarioRequest out{.scenario = readScenario(memberOrNull(request, "scenario")),
+                      .parameters = memberOrNull(request, "parameters")};
+  const Json& name = memberOrNull(request, "problem");
   for (const base::Record* problem : out.scenario->problems()) {
     if ((*problem)["name"] != name) continue;
     const Json& type = (*problem)["type"];
@@ -64,8 +59,8 @@ ScenarioRequest parseCoveringRequest(const Json& request) {
 }
 
 ConvertRequest parseConvertRequest(const Json& request) {
-  const Json& fileName = member(request, "fileName");
-  const Json& content = member(request, "content");
+  const Json& fileName = memberOrNull(request, "fileName");
+  const Json& content = memberOrNull(request, "content");
   if (!fileName.is_string() || !content.is_string()) throw CarvCoreException("fileName and content are needed", 422);
   std::string name = fileName.get<std::string>();
   for (char& c : name)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/rounding.h"
 #include "carvantaCore/scenario/scenarioRecords.h"
 
 namespace carvantaCore {
@@ -21,9 +22,7 @@ int metresPer(const Json& distanceUnit) { return factorOf(distanceUnit, TO_M); }
 int secondsPer(const Json& timeUnit) { return factorOf(timeUnit, TO_S); }
 
 std::int64_t roundEven(double value) {
-  // nearbyint rounds in the current mode, which is round-to-nearest-even unless
-  // someone changed it; the host never does.
-  return static_cast<std::int64_t>(std::nearbyint(value));
+  return static_cast<std::int64_t>(base::roundHalfEven(value));
 }
 
 Json roundedJson(const Json& value) {

@@ -14,11 +14,7 @@ using base::Json;
 
 namespace {
 
-Json member(const Json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? Json(nullptr) : *it;
-}
+using base::memberOrNull;
 
 bool isFilledText(const Json& v) { return v.is_string() && !v.get_ref<const std::string&>().empty(); }
 
@@ -40,8 +36,8 @@ std::string requestKind(const std::string& type) {
 }
 
 Json nodeLimitOf(const Json& conf, const std::string& kind) {
-  const Json section = member(conf, kind.c_str());
-  const Json limit = member(section, "maxNodes");
+  const Json section = memberOrNull(conf, kind.c_str());
+  const Json limit = memberOrNull(section, "maxNodes");
   return limit.is_number() && limit.get<double>() != 0 ? limit : Json(nullptr);
 }
 
@@ -124,7 +120,7 @@ Json ScenarioSolver::prepare(const base::Record& problemRecord, const Json& para
 
   Json item = Json::object();
   // The tsp item defaults both ends to node 0: a free end must reach it as null.
-  const bool keepEnds = member(preparation.item, "type") == "tsp";
+  const bool keepEnds = memberOrNull(preparation.item, "type") == "tsp";
   for (const auto& [name, value] : preparation.item.items())
     if (!value.is_null() || (keepEnds && (name == "startNode" || name == "endNode"))) item[name] = value;
   return item;
@@ -156,13 +152,13 @@ Json ScenarioSolver::problemEntry_() const {
 
 Json ScenarioSolver::resultsEntry_(const Json& native) const {
   Json results = Json::object();
-  results["objVal"] = member(native, "objVal");
+  results["objVal"] = memberOrNull(native, "objVal");
   if (mapResults_) {
     const Json mapped = mapResults_(native);
     if (mapped.is_object())
       for (const auto& [name, value] : mapped.items()) results[name] = value;
   }
-  results["solvingTime"] = member(native, "solvingTime");
+  results["solvingTime"] = memberOrNull(native, "solvingTime");
   results["native"] = native;
   return results;
 }
@@ -174,9 +170,9 @@ Json ScenarioSolver::finish(const Json& answer) const {
   document["created"] = utcTimestamp();
   document["scenario"] = Json{{"id", scenario->id()}, {"hash", scenario->dataHash()}};
   document["problem"] = problemEntry_();
-  const Json status = member(answer, "status");
+  const Json status = memberOrNull(answer, "status");
   document["status"] = status;
-  document["message"] = member(answer, "message");
+  document["message"] = memberOrNull(answer, "message");
   document["units"] = s->record()["units"];
   if (isFilledText(valueUnit)) document["valueUnit"] = valueUnit;
   if (matrixInfo.is_object() && !matrixInfo.empty()) document["matrixInfo"] = matrixInfo;
@@ -185,7 +181,7 @@ Json ScenarioSolver::finish(const Json& answer) const {
     // The client gets a document whatever the mapping does: the job's result is
     // already taken out of the queue and the native results stay in the answer.
     try {
-      document["results"] = resultsEntry_(member(answer, "results"));
+      document["results"] = resultsEntry_(memberOrNull(answer, "results"));
     } catch (const ScenarioException& e) {
       document["status"] = "error";
       document["message"] = e.what();

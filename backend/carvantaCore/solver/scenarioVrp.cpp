@@ -16,11 +16,7 @@ using base::Json;
 
 namespace {
 
-Json member(const Json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? Json(nullptr) : *it;
-}
+using base::memberOrNull;
 
 bool hasRole(const base::Record& node, const std::string& role) {
   for (const Json& r : node["roles"])
@@ -160,7 +156,7 @@ ScenarioSolver::Preparation ScenarioSolver::vrp_() {
   const std::vector<const base::Record*> vehicles = s->record().records("vehicles");
   if (!vehicles.empty()) firstVehicle = vehicles.front();
   Json depotId = nullptr;
-  if (truthy(member(par, "depot")))
+  if (truthy(memberOrNull(par, "depot")))
     depotId = par["depot"];
   else if (firstVehicle && truthy((*firstVehicle)["depot"]))
     depotId = (*firstVehicle)["depot"];
@@ -183,8 +179,8 @@ ScenarioSolver::Preparation ScenarioSolver::vrp_() {
     for (const Node* n : role_("sources", "pickup"))
       if ((*n)["id"] != depotKey) pickups.push_back(n);
     required_(pickups, "amount", "amount");
-    const Json roles = member(par, "roles");
-    const Json named = member(roles, "destinations");
+    const Json roles = memberOrNull(par, "roles");
+    const Json named = memberOrNull(roles, "destinations");
     const std::string deliveryRole =
         named.is_null() ? "delivery" : named.is_string() ? named.get<std::string>() : base::textOf(named);
     std::set<std::string> served;
@@ -251,14 +247,14 @@ ScenarioSolver::Preparation ScenarioSolver::vrp_() {
   item["demands"] = std::move(roundedDemands);
   item["capacities"] = fleet.capacities;
   item["depot"] = 0;
-  item["maxSolvingTime"] = member(par, "maxSolvingTime");
+  item["maxSolvingTime"] = memberOrNull(par, "maxSolvingTime");
   item["vehicleFixedCost"] = fixed;
-  item["fixedStart"] = truthy(member(par, "fixedStart"));
+  item["fixedStart"] = truthy(memberOrNull(par, "fixedStart"));
   if (!pairs.empty()) {
     Json pairList = Json::array();
     for (const auto& [p, d] : pairs) pairList.push_back({p, d});
     item["pickupsDeliveries"] = std::move(pairList);
-    const Json maxRide = member(par, "maxRideTime"), detour = member(par, "maxDetour");
+    const Json maxRide = memberOrNull(par, "maxRideTime"), detour = memberOrNull(par, "maxDetour");
     if (!maxRide.is_null() || !detour.is_null()) item["maxRideTimes"] = rideLimits(pairs, maxRide, detour, T, ts);
   }
   item["times"] = roundedRows(T);
@@ -281,7 +277,7 @@ ScenarioSolver::Preparation ScenarioSolver::vrp_() {
     for (std::size_t i = 0; i < list.size(); ++i) windows.push_back(timeWindowOf(*list[i], i == 0 || useTW, ts));
     item["timeWindows"] = std::move(windows);
   }
-  const Json maxTime = member(par, "maxTime"), maxDist = member(par, "maxDist");
+  const Json maxTime = memberOrNull(par, "maxTime"), maxDist = memberOrNull(par, "maxDist");
   if (!maxTime.is_null()) item["maxTime"] = scaledParameter(maxTime, ts);
   if (!maxDist.is_null()) item["maxDist"] = scaledParameter(maxDist, dm);
 

@@ -1,11 +1,11 @@
-#include "carvantaCore/geo/rounding.h"
+#include "base/rounding.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace carvantaCore {
+namespace base {
 namespace {
 
 struct Case {
@@ -34,4 +34,4 @@ TEST(RoundHalfEven, KeepsTheSignOfZeroAndNonFiniteValues) {
 }
 
 }  // namespace
-}  // namespace carvantaCore
+}  // namespace base

@@ -1,10 +1,10 @@
-#include "carvantaCore/geo/rounding.h"
+#include "base/rounding.h"
 
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 
-namespace carvantaCore {
+namespace base {
 
 double roundHalfEven(double value, int decimals) {
   if (decimals < 0 || decimals > 17) throw std::invalid_argument("roundHalfEven: decimals out of range");
@@ -19,4 +19,4 @@ double roundHalfEven(double value, int decimals) {
   return result;
 }
 
-}  // namespace carvantaCore
+}  // namespace base
