@@ -209,42 +209,50 @@ class Parser {
     if (i >= lines_.size()) fail(Kind::Structure, label(table) + ": the row count is missing");
     const std::string_view countText = trim(beforeTab(lines_[i]));
     ++i;
+    // The rows start after the column header line.
+    const std::optional<double> count = readReal(countText);
+    if (!count)
+      fail(Kind::Value, label(table) + ": the row count '" + std::string(countText) + "' is not a number (" +
+                            rowsFound(i + 1, lines_.size()) + ")");
     if (i >= lines_.size()) fail(Kind::Structure, label(table) + ": the column header line is missing");
     const std::vector<std::string> columns = headerTokens(lines_[i]);
     ++i;
-    const std::size_t count = rowCount(table, countText, i);
+    const std::size_t rowCount = checkedCount(table, countText, std::trunc(*count), i);
 
     Json rows = Json::array();
     const std::string where = label(table) + " row ";
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < rowCount; ++k) {
       std::vector<Json> cells = rowTokens(lines_[i + k], columns.size(), where + std::to_string(k + 1));
       Json row = Json::object();
       for (std::size_t c = 0; c < columns.size(); ++c) row[columns[c]] = std::move(cells[c]);
       rows.push_back(std::move(row));
     }
-    i += count;
+    i += rowCount;
     return rows;
   }
 
-  // The number of rows a count line announces. The count is checked against the
-  // lines that can be rows (those up to the next section header or the end of the
-  // text) before anything is read or reserved for them.
-  std::size_t rowCount(std::string_view table, std::string_view text, std::size_t first) const {
-    std::optional<double> read = readReal(text);
-    const bool number = read.has_value();
-    const double count = number ? std::trunc(*read) : 0;
-    // Lines that can be rows, counted up to the announced number (all of them when the count is unusable).
-    const double wanted = number && count >= 0 ? count : static_cast<double>(lines_.size());
+  // The number of lines from `first` that can be rows: those before the next
+  // section header or the end of the text, counted up to `limit`.
+  std::size_t linesOfRows(std::size_t first, double limit) const {
     std::size_t found = 0;
-    while (first + found < lines_.size() && static_cast<double>(found) < wanted && !sectionOf(lines_[first + found]))
+    while (first + found < lines_.size() && static_cast<double>(found) < limit && !sectionOf(lines_[first + found]))
       ++found;
-    const std::string rowsFound = std::to_string(found) + (found == 1 ? " row found" : " rows found");
-    if (!number)
-      fail(Kind::Value, label(table) + ": the row count '" + std::string(text) + "' is not a number (" + rowsFound + ")");
+    return found;
+  }
+  std::string rowsFound(std::size_t first, double limit) const {
+    const std::size_t found = first <= lines_.size() ? linesOfRows(first, limit) : 0;
+    return std::to_string(found) + (found == 1 ? " row found" : " rows found");
+  }
+
+  // The announced number of rows, checked against the lines that can be rows
+  // before anything is read or reserved for them.
+  std::size_t checkedCount(std::string_view table, std::string_view text, double count, std::size_t first) const {
     if (count < 0)
-      fail(Kind::Structure, label(table) + ": the row count " + std::string(text) + " is negative (" + rowsFound + ")");
-    if (count > static_cast<double>(found))
-      fail(Kind::Structure, label(table) + ": " + std::string(text) + " rows announced, " + rowsFound);
+      fail(Kind::Structure, label(table) + ": the row count " + std::string(text) + " is negative (" +
+                                rowsFound(first, static_cast<double>(lines_.size())) + ")");
+    const std::size_t found = linesOfRows(first, count);
+    if (static_cast<double>(found) < count)
+      fail(Kind::Structure, label(table) + ": " + std::string(text) + " rows announced, " + rowsFound(first, count));
     return found;
   }
 
@@ -373,10 +381,12 @@ std::string latin1ToUtf8(std::string_view s) {
 }  // namespace
 
 Json read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  std::ifstream in;
+  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
   std::ostringstream buffer;
   if (in) buffer << in.rdbuf();
-  if (!in || in.bad()) fail(Kind::File, "cannot read " + path.string());
+  if (!in.is_open() || in.bad()) fail(Kind::File, "cannot read " + path.string());
   std::string text = std::move(buffer).str();
   if (!isUtf8(text)) text = latin1ToUtf8(text);
   return parse(text, bareName(path.string()));
