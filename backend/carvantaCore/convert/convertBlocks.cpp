@@ -115,9 +115,13 @@ std::string NodeList::idOf(const Json& name) const {
   return id;
 }
 
-Json NodeList::list() const {
+Json NodeList::take() {
   Json out = Json::array();
-  for (const Json& node : nodes_) out.push_back(node);
+  out.get_ref<Json::array_t&>().reserve(nodes_.size());
+  for (Json& node : nodes_) out.push_back(std::move(node));
+  nodes_.clear();
+  byId_.clear();
+  nextSuffix_.clear();
   return out;
 }
 
@@ -162,7 +166,7 @@ Json scenario(const Json& data, const std::string& id, const std::string& source
   s["source"] = source + " (" + data.at("type").get<std::string>() + " " + data.at("version").get<std::string>() + ")";
   s["units"] = std::move(parts.units);
   s["matrix"] = std::move(parts.matrix);
-  s["nodes"] = parts.nodes.list();
+  s["nodes"] = parts.nodes.take();
   s["networks"] = isFalsy(parts.networks) ? Json::object() : std::move(parts.networks);
   s["vehicles"] = isFalsy(parts.vehicles) ? Json::array() : std::move(parts.vehicles);
   s["problems"] = std::move(parts.problems);

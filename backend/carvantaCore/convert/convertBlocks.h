@@ -39,8 +39,9 @@ class NodeList {
 
   std::size_t size() const noexcept { return nodes_.size(); }
   const std::deque<base::Json>& nodes() const noexcept { return nodes_; }
-  // The node records as a list, in the order they were first added.
-  base::Json list() const;
+  // The node records as a list, in the order they were first added, moved out of
+  // the node list, which is then empty.
+  base::Json take();
 
  private:
   std::string freeId(const std::string& id);
@@ -65,7 +66,7 @@ std::pair<base::Json, std::string> matrixSettings(const base::Json& data, base::
 struct Skeleton {
   base::Json units;
   base::Json matrix;
-  const NodeList& nodes;
+  NodeList& nodes;  // its records move into the document
   base::Json problems;
   base::Json networks = nullptr;  // null or empty: {}
   base::Json vehicles = nullptr;  // null or empty: []
