@@ -6,6 +6,7 @@
 
 #include "pyCarvanta/locationTestSupport.h"
 #include "pyCarvanta/recordingLogger_test.h"
+#include "tests/e2e/orlibInstances.h"
 
 namespace pyCarvanta {
 namespace {
@@ -68,6 +69,40 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"heuristicWeighted", 17, 10, 60, 3, false, true, true},
                       Case{"heuristicCapSplit", 18, 7, 60, 3, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pyCarvanta
+
+namespace pyCarvanta {
+namespace {
+
+// pmed1 (100 nodes, p 5) takes the relax-and-fix path: one relaxation, the
+// fixing, one fixed run; the shortest-path optimum is 5819.
+TEST(PMedianInstance, RelaxAndFixOnPmed1) {
+  const auto folder = e2e::instancesFolder();
+  if (!folder) GTEST_SKIP() << "CARVANTA_INSTANCES is not set";
+  ModraEnv env;
+  RecordingLogger log;
+  const Json item = e2e::pmedInstance(*folder / "orlib_pmed" / "pmed1.txt");
+  const Json ones(std::vector<int>(100, 1)), zeros(std::vector<int>(100, 0));
+  PMedian model(item["p"], item["varCosts"], zeros, ones, false, false,
+                {.mipGap = 0.01, .maxSolvingTime = 120, .settings = env.settings(&log)});
+  model.solve();
+  ASSERT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(log.lines[0], "info|pyCarvanta.pMedian|    ... solving relaxtion ");
+  EXPECT_EQ(log.lines[1].rfind("info|pyCarvanta.pMedian|        ... Solution has been found with obj value ", 0), 0u);
+  EXPECT_EQ(log.lines[1].back(), ' ');
+  EXPECT_EQ(log.lines[2], "info|pyCarvanta.pMedian|    ... solving fixed model ");
+  const std::vector<std::string> options = env.runOptions();
+  ASSERT_EQ(options.size(), 2u);
+  EXPECT_EQ(options[0].find("mip_rel_gap"), std::string::npos);
+  EXPECT_NE(options[1].find("-opt highs mip_rel_gap=0.01"), std::string::npos);
+  EXPECT_GE(model.getObjValue(), 5819);
+  EXPECT_LE(model.getObjValue(), 5819 * 1.01);
+  int open = 0;
+  for (int v : model.getActiveSources()) open += v;
+  EXPECT_EQ(open, 5);
+}
 
 }  // namespace
 }  // namespace pyCarvanta
