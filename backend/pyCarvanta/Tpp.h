@@ -151,6 +151,9 @@ class Tpp {
   // The edges and fixed edges of the latest run.
   const std::vector<TppEdge>& edges() const { return edges_; }
   const std::vector<TppEdge>& fixedEdges() const { return fixedEdges_; }
+  // Per edge of edges(): the value of the objective (the rate, or -bigM under
+  // max for the edges of a destination that had none).
+  const std::vector<base::Json>& edgeValues() const { return vCosts_; }
   const std::vector<double>& costTolSrc() const { return costTolSrc_; }
 
   // The seconds of the budget left after `elapsed` seconds: the elapsed time

@@ -433,5 +433,49 @@ TEST_F(TppSolve, AFailureOfTheProgramIsNoMissingSolution) {
   EXPECT_FALSE(model.isSolution());
 }
 
+// Which side of the balance is an equation: the short side is met exactly, the
+// long side only bounds; supply ranges with an unlimited maximum make the
+// supply the long side.
+TEST_F(TppSolve, ValueModeDecidesWhichSideIsMetExactly) {
+  struct Case {
+    const char* name;
+    Json supplies, demands;
+    TppOptions o;
+    Json sourceFlows, destinationFlows;
+  } cases[] = {
+      {"demand below supply", {10, 10}, {4, 5}, {}, {9.0, 0}, {4.0, 5.0}},
+      {"demand above supply", {3, 4}, {5, 5}, {}, {3.0, 4.0}, {5.0, 2.0}},
+      {"balanced", {3, 6}, {5, 4}, {}, {3.0, 6.0}, {5.0, 4.0}},
+      {"unlimited supply range", {3, 4}, {5, 5}, {.maxSupplies = Json::array({"M", 4})}, {10.0, 0}, {5.0, 5.0}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Source 1 is the cheaper one everywhere; destination 1 the cheaper one.
+    Tpp model({{1, 2}, {3, 4}}, c.supplies, c.demands, options(c.o));
+    model.solve();
+    ASSERT_TRUE(model.isSolution());
+    EXPECT_EQ(model.getSourceFlows(), c.sourceFlows);
+    EXPECT_EQ(model.getDestinationFlows(), c.destinationFlows);
+  }
+}
+
+// A destination without a connection gets an edge from every source: at the
+// rate bigM (minimising) or the value -bigM (maximising); its flow is costed
+// and rated at bigM either way.
+TEST_F(TppSolve, ADestinationWithoutConnectionsIsServedAtBigM) {
+  for (const char* sense : {"min", "max"}) {
+    SCOPED_TRACE(sense);
+    Tpp model(base::parseJson(R"([[1, "M"], [2, null]])"), {5, 5}, {3, 3}, options({.objSense = sense}));
+    model.solve();
+    ASSERT_TRUE(model.isSolution());
+    EXPECT_EQ(model.edges(), (std::vector<TppEdge>{{1, 1}, {2, 1}, {1, 2}, {2, 2}}));
+    const Json far = std::string(sense) == "max" ? Json(-bigM) : Json(bigM);
+    EXPECT_EQ(model.edgeValues()[2], far);
+    EXPECT_EQ(model.edgeValues()[3], far);
+    EXPECT_EQ(model.getMinMaxCostRate().second, bigM);
+    EXPECT_NEAR(tpp::real(model.getTotalVarCosts()), 3.0 * bigM + (std::string(sense) == "max" ? 6 : 3), 1);
+  }
+}
+
 }  // namespace
 }  // namespace pyCarvanta
