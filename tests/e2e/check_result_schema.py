@@ -7,7 +7,11 @@ Each ANSWER_JSON holds the answer of `result` for a job of solveScenario in
 status solution. With the schema of `carvantaSchemaDump`, jsonschema must accept
 the answer as a ProblemAnswer, and the job's results as well as the document's
 `results.native` as the results record of the request kind of the problem
-(tsp: TspResults; vrp and pdp: VrpResults).
+(tsp: TspResults; vrp and pdp: VrpResults; cpp: CppResults).
+
+An argument KIND:ANSWER_JSON names the answer of `result` for a job of `solve`
+of that request kind: its results must fit the kind's results record (tpp:
+TppResults).
 """
 import json
 import subprocess
@@ -15,7 +19,7 @@ import sys
 
 from jsonschema import Draft202012Validator
 
-RESULTS = {"tsp": "TspResults", "vrp": "VrpResults", "pdp": "VrpResults", "cpp": "CppResults"}
+RESULTS = {"tsp": "TspResults", "vrp": "VrpResults", "pdp": "VrpResults", "cpp": "CppResults", "tpp": "TppResults"}
 
 
 def validator(schema, record):
@@ -25,13 +29,17 @@ def validator(schema, record):
 def main(dump, paths):
     schema = json.loads(subprocess.run([dump], check=True, capture_output=True, text=True).stdout)
     failed = 0
-    for path in paths:
+    for arg in paths:
+        kind, _, path = arg.partition(":") if arg.split(":", 1)[0] in RESULTS else ("", "", arg)
         with open(path, encoding="utf-8") as f:
             answer = json.load(f)
-        kind = answer["solution"]["problem"]["type"]
-        checks = [("ProblemAnswer", answer, "the answer"),
-                  (RESULTS[kind], answer["results"], "the job's results"),
-                  (RESULTS[kind], answer["solution"]["results"]["native"], "the document's native results")]
+        if kind:
+            checks = [(RESULTS[kind], answer["results"], "the job's results")]
+        else:
+            kind = answer["solution"]["problem"]["type"]
+            checks = [("ProblemAnswer", answer, "the answer"),
+                      (RESULTS[kind], answer["results"], "the job's results"),
+                      (RESULTS[kind], answer["solution"]["results"]["native"], "the document's native results")]
         for record, value, what in checks:
             errors = sorted(validator(schema, record).iter_errors(value), key=lambda e: list(e.path))
             for error in errors:

@@ -1,7 +1,12 @@
 // Transportation problems over the line protocol: `solve` of a tpp item, its
 // job's status and the answer of `result`, with given and computed cost rates.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,10 +14,25 @@
 #include "base/json.h"
 #include "tests/e2e/stdioProcess.h"
 
+extern char** environ;
+
 namespace e2e {
 namespace {
 
 using base::Json;
+namespace fs = std::filesystem;
+
+// Runs a program with arguments (no shell); its exit status, -1 when it cannot start.
+int run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::vector<std::string> keysOf(const Json& object) {
   std::vector<std::string> keys;
@@ -111,6 +131,13 @@ TEST_F(TransportE2e, TppWithoutSolutionAndWithComputedCosts) {
   keys.push_back("matrixInfo");
   EXPECT_EQ(keysOf(computed["results"]), keys) << computed.dump();
   EXPECT_EQ(computed["results"]["varCosts"].size(), 2u);
+
+  const fs::path folder = fs::path(::testing::TempDir()) / ("transport_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "computed.json") << base::writeProtocol(computed);
+  EXPECT_EQ(run({PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP, "tpp:" + (folder / "computed.json").string()}), 0)
+      << "the tpp results do not fit the schema";
+  fs::remove_all(folder);
 }
 
 }  // namespace
