@@ -33,7 +33,13 @@ Json randomMatrix(std::mt19937_64& rng, int m, int n, int lo, int hi) {
   return out;
 }
 
+// Only the instances whose line names this text (all when empty).
+std::string only;
+
+bool wanted(const std::string& name) { return only.empty() || name.find(only) != std::string::npos; }
+
 void tpp(const std::string& name, int m, int n, TppOptions o, bool fixedCosts) {
+  if (!wanted("tpp " + name)) return;
   std::mt19937_64 rng(static_cast<std::uint64_t>(m * 1000 + n));
   const Json costs = randomMatrix(rng, m, n, 1, 100);
   const Json demands = randomValues(rng, n, 1, 10);
@@ -55,6 +61,7 @@ void tpp(const std::string& name, int m, int n, TppOptions o, bool fixedCosts) {
 
 // A k x k grid of two-way streets with weights 1..9.
 void cppGrid(int k) {
+  if (!wanted("cpp grid")) return;
   std::mt19937_64 rng(static_cast<std::uint64_t>(k));
   Json edges = Json::array(), types = Json::array(), weights = Json::array();
   for (int r = 0; r < k; ++r)
@@ -76,7 +83,9 @@ void cppGrid(int k) {
 
 }  // namespace
 
-int main() {
+// transport_bench [TEXT]: TEXT picks the instances by their lines ("exact LP", "cpp").
+int main(int argc, char** argv) {
+  if (argc > 1) only = argv[1];
   setenv("MODRAHOME", CARVANTA_MODRAHOME, 1);
   tpp("min (exact LP)", 100, 100, {}, false);
   tpp("min (exact LP)", 300, 300, {}, false);
