@@ -74,7 +74,8 @@ void cppGrid(int k) {
     types.push_back(1);
     weights.push_back(1 + static_cast<int>(rng() % 9));
   }
-  Cpp model(edges, types, weights, 0, {.maxSolvingTime = 120, .modelFolder = CARVANTA_MODEL_FOLDER});
+  // The handler's default gap.
+  Cpp model(edges, types, weights, 0, {.mipGap = 0.001, .maxSolvingTime = 120, .modelFolder = CARVANTA_MODEL_FOLDER});
   const double s = seconds([&] { model.solve(); });
   std::printf("cpp grid %3d x %-3d %5zu edges %8.2f s  objective %.0f  tour %zu nodes\n", k, k, edges.size(), s,
               model.getObjValue().get<double>(), model.getEulerTour().size());

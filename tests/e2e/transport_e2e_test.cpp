@@ -140,5 +140,57 @@ TEST_F(TransportE2e, TppWithoutSolutionAndWithComputedCosts) {
   fs::remove_all(folder);
 }
 
+// GLPK's example models transp.mod and fctp.mod as tpp items: their known
+// optima, and the results in their order.
+TEST_F(TransportE2e, GlpkExamplesAsTppItems) {
+  Json transpCosts = Json::array();
+  for (const Json& row : Json{{2.5, 1.7, 1.8}, {2.5, 1.8, 1.4}}) {
+    Json r = Json::array();
+    for (const Json& d : row) r.push_back(90 * d.get<double>() / 1000);  // freight 90 per case and 1000 miles
+    transpCosts.push_back(r);
+  }
+  const Json transp = solve({{"type", "tpp"},
+                             {"supplies", {350, 600}},
+                             {"demands", {325, 300, 275}},
+                             {"varCosts", transpCosts},
+                             {"sourceNames", {"Seattle", "San-Diego"}},
+                             {"destinationNames", {"New-York", "Chicago", "Topeka"}}});
+  ASSERT_EQ(transp["status"], "solution") << transp.dump();
+  EXPECT_EQ(keysOf(transp["results"]), kResultKeys);
+  EXPECT_NEAR(transp["results"]["objVal"].get<double>(), 153.675, 1e-6);
+  EXPECT_NEAR(transp["results"]["totalCosts"].get<double>(), 153.675, 1e-6);
+
+  const Json fctp = solve(
+      {{"type", "tpp"},
+       {"supplies", {15.0, 20.0, 45.0, 35.0, 25.0, 35.0, 10.0, 25.0}},
+       {"demands", {20.0, 15.0, 20.0, 15.0, 5.0, 20.0, 30.0, 10.0, 35.0, 25.0, 10.0, 5.0}},
+       {"varCosts",
+        {{0.69, 0.64, 0.71, 0.79, 1.70, 2.83, 2.02, 5.64, 5.94, 5.94, 5.94, 7.68},
+         {1.01, 0.75, 0.88, 0.59, 1.50, 2.63, 2.26, 5.64, 5.85, 5.62, 5.85, 4.94},
+         {1.05, 1.06, 1.08, 0.64, 1.22, 2.37, 1.66, 5.64, 5.91, 5.62, 5.91, 4.94},
+         {1.94, 1.50, 1.56, 1.22, 1.98, 1.98, 1.36, 6.99, 6.99, 6.99, 6.99, 3.68},
+         {1.61, 1.40, 1.61, 1.33, 1.68, 2.83, 1.54, 4.26, 4.26, 4.26, 4.26, 2.99},
+         {5.29, 5.94, 6.08, 5.29, 5.96, 6.77, 5.08, 0.31, 0.21, 0.17, 0.31, 1.53},
+         {5.29, 5.94, 6.08, 5.29, 5.96, 6.77, 5.08, 0.55, 0.35, 0.40, 0.19, 1.53},
+         {5.29, 6.08, 6.08, 5.29, 5.96, 6.45, 5.08, 2.43, 2.30, 2.33, 1.81, 2.50}}},
+       {"fixedCosts",
+        {{11, 16, 18, 17, 10, 20, 17, 13, 15, 12, 14, 14},
+         {14, 17, 17, 13, 15, 13, 16, 11, 20, 11, 15, 10},
+         {12, 13, 20, 17, 13, 15, 16, 13, 12, 13, 10, 18},
+         {16, 19, 16, 11, 15, 12, 18, 12, 18, 13, 13, 14},
+         {19, 18, 15, 16, 12, 14, 20, 19, 11, 17, 16, 18},
+         {13, 20, 20, 17, 15, 12, 14, 11, 12, 19, 15, 16},
+         {11, 12, 15, 10, 17, 11, 11, 16, 10, 18, 17, 12},
+         {17, 10, 20, 12, 17, 20, 16, 15, 10, 12, 16, 18}}},
+       {"mipGap", 0.0}});  // the automatic gap of 20 nodes: 0
+  ASSERT_EQ(fctp["status"], "solution") << fctp.dump();
+  EXPECT_EQ(keysOf(fctp["results"]), kResultKeys);
+  const Json& r = fctp["results"];
+  EXPECT_NEAR(r["objVal"].get<double>(), 471.55, 1e-6);
+  EXPECT_NEAR(r["totalCosts"].get<double>(), 471.55, 1e-6);
+  EXPECT_NEAR(r["totalVarCosts"].get<double>() + r["totalFixedCosts"].get<double>(), 471.55, 1e-6);
+  EXPECT_NEAR(r["totalFlow"].get<double>(), 210, 1e-6);
+}
+
 }  // namespace
 }  // namespace e2e
