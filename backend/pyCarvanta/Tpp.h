@@ -155,6 +155,8 @@ class Tpp {
   // max for the edges of a destination that had none).
   const std::vector<base::Json>& edgeValues() const { return vCosts_; }
   const std::vector<double>& costTolSrc() const { return costTolSrc_; }
+  // The option texts of the latest run.
+  const std::vector<std::string>& runOptions() const { return runOptions_; }
 
   // The seconds of the budget left after `elapsed` seconds: the elapsed time
   // rounded to the nearest whole number (halves to even) is taken off.
@@ -184,7 +186,7 @@ class Tpp {
   void fixVariables();
   void readSolution();
   bool solveModel();
-  void newModel(RunData& data, bool relaxed, std::optional<std::int64_t> timeLimit, bool final);
+  void newModel(RunData& data, bool relaxed, std::int64_t timeLimit);
   void finalRun(RunData& data, std::int64_t timeLimit);
   void log(const std::string& line) const;
   double now() const;
@@ -218,6 +220,7 @@ class Tpp {
   std::filesystem::path modelName_;
   std::string solverLogFile_;
   std::optional<std::filesystem::path> runFolder_;  // the run copy's private folder, removed by the destructor
+  std::vector<std::string> runOptions_;
 
   bool solutionStatus_ = false;
   std::string solutionStatusMsg_;

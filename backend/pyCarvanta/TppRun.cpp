@@ -175,7 +175,7 @@ void Tpp::solve() {
     setEdges();
     setEdgeValues();
     d.relaxedMode->setValues(1);
-    newModel(d, true, passSeconds(timeLimit, now() - start), false);
+    newModel(d, true, passSeconds(timeLimit, now() - start));
     if (solveModel()) {
       log("        ... Solution has been found with obj value " + tpp::numberText(model_->solution()->value()) + " ");
       break;
@@ -202,12 +202,12 @@ void Tpp::solve() {
 // Data and options of one run on the prepared model object, in the order of
 // the calls: a relaxation pass (its time limit the whole seconds left) or the
 // final run (time limit and gap).
-void Tpp::newModel(RunData& d, bool relaxed, std::optional<std::int64_t> timeLimit, bool final) {
+void Tpp::newModel(RunData& d, bool relaxed, std::int64_t timeLimit) {
   auto options = [&] {
-    model_->setOption("-solver highs");
-    model_->setOption("-opt highs log_file=" + solverLogFile_);
-    if (timeLimit) model_->setOption("-opt highs time_limit=" + std::to_string(*timeLimit));
-    if (final) model_->setOption("-opt highs mip_rel_gap=" + tpp::numberText(mipGap_));
+    runOptions_ = {"-solver highs", "-opt highs log_file=" + solverLogFile_,
+                   "-opt highs time_limit=" + std::to_string(timeLimit)};
+    if (!relaxed) runOptions_.push_back("-opt highs mip_rel_gap=" + tpp::numberText(mipGap_));
+    for (const std::string& option : runOptions_) model_->setOption(option);
   };
   if (!relaxed) options();
   model_->setSets(d.fixedEdges, d.edges, d.sources, d.destinations);
@@ -226,7 +226,7 @@ void Tpp::newModel(RunData& d, bool relaxed, std::optional<std::int64_t> timeLim
 void Tpp::finalRun(RunData& d, std::int64_t timeLimit) {
   d.relaxedMode->setValues(0);
   model_ = std::make_unique<Modra>(d.modelName.string());
-  newModel(d, false, timeLimit, true);
+  newModel(d, false, timeLimit);
   const bool isSolved = solveModel();
   std::error_code ec;
   std::filesystem::remove(d.modelName, ec);

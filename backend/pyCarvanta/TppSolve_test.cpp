@@ -58,6 +58,8 @@ TEST_F(TppSolve, GlpkTransportationExample) {
   EXPECT_EQ(model.getTotalFixedCosts(), 0);
   // Without a named log the solver's log lies in the private folder.
   EXPECT_EQ(fs::path(model.solverLogFile()), base::privateDir() / "HiGHS.log");
+  EXPECT_EQ(model.runOptions(), (std::vector<std::string>{"-solver highs", "-opt highs log_file=" + model.solverLogFile(),
+                                                          "-opt highs time_limit=300", "-opt highs mip_rel_gap=0.001"}));
   EXPECT_TRUE(fs::exists(model.solverLogFile()));
   EXPECT_EQ(log_.lines, (std::vector<std::string>{"info|pyCarvanta.Tpp|    ... solving model ",
                                                   "info|pyCarvanta.Tpp|    ... Solution has been found with obj value " +
@@ -355,6 +357,9 @@ TEST_F(TppSolve, HeuristicBudgetAndFixing) {
       } catch (const TppException& e) {
         EXPECT_EQ(std::string(e.what()), c.failure);
       }
+      // The last pass had the whole seconds left, at least 1, and no gap.
+      EXPECT_EQ(model->runOptions(), (std::vector<std::string>{"-solver highs", "-opt highs log_file=" + model->solverLogFile(),
+                                                               "-opt highs time_limit=1"}));
       continue;
     }
     model->solve();
