@@ -70,6 +70,7 @@ std::vector<std::string> XlsxWorkbook::sheetNames() const {
 
 void XlsxWorkbook::addSheet(const std::string& name) {
   checkNewSheetName(name, sheetNames());
+  loaded_.clear();
   added_.push_back(name);
   edits_.push_back({.addsSheet = true, .sheet = name, .range = {}, .cells = {}});
 }
@@ -94,6 +95,8 @@ void XlsxWorkbook::writeRange(const std::string& sheet, const std::string& addre
     throw XlsxError("the workbook has no sheet <" + sheet + ">");
   }
   const CellRange range = parseRange(address);
+  // Reading is over once writing begins: the parsed sheets go (a later read parses anew).
+  loaded_.clear();
   edits_.push_back({.addsSheet = false, .sheet = sheet, .range = range, .cells = rangeCells(value, range)});
 }
 

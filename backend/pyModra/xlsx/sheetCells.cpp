@@ -288,6 +288,7 @@ void SheetCells::write(const CellRange& range, const std::vector<base::Json>& va
   for (int r = range.firstRow; r <= range.lastRow(); ++r) {
     pugi::xml_node row = rowNode(r);
     row.remove_attribute("spans");
+    const pugi::xml_node ext = childNamed(row, "extLst");
     pugi::xml_node cur = childNamed(row, "c");
     for (int col = range.firstCol; col <= range.lastCol(); ++col) {
       while (cur && columnOf(cur) < col) cur = nextNamed(cur, "c");
@@ -298,9 +299,10 @@ void SheetCells::write(const CellRange& range, const std::vector<base::Json>& va
         const std::string name = prefix_ + "c";
         if (cur) {
           cell = row.insert_child_before(name.c_str(), cur);
+        } else if (ext) {
+          cell = row.insert_child_before(name.c_str(), ext);
         } else {
           cell = row.append_child(name.c_str());
-          insertBeforeExtension(row, cell);
         }
         cell.append_attribute("r") = cellName(r, col).c_str();
       }

@@ -96,8 +96,9 @@ void writeZip(const std::filesystem::path& path, const Parts& parts) {
   if (archive == nullptr) throw std::runtime_error("cannot create " + path.string());
   for (const auto& [name, content] : parts) {
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-    if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
-      if (source != nullptr) zip_source_free(source);
+    const zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+    if (index < 0 && source != nullptr) zip_source_free(source);
+    if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) < 0) {
       zip_discard(archive);
       throw std::runtime_error("cannot add " + name + " to " + path.string());
     }

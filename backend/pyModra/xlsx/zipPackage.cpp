@@ -6,6 +6,10 @@
 
 namespace pyModra::xlsx {
 
+namespace {
+constexpr zip_uint32_t kDeflateLevel = 1;
+}  // namespace
+
 ZipPackage::ZipPackage(const std::string& path, Mode mode) : path_(path) {
   int code = 0;
   archive_ = zip_open(path.c_str(), mode == Mode::read ? ZIP_RDONLY : 0, &code);
@@ -64,8 +68,18 @@ void ZipPackage::put(const std::string& name, std::string content) {
   const std::string& data = buffers_.back();
   zip_source_t* source = zip_source_buffer(archive_, data.data(), data.size(), 0);
   if (source == nullptr) throw XlsxError("the part <" + name + "> cannot be written: " + reason());
-  if (zip_file_add(archive_, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+  const bool replaces = has(name);
+  const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
     zip_source_free(source);
+    throw XlsxError("the part <" + name + "> cannot be written: " + reason());
+  }
+  // Sheet XML repeats itself so much that deflate's higher levels spend many
+  // times as long for a few per cent of size. libzip ignores a level when the
+  // method named equals the entry's former one (deflate for a replaced entry,
+  // "default" for a new one), so each gets the other name of deflate.
+  const zip_int32_t method = replaces ? ZIP_CM_DEFAULT : ZIP_CM_DEFLATE;
+  if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), method, kDeflateLevel) < 0) {
     throw XlsxError("the part <" + name + "> cannot be written: " + reason());
   }
 }
