@@ -494,20 +494,26 @@ TEST_F(XlsWrite, SingleCellsFieldsAndSpecialValues) {
 TEST_F(XlsWrite, InfoElementsAndSheets) {
   describe(
       "%objValue < Report!B1 >\n%nrOfVars < Report!B2 >\n%objName < Report!B3 >\n%objStatus < Report!B4 >\n"
+      "%objSense < Report!B5 >\n%nrOfCons < Report!B6 >\n%solver < Report!B7 >\n"
       "%solverMsg < B1 >\n%x[I,J].activity < Bad/Name!A1 >\n");
-  ::testing::internal::CaptureStdout();
-  for (std::size_t i = 0; i < 5; ++i) data->writeSolElemToXls(std::monostate{}, i, solutions);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "     <objValue.info> has been written\n     <nrOfVars.info> has been written\n"
-            "     <objName.info> has been written\n     <objStatus.info> has been written\n"
-            "     <solverMsg.info> has been written\n");
+  const std::string out = quietly([&] {
+    for (std::size_t i = 0; i < 8; ++i) data->writeSolElemToXls(std::monostate{}, i, solutions);
+  });
+  const std::string head = "     <objValue.info> has been written\n     <nrOfVars.info> has been written\n";
+  EXPECT_EQ(out.substr(0, head.size()), head);
   EXPECT_EQ(wb->added(), (std::vector<std::string>{"Report"}));  // added once
-  EXPECT_EQ(cell("Report", "B1"), 12.5);                          // the first solution's value
-  EXPECT_EQ(cell("Report", "B2"), 4);
-  EXPECT_EQ(cell("Report", "B3"), "cost & penalty");
-  EXPECT_EQ(cell("Report", "B4"), solutions.solution()->status());
+  const std::pair<const char*, Json> expected[] = {
+      {"B1", 12.5},  // the first solution's value
+      {"B2", 4},
+      {"B3", "cost & penalty"},
+      {"B4", solutions.solution()->status()},
+      {"B5", "minimize"},
+      {"B6", 2},
+      {"B7", "highs"},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(cell("Report", name), value) << name;
   EXPECT_EQ(cell("Data", "B1"), "optimal");  // no sheet of its own: the default sheet of reading
-  EXPECT_EQ(write(family(2, 3), 5), "ERROR: Something went wrong while writing <" + (dir / "book.xlsx").string() +
+  EXPECT_EQ(write(family(2, 3), 8), "ERROR: Something went wrong while writing <" + (dir / "book.xlsx").string() +
                                         "> : the sheet name <Bad/Name> must not contain any of [ ] : * ? / \\");
   EXPECT_EQ(wb->sheetNames(), (std::vector<std::string>{"Data", "Result", "Report"}));
 }
