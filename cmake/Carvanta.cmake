@@ -1,5 +1,15 @@
 # Shared build settings and the helpers every package folder uses.
 
+# Debug information makes the sanitizer builds large (one build tree of all tests
+# is several GB): programs are linked with compressed debug sections, and static
+# libraries are thin archives that name their objects instead of copying them.
+# Neither changes what the compiler produces, so cached objects stay valid.
+add_link_options(-Wl,--compress-debug-sections=zlib)
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 if(NOT DEFINED CARVANTA_SANITIZE)
   set(CARVANTA_SANITIZE "")
 endif()
