@@ -128,6 +128,14 @@ TEST_F(LocationE2e, ByCoordinatesAndWithoutSolution) {
   EXPECT_EQ(status["status"], "error") << status.dump();
   EXPECT_NE(status.dump().find("wrong p 0 - between 1 and the number of sources 2 expected"), std::string::npos)
       << status.dump();
+  // Data that the modelling-language program refuses (a cost that is no
+  // number) fail the job with the program's message: never "no solution".
+  host->send(R"({"jsonrpc": "2.0", "id": "nan", "method": "solve", "params": {"type": "pmedian", "p": 1, "varCosts": [[NaN, 1], [2, 3]]}})");
+  const Json nan = host->readAnswer("nan", &seen);
+  ASSERT_TRUE(nan.contains("result")) << nan.dump();
+  const Json failed = finalStatus(nan["result"]["id"]);
+  EXPECT_EQ(failed["status"], "error") << failed.dump();
+  EXPECT_NE(failed.dump().find("NaN is not a valid value"), std::string::npos) << failed.dump();
 }
 
 // OR-Library instances through the handlers: within the item's gap of the
