@@ -92,6 +92,12 @@ bool wholeValue(const Json& v, std::int64_t& out) {
 
 }  // namespace
 
+int usageOf(const Json& flow, bool isFixedCosts, const Json& fixedCost, const std::function<Json()>& useVariable) {
+  if (realValue(flow) > 1e-9) return 1;
+  if (!isFixedCosts || realValue(fixedCost) <= 0) return 0;
+  return std::nearbyint(realValue(useVariable())) == 1 ? 1 : 0;
+}
+
 bool truthy(const Json& v) {
   if (v.is_null()) return false;
   if (v.is_boolean()) return v.get<bool>();

@@ -6,6 +6,7 @@
 // (base::textOf). Names: the plural for a whole vector ("minimal
 // capacities"), the singular for one element ("minimal capacity").
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/json.h"
@@ -41,6 +42,12 @@ base::Json sumOf(const base::Json& values);
 base::Json plus(const base::Json& a, const base::Json& b);
 base::Json minus(const base::Json& a, const base::Json& b);
 base::Json times(const base::Json& a, const base::Json& b);
+// The usage of an edge (or of a mode on it): 1 when its flow exceeds 1e-9;
+// else, with fixed costs and a fixed cost above 0, 1 when its use variable
+// (read only then) rounds to 1, a half to the even neighbour; else 0.
+int usageOf(const base::Json& flow, bool isFixedCosts, const base::Json& fixedCost,
+            const std::function<base::Json()>& useVariable);
+
 // A value taken as a truth value: null, false, 0, "" and [] are false.
 bool truthy(const base::Json& v);
 // A number (or truth value) as a real.

@@ -70,6 +70,27 @@ TEST(FlowChecksTest, ParallelEdgesAreOrderedPairs) {
             "Carvanta error: Parallel edges (i,j) are not supported by this model");
 }
 
+TEST(FlowChecksTest, UsageFromTheFlowOrTheRoundedUseVariable) {
+  struct Case {
+    Json flow;
+    bool fixed;
+    Json fixedCost, y;
+    int usage;
+    bool readsY;
+  };
+  const std::vector<Case> cases = {
+      {1e-9, false, 0, 0, 0, false},     {2e-9, false, 0, 0, 1, false},   {0.4, true, 10, 0, 1, false},
+      {0, true, 8, 1, 1, true},          {0, true, 8, 0.5, 0, true},      {0, true, 8, 0.51, 1, true},
+      {0, true, 10, 0.9999, 1, true},    {0, true, 10, 1.5, 0, true},     {1e-10, true, 0, 1, 0, false},
+      {0, true, -1, 1, 0, false},        {0, false, 8, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    bool read = false;
+    EXPECT_EQ(usageOf(c.flow, c.fixed, c.fixedCost, [&] { read = true; return c.y; }), c.usage) << c.flow << " " << c.y;
+    EXPECT_EQ(read, c.readsY) << c.flow << " " << c.y;
+  }
+}
+
 TEST(FlowChecksTest, ArithmeticKeepsIntegersWhole) {
   EXPECT_EQ(base::textOf(sumOf(Json::parse("[1, 2, 3]"))), "6");
   EXPECT_EQ(base::textOf(sumOf(Json::parse("[1, 2.5]"))), "3.5");

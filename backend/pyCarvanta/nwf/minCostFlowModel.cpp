@@ -1,6 +1,5 @@
 #include "pyCarvanta/nwf/minCostFlowModel.h"
 
-#include <cmath>
 #include <vector>
 
 #include "pyCarvanta/nwf/checks.h"
@@ -86,16 +85,8 @@ void MinCostFlowModel::solve() {
 void MinCostFlowModel::readUsages_() {
   const pyModra::ElementFamily* y = variable_("y");
   Json usages = Json::array();
-  for (std::int64_t e = 0; e < nrOfEdges_; ++e) {
-    int used = 0;
-    if (flows_[e].get<double>() > 1e-9) {
-      used = 1;
-    } else if (isFixedCosts_ && fixedCosts_[e].get<double>() > 0) {
-      // nearest integer, a half to the even one: 1 exactly for 0.5 < y < 1.5
-      used = std::nearbyint(activity_(y, edgeKey(edges_[e])).get<double>()) == 1 ? 1 : 0;
-    }
-    usages.push_back(used);
-  }
+  for (std::int64_t e = 0; e < nrOfEdges_; ++e)
+    usages.push_back(usageOf(flows_[e], isFixedCosts_, fixedCosts_[e], [&] { return activity_(y, edgeKey(edges_[e])); }));
   usages_ = std::move(usages);
 }
 

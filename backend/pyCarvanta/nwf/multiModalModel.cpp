@@ -111,13 +111,8 @@ void MultiModalModel::solve() {
     Json flowRow = Json::array(), usageRow = Json::array();
     for (std::int64_t k = 0; k < nrOfModes_; ++k) {
       const Json flow = activity_(x, edgeKey(edges_[e], k));
-      int used = 0;
-      if (realValue(flow) > 1e-9)
-        used = 1;
-      else if (realValue(fixedCosts_[e][k]) > 0)
-        used = std::nearbyint(realValue(activity_(y, edgeKey(edges_[e], k)))) == 1 ? 1 : 0;
+      usageRow.push_back(usageOf(flow, true, fixedCosts_[e][k], [&] { return activity_(y, edgeKey(edges_[e], k)); }));
       flowRow.push_back(flow);
-      usageRow.push_back(used);
     }
     flows.push_back(std::move(flowRow));
     usages.push_back(std::move(usageRow));
