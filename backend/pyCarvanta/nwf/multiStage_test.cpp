@@ -75,6 +75,22 @@ TEST_F(MultiStageTest, ClosedWarehousesAndShortageCosts) {
   EXPECT_DOUBLE_EQ(num(wlp.getObjValue()), 12 + 1 + 14);
 }
 
+TEST_F(MultiStageTest, ARepeatedPairFromAWarehouseIsSingleSourcedAtItsHead) {
+  // two edges 1 -> 2 from warehouse 1: the second ends at the dummy node 4, and
+  // the single-source arc is the added edge from there to customer 2
+  MultiStageWlp wlp(Json::parse("[[0, 1], [1, 2], [1, 2]]"), Json::parse("[1, 1, 2]"), Json::parse("[3, 0, 0]"),
+                    {.demands = Json::parse("[0, 0, 3]"), .nodeFixedCosts = Json::parse("[0, 5, 0]"),
+                     .maxCaps = Json::parse("[null, 2, null]"), .isSingleSource = true});
+  EXPECT_EQ(wlp.extension().edges, Json::parse("[[0, 1], [3, 2], [3, 4], [1, 3], [4, 2]]"));
+  EXPECT_EQ(wlp.inner().ssArcs(), Json::parse("[[3, 2], [4, 2]]"));
+  EXPECT_EQ(wlp.inner().ssNodes(), Json::parse("[2]"));
+  wlp.solve();
+  ASSERT_TRUE(wlp.isSolution()) << wlp.getMessage();
+  // one of the two edges carries all 3 units: the one without a limit
+  EXPECT_EQ(wlp.getUsages(), Json::parse("[1, 0, 1]"));
+  EXPECT_NEAR(num(wlp.getObjValue()), 3 + 6 + 5, 1e-6);
+}
+
 TEST_F(MultiStageTest, WithoutWarehousesNothingIsOpen) {
   MultiStageWlp wlp(Json::parse("[[0, 1]]"), Json::parse("[1]"), Json::parse("[2, 0]"),
                     {.demands = Json::parse("[0, 2]"), .nodeMaxCaps = Json::parse("[null, 50]")});
