@@ -1,12 +1,17 @@
 #include "carvantaCore/geo/matrixCache.h"
 
+#include <libdeflate.h>
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "base/sha256.h"
@@ -101,10 +106,11 @@ class Statement {
   }
   double realColumn(int i) const { return sqlite3_column_double(stmt_, i); }
   std::int64_t intColumn(int i) const { return sqlite3_column_int64(stmt_, i); }
-  std::string blobColumn(int i) const {
+  // Valid until the statement steps again or ends.
+  std::string_view blobView(int i) const {
     const void* p = sqlite3_column_blob(stmt_, i);
     int n = sqlite3_column_bytes(stmt_, i);
-    return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+    return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
   }
 
  private:
@@ -142,7 +148,8 @@ std::string compress(std::string_view text) {
   return out;
 }
 
-std::string decompress(const std::string& bytes) {
+// zlib's own inflate: slower, but it names the fault of a stream it cannot read.
+std::string zlibDecompress(std::string_view bytes) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) throw std::runtime_error("zlib: cannot start inflate");
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -164,6 +171,40 @@ std::string decompress(const std::string& bytes) {
   out.resize(produced);
   return out;
 }
+
+// The text of a stored stream (zlib format, as zlib writes it), inflated in one
+// call into a buffer that grows until the text fits: the stream does not say
+// its length. The buffer is not cleared first; only what the inflater wrote is
+// read.
+class Inflated {
+ public:
+  explicit Inflated(std::string_view bytes) {
+    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!inflater) throw std::runtime_error("zlib: cannot start inflate");
+    std::size_t capacity = std::max<std::size_t>(bytes.size() * 4, 1 << 16);
+    for (;;) {
+      buffer_.reset(new char[capacity]);
+      const libdeflate_result rc =
+          libdeflate_zlib_decompress(inflater.get(), bytes.data(), bytes.size(), buffer_.get(), capacity, &size_);
+      if (rc == LIBDEFLATE_SUCCESS) return;
+      if (rc != LIBDEFLATE_INSUFFICIENT_SPACE) break;
+      capacity *= 2;
+    }
+    // A stream that cannot be read: zlib says why (or, should it read what the
+    // fast inflater refused, gives the text).
+    fallback_ = zlibDecompress(bytes);
+    buffer_.reset();
+  }
+  std::string_view text() const {
+    return buffer_ ? std::string_view(buffer_.get(), size_) : std::string_view(fallback_);
+  }
+
+ private:
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  std::string fallback_;
+};
 
 }  // namespace
 
@@ -191,26 +232,35 @@ bool MatrixCache::read(const std::string& key, const std::function<void(std::str
   try {
     Connection db = connect(fileName_);
     double created = 0;
-    std::string data;
+    double time = 0;
+    std::optional<Inflated> text;
+    std::string fault;
     {
       Statement select(db, "SELECT created, data FROM matrices WHERE key=?");
       select.bind(1, key);
       if (!select.step()) return false;
       created = select.realColumn(0);
-      data = select.blobColumn(1);
+      time = now();
+      if (time - created <= maxAge_) {
+        // Inflated straight from the row, without a copy of the stored bytes.
+        try {
+          text.emplace(select.blobView(1));
+        } catch (const std::exception& e) {
+          fault = e.what();
+        }
+      }
     }
-    double time = now();
     if (time - created > maxAge_) {
       Statement(db, "DELETE FROM matrices WHERE key=?").bind(1, key).step();
       return false;
     }
-    std::string fault;
     try {
-      decode(decompress(data));
+      if (text) decode(text->text());
     } catch (const std::exception& e) {
       fault = e.what();
       if (fault.empty()) fault = "unreadable entry";
     }
+    if (!text && fault.empty()) fault = "unreadable entry";
     if (!fault.empty()) {
       // A corrupt entry would fail every later read too: drop it (unless a fresh
       // download has replaced it in the meantime).

@@ -73,6 +73,16 @@ TEST_F(MatrixCacheTest, StoresTheCompactJsonTextAsAZlibStream) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+// The stream does not say how long its text is: texts of any ratio come back whole.
+TEST_F(MatrixCacheTest, ReadsTextsOfEveryCompressionRatio) {
+  MatrixCache cache = make();
+  const base::Json values[] = {base::Json::array(), base::Json(std::string(3000000, 'a')),
+                               base::Json(std::string(70000, 'b'))};
+  for (std::size_t i = 0; i < std::size(values); ++i) cache.put("k" + std::to_string(i), values[i]);
+  for (std::size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(cache.get("k" + std::to_string(i)), values[i]) << i;
+  EXPECT_TRUE(log.messages("warning").empty());
+}
+
 TEST_F(MatrixCacheTest, ReadsAnEntrySeededByTheShellAndUpdatesItsLastUse) {
   MatrixCache cache = make();
   // sqlar_compress of the shell writes a zlib stream (when that is shorter than the text).

@@ -1,6 +1,7 @@
 #include "carvantaCore/geo/rawMatrices.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <stdexcept>
 
@@ -91,6 +92,36 @@ void appendTable(std::string& out, const std::vector<double>& values, std::size_
   out += ']';
 }
 
+// Reads one number of a table as std::from_chars does; gives the end of its text,
+// or null. Most entries are short decimals (metres and seconds with two places):
+// their digits as an integer (below 2^53) divided by a power of ten (exact up to
+// 1e22) is one correctly rounded division, the very value from_chars gives, so
+// only the other forms go the long way.
+const char* readNumber(const char* p, const char* end, double& out) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* q = p;
+  const bool negative = q < end && *q == '-';
+  if (negative) ++q;
+  const char* wholeStart = q;
+  std::uint64_t digitsValue = 0;
+  int digits = 0, fraction = 0;
+  for (; q < end && *q >= '0' && *q <= '9'; ++q, ++digits)
+    digitsValue = digitsValue * 10 + static_cast<unsigned>(*q - '0');
+  const bool hasWhole = q > wholeStart;
+  if (hasWhole && q < end && *q == '.') {
+    for (++q; q < end && *q >= '0' && *q <= '9'; ++q, ++digits, ++fraction)
+      digitsValue = digitsValue * 10 + static_cast<unsigned>(*q - '0');
+  }
+  if (hasWhole && digits <= 15 && !(q < end && (*q == 'e' || *q == 'E'))) {
+    const double value = static_cast<double>(digitsValue) / kPowersOfTen[fraction];
+    out = negative ? -value : value;
+    return q;
+  }
+  auto [stop, ec] = std::from_chars(p, end, out);
+  return ec == std::errc() ? stop : nullptr;
+}
+
 // Reads the record as our writer lays it out, straight into the tables, without
 // a JSON tree of two million numbers. Gives up (returns false) at anything it does
 // not expect; the caller then reads the text with the general JSON reader.
@@ -162,8 +193,8 @@ class FastRecordReader {
       for (std::size_t c = 0; c < cols_; ++c) {
         if (c && !take(',')) return false;
         double v = 0;
-        auto [end, ec] = std::from_chars(s_.data() + i_, s_.data() + s_.size(), v);
-        if (ec != std::errc() || !std::isfinite(v)) return false;
+        const char* end = readNumber(s_.data() + i_, s_.data() + s_.size(), v);
+        if (!end || !std::isfinite(v)) return false;
         i_ = static_cast<std::size_t>(end - s_.data());
         out[k++] = v;
       }

@@ -64,6 +64,27 @@ TEST(FromCacheText, ReadsBackWhatWasWritten) {
   EXPECT_EQ(back.osmDate, raw.osmDate);
 }
 
+// The short decimals of the web services are read by a quicker road than the
+// other forms: every written value must still come back to the bit, the sign of
+// zero included.
+TEST(FromCacheText, ReadsEveryValueBackToTheBit) {
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<long long> cents(-100000000000LL, 100000000000LL);
+  std::uniform_real_distribution<double> mantissa(-10, 10);
+  std::uniform_int_distribution<int> exponent(-12, 20);
+  std::vector<double> values;
+  for (int i = 0; i < 3000; ++i) values.push_back(static_cast<double>(cents(rng)) / 100);
+  for (int i = 0; i < 3000; ++i) values.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
+  values.insert(values.end(), {0.0, -0.0, 0.1, 0.3, 1e-5, 999999999999999.9, 9007199254740993.0,
+                               0.30000000000000004, 123456789.12345679, std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::denorm_min()});
+  const RawMatrices back = fromCacheText(cacheText(sample(values, values, 1, values.size())), 1, values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    ASSERT_EQ(back.data->distances[i], values[i]) << base::formatReal(values[i]);
+    ASSERT_EQ(std::signbit(back.data->distances[i]), std::signbit(values[i])) << base::formatReal(values[i]);
+  }
+}
+
 TEST(FromCacheText, ReadsAnyLayoutOfTheSameRecord) {
   // Blanks, another member order, escapes and further members: the same record.
   const std::string text =
