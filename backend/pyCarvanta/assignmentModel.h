@@ -11,7 +11,6 @@
 // Results use 1-based source numbers in the destination mapping (-1: none) and
 // 0-based positions everywhere else, as the location handlers expect.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
