@@ -259,6 +259,7 @@ void AssignmentModel::readSolution() {
       if (a >= largest) destSourceMapping_[j - 1] = i;
     }
   }
+  totalCosts_ = valueOf(totalCosts_);
 }
 
 void AssignmentModel::solve() {

@@ -101,6 +101,10 @@ class AssignmentModel {
   virtual std::vector<pyModra::ModraParameterPtr> makeParameters() = 0;
   // A scalar parameter with its value.
   static pyModra::ModraParameterPtr scalar(const std::string& name, const base::Json& value);
+  // The objective value of a solution read back, from the solver's value and
+  // the shares just read; the solver's value itself unless the kind says else.
+  virtual double valueOf(double solverValue) const { return solverValue; }
+  const std::vector<std::vector<double>>& costRows() const { return costs_; }
 
   pyModra::ModraSetPtr sources_, destinations_, edgesSet_, fixedEdgesSet_;
   pyModra::ModraParameterPtr c_, isRelaxed_;

@@ -14,4 +14,19 @@ PCentre::PCentre(const base::Json& p, const base::Json& varCosts, const base::Js
                  const base::Json& demands, bool isCap, bool isDemandWeighted, const PMedianOptions& options)
     : PMedian(pCentreKind(), p, varCosts, supplies, demands, isCap, isDemandWeighted, options) {}
 
+double PCentre::valueOf(double solverValue) const {
+  const auto& shares = getShares();
+  const auto& costs = costRows();
+  bool any = false;
+  double largest = 0;
+  for (std::size_t i = 0; i < shares.size(); ++i)
+    for (std::size_t j = 0; j < shares[i].size(); ++j) {
+      if (shares[i][j] == 0) continue;
+      const double cost = costs[i][j] * (isDemandWeighted_ == 1 ? demands()[j].get<double>() : 1.0);
+      if (!any || cost > largest) largest = cost;
+      any = true;
+    }
+  return any ? largest : solverValue;
+}
+
 }  // namespace pyCarvanta

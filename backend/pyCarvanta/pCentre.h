@@ -15,6 +15,11 @@ class PCentre : public PMedian {
  public:
   PCentre(const base::Json& p, const base::Json& varCosts, const base::Json& supplies, const base::Json& demands,
           bool isCap, bool isDemandWeighted, const PMedianOptions& options = {});
+
+ private:
+  // The largest cost (demand-weighted when so set) of a pair with a share:
+  // exactly the value the solver's bound variable approximates.
+  double valueOf(double solverValue) const override;
 };
 
 detail::AssignmentKind pCentreKind();

@@ -35,8 +35,8 @@ TEST_P(PCentreOracle, MatchesBruteForce) {
   EXPECT_EQ(testing::faultOf(in, a, c.p, c.cap, c.singleSource), "");
   const double optimum =
       c.cap ? testing::capPCentreOptimum(in, c.p, c.singleSource) : testing::pCentreOptimum(in, c.p, c.weighted);
-  // The value is the largest cost of a pair in use.
-  EXPECT_NEAR(model.getObjValue(), testing::pCentreValue(in, a, c.weighted), 1e-6);
+  // The value is the largest cost of a pair in use, exactly.
+  EXPECT_EQ(model.getObjValue(), testing::pCentreValue(in, a, c.weighted));
   if (model.nrOfNodes() > 100) {
     EXPECT_GE(model.getObjValue(), optimum - 1e-6);
     // With capacities the heuristic offers only the pairs within the sources'

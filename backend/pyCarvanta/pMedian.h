@@ -38,6 +38,8 @@ class PMedian : public detail::AssignmentModel {
   std::vector<pyModra::ModraParameterPtr> makeParameters() override;
 
   base::Json p_;
+
+ protected:
   int isDemandWeighted_ = 0;
 };
 

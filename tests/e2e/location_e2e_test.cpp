@@ -92,7 +92,6 @@ TEST_F(LocationE2e, OneItemPerKind) {
     ASSERT_EQ(answer["status"], "solution") << answer.dump();
     const Json& r = answer["results"];
     EXPECT_EQ(keysOf(r), k.keys) << r.dump();
-    // The p-centre value is the solver's continuous bound variable.
     EXPECT_NEAR(r["objVal"].get<double>(), k.objVal.get<double>(), 1e-6) << r.dump();
   }
   const Json median = solve(kinds[0].item)["results"];
@@ -185,7 +184,7 @@ TEST_F(OrLibrary, PCentreOnPmed1) {
     EXPECT_EQ(r["activeSources"][i], 1);
     largest = std::max(largest, item["varCosts"][i][j].get<double>());
   }
-  EXPECT_NEAR(r["objVal"].get<double>(), largest, 1e-6);
+  EXPECT_EQ(r["objVal"].get<double>(), largest);
 }
 
 TEST_F(OrLibrary, Cap71AsSingleSourceWlp) {
