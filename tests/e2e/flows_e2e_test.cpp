@@ -145,6 +145,12 @@ TEST_F(FlowsE2e, InfeasibleMinimalCapacitiesGiveNoSolution) {
                              {"maxCaps", {5, 2}},
                              {"minCaps", {4, 0}}});
   EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
+  // the handler's and the model's log lines
+  const fs::path log = host->logDir() / "carvantaLocal.log";
+  const std::string text = fs::exists(log) ? base::readFile(log) : "";
+  EXPECT_NE(text.find("    ... solving maximal flow problem"), std::string::npos) << text;
+  EXPECT_NE(text.find("    ... no solution has been found ("), std::string::npos) << text;
+  EXPECT_NE(text.find("no solution - "), std::string::npos) << text;
 }
 
 TEST_F(FlowsE2e, MultiCommodityFlowsAsRowsPerCommodity) {
@@ -169,6 +175,7 @@ TEST_F(FlowsE2e, MultiModalFlowsAndUsagesPerMode) {
                              {"fixedCosts", {{0, 10}}},
                              {"supplies", {6, 0}},
                              {"demands", {0, 6}},
+                             {"nodeMinCaps", Json::array()},
                              {"nodeMaxCaps", {nullptr, 10}}});
   ASSERT_EQ(answer["status"], "solution") << answer.dump();
   const Json& r = answer["results"];
