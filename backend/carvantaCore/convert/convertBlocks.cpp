@@ -109,9 +109,9 @@ std::string NodeList::freeId(const std::string& id) {
   return candidate;
 }
 
-std::string NodeList::idOf(const Json& name) const {
+std::string NodeList::idOf(const Json& name, const std::string& where) const {
   std::string id(trim(textForm(name)));
-  if (!byId_.count(id)) fail(Kind::Value, "unknown node " + id);
+  if (!byId_.count(id)) fail(Kind::Value, (where.empty() ? "" : where + ": ") + "unknown node " + id);
   return id;
 }
 

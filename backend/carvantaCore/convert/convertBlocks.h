@@ -34,8 +34,9 @@ class NodeList {
   base::Json& add(const base::Json& row, const std::vector<std::string>& roles, const Attributes& attributes = {},
                   const AddOptions& options = {});
   // The id of an existing node (the text form of name, trimmed); ConvertError
-  // (Value) "unknown node <text>" when there is none.
-  std::string idOf(const base::Json& name) const;
+  // (Value) "unknown node <text>" when there is none, after "<where>: " when the
+  // caller names the row.
+  std::string idOf(const base::Json& name, const std::string& where = "") const;
 
   std::size_t size() const noexcept { return nodes_.size(); }
   const std::deque<base::Json>& nodes() const noexcept { return nodes_; }

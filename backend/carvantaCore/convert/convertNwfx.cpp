@@ -61,8 +61,8 @@ Json convertNwfx(const Json& data, const std::string& id, const std::string& sou
   for (std::size_t k = 0; k < edgeRows.size(); ++k) {
     const Json& row = edgeRows[k];
     const std::string where = rowLabel(source, "EDGES", k + 1);
-    Json edge = {{"from", nodes.idOf(requiredCell(row, "From", where))},
-                 {"to", nodes.idOf(requiredCell(row, "To", where))}};
+    Json edge = {{"from", nodes.idOf(requiredCell(row, "From", where), where)},
+                 {"to", nodes.idOf(requiredCell(row, "To", where), where)}};
     Json capacity = unlimitedOrNumber(cell(row, "MaxCap"));
     if (!capacity.is_null() && capacity != "M") edge["capacity"] = std::move(capacity);
     Json minFlow = number(cell(row, "MinCap"));

@@ -1,6 +1,8 @@
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "carvantaCore/convert/convertBlocks.h"
@@ -78,8 +80,8 @@ Json convertTspx(const Json& data, const std::string& id, const std::string& sou
     for (std::size_t k = 0; k < it->size(); ++k) {
       const Json& row = (*it)[k];
       const std::string where = rowLabel(source, "EDGES", k + 1);
-      Json edge = {{"from", nodes.idOf(requiredCell(row, "From", where))},
-                   {"to", nodes.idOf(requiredCell(row, "To", where))}};
+      Json edge = {{"from", nodes.idOf(requiredCell(row, "From", where), where)},
+                   {"to", nodes.idOf(requiredCell(row, "To", where), where)}};
       const Json& type = cell(row, "Type");
       if (!type.is_null() && upperAscii(trim(textForm(type))) == "D") edge["directed"] = true;
       edges.push_back(std::move(edge));

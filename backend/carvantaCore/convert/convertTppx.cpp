@@ -30,9 +30,9 @@ const Json* matrixOf(const Json& data, const char* name) {
   return it == matrices.end() || it->empty() ? nullptr : &*it;
 }
 
-const Json& entry(const Json& matrix, const char* name, std::size_t i, std::size_t j) {
+const Json& entry(const Json& matrix, const char* name, std::size_t i, std::size_t j, const std::string& source) {
   if (i >= matrix.size() || j >= matrix[i].size())
-    fail(Kind::Lookup, std::string("matrix ") + name + " has no entry in row " + std::to_string(i + 1) + ", column " +
+    fail(Kind::Lookup, source + ": matrix " + name + " has no entry in row " + std::to_string(i + 1) + ", column " +
                            std::to_string(j + 1));
   return matrix[i][j];
 }
@@ -98,14 +98,14 @@ Json convertTppx(const Json& data, const std::string& id, const std::string& sou
     Json edges = Json::array();
     for (std::size_t i = 0; i < suppliers.size(); ++i) {
       for (std::size_t j = 0; j < customers.size(); ++j) {
-        if (costs && entry(*costs, "COSTS", i, j) == "M") continue;
+        if (costs && entry(*costs, "COSTS", i, j, source) == "M") continue;
         Json edge = {{"from", suppliers[i]}, {"to", customers[j]}};
         if (capacities) {
-          const Json& v = entry(*capacities, "CAPACITIES", i, j);
+          const Json& v = entry(*capacities, "CAPACITIES", i, j, source);
           if (v != "M") edge["capacity"] = v;
         }
         if (fixedCosts) {
-          const Json& v = entry(*fixedCosts, "FIXEDCOSTS", i, j);
+          const Json& v = entry(*fixedCosts, "FIXEDCOSTS", i, j, source);
           if (!isFalsy(v)) edge["fixedCost"] = v;
         }
         edges.push_back(std::move(edge));

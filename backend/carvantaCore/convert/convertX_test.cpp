@@ -78,7 +78,17 @@ TEST(ConvertDriver, NamesFormatsAndTheirRefusals) {
   EXPECT_EQ(targetName("a.b.tspx"), "a.b.tspx.crva");
   EXPECT_EQ(targetName("/old/drogma.CLPX"), "drogma.clpx.crva");
   EXPECT_EQ(targetName("C:\\old\\drogma.TSPX"), "drogma.tspx.crva");
-  // What the scenario model refuses is a validation error, not a skip.
+  // What the scenario model refuses is a validation error, not a skip: a node name
+  // that the reader took for a number, a fixed cost "M" on a connection.
+  EXPECT_EQ(outcome([&] { convertText("TSPX 1\nNODES\n1\nID\tName\tx\ty\nA\t17\t8\t50\n", "n.TSPX"); }),
+            "ValidationError: 1 validation error for Scenario: nodes.0.name: Input should be a valid string");
+  EXPECT_EQ(outcome([&] {
+              convertText("TPPX 1\nSOURCES\n1\nID\tx\ty\nS\t8\t50\nDESTINATIONS\n2\nID\tx\ty\nD\t9\t50\nE\t9\t51\n"
+                          "FIXEDCOSTS\nM\t1\n",
+                          "f.TPPX");
+            }),
+            "ValidationError: 1 validation error for Scenario: networks.connections.edges.0.fixedCost: Input should "
+            "be a valid number");
   EXPECT_EQ(outcome([&] { convertText("TSPX 1\nNODES\n1\nID\tx\ty\nA\t8\t95\n", "far.TSPX"); }),
             "ValidationError: 1 validation error for Scenario: nodes.0: Value error, node A: coordinates [lat, lon] "
             "expected");

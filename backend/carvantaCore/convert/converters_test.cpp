@@ -59,7 +59,7 @@ TEST(ConvertTppx, MatricesDecideTheNetworkOfConnections) {
     }
   }
   EXPECT_EQ(failureOf(convertTppx, "TPPX 1\n" + TPP_TABLES + "COSTS\n1\tM\n3\n"),
-            "LookupError: matrix COSTS has no entry in row 2, column 2");
+            "LookupError: x.X: matrix COSTS has no entry in row 2, column 2");
   // Without a network the shapes of the matrices are never looked at.
   EXPECT_EQ(failureOf(convertTppx, "TPPX 1\n" + TPP_TABLES + "COSTS\n1\n"), "ok");
 }
@@ -217,7 +217,7 @@ TEST(ConvertNwfx, CapacitiesOfNodesAndEdges) {
             "ValueError: x.X NODES row 1: Volume 'much' is not a number");
   EXPECT_EQ(failureOf(convertNwfx, nodes + "M\nEDGES\n0\nFrom\tTo\n"),
             "ValueError: x.X NODES row 1: Volume 'M' is not a number");
-  EXPECT_EQ(failureOf(convertNwfx, nodes + "1\nEDGES\n1\nFrom\tTo\nA\tZ\n"), "ValueError: unknown node Z");
+  EXPECT_EQ(failureOf(convertNwfx, nodes + "1\nEDGES\n1\nFrom\tTo\nA\tZ\n"), "ValueError: x.X EDGES row 1: unknown node Z");
   EXPECT_EQ(failureOf(convertNwfx, nodes + "1\nEDGES\n1\nFrom\nA\n"), "LookupError: x.X EDGES row 1: no column To");
   EXPECT_EQ(failureOf(convertNwfx, nodes + "1\n"), "LookupError: x.X: no table EDGES");
 }
@@ -274,7 +274,7 @@ TEST(ConvertTspx, EdgesActiveFlagsAndThePostman) {
             R"("network":"network"})");
   EXPECT_EQ(failureOf(convertTspx, "TSPX 1\nOPTIONS\nProblemType\tCpp\n" + nodes + "EDGES\n0\nFrom\tTo\n"),
             "SkipFile: Cpp without edges");
-  EXPECT_EQ(failureOf(convertTspx, "TSPX 1\n" + nodes + "EDGES\n1\nFrom\tTo\nA\tD\n"), "ValueError: unknown node D");
+  EXPECT_EQ(failureOf(convertTspx, "TSPX 1\n" + nodes + "EDGES\n1\nFrom\tTo\nA\tD\n"), "ValueError: x.X EDGES row 1: unknown node D");
   EXPECT_EQ(failureOf(convertTspx, "TSPX 1\nOPTIONS\n"), "LookupError: x.X: no table NODES");
 }
 

@@ -1,6 +1,7 @@
 #include "carvantaCore/convert/legacyReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>

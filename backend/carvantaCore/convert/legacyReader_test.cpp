@@ -216,6 +216,9 @@ TEST(LegacyRead, FilesAreUtf8OrLatin1AndParsedUnderTheirBareName) {
   EXPECT_EQ(read(write("a.TPPX", "TPPX 1\nM\xfcller\n"))["description"], "M\xc3\xbcller");
   EXPECT_EQ(read(write("b.TPPX", "TPPX 1\nM\xc3\xbcller\n"))["description"], "M\xc3\xbcller");
   EXPECT_EQ(outcome([&] { read(write("c.TPPX", "")); }), "SkipFile: c.TPPX: empty file");
+  // UTF-16 is not taken for Latin-1: its NUL bytes make it an encoding error.
+  EXPECT_EQ(outcome([&] { read(write("d.TPPX", std::string("\xff\xfeT\0P\0P\0X\0\n\0", 12))); }),
+            "ValueError: d.TPPX: unknown encoding - NUL character at byte 5 (UTF-16 or a binary file?)");
   EXPECT_EQ(outcome([&] { read(tmp.path() / "missing.TPPX"); }),
             "FileError: cannot read " + (tmp.path() / "missing.TPPX").string());
   EXPECT_EQ(outcome([&] { read(tmp.path()); }), "FileError: cannot read " + tmp.path().string());
