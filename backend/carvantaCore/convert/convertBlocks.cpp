@@ -19,10 +19,10 @@ const Json& nothing() {
   return null;
 }
 
-double coordinate(const Json& row, std::string_view column, const std::string& where) {
+double coordinate(const Json& row, std::string_view column, const RowLabel& where) {
   const Json& v = requiredCell(row, column, where);
   if (!v.is_number())
-    fail(Kind::Value, where + ": " + std::string(column) + " " + quoted(v) + " is not a number");
+    fail(Kind::Value, where.text() + ": " + std::string(column) + " " + quoted(v) + " is not a number");
   return v.get<double>();
 }
 
@@ -37,9 +37,11 @@ constexpr AddressColumn ADDRESS_COLUMNS[] = {
 
 }  // namespace
 
-std::string rowLabel(const std::string& source, std::string_view table, std::size_t k) {
-  return source + " " + std::string(table) + " row " + std::to_string(k);
+std::string RowLabel::text() const {
+  return source ? *source + " " + std::string(table) + " row " + std::to_string(row) : std::string();
 }
+
+RowLabel rowLabel(const std::string& source, std::string_view table, std::size_t k) { return {&source, table, k}; }
 
 const Json& table(const Json& data, std::string_view name, const std::string& source) {
   const Json& tables = data.at("tables");
@@ -53,9 +55,9 @@ const Json& cell(const Json& row, std::string_view column) {
   return it == row.end() ? nothing() : *it;
 }
 
-const Json& requiredCell(const Json& row, std::string_view column, const std::string& where) {
+const Json& requiredCell(const Json& row, std::string_view column, const RowLabel& where) {
   auto it = row.find(std::string(column));
-  if (it == row.end()) fail(Kind::Lookup, where + ": no column " + std::string(column));
+  if (it == row.end()) fail(Kind::Lookup, where.text() + ": no column " + std::string(column));
   return *it;
 }
 
@@ -109,9 +111,9 @@ std::string NodeList::freeId(const std::string& id) {
   return candidate;
 }
 
-std::string NodeList::idOf(const Json& name, const std::string& where) const {
+std::string NodeList::idOf(const Json& name, const RowLabel& where) const {
   std::string id(trim(textForm(name)));
-  if (!byId_.count(id)) fail(Kind::Value, (where.empty() ? "" : where + ": ") + "unknown node " + id);
+  if (!byId_.count(id)) fail(Kind::Value, (where.source ? where.text() + ": " : "") + "unknown node " + id);
   return id;
 }
 

@@ -20,10 +20,20 @@ using Attributes = std::vector<std::pair<std::string, base::Json>>;
 // several rows name (the same id, coordinates closer than 1e-06 degrees) becomes
 // one node with the roles and attributes of all of them; the same id at another
 // place gets the id followed by "#2", "#3", ... (the smallest free one).
+// A row of a table as messages name it, "<source> <table> row <k>"; the text is
+// made only when a message needs it.
+struct RowLabel {
+  const std::string* source = nullptr;
+  std::string_view table{};
+  std::size_t row = 0;
+  std::string text() const;  // empty for no row
+};
+// The label of row k (counted from 1); source must outlive it.
+RowLabel rowLabel(const std::string& source, std::string_view table, std::size_t k);
+
 struct AddOptions {
   std::string_view idColumn = "ID";
-  // The row's label for messages ("drogma.TPPX SOURCES row 3").
-  std::string where{};
+  RowLabel where{};
 };
 
 class NodeList {
@@ -36,7 +46,7 @@ class NodeList {
   // The id of an existing node (the text form of name, trimmed); ConvertError
   // (Value) "unknown node <text>" when there is none, after "<where>: " when the
   // caller names the row.
-  std::string idOf(const base::Json& name, const std::string& where = "") const;
+  std::string idOf(const base::Json& name, const RowLabel& where = {}) const;
 
   std::size_t size() const noexcept { return nodes_.size(); }
   const std::deque<base::Json>& nodes() const noexcept { return nodes_; }
@@ -74,13 +84,11 @@ struct Skeleton {
 };
 base::Json scenario(const base::Json& data, const std::string& id, const std::string& source, Skeleton parts);
 
-// The label of a row of a table for messages: "<source> <table> row <k>".
-std::string rowLabel(const std::string& source, std::string_view table, std::size_t k);
 // The rows of a table; ConvertError (Lookup) "<source>: no table <name>" when the file has none.
 const base::Json& table(const base::Json& data, std::string_view name, const std::string& source);
 // The cell of a row, null when the row has no such column.
 const base::Json& cell(const base::Json& row, std::string_view column);
 // The cell of a row; ConvertError (Lookup) "<where>: no column <column>" when there is none.
-const base::Json& requiredCell(const base::Json& row, std::string_view column, const std::string& where);
+const base::Json& requiredCell(const base::Json& row, std::string_view column, const RowLabel& where);
 
 }  // namespace carvantaCore::convertX

@@ -72,9 +72,10 @@ TEST(NodeList, IdsNamesAndAddressesFromTheRow) {
     EXPECT_EQ(nodes.add(c.row, {}, {}, {.idColumn = c.idColumn}).dump(), c.expected) << c.why;
   }
   NodeList nodes;
-  EXPECT_EQ(outcome([&] { nodes.add({{"ID", "A"}, {"x", 1}}, {}, {}, {.where = "f.TSPX NODES row 4"}); }),
+  const std::string file = "f.TSPX";
+  EXPECT_EQ(outcome([&] { nodes.add({{"ID", "A"}, {"x", 1}}, {}, {}, {.where = rowLabel(file, "NODES", 4)}); }),
             "LookupError: f.TSPX NODES row 4: no column y");
-  EXPECT_EQ(outcome([&] { nodes.add({{"ID", "A"}, {"x", 1}, {"y", "north"}}, {}, {}, {.where = "f.TSPX NODES row 4"}); }),
+  EXPECT_EQ(outcome([&] { nodes.add({{"ID", "A"}, {"x", 1}, {"y", "north"}}, {}, {}, {.where = rowLabel(file, "NODES", 4)}); }),
             "ValueError: f.TSPX NODES row 4: y 'north' is not a number");
   EXPECT_EQ(nodes.size(), 0u);
 }

@@ -16,10 +16,10 @@ using Kind = ConvertError::Kind;
 namespace {
 
 // The volume of a node row: a number, 0 for no value.
-Json volumeOf(const Json& row, const std::string& where) {
+Json volumeOf(const Json& row, const RowLabel& where) {
   Json v = number(cell(row, "Volume"));
   if (isFalsy(v)) return 0;
-  if (!v.is_number()) fail(Kind::Value, where + ": Volume " + quoted(v) + " is not a number");
+  if (!v.is_number()) fail(Kind::Value, where.text() + ": Volume " + quoted(v) + " is not a number");
   return v;
 }
 
@@ -41,7 +41,7 @@ Json convertNwfx(const Json& data, const std::string& id, const std::string& sou
   std::vector<double> volumes;
   for (std::size_t k = 0; k < nodeRows.size(); ++k) {
     const Json& row = nodeRows[k];
-    const std::string where = rowLabel(source, "NODES", k + 1);
+    const RowLabel where = rowLabel(source, "NODES", k + 1);
     const Json volume = volumeOf(row, where);
     const double v = volume.get<double>();
     if (v != 0) volumes.push_back(v);
@@ -60,7 +60,7 @@ Json convertNwfx(const Json& data, const std::string& id, const std::string& sou
   const Json& edgeRows = table(data, "EDGES", source);
   for (std::size_t k = 0; k < edgeRows.size(); ++k) {
     const Json& row = edgeRows[k];
-    const std::string where = rowLabel(source, "EDGES", k + 1);
+    const RowLabel where = rowLabel(source, "EDGES", k + 1);
     Json edge = {{"from", nodes.idOf(requiredCell(row, "From", where), where)},
                  {"to", nodes.idOf(requiredCell(row, "To", where), where)}};
     Json capacity = unlimitedOrNumber(cell(row, "MaxCap"));

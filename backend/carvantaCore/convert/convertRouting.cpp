@@ -79,7 +79,7 @@ Json convertTspx(const Json& data, const std::string& id, const std::string& sou
   if (auto it = tables.find("EDGES"); it != tables.end()) {
     for (std::size_t k = 0; k < it->size(); ++k) {
       const Json& row = (*it)[k];
-      const std::string where = rowLabel(source, "EDGES", k + 1);
+      const RowLabel where = rowLabel(source, "EDGES", k + 1);
       Json edge = {{"from", nodes.idOf(requiredCell(row, "From", where), where)},
                    {"to", nodes.idOf(requiredCell(row, "To", where), where)}};
       const Json& type = cell(row, "Type");
@@ -139,10 +139,10 @@ Json convertVrpx(const Json& data, const std::string& id, const std::string& sou
   const Json& nodeRows = table(data, "NODES", source);
   for (std::size_t k = 0; k < nodeRows.size(); ++k) {
     const Json& row = nodeRows[k];
-    const std::string where = rowLabel(source, "NODES", k + 1);
+    const RowLabel where = rowLabel(source, "NODES", k + 1);
     const bool isDepot = std::string(trim(textForm(requiredCell(row, "ID", where)))) == depot;
     const Json end = number(cell(row, "End TW"));
-    if (!end.is_null() && !end.is_number()) fail(Kind::Value, where + ": End TW " + quoted(end) + " is not a number");
+    if (!end.is_null() && !end.is_number()) fail(Kind::Value, where.text() + ": End TW " + quoted(end) + " is not a number");
     Json start = number(cell(row, "Start TW"));
     if (isFalsy(start)) start = 0;
     const Json windowEnd = end.is_null() || end.get<double>() >= static_cast<double>(UNBOUNDED_TIME) ? Json() : end;

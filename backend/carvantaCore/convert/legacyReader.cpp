@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 
 #include "base/utf8.h"
 #include "carvantaCore/convert/convertErrors.h"
@@ -220,12 +221,26 @@ class Parser {
     ++i;
     const std::size_t rowCount = checkedCount(table, countText, std::trunc(*count), i);
 
+    // A column name that occurs twice is one key, at its first place, holding the
+    // value of its last column: each column's place among the keys, found once.
+    std::vector<std::string> keys;
+    std::vector<std::size_t> placeOf;
+    std::unordered_map<std::string_view, std::size_t> places;
+    for (const std::string& name : columns) {
+      auto [it, added] = places.try_emplace(name, keys.size());
+      if (added) keys.push_back(name);
+      placeOf.push_back(it->second);
+    }
     Json rows = Json::array();
     const std::string where = label(table) + " row ";
     for (std::size_t k = 0; k < rowCount; ++k) {
       std::vector<Json> cells = rowTokens(lines_[i + k], columns.size(), where + std::to_string(k + 1));
+      std::vector<Json> values(keys.size());
+      for (std::size_t c = 0; c < columns.size(); ++c) values[placeOf[c]] = std::move(cells[c]);
       Json row = Json::object();
-      for (std::size_t c = 0; c < columns.size(); ++c) row[columns[c]] = std::move(cells[c]);
+      auto& members = row.get_ref<Json::object_t&>();
+      members.reserve(keys.size());
+      for (std::size_t p = 0; p < keys.size(); ++p) members.emplace_back(keys[p], std::move(values[p]));
       rows.push_back(std::move(row));
     }
     i += rowCount;
