@@ -44,6 +44,26 @@ class Parser {
         solver(value(word));
       } else if (word == "-opt") {
         solverOption();
+      } else if (word == "-o-opt") {
+        line_.optOut = value(word);
+      } else if (word == "-o-pre") {
+        line_.preOut = value(word);
+      } else if (word == "-o-extern") {
+        line_.externOut = value(word);
+      } else if (word == "-modules") {
+        line_.modules = value(word);
+      } else if (word == "-no-warn-unused") {
+        line_.noWarnUnused = true;
+      } else if (word == "-i-opt") {
+        line_.optIn = value(word);
+      } else if (word == "-i-pre") {
+        line_.preIn = value(word);
+      } else if (word == "-i-extern") {
+        line_.externIn = value(word);
+      } else if (word == "-basename") {
+        line_.baseName = value(word);
+      } else if (word == "-mark-used") {
+        line_.markUsed = followingWords();
       } else if (isOptionWord(word)) {
         unknownOption(word);
       } else if (line_.modelFile.empty()) {
@@ -52,9 +72,14 @@ class Parser {
         warn("argument '" + word + "' ignored");
       }
     }
+    // On a server the precompiled model stands for the model file.
+    if (line_.modelFile.empty() && line_.preIn) line_.modelFile = *line_.preIn;
+    const bool someOut = line_.optOut || line_.preOut || line_.externOut;
+    if (someOut && !(line_.optOut && line_.preOut && line_.externOut))
+      throw UsageError("the precompile step needs -o-opt, -o-pre and -o-extern");
     if (!line_.help) {
       if (line_.modelFile.empty()) throw UsageError("no model file given");
-      if (line_.solutionFile.empty()) throw UsageError("no solution file given (-solution)");
+      if (line_.solutionFile.empty() && !line_.precompile()) throw UsageError("no solution file given (-solution)");
       if (line_.messagesFile.empty()) throw UsageError("no messages file given (-mmsg)");
       if (line_.dataStdinName && !line_.fileAliases.empty())
         throw UsageError("-data-stdin and -filealias cannot be used together");
@@ -153,6 +178,13 @@ std::string helpText() {
          "  -opt highs mip_rel_gap=GAP\n"
          "  -opt highs log_file=PATH\n"
          "  -h                      this text\n"
+         "\n"
+         "Remote jobs:\n"
+         "  -o-opt F -o-pre F -o-extern F -modules precomp -no-warn-unused\n"
+         "                          precompile step: writes the option file, the\n"
+         "                          precompiled model and the external data; no solve\n"
+         "  -i-opt F -i-pre F -i-extern F [-basename NAME] [-mark-used WORDS]\n"
+         "                          run the files of a precompile step\n"
          "\n"
          "Directives in model comments:\n"
          "  #@sense-param P v=minimize w=maximize   objective sense by a data parameter\n"

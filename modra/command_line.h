@@ -3,6 +3,13 @@
 //   modra MODEL -solution FILE.msol [option words] -mmsg FILE.mmsg
 //         [-data-stdin NAME | -filealias ALIAS=FILE]
 // Option words: -solver NAME, -opt SOLVER KEY=VALUE. Unknown words become warnings.
+// The precompile step of a remote job (writes three files, solves nothing):
+//   modra MODEL -o-opt A.optmodra -o-pre A.premodra -o-extern A.extdata
+//         -modules precomp -no-warn-unused [option words] -mmsg FILE.mmsg
+// The run on a server of what that step wrote (the model is the precompiled one):
+//   modra -i-opt A.optmodra -i-pre A.premodra -i-extern A.extdata
+//         [-filealias ALIAS=FILE] [-basename NAME] [-mark-used WORDS]
+//         -solution FILE.msol -mmsg FILE.mmsg
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,6 +42,15 @@ struct CommandLine {
   std::string solver = "highs";
   SolverSettings settings;
   std::vector<Message> warnings;  // unknown or ignored options
+  // The precompile step: the files it writes (all three or none).
+  std::optional<std::string> optOut, preOut, externOut;
+  std::string modules;
+  bool noWarnUnused = false;
+  // The server's run: the files of a precompile step, and the model's name.
+  std::optional<std::string> optIn, preIn, externIn;
+  std::optional<std::string> baseName;
+  std::vector<std::string> markUsed;  // result kinds the caller asks to keep quiet about
+  bool precompile() const { return optOut.has_value(); }
 };
 
 // Parses the arguments after the program name. Throws UsageError.

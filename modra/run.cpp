@@ -72,12 +72,51 @@ class Run {
   Run(const CommandLine& line, ProgramIo io)
       : line_(line),
         io_(io),
-        modelName_(fs::path(line.modelFile).filename().string()),
-        modelStem_(fs::path(line.modelFile).stem().string()),
+        modelName_(line.baseName ? *line.baseName + ".modra" : fs::path(line.modelFile).filename().string()),
+        modelStem_(line.baseName ? *line.baseName : fs::path(line.modelFile).stem().string()),
         messages_(line.warnings) {}
+
+  // The precompile step of a remote job: the model as the precompiled model,
+  // an external-data file and the option file that tells the client the
+  // model, its solver, its messages file and that it takes a data file.
+  int precompile() {
+    progress("MODRA: precompiling model " + line_.modelFile);
+    std::string modelText;
+    try {
+      modelText = readText(line_.modelFile);
+    } catch (const std::runtime_error&) {
+      messages_.push_back(errorMessage("model", modelName_, "the model file " + line_.modelFile + " cannot be read"));
+      return finish(nullptr);
+    }
+    if (line_.modules != "precomp") {
+      messages_.push_back(warningMessage("command line", "", "modules '" + line_.modules + "' ignored; precomp used"));
+    }
+    const auto field = [](const std::string& key, const std::string& what, const std::string& value) {
+      return key + ";" + what + ";;;;;;;;1;\"" + value + "\"\n";
+    };
+    std::string options = "# options of the precompile step of " + modelName_ + "\n";
+    options += field("I", "model file", line_.modelFile);
+    options += field("SOLVER", "solver", line_.solver);
+    // The messages file of the model, named after it (no value: the default name).
+    options += "MMSG;messages file;;;;;;;;0\n";
+    options += field("DATA", "data file", ":");
+    try {
+      writeResultFile(*line_.preOut, modelText);
+      writeResultFile(*line_.externOut, "# external data of " + modelName_ + "\n");
+      writeResultFile(*line_.optOut, options);
+    } catch (const std::exception& e) {
+      io_.err << "modra: " << e.what() << '\n';
+      return 1;
+    }
+    return finish(nullptr);
+  }
 
   int execute() {
     progress("MODRA: model " + line_.modelFile);
+    for (const auto* file : {&line_.optIn, &line_.externIn}) {
+      if (*file && !fs::is_regular_file(**file))
+        messages_.push_back(errorMessage("command line", **file, "the file " + **file + " cannot be read"));
+    }
     std::string modelText;
     try {
       modelText = readText(line_.modelFile);
@@ -202,6 +241,7 @@ int runModra(const std::vector<std::string>& args, ProgramIo io) {
     return 0;
   }
   try {
+    if (line.precompile()) return Run(line, io).precompile();
     return Run(line, io).execute();
   } catch (const std::exception& e) {
     io.err << "modra: " << e.what() << '\n';

@@ -147,6 +147,10 @@ ChildProcess::ChildProcess(const SpawnOptions& options)
     check(posix_spawn_file_actions_adddup2(&s.actions, passFd, PASSED_FD), "spawn actions");
   }
 
+  if (options.workingDirectory) {
+    check(posix_spawn_file_actions_addchdir_np(&s.actions, options.workingDirectory->c_str()), "spawn actions");
+  }
+
   // Own process group, so that a stop reaches everything the child starts;
   // no blocked signals and default actions for those the caller may ignore.
   sigset_t empty;

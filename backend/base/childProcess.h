@@ -36,6 +36,8 @@ struct SpawnOptions {
   std::optional<std::vector<std::string>> environment{};
   // When >= 0: becomes descriptor ChildProcess::PASSED_FD of the child.
   int passFd = -1;
+  // The child's working folder; the caller's when none.
+  std::optional<std::filesystem::path> workingDirectory{};
   // Signals whose default action the child gets back (the caller may ignore them).
   std::vector<int> defaultSignals = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2};
   // Once the child has ended, SIGKILL to what it left behind in its process group.

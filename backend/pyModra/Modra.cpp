@@ -73,26 +73,24 @@ Modra::Modra(const std::string& model, std::shared_ptr<ModraArgs> modraArgs) : m
 Modra::~Modra() {
   try {
     switch (runMode_) {
-      case PYMODRA:
       case MODRA_LOCAL:
       case MODRA_REMOTE_SOLVE:
       case MODRA_REMOTE_RETRIEVE:
         cleanUp();
         break;
       default:
-        // The other modes keep their files, but the program's processes and the
-        // private folder belong to this session alone.
+        // The session's own processes and private folders go, but a remote job
+        // stays on its server: a dump of this session may take it over.
         stopProcessTree(modraBinHandler_.get());
-        if (tmpDir_) {
-          std::error_code ec;
-          std::filesystem::remove_all(*tmpDir_, ec);
-        }
+        cleanUpLocal();
     }
   } catch (...) {
     // A clean-up that failed half-way still leaves no private folder behind.
-    if (tmpDir_) {
-      std::error_code ec;
-      std::filesystem::remove_all(*tmpDir_, ec);
+    for (const auto* dir : {&tmpDir_, &preCompDir_}) {
+      if (*dir) {
+        std::error_code ec;
+        std::filesystem::remove_all(**dir, ec);
+      }
     }
   }
 }
@@ -217,6 +215,11 @@ void Modra::delOption(int pos) {
 // --- solving --------------------------------------------------------------------
 
 void Modra::solve() {
+  if (remoteMode_) {
+    solveRemote();
+    cleanUp();
+    return;
+  }
   // What a failed earlier run left behind goes first.
   if (tmpDir_) cleanUp();
   isCleaned_ = false;
@@ -385,18 +388,29 @@ void Modra::cleanUp() {
     std::string line;
     std::getline(std::cin, line);
   }
-  if (!remoteMode_) stopProcessTree(modraBinHandler_.get());
+  if (remoteMode_) {
+    cleanUpRemote();
+    // A failed remote call inside may have done the rest already.
+    if (isCleaned_) return;
+  } else {
+    stopProcessTree(modraBinHandler_.get());
+  }
   if (modraDataFile_ && !remoteMode_ && (modraArgs_->runMode() == PYMODRA || isXlsData_) && dataFileNamedByRun_) {
     removeFileIfPresent(*modraDataFile_);
   }
   if (modraMsgFile_ && modraArgs_->msgFile().empty()) removeFileIfPresent(*modraMsgFile_);
   if (modraSolFile_ && modraArgs_->solFile().empty()) removeFileIfPresent(*modraSolFile_);
-  if (tmpDir_) {
-    std::error_code ec;
-    std::filesystem::remove_all(*tmpDir_, ec);
-    tmpDir_.reset();
-  }
+  cleanUpLocal();
   isCleaned_ = true;
+}
+
+void Modra::cleanUpLocal() {
+  for (auto* dir : {&tmpDir_, &preCompDir_}) {
+    if (!*dir) continue;
+    std::error_code ec;
+    std::filesystem::remove_all(**dir, ec);
+    dir->reset();
+  }
 }
 
 // --- solution elements ------------------------------------------------------------

@@ -33,11 +33,13 @@
 #include "pyModra/ModraArgs.h"
 #include "pyModra/ModraDefs.h"
 #include "pyModra/ModraException.h"
+#include "pyModra/ModraInstance.h"
 #include "pyModra/ModraMsg.h"
 #include "pyModra/ModraParameter.h"
 #include "pyModra/ModraSet.h"
 #include "pyModra/ModraSolution.h"
 #include "pyModra/ModraSolutionReport.h"
+#include "pyModra/xmlRpc.h"
 
 namespace pyModra {
 
@@ -136,6 +138,50 @@ class Modra {
   // solve(), with a ModraException written to standard error instead of thrown.
   void run();
 
+  // --- remote solving -----------------------------------------------------------
+  // After connect the session is in remote mode: solve() sends the model, its
+  // data and options to the server (or scheduler) at the address and fetches
+  // messages and solutions from there; send, knock and retrieve do the steps
+  // by hand. connect first runs the program's precompile step.
+  void connect(const std::string& modraUrl);
+  // Back to local runs (after the clean-up of the remote job).
+  void disconnect();
+  void send();
+  void knock();
+  void retrieve();
+  void cancel();
+  void setMaxServerQueuingTime(double qTime) { maxModraServerQueuingTime_ = qTime; }
+  double maxServerQueuingTime() const { return maxModraServerQueuingTime_; }
+  // Attempts of one remote call; a value below 1 means one attempt.
+  void setMaxServerTries(int tries) { maxModraServerTries_ = tries; }
+  int maxServerTries() const { return maxModraServerTries_; }
+  // The limits of every remote call (connect time-out, time without data,
+  // answer size); a call past them fails like any other transport failure.
+  void setRemoteCallSettings(XmlRpcSettings settings) { callSettings_ = settings; }
+  bool remoteMode() const { return remoteMode_; }
+  int remoteStatus() const { return remoteStatus_; }
+  int serverMode() const { return serverMode_; }
+  bool isServerRunning() const { return modraServerRunning_; }
+  const std::string& modraUrl() const { return modraUrl_; }
+  const std::string& modraGridSchedulerUrl() const { return modraGridSchedulerUrl_; }
+  const std::string& instStr() const { return instStr_; }
+  const std::string& solutionString() const { return solutionString_; }
+  const std::shared_ptr<ModraArgs>& modraArgs() const { return modraArgs_; }
+  // Where the files of the precompile step go (without extension); "" before the first one.
+  std::string preCompPath() const;
+
+  // --- dump and load ------------------------------------------------------------
+  // The session's state (model data, options, results, settings and the remote
+  // job) as a private file (0600), by default <private folder>/<model file>.dump.
+  // ModraException "Internal error, cannot write dump: ..." on failure.
+  void dump(const std::optional<std::string>& name = std::nullopt);
+  // Takes over the state of a dump (a regular file only) and deletes the file.
+  // Every value is checked before any field changes; on any failure nothing
+  // changes and ModraException "No ModraServer object exists. Please send your
+  // problem to a ModraServer before other actions." is thrown.
+  void load(const std::optional<std::string>& name = std::nullopt);
+  std::string defaultDumpName() const;
+
   // --- solution elements ------------------------------------------------------
   void debug(bool mode = true) { debug_ = mode; }
   ElementOrList getVarByName(const std::string& name, std::int64_t solNr = 0) const;
@@ -184,6 +230,16 @@ class Modra {
 
   void runModra(const std::vector<std::string>& cmdList, const std::string& inputData = "");
   void cleanUp();
+  void cleanUpRemote();
+  void cleanUpLocal();
+  void connectServerViaScheduler(const std::string& modraUrl);
+  void knockScheduler();
+  XmlRpcValue modraServerExecute(const std::string& method);
+  void runModraPreComp();
+  void removePreCompFiles();
+  void solveRemote();
+  void writeInstanceCopy() const;
+  void remoteOutput(const std::string& text);
   std::pair<std::vector<std::string>, std::string> modraDataArgs();
   void writeModraDataFile();
   void modraDataElements();
@@ -221,7 +277,7 @@ class Modra {
   int serverMode_ = SERVER_UNKNOWN;
   bool modraServerRunning_ = false;
   int maxModraServerTries_ = 10;
-  int maxModraServerQueuingTime_ = 300;
+  double maxModraServerQueuingTime_ = 300;
   std::optional<std::string> modraDataFile_;
   bool dataFileNamedByRun_ = false;
   std::optional<std::string> modraMsgFile_;
@@ -234,6 +290,12 @@ class Modra {
   std::string modraBinName_;
   std::shared_ptr<ModraArgs> modraArgs_;
   std::string preCompAlias_;
+  // The private folder of the precompile step's files, while there is one.
+  std::optional<std::string> preCompDir_;
+  std::shared_ptr<XmlRpcProxy> modraServer_;
+  std::shared_ptr<XmlRpcProxy> modraGridScheduler_;
+  std::shared_ptr<ModraInstance> modraInstance_;
+  XmlRpcSettings callSettings_;
   std::shared_ptr<ModraSolutionReport> solReport_;
   std::string outputLeadString_;
   int flushCounter_ = 0;

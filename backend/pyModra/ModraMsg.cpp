@@ -120,6 +120,10 @@ void ModraMessages::readModraMessages(const std::optional<std::string>& msgStr) 
 }
 
 void ModraMessages::writeModraMessages(const std::string& fileName) const {
+  if (!resultFile::writeText(fileName, text())) throw ModraException("IO error for ModraMessage file " + fileName);
+}
+
+std::string ModraMessages::text() const {
   std::string out;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<ModraMessages version=\"1.1\">\n";
@@ -139,7 +143,7 @@ void ModraMessages::writeModraMessages(const std::string& fileName) const {
     out += "\t</messages>\n";
   }
   out += "</ModraMessages>\n";
-  if (!resultFile::writeText(fileName, out)) throw ModraException("IO error for ModraMessage file " + fileName);
+  return out;
 }
 
 }  // namespace pyModra

@@ -52,6 +52,8 @@ class ModraMessages {
   // Writes the messages file; ModraException "IO error for ModraMessage file "
   // + fileName when it cannot be written.
   void writeModraMessages(const std::string& fileName) const;
+  // The text that writeModraMessages writes.
+  std::string text() const;
 
  private:
   std::string modraStatus_, instance_, modraVersion_, modraMessage_;

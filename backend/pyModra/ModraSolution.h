@@ -95,6 +95,7 @@ class ModraSolutions {
   // The whole solution text as last read.
   const std::string& solFileContent() const { return solFileContent_; }
   bool isIntegerProgram() const { return isIntegerProgram_; }
+  const std::optional<std::string>& solFile() const { return solutionFile_; }
   void delSolFileContent() { solFileContent_.clear(); }
 
   // Reads the recorded file, or solStr when there is no file. Throws

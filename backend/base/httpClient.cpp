@@ -1,11 +1,11 @@
-#include "osm_data/httpClient.h"
+#include "base/httpClient.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
 
-namespace osm_data {
+namespace base {
 
 namespace {
 
@@ -32,13 +32,13 @@ std::string lower(std::string text) {
   return text;
 }
 
-std::string textMember(const base::Json& map, const std::string& key) {
+std::string textMember(const Json& map, const std::string& key) {
   auto it = map.find(key);
   return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 // The proxy for url, as requests chooses it: "scheme://host", then "scheme", then "all".
-std::string proxyFor(const std::string& url, const base::Json& proxies) {
+std::string proxyFor(const std::string& url, const Json& proxies) {
   if (!proxies.is_object()) return {};
   const auto schemeEnd = url.find("://");
   if (schemeEnd == std::string::npos) return {};
@@ -109,7 +109,7 @@ HttpResponse sendRequest(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 30L);
   curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
@@ -144,4 +144,4 @@ HttpResponse sendRequest(const HttpRequest& request) {
   return HttpResponse{static_cast<int>(status), std::move(body.text)};
 }
 
-}  // namespace osm_data
+}  // namespace base
