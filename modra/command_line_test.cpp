@@ -54,14 +54,36 @@ TEST(CommandLineTest, FileAliasSplitsAfterTheDataFileName) {
 }
 
 TEST(CommandLineTest, UnknownOptionsBecomeWarnings) {
-  CommandLine line = parseCommandLine(with({"-mark-used", "solutionAscii", "solutionCsv", "-opt", "highs",
-                                            "presolve=off", "-solver", "gurobi", "-opt", "gurobi", "x=1"}));
+  CommandLine line = parseCommandLine(with({"-colour", "red", "green", "-opt", "highs", "presolve=off", "-solver",
+                                            "gurobi", "-opt", "gurobi", "x=1", "-mark-used", "solutionAscii",
+                                            "solutionCsv"}));
   ASSERT_EQ(line.warnings.size(), 4u);
   EXPECT_EQ(line.warnings[0].type, "warning");
-  EXPECT_NE(line.warnings[0].description.find("-mark-used solutionAscii solutionCsv"), std::string::npos);
+  EXPECT_NE(line.warnings[0].description.find("-colour red green"), std::string::npos);
   EXPECT_NE(line.warnings[1].description.find("presolve"), std::string::npos);
   EXPECT_NE(line.warnings[2].description.find("gurobi"), std::string::npos);
   EXPECT_EQ(line.solver, "highs");
+  // Result kinds marked as used by a remote client are taken without a word.
+  EXPECT_EQ(line.markUsed, (std::vector<std::string>{"solutionAscii", "solutionCsv"}));
+}
+
+TEST(CommandLineTest, ReadsThePrecompileStepAndTheServersRun) {
+  CommandLine pre = parseCommandLine({"m.modra", "-o-opt", "a.optmodra", "-o-pre", "a.premodra", "-o-extern",
+                                      "a.extdata", "-modules", "precomp", "-no-warn-unused", "-mmsg", "m.mmsg"});
+  EXPECT_TRUE(pre.precompile());
+  EXPECT_EQ(pre.modelFile, "m.modra");
+  EXPECT_EQ(*pre.preOut, "a.premodra");
+  EXPECT_TRUE(pre.warnings.empty());
+  EXPECT_THROW(parseCommandLine({"m.modra", "-o-opt", "a.optmodra", "-mmsg", "m.mmsg"}), UsageError);
+
+  CommandLine server = parseCommandLine({"-i-opt", "t.optmodra", "-i-pre", "t.premodra", "-i-extern", "t.extdata",
+                                         "-filealias", "/m/t.mdat=t.mdat", "-basename", "t", "-solution", "j.msol",
+                                         "-mmsg", "j.mmsg"});
+  EXPECT_FALSE(server.precompile());
+  EXPECT_EQ(server.modelFile, "t.premodra");
+  EXPECT_EQ(*server.baseName, "t");
+  EXPECT_EQ(server.fileAliases, (std::vector<std::pair<std::string, std::string>>{{"/m/t.mdat", "t.mdat"}}));
+  EXPECT_TRUE(server.warnings.empty());
 }
 
 TEST(CommandLineTest, RefusesLinesThatCannotRun) {

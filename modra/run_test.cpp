@@ -278,11 +278,48 @@ TEST_F(ModraProgramTest, ModelAndDataErrorsAreMessagesWithTheirLocation) {
 }
 
 TEST_F(ModraProgramTest, UnknownOptionsAreWarnings) {
-  Finished f = run(args("infeasible.modra", {"-opt", "highs", "presolve=off", "-mark-used", "solutionCsv"}, {}));
+  Finished f = run(args("infeasible.modra", {"-opt", "highs", "presolve=off", "-colour", "red"}, {}));
   ASSERT_EQ(f.exitCode, 0) << f.err;
   Messages m = readMessages(mmsg());
   EXPECT_EQ(m.status, "warning");
   EXPECT_EQ(m.list.size(), 2u);
+}
+
+// The precompile step writes its three files and solves nothing; the server's
+// run of those files, with the data under the model's data name, solves.
+TEST_F(ModraProgramTest, PrecompileStepAndTheServersRunOfItsFiles) {
+  const fs::path a = dir_ / "a";
+  Finished pre = run({testdata("transport.modra"), "-o-opt", a.string() + ".optmodra", "-o-pre", a.string() + ".premodra",
+                      "-o-extern", a.string() + ".extdata", "-modules", "precomp", "-no-warn-unused", "-solver", "cbc",
+                      "-mmsg", mmsg().string()});
+  ASSERT_EQ(pre.exitCode, 0) << pre.err;
+  EXPECT_EQ(readMessages(mmsg()).status, "normal");
+  EXPECT_FALSE(fs::exists(msol()));
+  std::ifstream opt(a.string() + ".optmodra");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(opt, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"# options of the precompile step of transport.modra",
+                                             "I;model file;;;;;;;;1;\"" + testdata("transport.modra") + "\"",
+                                             "SOLVER;solver;;;;;;;;1;\"cbc\"", "MMSG;messages file;;;;;;;;0",
+                                             "DATA;data file;;;;;;;;1;\":\""}));
+
+  // On the server: the files under the model's alias, the data as its .mdat.
+  const fs::path job = dir_ / "job";
+  fs::create_directory(job);
+  fs::copy_file(a.string() + ".premodra", job / "transport.premodra");
+  fs::copy_file(a.string() + ".optmodra", job / "transport.optmodra");
+  fs::copy_file(a.string() + ".extdata", job / "transport.extdata");
+  fs::copy_file(testdata("transport.mdat"), job / "transport.mdat");
+  Finished server = run({"-i-opt", (job / "transport.optmodra").string(), "-i-pre", (job / "transport.premodra").string(),
+                         "-i-extern", (job / "transport.extdata").string(), "-filealias",
+                         "/elsewhere/transport.mdat=" + (job / "transport.mdat").string(), "-basename", "transport",
+                         "-mark-used", "solutionAscii", "solutionCsv", "-solution", msol().string(), "-mmsg",
+                         mmsg().string()});
+  ASSERT_EQ(server.exitCode, 0) << server.err;
+  EXPECT_EQ(readMessages(mmsg()).status, "normal");
+  Solution s = readSolution(msol());
+  EXPECT_DOUBLE_EQ(s.value, 125);
+  EXPECT_EQ(s.general["instanceName"], "transport.modra");
 }
 
 TEST_F(ModraProgramTest, CommandLineFaultsGoToStandardErrorWithExitCode) {

@@ -92,6 +92,23 @@ TEST_F(Remote, ConnectSolveAndRetrieveFromAServer) {
   EXPECT_EQ(server.count("removeProblem"), 2u);
 }
 
+TEST_F(Remote, ThePrecompileStepGivesTheSolverAndMessagesFile) {
+  auto m = session();
+  m->setOption("-solver cbc");
+  m->connect(server.url());
+  EXPECT_EQ(server.calls()[0].params, (XmlRpcArray{"tpp.modra", "cbc", 3}));
+  EXPECT_EQ(m->modraArgs()->solver(), "cbc");
+  EXPECT_EQ(m->modraArgs()->msgFile(), (dir / "tpp.mmsg").string());
+  EXPECT_EQ(m->modraArgs()->runMode(), PYMODRA);  // no remote key in the file
+  // A model the program cannot read fails the step before any call.
+  ModraServerFake other;
+  auto broken = session();
+  fs::remove(model);
+  EXPECT_EQ(refusal([&] { broken->connect(other.url()); }).rfind("ERROR: Modra finished with errors\nerror in module <model>", 0),
+            0u);
+  EXPECT_TRUE(other.calls().empty());
+}
+
 TEST_F(Remote, PollsUntilTheJobIsFinished) {
   server.script("knock", {Reply{{PROBLEM_NOTRUNNING, "", ""}}, Reply{{PROBLEM_RUNNING, "", "line 1"}},
                           Reply{{PROBLEM_RUNNING, "", "line 2"}}, Reply{{PROBLEM_FINISHED, "", "done"}}});
