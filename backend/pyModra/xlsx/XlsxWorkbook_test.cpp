@@ -89,6 +89,25 @@ TEST_F(XlsxFile, CellTypes) {
   EXPECT_EQ(book->rangeSize("B2:D9").cols, 3);
 }
 
+TEST_F(XlsxFile, StrictOpenXml) {
+  const std::string strictMain = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+  const std::string strictRels = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+  Parts parts = testing::workbookParts({{"Strikt", R"(<row r="1"><c r="A1"><v>7</v></c></row>)"}});
+  for (auto& [name, text] : parts) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"http://schemas.openxmlformats.org/spreadsheetml/2006/main", strictMain},
+          {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", strictRels}}) {
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+      }
+    }
+  }
+  make(parts);
+  auto book = XlsxWorkbook::open(path);
+  EXPECT_EQ(book->sheetNames(), (std::vector<std::string>{"Strikt"}));
+  EXPECT_EQ(book->readRange("Strikt", "A1"), 7.0);
+}
+
 TEST_F(XlsxFile, CellsThatCannotBeRead) {
   make(testing::workbookParts(
       {{"S", R"(<row r="1"><c r="A1" t="e"><v>#DIV/0!</v></c><c r="B1" t="s"><v>7</v></c><c r="C1"><v>zwölf</v></c>)"

@@ -90,7 +90,9 @@ pugi::xml_attribute relationshipAttribute(const pugi::xml_node& node, std::strin
     for (pugi::xml_node n = node; n; n = n.parent()) {
       const pugi::xml_attribute ns = n.attribute(declaration.c_str());
       if (ns) {
-        if (std::strcmp(ns.value(), kRelationshipsNs) == 0) return a;
+        if (std::strcmp(ns.value(), kRelationshipsNs) == 0 || std::strcmp(ns.value(), kStrictRelationshipsNs) == 0) {
+          return a;
+        }
         break;
       }
     }

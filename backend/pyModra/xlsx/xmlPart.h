@@ -10,6 +10,8 @@
 namespace pyModra::xlsx {
 
 inline constexpr const char* kRelationshipsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// The same namespace in workbooks saved as "Strict Open XML".
+inline constexpr const char* kStrictRelationshipsNs = "http://purl.oclc.org/ooxml/officeDocument/relationships";
 
 // XlsxError naming the part when the text is no well-formed XML or has a
 // DOCTYPE (workbook parts never need one; refusing it keeps entity tricks out).
