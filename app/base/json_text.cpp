@@ -304,6 +304,65 @@ void write(std::string& out, const Json& value, int level) {
   }
 }
 
+void writeCompact(std::string& out, const Json& value) {
+  switch (value.type()) {
+    case JsonType::array: {
+      out += '[';
+      bool first = true;
+      for (const Json& item : value.asArray()) {
+        if (!first) out += ',';
+        first = false;
+        writeCompact(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case JsonType::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.asObject()) {
+        if (!first) out += ',';
+        first = false;
+        writeString(out, key);
+        out += ':';
+        writeCompact(out, item);
+      }
+      out += '}';
+      return;
+    }
+    default: write(out, value, 0);
+  }
+}
+
+// The words NaN, Infinity and -Infinity outside texts become null.
+std::string withoutNonFiniteWords(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inText = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inText) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size()) out += text[++i];
+      else if (c == '"') inText = false;
+      continue;
+    }
+    if (c == '"') inText = true;
+    std::string_view rest = text.substr(i);
+    std::size_t skip = 0;
+    if (rest.starts_with("NaN")) skip = 3;
+    else if (rest.starts_with("Infinity")) skip = 8;
+    else if (rest.starts_with("-Infinity")) skip = 9;
+    if (skip != 0) {
+      out += "null";
+      i += skip - 1;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 Json readJson(std::string_view text) { return Reader(text).document(); }
@@ -343,6 +402,18 @@ std::string writeJson(const Json& value) {
   std::string out;
   write(out, value, 0);
   return out;
+}
+
+std::string writeJsonLine(const Json& value) {
+  std::string out;
+  writeCompact(out, value);
+  return out;
+}
+
+Json readJsonLine(std::string_view text) {
+  if (text.find("NaN") == std::string_view::npos && text.find("Infinity") == std::string_view::npos)
+    return readJson(text);
+  return readJson(withoutNonFiniteWords(text));
 }
 
 }  // namespace app

@@ -31,6 +31,15 @@ Json readJson(std::string_view text);
 // (non-finite reals, which no reader produces, as null). No final line break.
 std::string writeJson(const Json& value);
 
+// The one-line form of protocol messages: no white space between tokens,
+// members in their stored order, no line break.
+std::string writeJsonLine(const Json& value);
+
+// Reads a protocol line. Besides JSON it accepts the words NaN, Infinity and
+// -Infinity that the backend writes for numbers that are not finite; each is
+// read as null, so an answer holding one still reaches its caller.
+Json readJsonLine(std::string_view text);
+
 // The plain text form of a value inside messages: a text as it is, integers in
 // digits, reals by realText, true, false, null, lists as [a, b], objects as {k: v}.
 std::string plainText(const Json& value);

@@ -60,5 +60,19 @@ TEST(JsonText, WritesTheDocumentFormInStoredOrder) {
   EXPECT_EQ(writeJson(readJson(" { \"b\":1,\"a\":2,\"b\":3 } ")), "{\n  \"b\": 3,\n  \"a\": 2\n}");
 }
 
+TEST(JsonText, ProtocolLines) {
+  const Json v = readJson(R"({"b": [1, 2.5, "x\"y"], "a": {}, "c": null})");
+  EXPECT_EQ(writeJsonLine(v), R"({"b":[1,2.5,"x\"y"],"a":{},"c":null})");
+  // The backend's words for numbers that are not finite are read as null; the
+  // same words inside texts stay as they are.
+  const Json line = readJsonLine(R"({"result":{"radius":NaN,"lo":-Infinity,"hi":Infinity,"t":"NaN Infinity"}})");
+  const JsonObject result = line.asObject().get("result").asObject();
+  EXPECT_TRUE(result.get("radius").isNull());
+  EXPECT_TRUE(result.get("lo").isNull());
+  EXPECT_TRUE(result.get("hi").isNull());
+  EXPECT_EQ(result.get("t").asString(), "NaN Infinity");
+  EXPECT_THROW(readJsonLine("{\"a\": NaNa}"), JsonFormatError);
+}
+
 }  // namespace
 }  // namespace app
