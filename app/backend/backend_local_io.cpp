@@ -1,0 +1,313 @@
+#include "app/backend/backend_local_io.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <csignal>
+#include <elf.h>
+#include <unistd.h>
+
+#include "app/base/json_text.h"
+
+namespace app {
+namespace {
+
+#if defined(__x86_64__)
+constexpr std::uint16_t kThisMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint16_t kThisMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr std::uint16_t kThisMachine = EM_386;
+#else
+constexpr std::uint16_t kThisMachine = EM_NONE;
+#endif
+
+// An ELF program built for another processor: the system would refuse it with
+// an "exec format error" that tells the user nothing.
+bool builtForAnotherProcessor(const std::string& path) {
+  if (kThisMachine == EM_NONE) return false;
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = file.read(20);
+  if (head.size() < 20 || !head.startsWith("\x7f" "ELF")) return false;
+  const bool littleEndian = head[5] == 1;
+  const auto b0 = static_cast<unsigned char>(head[18]), b1 = static_cast<unsigned char>(head[19]);
+  const std::uint16_t machine = littleEndian ? static_cast<std::uint16_t>(b0 | (b1 << 8))
+                                             : static_cast<std::uint16_t>((b0 << 8) | b1);
+  return machine != kThisMachine;
+}
+
+
+}  // namespace
+
+LocalBackend::LocalBackend(std::string executable, std::vector<std::string> arguments,
+                           std::optional<std::string> workingDirectory, Timings timings)
+    : executable_(std::move(executable)),
+      arguments_(std::move(arguments)),
+      workingDirectory_(std::move(workingDirectory)),
+      timings_(timings) {}
+
+LocalBackend::~LocalBackend() {
+  // Normally close() has run. Otherwise the child loses its input, which makes a
+  // backend stop by itself; its group is killed so that nothing outlives the app.
+  if (process_ && process_->state() != QProcess::NotRunning) {
+    process_->disconnect(this);
+    const qint64 pid = process_->processId();
+    if (pid > 0) ::kill(static_cast<pid_t>(-pid), SIGKILL);
+    process_->waitForFinished(1000);
+  }
+}
+
+qint64 LocalBackend::processId() const { return process_ ? process_->processId() : 0; }
+
+std::string LocalBackend::lastLines() const {
+  const QStringList lines = stderr_.trimmed().split(QLatin1Char('\n'));
+  const qsizetype from = std::max<qsizetype>(0, lines.size() - 5);
+  return lines.mid(from).join(QLatin1Char('\n')).toStdString();
+}
+
+Task<void> LocalBackend::start() {
+  if (executable_.empty()) throw BackendException(500, "no program for local computing - see settings");
+  if (builtForAnotherProcessor(executable_)) throw BackendException(500, "wrongProcessor");
+
+  auto* p = new QProcess(this);
+  process_ = p;
+  QStringList args;
+  for (const auto& a : arguments_) args << QString::fromStdString(a);
+  if (workingDirectory_) p->setWorkingDirectory(QString::fromStdString(*workingDirectory_));
+  // Its own process group, so that a kill reaches the solver processes it started.
+  p->setChildProcessModifier([] { ::setpgid(0, 0); });
+  Completer<void> failedToStart;
+  connect(p, &QProcess::readyReadStandardOutput, this, &LocalBackend::onStdout);
+  connect(p, &QProcess::readyReadStandardError, this, &LocalBackend::onStderr);
+  connect(p, &QProcess::finished, this, [this] {
+    stdoutEnded();
+    exited_.complete();
+  });
+  connect(p, &QProcess::errorOccurred, this, [this, p, failedToStart](QProcess::ProcessError e) mutable {
+    if (e != QProcess::FailedToStart) return;
+    failedToStart.failWith(BackendException(500, executable_ + ": " + p->errorString().toStdString()));
+  });
+  p->start(QString::fromStdString(executable_), args);
+
+  bool timedOut = false;
+  try {
+    co_await withTimeout(race(ready_.task(), failedToStart.task()), timings_.ready);
+  } catch (const TimeoutError&) {
+    timedOut = true;
+  } catch (...) {
+    // It stopped or never ran: nothing of it is left running.
+    if (process_) {
+      if (process_->state() != QProcess::NotRunning) {
+        process_->disconnect(this);
+        ::kill(static_cast<pid_t>(-process_->processId()), SIGKILL);
+        process_->waitForFinished(1000);
+      }
+      process_->deleteLater();
+      process_ = nullptr;
+    }
+    throw;
+  }
+  if (timedOut) {
+    const std::string message = "local solver does not start\n" + lastLines();
+    co_await close();
+    throw BackendException(500, message);
+  }
+}
+
+Task<void> LocalBackend::close() {
+  if (!process_) co_return;
+  QPointer<QProcess> p = process_;
+  try {
+    co_await withTimeout(call("shutdown", {}), timings_.shutdown);
+  } catch (...) {
+  }
+  if (p && p->state() != QProcess::NotRunning) {
+    p->closeWriteChannel();
+    try {
+      co_await withTimeout(exited_.task(), timings_.exit);
+    } catch (...) {
+    }
+  }
+  if (p && p->state() != QProcess::NotRunning) {
+    const qint64 pid = p->processId();
+    if (pid > 0) ::kill(static_cast<pid_t>(-pid), SIGKILL);
+    p->kill();
+    co_await exited_.task();
+  }
+  if (p) p->deleteLater();
+  process_ = nullptr;
+}
+
+Task<Json> LocalBackend::call(std::string method, JsonObject params) {
+  if (!process_) return failed<Json>(std::make_exception_ptr(BackendException(500, "local solver is not running")));
+  if (stopped_) return failed<Json>(std::make_exception_ptr(*stopped_));
+  const std::int64_t id = nextId_++;
+  Completer<Json> answer;
+  pending_.emplace(id, answer);
+  JsonObject request;
+  request.set("jsonrpc", "2.0");
+  request.set("id", id);
+  request.set("method", method);
+  request.set("params", params);
+  std::string line = writeJsonLine(request);
+  line += '\n';
+  process_->write(line.data(), static_cast<qint64>(line.size()));
+  return answer.task();
+}
+
+Task<Json> LocalBackend::callWithin(std::string method, JsonObject params, Timings::ms limit) {
+  return withTimeout(call(std::move(method), std::move(params)), limit);
+}
+
+void LocalBackend::onStderr() {
+  if (!process_) return;
+  stderr_ += stderrDecoder_.decode(process_->readAllStandardError());
+  if (stderr_.size() > 20000) stderr_ = stderr_.right(10000);
+}
+
+void LocalBackend::onStdout() {
+  if (!process_) return;
+  stdoutBuffer_ += process_->readAllStandardOutput();
+  qsizetype start = 0;
+  for (qsizetype end; (end = stdoutBuffer_.indexOf('\n', start)) >= 0; start = end + 1) {
+    qsizetype stop = end;
+    if (stop > start && stdoutBuffer_[stop - 1] == '\r') --stop;
+    onLine(std::string_view(stdoutBuffer_.constData() + start, static_cast<std::size_t>(stop - start)));
+  }
+  stdoutBuffer_.remove(0, start);
+}
+
+void LocalBackend::onLine(std::string_view line) {
+  JsonObject message;
+  try {
+    const Json value = readJsonLine(line);
+    if (!value.isObject()) return;
+    message = value.asObject();
+  } catch (const std::exception&) {
+    return;  // log text of the backend, not a protocol line
+  }
+  try {
+    const Json id = message.get("id");
+    if (id.isNull()) {
+      const Json method = message.get("method");
+      if (!method.isString()) return;
+      if (method.asString() == "ready") {
+        ready_.complete();
+      } else if (method.asString() == "jobStatus") {
+        const ProblemAnswer answer = ProblemAnswer::fromJson(message.get("params").asObject());
+        if (auto f = onStatus_.find(answer.id); f != onStatus_.end()) {
+          const StatusFunction fn = f->second;  // it may unregister itself
+          fn(answer);
+        }
+        if (answer.isFinal()) {
+          finished_.insert(answer.id);
+          if (auto w = waiters_.find(answer.id); w != waiters_.end()) w->second.complete();
+        }
+      }
+      return;
+    }
+    if (!id.isInt()) return;
+    auto found = pending_.find(id.asInt());
+    if (found == pending_.end()) return;
+    Completer<Json> completer = found->second;
+    pending_.erase(found);
+    if (const Json* error = message.find("error")) {
+      const JsonObject e = error->isObject() ? error->asObject() : JsonObject();
+      int status = 500;
+      const Json data = e.get("data");
+      if (data.isObject() && data.asObject().get("httpStatus").isInt())
+        status = static_cast<int>(data.asObject().get("httpStatus").asInt());
+      const Json text = e.get("message");
+      const Json code = e.get("code");
+      completer.failWith(BackendException(status, text.isString() ? text.asString() : plainText(text),
+                                          code.isInt() && code.asInt() == -32601));
+    } else {
+      completer.complete(message.get("result"));
+    }
+  } catch (const std::exception&) {
+    // A protocol line of an unexpected shape is ignored like any other stray text.
+  }
+}
+
+void LocalBackend::stdoutEnded() {
+  if (stopped_) return;
+  onStderr();
+  onStdout();
+  const BackendException error(500, "local solver has stopped\n" + lastLines());
+  stopped_ = error;
+  ready_.failWith(error);
+  failAll(error);
+}
+
+void LocalBackend::failAll(const BackendException& error) {
+  auto pending = std::move(pending_);
+  pending_.clear();
+  for (auto& [id, completer] : pending) completer.failWith(error);
+  for (auto& [id, completer] : waiters_) completer.failWith(error);
+}
+
+Task<ProblemAnswer> LocalBackend::solveScenario(JsonObject scenario, std::string problem, StatusFunction onStatus) {
+  const Json first = co_await call("solveScenario", makeObject("scenario", scenario, "problem", problem));
+  const ProblemAnswer answer = ProblemAnswer::fromJson(first.asObject());
+  const std::string id = answer.id;
+  onStatus_[id] = onStatus;
+  onStatus(answer);
+  std::exception_ptr failure;
+  try {
+    if (!finished_.contains(id)) {
+      Completer<void> waiter;
+      waiters_.emplace(id, waiter);
+      co_await waiter.task();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  waiters_.erase(id);
+  finished_.erase(id);
+  onStatus_.erase(id);
+  if (failure) std::rethrow_exception(failure);
+  const Json last = co_await call("result", makeObject("id", id));
+  co_return ProblemAnswer::fromJson(last.asObject());
+}
+
+Task<void> LocalBackend::cancel(std::string id) { co_await call("cancel", makeObject("id", id)); }
+
+Task<std::vector<GeoPoint>> LocalBackend::route(std::vector<GeoPoint> points, std::string travelmode) {
+  JsonArray coordinates;
+  for (const auto& p : points) coordinates.push(positionJson(p));
+  const Json answer = co_await call("routing", makeObject("coordinates", coordinates, "travelmode", travelmode));
+  std::vector<GeoPoint> route;
+  for (const Json& p : answer.asObject().get("route").asArray()) route.push_back(positionFrom(p));
+  co_return route;
+}
+
+Task<std::pair<JsonObject, std::string>> LocalBackend::convert(std::string fileName, std::string content) {
+  Json answer;
+  try {
+    answer = co_await callWithin("convert", makeObject("fileName", fileName, "content", content), timings_.localCall);
+  } catch (const TimeoutError&) {
+    throw BackendException(504, "no answer of the solver within " +
+                                    std::to_string(timings_.localCall.count() / 1000) + " s");
+  }
+  const JsonObject a = answer.asObject();
+  co_return std::pair{a.get("scenario").asObject(), a.get("fileName").asString()};
+}
+
+Task<JsonObject> LocalBackend::coveringRadius(JsonObject scenario, std::string problem) {
+  const Json answer =
+      co_await callWithin("coveringRadius", makeObject("scenario", scenario, "problem", problem), timings_.localCall);
+  co_return answer.asObject();
+}
+
+Task<std::optional<GeoHit>> LocalBackend::reverse(GeoPoint position) {
+  const Json answer = co_await callWithin("reverse", makeObject("coordinate", positionJson(position)), timings_.localCall);
+  co_return GeoHit::fromReverse(answer.asObject());
+}
+
+Task<std::vector<GeoHit>> LocalBackend::geocode(std::string text, std::optional<GeoPoint> near) {
+  const Json answer = co_await call("coordinates", GeoHit::request(text, near));
+  co_return GeoHit::fromAnswer(answer.asObject());
+}
+
+}  // namespace app

@@ -1,0 +1,70 @@
+#pragma once
+// The backend as a child process: carvantaStdio speaking JSON-RPC 2.0, one JSON
+// object per line, on its stdin and stdout; its stderr is kept as a short tail
+// for error messages.
+#include <QByteArray>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringDecoder>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/backend/backend.h"
+
+namespace app {
+
+class LocalBackend : public Backend {
+ public:
+  LocalBackend(std::string executable, std::vector<std::string> arguments,
+               std::optional<std::string> workingDirectory, Timings timings = {});
+  ~LocalBackend() override;
+
+  Task<void> start() override;
+  Task<void> close() override;
+  Task<ProblemAnswer> solveScenario(JsonObject scenario, std::string problem, StatusFunction onStatus) override;
+  Task<void> cancel(std::string id) override;
+  Task<std::vector<GeoPoint>> route(std::vector<GeoPoint> points, std::string travelmode) override;
+  Task<std::pair<JsonObject, std::string>> convert(std::string fileName, std::string content) override;
+  Task<JsonObject> coveringRadius(JsonObject scenario, std::string problem) override;
+  Task<std::optional<GeoHit>> reverse(GeoPoint position) override;
+  Task<std::vector<GeoHit>> geocode(std::string text, std::optional<GeoPoint> near) override;
+
+  // The child's process id while it runs (0 otherwise), for tests and logs.
+  qint64 processId() const;
+  // The tail of the child's stderr, as error messages quote it.
+  std::string lastLines() const;
+  std::size_t stderrSize() const { return static_cast<std::size_t>(stderr_.size()); }
+
+ private:
+  Task<Json> call(std::string method, JsonObject params);
+  Task<Json> callWithin(std::string method, JsonObject params, Timings::ms limit);
+  void onStdout();
+  void onStderr();
+  void onLine(std::string_view line);
+  void stdoutEnded();
+  void failAll(const BackendException& error);
+
+  std::string executable_;
+  std::vector<std::string> arguments_;
+  std::optional<std::string> workingDirectory_;
+  Timings timings_;
+  QPointer<QProcess> process_;
+  std::int64_t nextId_ = 1;
+  std::map<std::int64_t, Completer<Json>> pending_;
+  Completer<void> ready_;
+  Completer<void> exited_;
+  std::map<std::string, Completer<void>> waiters_;
+  std::set<std::string> finished_;
+  std::map<std::string, StatusFunction> onStatus_;
+  QString stderr_;
+  QStringDecoder stderrDecoder_{QStringDecoder::Utf8};
+  QByteArray stdoutBuffer_;
+  std::optional<BackendException> stopped_;
+};
+
+}  // namespace app

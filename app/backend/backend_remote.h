@@ -1,0 +1,49 @@
+#pragma once
+// The backend as a remote server: every operation is one POST of a JSON object
+// below the server's base address; a solve is a submission and then polling.
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include <string>
+#include <utility>
+
+#include "app/backend/backend.h"
+
+namespace app {
+
+class RemoteBackend : public Backend {
+ public:
+  RemoteBackend(QUrl base, std::string apiKey, Timings timings = {});
+
+  Task<void> start() override;
+  Task<void> close() override;
+  Task<ProblemAnswer> solveScenario(JsonObject scenario, std::string problem, StatusFunction onStatus) override;
+  Task<void> cancel(std::string id) override;
+  Task<std::vector<GeoPoint>> route(std::vector<GeoPoint> points, std::string travelmode) override;
+  Task<std::pair<JsonObject, std::string>> convert(std::string fileName, std::string content) override;
+  Task<JsonObject> coveringRadius(JsonObject scenario, std::string problem) override;
+  Task<std::optional<GeoHit>> reverse(GeoPoint position) override;
+  Task<std::vector<GeoHit>> geocode(std::string text, std::optional<GeoPoint> near) override;
+
+  // The base address as messages show it: without user name or password.
+  std::string shownBase() const;
+
+ private:
+  struct Answer {
+    int status = 0;
+    JsonObject body;
+  };
+  Task<Answer> post(std::string path, JsonObject body, Timings::ms limit);
+  Task<JsonObject> post200(std::string path, JsonObject body);
+  BackendException error(int status, const JsonObject& answer) const;
+
+  QUrl base_;
+  std::string apiKey_;
+  Timings timings_;
+  QNetworkAccessManager* client_;
+};
+
+// The message text of a failed answer: "message", else "detail", else all of it.
+std::string answerMessage(const JsonObject& answer);
+
+}  // namespace app
