@@ -1,0 +1,147 @@
+// The local client with the real backend program (CARV_STDIO): bee-line
+// problems solved, a long job cancelled, nothing left running after close().
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fstream>
+#include <set>
+
+#include "app/backend/backend_local_io.h"
+#include "app/base/async_testing.h"
+#include "app/base/json_text.h"
+
+namespace app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::await;
+
+// Ids of every process below `root`, from /proc.
+std::set<int> descendants(int root) {
+  std::map<int, int> parents;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool ok = false;
+    const int pid = entry.toInt(&ok);
+    if (!ok) continue;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    int ppid = 0;
+    char state = 0;
+    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && state != 'Z') parents[pid] = ppid;
+  }
+  std::set<int> found{root};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [pid, ppid] : parents)
+      if (found.contains(ppid) && found.insert(pid).second) grew = true;
+  }
+  found.erase(root);
+  return found;
+}
+
+bool alive(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const auto close = text.rfind(')');
+  return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
+}
+
+class RealStdio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(logs_.isValid());
+    setenv("CARV_STDIO", REAL_STDIO, 1);
+    // No matrix cache and no web-service configuration: tests stay on this computer.
+    setenv("CARV_STDIO_ARGS", " --noMatrixCache  --osmConfig= ", 1);
+    setenv("CARV_LOG_DIR", logs_.path().toUtf8().constData(), 1);
+    const BackendSettings settings = defaultBackendSettings();
+    ASSERT_EQ(settings.arguments, (std::vector<std::string>{"--noMatrixCache", "--osmConfig="}));
+    backend_ = createLocalBackend(settings);
+    await(backend_->start());
+  }
+  void TearDown() override {
+    unsetenv("CARV_STDIO");
+    unsetenv("CARV_STDIO_ARGS");
+    unsetenv("CARV_LOG_DIR");
+  }
+  QTemporaryDir logs_;
+  BackendPtr backend_;
+};
+
+// Many customers on a grid around the depot, so that a vrp search has work to do.
+JsonObject manyCustomers(const char* problems) {
+  JsonObject s = readJson(std::string(R"({"format": "carvanta", "version": 1, "id": "many",
+    "units": {"distance": "km", "time": "min"}, "matrix": {"matrixSource": "beeline"},
+    "vehicles": [{"id": "truck", "name": "Truck", "capacity": 25}], "problems": )") + problems + "}")
+                     .asObject();
+  JsonArray nodes;
+  nodes.push(readJson(R"({"id": "D", "coordinates": [0, 0], "roles": ["depot"]})"));
+  for (int i = 0; i < 120; ++i) {
+    JsonObject n = readJson(R"({"roles": ["customer"], "demand": 3})").asObject();
+    n.set("id", "C" + std::to_string(i));
+    JsonArray c;
+    c.push(0.01 * (i % 11) - 0.05 + 0.001 * (i % 7));
+    c.push(0.01 * (i / 11) - 0.05 + 0.0013 * (i % 5));
+    n.set("coordinates", c);
+    nodes.push(n);
+  }
+  s.set("nodes", nodes);
+  return s;
+}
+
+JsonObject scenario(const char* problems) {
+  return readJson(std::string(R"({"format": "carvanta", "version": 1, "id": "s",
+    "units": {"distance": "km", "time": "min"}, "matrix": {"matrixSource": "beeline"},
+    "nodes": [
+      {"id": "D", "name": "Depot", "coordinates": [0, 0], "roles": ["depot"]},
+      {"id": "A", "name": "Alpha", "coordinates": [0.05, 0], "roles": ["customer"], "demand": 4},
+      {"id": "B", "name": "Beta", "coordinates": [0, 0.05], "roles": ["customer"], "demand": 4},
+      {"id": "C", "name": "Gamma", "coordinates": [-0.05, 0], "roles": ["customer"], "demand": 4},
+      {"id": "E", "name": "Delta", "coordinates": [0, -0.05], "roles": ["customer"], "demand": 4}],
+    "vehicles": [{"id": "truck", "name": "Truck", "capacity": 10}],
+    "problems": )") + problems + "}")
+      .asObject();
+}
+
+TEST_F(RealStdio, SolvesCancelsAndLeavesNothingBehind) {
+  std::vector<std::string> statuses;
+  const ProblemAnswer tsp = await(backend_->solveScenario(scenario(R"([{"name": "Round", "type": "tsp"}])"), "Round",
+                                                         [&](const ProblemAnswer& a) { statuses.push_back(a.status); }));
+  EXPECT_EQ(tsp.status, "solution") << tsp.message;
+  ASSERT_TRUE(tsp.solution);
+  EXPECT_EQ(tsp.solution->get("format").asString(), "carvantaSolution");
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.front(), "waiting");
+
+  // A long vrp, cancelled once it runs: it ends "cancelled".
+  auto* local = dynamic_cast<LocalBackend*>(backend_.get());
+  ASSERT_NE(local, nullptr);
+  std::string jobId;
+  bool running = false;
+  auto vrp = backend_->solveScenario(
+      manyCustomers(R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}}])"), "Long",
+      [&](const ProblemAnswer& a) {
+        jobId = a.id;
+        running = running || a.status == "running";
+      });
+  ASSERT_TRUE(testing::spinUntil([&] { return running || vrp.isDone(); }, 60s));
+  ASSERT_FALSE(vrp.isDone()) << vrp.result().message;
+  const std::set<int> children = descendants(static_cast<int>(local->processId()));
+  EXPECT_FALSE(children.empty()) << "a running job has its solver process";
+  await(backend_->cancel(jobId));
+  const ProblemAnswer cancelled = await(vrp, 60s);
+  EXPECT_EQ(cancelled.status, "cancelled");
+
+  const int pid = static_cast<int>(local->processId());
+  await(backend_->close(), 60s);
+  EXPECT_FALSE(alive(pid));
+  for (int child : children) EXPECT_FALSE(alive(child)) << "process " << child << " outlived the backend";
+}
+
+}  // namespace
+}  // namespace app
