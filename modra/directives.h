@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "modra/data_text.h"
+#include "modra/dataText.h"
 #include "modra/message.h"
 
 namespace modra {

@@ -1,4 +1,4 @@
-// The modelling-language program: see run.h and command_line.h.
+// The modelling-language program: see run.h and commandLine.h.
 #include <signal.h>
 
 #include <iostream>

@@ -8,14 +8,14 @@
 #include <sstream>
 
 #include "base/paths.h"
-#include "modra/arc_sets.h"
-#include "modra/command_line.h"
-#include "modra/data_text.h"
+#include "modra/arcSets.h"
+#include "modra/commandLine.h"
+#include "modra/dataText.h"
 #include "modra/directives.h"
-#include "modra/glpk_translation.h"
-#include "modra/result_files.h"
+#include "modra/glpkTranslation.h"
+#include "modra/resultFiles.h"
 #include "modra/shutdown.h"
-#include "modra/solution_builder.h"
+#include "modra/solutionBuilder.h"
 #include "modra/solver.h"
 
 #ifndef CARVANTA_CBC_PROGRAM

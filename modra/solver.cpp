@@ -6,8 +6,8 @@
 
 #include "base/json.h"
 #include "base/paths.h"
-#include "modra/cbc_runner.h"
-#include "modra/mps_writer.h"
+#include "modra/cbcRunner.h"
+#include "modra/mpsWriter.h"
 
 namespace modra {
 

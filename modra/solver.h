@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "modra/command_line.h"
+#include "modra/commandLine.h"
 #include "modra/message.h"
 #include "modra/problem.h"
-#include "modra/solution_reader.h"
+#include "modra/solutionReader.h"
 
 namespace modra {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "routing/search_parameters.h"
+#include "routing/searchParameters.h"
 
 namespace routing {
 

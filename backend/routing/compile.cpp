@@ -6,7 +6,7 @@
 
 #include "routing/errors.h"
 #include "routing/problem.h"
-#include "routing/routing_model.h"
+#include "routing/routingModel.h"
 
 namespace routing {
 namespace {

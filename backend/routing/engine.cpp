@@ -2,7 +2,7 @@
 
 #include "routing/problem.h"
 #include "routing/readout.h"
-#include "routing/routing_model.h"
+#include "routing/routingModel.h"
 #include "routing/search.h"
 
 namespace routing {

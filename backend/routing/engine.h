@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "routing/assignment.h"
-#include "routing/search_parameters.h"
+#include "routing/searchParameters.h"
 
 namespace routing {
 

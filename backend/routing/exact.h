@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "routing/cost_model.h"
-#include "routing/route_checker.h"
+#include "routing/costModel.h"
+#include "routing/routeChecker.h"
 
 namespace routing {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "routing/budget.h"
-#include "routing/route_checker.h"
+#include "routing/routeChecker.h"
 #include "routing/solution.h"
 
 namespace routing {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "routing/cost_model.h"
+#include "routing/costModel.h"
 #include "routing/schedule.h"
 
 namespace routing {

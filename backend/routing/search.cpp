@@ -6,7 +6,7 @@
 #include "routing/budget.h"
 #include "routing/construction.h"
 #include "routing/exact.h"
-#include "routing/guided_search.h"
+#include "routing/guidedSearch.h"
 #include "routing/repair.h"
 
 namespace routing {

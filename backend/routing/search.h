@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "routing/problem.h"
-#include "routing/search_parameters.h"
+#include "routing/searchParameters.h"
 
 namespace routing {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "routing/cost_model.h"
+#include "routing/costModel.h"
 #include "routing/problem.h"
 #include "routing/segment.h"
 

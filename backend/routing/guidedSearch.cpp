@@ -1,0 +1,129 @@
+#include "routing/guidedSearch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace routing {
+namespace {
+
+constexpr double kLambdaShare = 0.1;
+// Route elimination after the first descent: until this share of the budget is used or this
+// many attempts in a row failed; later one attempt every so many local optima.
+constexpr double kEliminationShare = 0.5;
+constexpr int kEliminationFailures = 12;
+constexpr int kOptimaBetweenEliminations = 500;
+// Ejection steps per elimination attempt: a base and a share per customer.
+constexpr int64_t kEliminationSteps = 50, kEliminationStepsPerCustomer = 40;
+
+}  // namespace
+
+GuidedSearch::GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& costs, Repair& repair,
+                           BestSolution& best)
+    : engine_(engine),
+      search_(search),
+      costs_(costs),
+      repair_(repair),
+      best_(best),
+      solution_(engine.solution()),
+      problem_(engine.solution().problem()) {}
+
+void GuidedSearch::record() {
+  if (solution_.unplacedCount() > 0) return;
+  const Wide cost = engine_.trueCost();
+  if (best_.found && cost >= best_.cost) return;
+  best_.found = true;
+  best_.cost = cost;
+  solution_.snapshotInto(best_.routes, best_.versions);
+}
+
+void GuidedSearch::eliminateRoutes(double shareEnd, int failuresAllowed) {
+  int failures = 0;
+  while (failures < failuresAllowed && !engine_.budget().exhausted() && !engine_.budget().beyond(shareEnd)) {
+    const int64_t steps =
+        kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
+    if (repair_.eliminateRoute(attempts_++, steps)) {
+      failures = 0;
+      search_.activateAll();
+      search_.descend();
+      record();
+    } else {
+      ++failures;
+    }
+  }
+}
+
+bool GuidedSearch::penalise() {
+  // The arcs of highest utility cost / (1 + penalty); the fixed vehicle cost is no arc feature.
+  Wide bestCost = 0;
+  int bestPenalty = 0;
+  bool any = false;
+  std::vector<std::pair<int, int>> chosen;
+  for (int r = 0; r < solution_.numRoutes(); ++r) {
+    const Route& route = solution_.route(r);
+    if (route.empty()) continue;
+    for (size_t k = 1; k < route.visits.size(); ++k) {
+      const int a = route.visits[k - 1], b = route.visits[k];
+      const Wide cost = problem_.arcCost(a, b);
+      const int penalty = costs_.penalty(a, b);
+      // cost / (1 + penalty) compared without division.
+      const Wide lhs = cost * (1 + bestPenalty), rhs = bestCost * (1 + penalty);
+      if (!any || lhs > rhs) {
+        any = true;
+        bestCost = cost;
+        bestPenalty = penalty;
+        chosen.assign(1, {a, b});
+      } else if (lhs == rhs) {
+        chosen.emplace_back(a, b);
+      }
+    }
+  }
+  if (!any) return false;
+  if (!costs_.penalised()) {
+    Wide total = 0;
+    int arcs = 0;
+    for (int r = 0; r < solution_.numRoutes(); ++r) {
+      const Route& route = solution_.route(r);
+      if (route.empty()) continue;
+      for (size_t k = 1; k < route.visits.size(); ++k) {
+        total += problem_.arcCost(route.visits[k - 1], route.visits[k]);
+        ++arcs;
+      }
+    }
+    const double perArc = arcs > 0 ? static_cast<double>(total) / arcs : 0.0;
+    costs_.setLambda(std::max<int64_t>(1, std::llround(kLambdaShare * CostModel::kScale * std::max(0.0, perArc))));
+  }
+  if (chosen.size() > 8) chosen.resize(8);
+  for (const auto& [a, b] : chosen) {
+    costs_.addPenalty(a, b);
+    search_.activate(a);
+    search_.activate(b);
+  }
+  // Arcs of a symmetric problem are penalised both ways; refresh every route they touch.
+  std::vector<int> touched;
+  for (const auto& [a, b] : chosen)
+    for (int r : {solution_.routeOf(a), solution_.routeOf(b)})
+      if (std::find(touched.begin(), touched.end(), r) == touched.end()) touched.push_back(r);
+  for (int r : touched) solution_.refreshCosts(r);
+  engine_.budget().spend();
+  return true;
+}
+
+void GuidedSearch::run() {
+  if (problem_.customers.empty()) return;
+  search_.setOnMove([this] { record(); });
+  search_.activateAll();
+  search_.descend();
+  record();
+  const bool fewerRoutesPay = problem_.fixedCost > 0;
+  if (fewerRoutesPay) eliminateRoutes(kEliminationShare, kEliminationFailures);
+  int optima = 0;
+  while (!engine_.budget().exhausted()) {
+    if (!penalise()) break;
+    search_.descend();
+    record();
+    if (fewerRoutesPay && ++optima % kOptimaBetweenEliminations == 0) eliminateRoutes(0.9, 1);
+  }
+  search_.setOnMove(nullptr);
+}
+
+}  // namespace routing

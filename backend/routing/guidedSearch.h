@@ -1,0 +1,40 @@
+#pragma once
+// Guided local search: descend; at every local optimum penalise the arcs of highest
+// cost / (1 + penalty), and search on cost + lambda * penalties, lambda being a share of
+// the first local optimum's cost per arc. The best solution by true cost is kept. With a
+// fixed vehicle cost, route elimination runs after the first descent and now and then later.
+#include <vector>
+
+#include "routing/localSearch.h"
+#include "routing/repair.h"
+
+namespace routing {
+
+struct BestSolution {
+  bool found = false;
+  Wide cost = 0;
+  std::vector<std::vector<int>> routes;
+  std::vector<uint64_t> versions;  // of the solution's routes that routes copies
+};
+
+class GuidedSearch {
+ public:
+  GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& costs, Repair& repair, BestSolution& best);
+  void run();
+  void record();
+
+ private:
+  bool penalise();  // false when there is no arc to penalise
+  void eliminateRoutes(double shareEnd, int failuresAllowed);
+
+  MoveEngine& engine_;
+  LocalSearch& search_;
+  CostModel& costs_;
+  Repair& repair_;
+  BestSolution& best_;
+  Solution& solution_;
+  const Problem& problem_;
+  int attempts_ = 0;
+};
+
+}  // namespace routing

@@ -1,0 +1,78 @@
+// Relocate and or-opt: a chain of 1 to 3 visits moved next to a neighbour, forward or reversed.
+#include "routing/localSearch.h"
+
+namespace routing {
+
+bool LocalSearch::moveChain(int a_route, int a, int b, bool reversed, int target, int after) {
+  const Route& A = solution_.route(a_route);
+  const int mA = static_cast<int>(A.visits.size());
+  if (a < 1 || b > mA - 2 || a > b) return false;
+  NewRoute next[2];
+  if (a_route != target) {
+    if (!chainIsClosed(a_route, a, b)) return false;
+    const Route& B = solution_.route(target);
+    const int mB = static_cast<int>(B.visits.size());
+    if (after < 0 || after > mB - 2) return false;
+    next[0].route = a_route;
+    next[0].part(a_route, 0, a - 1);
+    next[0].part(a_route, b + 1, mA - 1);
+    next[1].route = target;
+    next[1].part(target, 0, after);
+    next[1].part(a_route, a, b, reversed);
+    next[1].part(target, after + 1, mB - 1);
+    return engine_.improve(next, 2);
+  }
+  if (after >= a - 1 && after <= b) return false;
+  if (after < 0 || after > mA - 2) return false;
+  next[0].route = a_route;
+  if (after < a - 1) {
+    next[0].part(a_route, 0, after);
+    next[0].part(a_route, a, b, reversed);
+    next[0].part(a_route, after + 1, a - 1);
+    next[0].part(a_route, b + 1, mA - 1);
+  } else {
+    next[0].part(a_route, 0, a - 1);
+    next[0].part(a_route, b + 1, after);
+    next[0].part(a_route, a, b, reversed);
+    next[0].part(a_route, after + 1, mA - 1);
+  }
+  return engine_.improve(next, 1);
+}
+
+bool LocalSearch::chainMoves(int u, int v) {
+  const int A = solution_.routeOf(u), i = solution_.posOf(u);
+  const int B = solution_.routeOf(v), j = solution_.posOf(v);
+  for (int length = 1; length <= 3; ++length) {
+    // v -> u: the chain follows v, starting with u.
+    if (moveChain(A, i, i + length - 1, false, B, j)) return true;
+    if (length > 1 && moveChain(A, i - length + 1, i, true, B, j)) return true;
+    // u -> v: the chain precedes v, ending with u.
+    if (moveChain(A, i - length + 1, i, false, B, j - 1)) return true;
+    if (length > 1 && moveChain(A, i, i + length - 1, true, B, j - 1)) return true;
+  }
+  return false;
+}
+
+bool LocalSearch::intoEmptyRoute(int u) {
+  if (problem_.partner[static_cast<size_t>(u)] >= 0) return false;
+  const int A = solution_.routeOf(u), i = solution_.posOf(u);
+  const Route& route = solution_.route(A);
+  const int mA = static_cast<int>(route.visits.size());
+  for (int c = 0; c < problem_.numClasses; ++c) {
+    if (route.customers() == 1 && problem_.vehicleClass[static_cast<size_t>(route.vehicle)] == c) continue;
+    const int E = emptyRouteOfClass(c);
+    if (E < 0) continue;
+    NewRoute next[2];
+    next[0].route = A;
+    next[0].part(A, 0, i - 1);
+    next[0].part(A, i + 1, mA - 1);
+    next[1].route = E;
+    next[1].part(E, 0, 0);
+    next[1].single(u);
+    next[1].part(E, 1, 1);
+    if (engine_.improve(next, 2)) return true;
+  }
+  return false;
+}
+
+}  // namespace routing

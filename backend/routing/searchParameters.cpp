@@ -1,0 +1,7 @@
+#include "routing/searchParameters.h"
+
+namespace routing {
+
+RoutingSearchParameters DefaultRoutingSearchParameters() { return RoutingSearchParameters{}; }
+
+}  // namespace routing

@@ -1,7 +1,0 @@
-#include "routing/search_parameters.h"
-
-namespace routing {
-
-RoutingSearchParameters DefaultRoutingSearchParameters() { return RoutingSearchParameters{}; }
-
-}  // namespace routing

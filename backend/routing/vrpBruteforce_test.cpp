@@ -1,0 +1,129 @@
+// The engine against brute force on small random vehicle-routing instances: capacities
+// (per vehicle), time windows, slack caps, spans, pickup and delivery pairs, ride limits,
+// route lengths and fixed costs. Every returned solution goes through the independent checker.
+#include <gtest/gtest.h>
+
+#include "routing/problem.h"
+#include "routing/readout.h"
+#include "routing/search.h"
+#include "routing/testSupport.h"
+
+namespace routing {
+namespace {
+
+using testing::Shape;
+
+struct Case {
+  const char* name;
+  Shape shape;
+  int seeds;
+};
+
+const Case kCases[] = {
+    {"capacities", {.customers = 6, .vehicles = 2}, 12},
+    {"capacities, three vehicles", {.customers = 7, .vehicles = 3}, 6},
+    {"windows", {.customers = 7, .vehicles = 2, .windows = true}, 12},
+    {"windows with slack caps", {.customers = 7, .vehicles = 2, .windows = true, .slack = true}, 12},
+    {"windows and spans", {.customers = 7, .vehicles = 2, .windows = true, .span = true}, 10},
+    {"pairs", {.customers = 6, .vehicles = 2, .pairs = true}, 10},
+    {"pairs, windows, ride limits",
+     {.customers = 7, .vehicles = 2, .windows = true, .pairs = true, .ride = true}, 12},
+    {"pairs, slack caps, spans, ride limits",
+     {.customers = 6, .vehicles = 2, .windows = true, .slack = true, .span = true, .pairs = true, .ride = true}, 12},
+    {"route length and fixed cost", {.customers = 7, .vehicles = 3, .maxDist = true, .fixedCost = true}, 6},
+    {"asymmetric, windows, eight customers", {.customers = 8, .vehicles = 2, .windows = true, .asymmetric = true}, 4},
+};
+
+RoutingSearchParameters budgeted(int64_t work) {
+  RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
+  parameters.work_limit = work;
+  return parameters;
+}
+
+class VrpBruteForce : public ::testing::TestWithParam<Case> {};
+
+TEST_P(VrpBruteForce, EngineFindsTheOptimumAndEverySolutionChecksOut) {
+  const Case& c = GetParam();
+  int feasible = 0;
+  for (int seed = 1; seed <= c.seeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const testing::Instance instance = testing::randomInstance(static_cast<uint64_t>(seed), c.shape);
+    const std::optional<int64_t> optimum = testing::bruteForce(instance);
+    feasible += optimum ? 1 : 0;
+    for (int strategy = 0; strategy < 2; ++strategy) {
+      RoutingSearchParameters parameters = budgeted(60000);
+      parameters.first_solution_strategy = strategy == 0 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC
+                                                         : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
+      // The public solve (small problems are solved exactly).
+      testing::Built built = testing::buildModel(instance);
+      const Assignment* assignment = built.model->SolveWithParameters(parameters);
+      ASSERT_EQ(assignment != nullptr, optimum.has_value());
+      if (assignment) {
+        EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+        EXPECT_EQ(assignment->ObjectiveValue(), *optimum);
+      }
+      // The heuristic search on the same problem.
+      const Problem problem = compileProblem(*built.model);
+      const SearchResult result = searchProblem(problem, parameters, SearchOptions{.exactSmall = false});
+      if (!optimum) {
+        EXPECT_FALSE(result.found);
+        continue;
+      }
+      ASSERT_TRUE(result.found) << "heuristic found no solution, strategy " << strategy;
+      const auto heuristic = readOut(problem, result.routes);
+      EXPECT_EQ(testing::checkAssignment(instance, built, *heuristic), "");
+      EXPECT_EQ(heuristic->ObjectiveValue(), *optimum) << "strategy " << strategy;
+    }
+  }
+  EXPECT_GT(feasible, 0) << "the shape produced no feasible instance";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, VrpBruteForce, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace routing
+
+namespace routing {
+namespace {
+
+// Larger instances, beyond brute force: every solution the heuristic search returns must pass
+// the independent checker (routes, objective, every Min value), whatever moves led to it.
+TEST(VrpChecked, MediumInstancesWithEveryFeatureCheckOut) {
+  const Shape shapes[] = {
+      {.customers = 30, .vehicles = 8, .windows = true, .slack = true, .span = true, .fixedCost = true},
+      {.customers = 30, .vehicles = 12, .windows = true, .pairs = true, .ride = true, .fixedCost = true},
+      {.customers = 24, .vehicles = 10, .windows = true, .slack = true, .pairs = true, .ride = true, .maxDist = true,
+       .asymmetric = true},
+      {.customers = 40, .vehicles = 10, .pairs = true, .fixedCost = true},
+  };
+  int solved = 0;
+  for (const Shape& shape : shapes)
+    for (int seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE("customers " + std::to_string(shape.customers) + ", seed " + std::to_string(seed));
+      testing::Instance instance = testing::randomInstance(static_cast<uint64_t>(seed), shape);
+      // Looser than the small shapes, so that most of these have solutions to check.
+      for (int64_t& c : instance.capacity) c *= 3;
+      for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
+      for (auto& limit : instance.rideLimit)
+        if (limit) *limit += 100;
+      if (instance.maxTime) *instance.maxTime += 150;
+      testing::Built built = testing::buildModel(instance);
+      RoutingSearchParameters parameters = budgeted(40000);
+      parameters.first_solution_strategy = seed % 2 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC
+                                                    : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
+      const Assignment* assignment = built.model->SolveWithParameters(parameters);
+      if (!assignment) continue;
+      ++solved;
+      EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+    }
+  EXPECT_GE(solved, 8);
+}
+
+}  // namespace
+}  // namespace routing
