@@ -156,5 +156,45 @@ TEST_F(XlsSession, BindingFailures) {
   EXPECT_FALSE(session.hasModelAttr("J"));
 }
 
+TEST_F(XlsSession, SilentModeLeavesOutTheOpeningLines) {
+  const std::string options = (home / "silent.optmodra").string();
+  testing::writeFile(options, "SILENT;x;;;;;;;;0\n");
+  auto args = std::make_shared<ModraArgs>(options);
+  args->parseOptFile();
+  args->setRunMode(PYMODRA);
+  Modra session(model, args);
+  ::testing::internal::CaptureStdout();
+  session.setXlsDataFile(xdat);
+  session.solve();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "     Set <K> has been read\n     Set <J> has been read\n     Parameter <p> has been read\n"
+            "     <x.activity> has been written\n     <z.activity> has been written\n"
+            "     <objValue.info> has been written\n     <supplies.marginal> has been written\n");
+  EXPECT_EQ(read("Result", "A1:B1"), Json::array({1.0, 2.0}));
+}
+
+TEST_F(XlsSession, ARestoredSessionMakesItsSpreadsheetDataAgain) {
+  const std::string dumpFile = (home / "session.dump").string();
+  {
+    Modra session(model);
+    ::testing::internal::CaptureStdout();
+    session.setXlsDataFile(xdat);
+    ::testing::internal::GetCapturedStdout();
+    session.dump(dumpFile);
+  }
+  Modra restored(model);
+  restored.load(dumpFile);
+  EXPECT_TRUE(restored.isXlsData());
+  EXPECT_EQ(restored.xlsDataFile(), xdat);
+  ::testing::internal::CaptureStdout();
+  restored.solve();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  // The data are read again for the index combinations that place the values.
+  EXPECT_NE(out.find("MODRA: Reading data from Excel file <" + book + ">"), std::string::npos) << out;
+  EXPECT_NE(out.find("MODRA: Writing solution to Excel file <" + book + ">"), std::string::npos) << out;
+  EXPECT_EQ(read("Result", "A1:B1"), Json::array({1.0, 2.0}));
+  EXPECT_EQ(read("Result", "A2:A4"), Json::array({2.5, 12.5, -0.5}));
+}
+
 }  // namespace
 }  // namespace pyModra
