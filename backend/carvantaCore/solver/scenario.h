@@ -111,6 +111,11 @@ class ScenarioSolver {
   // The values at which a node attribute counts as not used.
   static const base::Json& DEFAULTS();
 
+  // A whole number of a parameter: an integer, or a finite real without a
+  // fractional part (5 and 5.0 give 5); nullopt for a truth value, a text, a
+  // fractional or non-finite real, or a value beyond the 64-bit range.
+  static std::optional<long long> count_(const base::Json& v);
+
  protected:
   // The preparation of the kind `type` (a member of the kind table).
   virtual Preparation kindMethod_(const std::string& type);
