@@ -19,10 +19,6 @@ using base::Json;
 
 namespace {
 
-[[noreturn]] void notAvailable(const std::string& operation) {
-  throw CarvCoreException(operation + " is not available yet", 501);
-}
-
 bool isSet(const Json& conf, const char* key) {
   auto it = conf.find(key);
   return it != conf.end() && !it->is_null() && !(it->is_string() && it->get_ref<const std::string&>().empty());
@@ -184,8 +180,13 @@ Json CarvantaCore::convert(const Json& request) {
 }
 
 Json CarvantaCore::coveringRadius(const Json& request) {
-  parseCoveringRequest(request);
-  notAvailable("coveringRadius");
+  ScenarioRequest parsed = parseCoveringRequest(request);
+  ScenarioSolver solver(parsed.scenario, *scenarioBackend_, conf_);
+  try {
+    return solver.coveringRadius(*parsed.problem, parsed.parameters);
+  } catch (const ScenarioException& e) {
+    throw CarvCoreException(e.what(), 400);
+  }
 }
 
 Json CarvantaCore::geo(const std::string& service, const Json& request) {

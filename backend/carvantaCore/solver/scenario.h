@@ -108,6 +108,13 @@ class ScenarioSolver {
   // finish(backend.solve(prepare(problem, parameters))).
   base::Json solve(const base::Record& problem, const base::Json& parameters = nullptr);
 
+  // The smallest radius within which some active candidate reaches every
+  // customer, measured as solving the problem would measure it:
+  // {radius, unit, customer} with the customer (name, else id) that sets it;
+  // radius null and the first customer without any connection when one has none.
+  // ScenarioException for a problem that cannot be measured.
+  base::Json coveringRadius(const base::Record& problem, const base::Json& parameters = nullptr);
+
   // The values at which a node attribute counts as not used.
   static const base::Json& DEFAULTS();
 
@@ -165,6 +172,8 @@ class ScenarioSolver {
   Preparation pcentre_();
   Preparation scp_();
   Preparation mcp_();
+  // The five discrete kinds share one preparation (scenarioDiscrete.cpp).
+  Preparation discrete_(const std::string& type);
   Preparation contpmedian_();
   Preparation contpcentre_();
   Preparation tsp_();

@@ -45,13 +45,9 @@ ScenarioSolver::Preparation ScenarioSolver::kindMethod_(const std::string& type)
   throw ScenarioException(failurePrefix() + "unknown problem type " + type);
 }
 
-// Transportation, location and covering problems.
+// Transportation and continuous location problems; the discrete location and
+// covering problems: scenarioDiscrete.cpp.
 ScenarioSolver::Preparation ScenarioSolver::tpp_() { notBuilt("tpp"); }
-ScenarioSolver::Preparation ScenarioSolver::wlp_() { notBuilt("wlp"); }
-ScenarioSolver::Preparation ScenarioSolver::pmedian_() { notBuilt("pmedian"); }
-ScenarioSolver::Preparation ScenarioSolver::pcentre_() { notBuilt("pcentre"); }
-ScenarioSolver::Preparation ScenarioSolver::scp_() { notBuilt("scp"); }
-ScenarioSolver::Preparation ScenarioSolver::mcp_() { notBuilt("mcp"); }
 ScenarioSolver::Preparation ScenarioSolver::contpmedian_() { notBuilt("contpmedian"); }
 ScenarioSolver::Preparation ScenarioSolver::contpcentre_() { notBuilt("contpcentre"); }
 // Routing problems: scenarioTsp.cpp, scenarioCpp.cpp, scenarioVrp.cpp.
