@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 
 #include "pyModra/pyModra.h"
 #include "pyModra/testSupport.h"
@@ -302,6 +304,33 @@ TEST_F(Remote, OperationsRefuseOutsideTheirState) {
   c->knock();
   EXPECT_EQ(refusal([&] { c->retrieve(); }), "ERROR: Model has been canceled by user, cannot retrieve the solution");
   EXPECT_EQ(fresh.methods(), (Strings{"getJobId", "knock", "send"}));
+}
+
+TEST_F(Remote, DisconnectEndsTheJobAndSolvesLocallyAgain) {
+  auto m = session();
+  m->connect(server.url());
+  m->disconnect();
+  EXPECT_EQ(server.methods(), (Strings{"getJobId", "cancel", "removeProblem"}));
+  EXPECT_FALSE(m->remoteMode());
+  EXPECT_EQ(m->remoteStatus(), MODRA_UNKNOWN);
+  EXPECT_EQ(m->serverMode(), STANDALONE_SERVER);
+  EXPECT_EQ(m->modraUrl(), "");
+  EXPECT_TRUE(m->isServerRunning());  // kept, so options stay as they were
+  m->solve();                         // the built program, here
+  EXPECT_EQ(m->solverStatus(), SOLVER_OK);
+  EXPECT_DOUBLE_EQ(m->solution()->value(), 0);
+  EXPECT_EQ(server.calls().size(), 3u);
+}
+
+TEST_F(Remote, DebugModeKeepsACopyOfTheInstance) {
+  std::istringstream enter(std::string(16, '\n'));  // the clean-up waits for Enter in debug mode
+  std::streambuf* saved = std::cin.rdbuf(enter.rdbuf());
+  auto m = session();
+  m->debug(true);
+  m->connect(server.url());
+  m->solve();
+  std::cin.rdbuf(saved);
+  EXPECT_EQ(testing::readFile(dir / "tpp.minst"), m->instStr());
 }
 
 TEST_F(Remote, FailsOverToAnotherServerOfTheScheduler) {
