@@ -1,0 +1,36 @@
+#pragma once
+// Where the remote server's API key lives: the platform's protected per-user
+// credential store, never a readable file.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/base/async.h"
+
+namespace app {
+
+class SecretStore {
+ public:
+  virtual ~SecretStore() = default;
+  // False when the platform has no credential store: a key then lives only
+  // until the app ends.
+  virtual bool available() const = 0;
+  virtual Task<std::optional<std::string>> read(std::string name) = 0;
+  virtual Task<void> write(std::string name, std::string value) = 0;  // "" removes the entry
+};
+
+// A store in memory: for tests, and what a key falls back to without a
+// credential store (gone when the app ends).
+class MemorySecretStore : public SecretStore {
+ public:
+  explicit MemorySecretStore(bool available = true) : available_(available) {}
+  bool available() const override { return available_; }
+  Task<std::optional<std::string>> read(std::string name) override;
+  Task<void> write(std::string name, std::string value) override;
+
+ private:
+  bool available_;
+  std::map<std::string, std::string> values_;
+};
+
+}  // namespace app
