@@ -9,7 +9,10 @@
 #include <fstream>
 #include <set>
 
+#include "app/app_state.h"
 #include "app/backend/backend_local_io.h"
+#include "app/base/assets.h"
+#include "app/model/scenario.h"
 #include "app/base/async_testing.h"
 #include "app/base/json_text.h"
 
@@ -141,6 +144,44 @@ TEST_F(RealStdio, SolvesCancelsAndLeavesNothingBehind) {
   await(backend_->close(), 60s);
   EXPECT_FALSE(alive(pid));
   for (int child : children) EXPECT_FALSE(alive(child)) << "process " << child << " outlived the backend";
+}
+
+TEST_F(RealStdio, TheStateSolvesCancelsAndQuits) {
+  QTemporaryDir prefsDir;
+  QSettings prefs(prefsDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
+  MemorySecretStore secrets;
+  AppState state(Strings::load(resourceAssets(), "en"), prefs, secrets);
+  std::vector<std::string> progress;
+  QObject::connect(&state, &AppState::changed, &state, [&] {
+    if (state.solveStatus && (progress.empty() || progress.back() != *state.solveStatus))
+      progress.push_back(*state.solveStatus);
+  });
+  state.openScenario(Scenario::parse(writeJson(scenario(R"([{"name": "Round", "type": "tsp", "parameters": {"startNode": "D"}},
+      {"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}}])"))));
+  ASSERT_EQ(state.problemName, "Round");
+  await(state.solve(), 60s);
+  EXPECT_EQ(state.lastStatus, "solution") << state.statusMessage.value_or("");
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_EQ(progress[0], "starting");
+  EXPECT_EQ(progress[1], "waiting");
+  ASSERT_TRUE(state.solution());
+  EXPECT_FALSE(state.solutionIsStale());
+  state.edit([](Scenario& s) { s.node("A")->set("demand", 5); });
+  EXPECT_TRUE(state.solution());
+  EXPECT_TRUE(state.solutionIsStale());
+
+  // A long vrp cancelled while it runs: "cancelled", nothing stored.
+  state.openScenario(Scenario::parse(writeJson(manyCustomers(
+      R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}}])"))));
+  auto solving = state.solve();
+  ASSERT_TRUE(testing::spinUntil([&] { return state.solveStatus == "running" || solving.isDone(); }, 60s));
+  await(state.cancel(), 60s);
+  await(solving, 60s);
+  EXPECT_EQ(state.lastStatus, "cancelled");
+  EXPECT_TRUE(state.solutions.empty());
+
+  await(state.quit(), 60s);
+  EXPECT_FALSE(state.hasBackend());
 }
 
 }  // namespace
