@@ -350,15 +350,30 @@ TEST_F(ModraProgramTest, TimeLimitOnAHardMipReturnsTheIncumbent) {
   EXPECT_NE(slurp(log).find("CBC"), std::string::npos);
 }
 
+// The command line of a running process, its arguments split at the NUL bytes.
+std::vector<std::string> commandLineOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::vector<std::string> words;
+  for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
+  return words;
+}
+
 TEST_F(ModraProgramTest, TerminationWhileSolvingLeavesNoProcessAndNoRunFolder) {
   Program p(dir_, args("hard_mip.modra", {}, {}));
+  // Wait until the solver runs on the problem file: its command line names the
+  // run folder (the program's own output may not have shown it yet).
   std::vector<pid_t> children;
+  fs::path runFolder;
   for (auto deadline = std::chrono::steady_clock::now() + 120s;
-       children.empty() && std::chrono::steady_clock::now() < deadline;) {
+       runFolder.empty() && std::chrono::steady_clock::now() < deadline;) {
     std::this_thread::sleep_for(50ms);
     children = base::descendantsOf(p.pid());
+    for (pid_t c : children)
+      for (const std::string& word : commandLineOf(c))
+        if (fs::path(word).filename() == "problem.mps") runFolder = fs::path(word).parent_path();
   }
-  ASSERT_FALSE(children.empty()) << "the solver did not start";
+  ASSERT_FALSE(runFolder.empty()) << "the solver did not start";
+  EXPECT_NE(runFolder.filename().string().find("modra_run_"), std::string::npos) << runFolder;
   std::this_thread::sleep_for(200ms);
   ::kill(p.pid(), SIGTERM);
   Finished f = p.wait();
@@ -370,9 +385,7 @@ TEST_F(ModraProgramTest, TerminationWhileSolvingLeavesNoProcessAndNoRunFolder) {
     std::this_thread::sleep_for(20ms);
   }
   for (pid_t c : children) EXPECT_FALSE(base::processExists(c)) << c;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(f.out, m, std::regex(R"((\S*modra_run_\w+)/problem\.mps)"))) << f.out;
-  EXPECT_FALSE(fs::exists(m[1].str())) << m[1];
+  EXPECT_FALSE(fs::exists(runFolder)) << runFolder;
 }
 
 }  // namespace
