@@ -10,7 +10,7 @@
 #include "pyCarvanta/locationTestSupport.h"
 #include "pyCarvanta/pCentre.h"
 #include "pyCarvanta/pMedian.h"
-#include "pyCarvanta/recordingLogger_test.h"
+#include "base/recordingLogger_test.h"
 #include "pyCarvanta/wlp.h"
 #include "pyModra/ModraException.h"
 
@@ -191,7 +191,7 @@ TEST(AssignmentModel, HopelessCapacitatedRowsEndBeforeAnyRun) {
 TEST(AssignmentModel, ExactRunsWithoutSolution) {
   ModraEnv env(false);
   env.answerNoSolution();
-  RecordingLogger log;
+  base::testing::RecordingLogger log;
   PMedian m = median(J("[[1, 2], [3, 4]]"), false, {.maxSolvingTime = 30, .settings = env.settings(&log)});
   EXPECT_EQ(refusal([&] { m.solve(); }), " No solution has been found after 5 tries");
   const std::string p = "info|pyCarvanta.pMedian|    ... ";
@@ -216,7 +216,7 @@ TEST(AssignmentModel, ExactRunsWithoutSolution) {
   EXPECT_FALSE(m.isSolution());
 
   // Warehouse location names the try after the last one.
-  RecordingLogger wlpLog;
+  base::testing::RecordingLogger wlpLog;
   Wlp w(J("[[1, 2], [3, 4]]"), J("[5, 5]"), J("[0, 0]"), J("[1, 1]"), false,
         {.mipGap = 1e-05, .settings = env.settings(&wlpLog)});
   EXPECT_EQ(refusal([&] { w.solve(); }), " No solution has been found after 6 tries");
@@ -229,7 +229,7 @@ TEST(AssignmentModel, ExactRunsWithoutSolution) {
 TEST(AssignmentModel, RelaxationWithoutSolutionAndNothingToWiden) {
   ModraEnv env(false);
   env.answerNoSolution();
-  RecordingLogger log;
+  base::testing::RecordingLogger log;
   const Json flat(std::vector<std::vector<int>>(2, std::vector<int>(60, 4)));
   PMedian m = median(flat, true, {.settings = env.settings(&log)});
   EXPECT_EQ(refusal([&] { m.solve(); }), " No solution has been found with relaxation - checkTol");
@@ -244,7 +244,7 @@ TEST(AssignmentModel, RelaxationWithoutSolutionAndNothingToWiden) {
 TEST(AssignmentModel, FixedRunsWithoutSolution) {
   ModraEnv env;
   env.solveOnlyRelaxations();
-  RecordingLogger log;
+  base::testing::RecordingLogger log;
   const testing::Instance in = testing::randomInstance(5, 4, 60, 2);
   PMedian m(2, in.costsJson(), in.suppliesJson(), in.demandsJson(), false, false,
             {.maxSolvingTime = 120, .settings = env.settings(&log)});

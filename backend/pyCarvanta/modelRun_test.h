@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "pyCarvanta/recordingLogger_test.h"
+#include "base/recordingLogger_test.h"
 
 namespace pyCarvanta {
 
@@ -48,7 +48,7 @@ class ModelRunTest : public ::testing::Test {
   }
 
   std::filesystem::path tmp_;
-  RecordingLogger log_;
+  base::testing::RecordingLogger log_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 

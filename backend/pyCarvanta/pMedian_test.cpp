@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pyCarvanta/locationTestSupport.h"
-#include "pyCarvanta/recordingLogger_test.h"
+#include "base/recordingLogger_test.h"
 #include "tests/e2e/orlibInstances.h"
 
 namespace pyCarvanta {
@@ -82,7 +82,7 @@ TEST(PMedianInstance, RelaxAndFixOnPmed1) {
   const auto folder = e2e::instancesFolder();
   if (!folder) GTEST_SKIP() << "CARVANTA_INSTANCES is not set";
   ModraEnv env;
-  RecordingLogger log;
+  base::testing::RecordingLogger log;
   const Json item = e2e::pmedInstance(*folder / "orlib_pmed" / "pmed1.txt");
   const Json ones(std::vector<int>(100, 1)), zeros(std::vector<int>(100, 0));
   PMedian model(item["p"], item["varCosts"], zeros, ones, false, false,

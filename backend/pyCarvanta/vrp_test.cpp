@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "pyCarvanta/recordingLogger_test.h"
+#include "base/recordingLogger_test.h"
 
 namespace pyCarvanta {
 namespace {
@@ -253,7 +253,7 @@ TEST(VrpTest, WithoutTimeThereIsNoTimeDimension) {
 }
 
 TEST(VrpTest, MaxTimeWithoutTimeMatrixFailsTheSolve) {
-  RecordingLogger logger;
+  base::testing::RecordingLogger logger;
   Vrp model = make(Inputs{}, &logger);
   model.setMaxTime(100);
   try {
@@ -365,7 +365,7 @@ TEST(VrpTest, ReadOutOfRoutesLoadsDistancesAndTimes) {
   in.windows = parseJson("[[0, 100], [0, 100], [0, 100]]");
   in.service = parseJson("[0, 3, 3]");
   in.capacities = parseJson("[10, 10]");
-  RecordingLogger logger;
+  base::testing::RecordingLogger logger;
   Vrp model = make(in, &logger);
   model.setVehicleFixedCost(100);
   model.setWorkBudget(kTestWork);
@@ -413,7 +413,7 @@ TEST(VrpTest, ImpossibleInstancesAnswerNoSolutionAtOnce) {
        parseJson("[[0, 100000000], [100000001, 100000005], [0, 100000000]]")},
   };
   for (const auto& run : runs) {
-    RecordingLogger logger;
+    base::testing::RecordingLogger logger;
     Vrp model(dist, run.demands, run.capacities, 0, run.times, run.windows, parseJson("[0, 0, 0]"), &logger);
     model.setMaxSolvingTime(3600);  // an answer after the time limit would time the test out
     model.solve();

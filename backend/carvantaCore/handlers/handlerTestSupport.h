@@ -7,24 +7,13 @@
 
 #include "base/json.h"
 #include "carvantaCore/requests/items.h"
+#include "base/recordingLogger_test.h"
 #include "carvantaCore/common/logger.h"
 
 namespace carvantaCore::testing {
 
-class LineLogger : public Logger {
- public:
-  void debug(std::string_view m, std::string_view t) override { add("debug", m, t); }
-  void info(std::string_view m, std::string_view t) override { add("info", m, t); }
-  void warning(std::string_view m, std::string_view t) override { add("warning", m, t); }
-  void error(std::string_view m, std::string_view t) override { add("error", m, t); }
-  // "level|module|message"
-  std::vector<std::string> lines;
-
- private:
-  void add(const char* level, std::string_view m, std::string_view t) {
-    lines.push_back(std::string(level) + "|" + std::string(m) + "|" + std::string(t));
-  }
-};
+// "level|module|message"
+using LineLogger = base::testing::RecordingLogger;
 
 // The item of a kind as the job loop hands it to a handler: validated, every field present.
 inline base::Json itemOf(const std::string& kind, const std::string& text) {

@@ -17,6 +17,7 @@
 
 #include "carvantaCore/common/exception.h"
 #include "carvantaCore/common/validationError.h"
+#include "carvantaCore/jobs/jobsTestSupport.h"
 
 namespace carvantaCore {
 namespace {
@@ -24,25 +25,7 @@ namespace {
 using base::Json;
 constexpr auto LONG = std::chrono::seconds(60);
 
-class RecordingLogger : public Logger {
- public:
-  void debug(std::string_view m, std::string_view t) override { add("DEBUG", m, t); }
-  void info(std::string_view m, std::string_view t) override { add("INFO", m, t); }
-  void warning(std::string_view m, std::string_view t) override { add("WARNING", m, t); }
-  void error(std::string_view m, std::string_view t) override { add("ERROR", m, t); }
-  std::vector<std::string> lines() {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  void add(std::string_view level, std::string_view m, std::string_view t) {
-    std::lock_guard lock(mutex_);
-    lines_.push_back(std::string(level) + " - " + std::string(m) + " - " + std::string(t));
-  }
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
+using RecordingLogger = carvantaCore::testing::RecordingLogger;
 
 // A facade whose answers each test sets.
 class FakeCore : public CoreInterface {
@@ -94,7 +77,7 @@ class CapturingWriter : public LineWriter {
   std::vector<std::string> lines_;
 };
 
-class StdioServerTest : public testing::Test {
+class StdioServerTest : public ::testing::Test {
  protected:
   StdioServerTest() { server_.setCore(&core_); }
 

@@ -12,7 +12,7 @@
 #include "base/json.h"
 #include "base/paths.h"
 #include "pyCarvanta/exception.h"
-#include "pyCarvanta/recordingLogger_test.h"
+#include "base/recordingLogger_test.h"
 
 namespace pyCarvanta::nwf {
 
@@ -52,7 +52,7 @@ class FlowRunTest : public ::testing::Test {
     return count;
   }
 
-  RecordingLogger log;
+  base::testing::RecordingLogger log;
 
  private:
   std::filesystem::path tmp_;

@@ -1,12 +1,13 @@
 #pragma once
-// A logger for tests that keeps every line as "level|module|message".
+// The logger of the tests that look at what a component logged: it keeps every
+// line as "level|module|message" (one thread at a time).
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pyCarvanta/logger.h"
+#include "base/logger.h"
 
-namespace pyCarvanta {
+namespace base::testing {
 
 class RecordingLogger : public Logger {
  public:
@@ -23,4 +24,4 @@ class RecordingLogger : public Logger {
   }
 };
 
-}  // namespace pyCarvanta
+}  // namespace base::testing
