@@ -341,6 +341,8 @@ std::pair<std::vector<ModraSetPtr>, std::vector<ModraParameterPtr>> ModraXlsData
     readSets();
     readParameters();
     prepareIndices();
+    // The sheets parsed for reading are not kept through the solve.
+    wb_->doneReading();
   } catch (const ModraException& e) {
     throw ModraException(e.msg());
   } catch (const std::exception& e) {

@@ -40,6 +40,9 @@ class Workbook {
   // range's size. XlsxError for an unknown sheet, a bad address or a value
   // that does not fit.
   virtual void writeRange(const std::string& sheet, const std::string& address, const base::Json& value) = 0;
+  // Reading is over for now: what was kept to serve further reads (parsed
+  // sheets) may go; a later read costs more but still works.
+  virtual void doneReading() {}
   // Makes the written values and added sheets lasting. Nothing to do when
   // nothing was written.
   virtual void save() = 0;

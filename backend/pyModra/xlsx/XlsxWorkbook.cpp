@@ -89,6 +89,8 @@ base::Json XlsxWorkbook::readRange(const std::string& sheet, const std::string& 
   return rangeValue(it->second->read(range, parts_->sharedStrings()), range);
 }
 
+void XlsxWorkbook::doneReading() { loaded_.clear(); }
+
 void XlsxWorkbook::writeRange(const std::string& sheet, const std::string& address, const base::Json& value) {
   const std::vector<std::string> names = sheetNames();
   if (std::find(names.begin(), names.end(), sheet) == names.end()) {

@@ -32,6 +32,7 @@ class XlsxWorkbook : public Workbook {
   void addSheet(const std::string& name) override;
   base::Json readRange(const std::string& sheet, const std::string& address) override;
   void writeRange(const std::string& sheet, const std::string& address, const base::Json& value) override;
+  void doneReading() override;
   void save() override;
 
  private:
