@@ -7,7 +7,9 @@ Each ANSWER_JSON holds the answer of `result` for a job of solveScenario in
 status solution. With the schema of `carvantaSchemaDump`, jsonschema must accept
 the answer as a ProblemAnswer, and the job's results as well as the document's
 `results.native` as the results record of the request kind of the problem
-(tsp: TspResults; vrp and pdp: VrpResults; cpp: CppResults).
+(tsp: TspResults; vrp and pdp: VrpResults; cpp: CppResults; mincostflow, maxflow
+and shortestpath: FlowResults; multicommodity, multimodal and multistagewlp:
+their own records).
 
 An argument KIND:ANSWER_JSON names the answer of `result` for a job of `solve`
 of that request kind: its results must fit the kind's results record (tpp:
@@ -19,7 +21,10 @@ import sys
 
 from jsonschema import Draft202012Validator
 
-RESULTS = {"tsp": "TspResults", "vrp": "VrpResults", "pdp": "VrpResults", "cpp": "CppResults", "tpp": "TppResults"}
+RESULTS = {"tsp": "TspResults", "vrp": "VrpResults", "pdp": "VrpResults", "cpp": "CppResults", "tpp": "TppResults",
+           "mincostflow": "FlowResults", "maxflow": "FlowResults", "shortestpath": "FlowResults",
+           "multicommodity": "MultiCommodityResults", "multimodal": "MultiModalResults",
+           "multistagewlp": "MultiStageWlpResults"}
 
 
 def validator(schema, record):

@@ -53,6 +53,25 @@ bool unlimited(const base::Json& v);
 // {capacity, utilization: load / capacity} for a finite capacity above 0, else {}.
 base::Json utilization(const base::Json& load, const base::Json& capacity);
 
+// One direction of an edge of a flow network: the edge record, its ends and the
+// distance (m) and duration (s, time factor applied) from start to end.
+struct FlowArc {
+  const base::Record* edge = nullptr;
+  std::string from;
+  std::string to;
+  double distance = 0;
+  double duration = 0;
+};
+
+// The nodes that edges of a network touch (sorted by id as text), each node's
+// index in that list, and the arcs in edge order (an undirected edge's reverse
+// arc right behind its forward arc; edges between the same nodes are not merged).
+struct FlowNetwork {
+  std::vector<const base::Record*> nodes;
+  std::unordered_map<std::string, std::size_t> pos;
+  std::vector<FlowArc> arcs;
+};
+
 // The active nodes of a scenario by id, in the order of its node list.
 class NodeIndex {
  public:
@@ -162,6 +181,27 @@ class ScenarioSolver {
   std::vector<std::string> path_(const std::string& a, const std::string& b) const;
   // The network the problem names.
   const base::Record& network_() const;
+  // Flow problems. network_(type): the problem's network as a flow network, with
+  // one square matrix request over its nodes; `type` names the kind in failures.
+  FlowNetwork network_(const std::string& type);
+  // [suppliers, customers] among `list` after checking their quantities (the
+  // per-commodity maps when perCommodity).
+  std::pair<NodeList, NodeList> flowEnds_(const NodeList& list, bool perCommodity = false) const;
+  // {nodeMinCaps, nodeMaxCaps, balance[, shortageCosts]} in the order of `list`.
+  base::Json nodeOptions_(const NodeList& list) const;
+  // d / 1000 x costPerKm + t / 3600 x costPerHour, each rate from the first level
+  // that has it, else from the matrix settings.
+  double rate_(double d, double t, const std::vector<base::Json>& levels) const;
+  using NodeValue = std::function<base::Json(const base::Json& entry)>;
+  using NodeLoad = std::function<double(std::size_t index, const base::Json& entry)>;
+  // The per-node results of a flow answer by node id (flow, unusedSupply,
+  // unmetDemand, capacity, utilization); caps null: the nodes' maxCap.
+  static base::Json nodeResults_(const NodeList& list, const base::Json& r, const NodeValue& values = {},
+                                 const base::Json& caps = nullptr, const NodeLoad& load = {});
+  // The cost totals of a flow answer.
+  static base::Json summary_(const base::Json& r);
+  Preparation flows_(const std::string& type);
+
   // The text that begins every failure of the problem: "problem <name>: ".
   std::string failurePrefix() const;
 

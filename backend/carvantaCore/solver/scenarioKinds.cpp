@@ -51,12 +51,9 @@ ScenarioSolver::Preparation ScenarioSolver::tpp_() { notBuilt("tpp"); }
 ScenarioSolver::Preparation ScenarioSolver::contpmedian_() { notBuilt("contpmedian"); }
 ScenarioSolver::Preparation ScenarioSolver::contpcentre_() { notBuilt("contpcentre"); }
 // Routing problems: scenarioTsp.cpp, scenarioCpp.cpp, scenarioVrp.cpp.
-// Flow problems.
-ScenarioSolver::Preparation ScenarioSolver::mincostflow_() { notBuilt("mincostflow"); }
-ScenarioSolver::Preparation ScenarioSolver::maxflow_() { notBuilt("maxflow"); }
+// Flow problems: scenarioFlows.cpp (mincostflow, maxflow, shortestpath).
 ScenarioSolver::Preparation ScenarioSolver::multicommodity_() { notBuilt("multicommodity"); }
 ScenarioSolver::Preparation ScenarioSolver::multimodal_() { notBuilt("multimodal"); }
 ScenarioSolver::Preparation ScenarioSolver::multistagewlp_() { notBuilt("multistagewlp"); }
-ScenarioSolver::Preparation ScenarioSolver::shortestpath_() { notBuilt("shortestpath"); }
 
 }  // namespace carvantaCore

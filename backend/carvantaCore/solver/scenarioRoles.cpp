@@ -16,15 +16,10 @@ bool isNumber(const Json& v) { return v.is_number(); }  // truth values are no n
 
 std::string textForm(const Json& v) { return v.is_string() ? v.get<std::string>() : base::textOf(v); }
 
-// "Berlin (N1)", or the id alone for a node without a name.
-std::string labelOf(const base::Record& node) {
-  const Json& name = node["name"];
-  const std::string id = node["id"].get<std::string>();
-  if (name.is_string() && !name.get_ref<const std::string&>().empty()) return name.get<std::string>() + " (" + id + ")";
-  return id;
-}
-
 }  // namespace
+
+std::string nodeLabel(const base::Record& node);  // routingValues.h
+
 
 bool unlimited(const Json& v) { return v.is_null() || v == "M"; }
 
@@ -50,7 +45,7 @@ ScenarioSolver::NodeList ScenarioSolver::role_(const std::string& role, const st
 void ScenarioSolver::required_(const NodeList& list, const std::string& attr, const std::string& what) const {
   std::vector<std::string> missing;
   for (const Node* node : list)
-    if (!isNumber((*node)[attr])) missing.push_back(labelOf(*node));
+    if (!isNumber((*node)[attr])) missing.push_back(nodeLabel(*node));
   if (missing.empty()) return;
   std::string text;
   for (std::size_t i = 0; i < missing.size() && i < kListedLabels; ++i) text += (i ? ", " : "") + missing[i];

@@ -1,0 +1,287 @@
+// Flow problems of a scenario solved through carvantaStdio: solveScenario, the
+// job's end and the solution document of `result`, with bee-line matrices and
+// without the matrix cache.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/paths.h"
+#include "tests/e2e/stdioProcess.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using base::Json;
+namespace fs = std::filesystem;
+
+std::vector<std::string> keysOf(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
+}
+
+Json node(const std::string& id, const std::string& name, double lat, double lon, Json fields = Json::object()) {
+  Json n = {{"id", id}, {"name", name}, {"coordinates", {lat, lon}}};
+  for (const auto& [key, value] : fields.items()) n[key] = value;
+  return n;
+}
+
+Json edge(const std::string& from, const std::string& to, Json fields = Json::object()) {
+  Json e = {{"from", from}, {"to", to}};
+  for (const auto& [key, value] : fields.items()) e[key] = value;
+  return e;
+}
+
+// A source S and a sink K 0.02 degrees apart on the equator, a hub T halfway
+// (reached by two parallel edges of capacity 6 and 3) and a detour over U north
+// of T; distances in km.
+Json flowScenario() {
+  return {{"format", "carvanta"},
+          {"version", 1},
+          {"id", "flows"},
+          {"units", {{"distance", "km"}, {"time", "min"}}},
+          {"matrix", {{"matrixSource", "beeline"}}},
+          {"nodes",
+           {node("S", "Source", 0, 0, {{"roles", {"supplier"}}, {"supply", 10}}),
+            node("T", "", 0, 0.01, {{"roles", {"transit"}}}),
+            node("K", "Sink", 0, 0.02, {{"roles", {"customer"}}, {"demand", 10}}),
+            node("U", "Detour", 0.01, 0.01, {{"roles", {"transit"}}}),
+            node("F", "Far", 1, 1, {{"roles", {"supplier", "depot"}}, {"supply", 4}}),
+            node("X", "Closed", 0.5, 0.5, {{"active", false}})}},
+          {"networks",
+           {{"net",
+             {{"directed", true},
+              {"edges",
+               {edge("S", "T", {{"capacity", 6}}), edge("S", "T", {{"capacity", 3}}), edge("T", "K"),
+                edge("S", "U", {{"capacity", 5}}), edge("U", "K", {{"capacity", 5}})}}}},
+            {"closed", {{"edges", {edge("S", "X")}}}}}},
+          {"problems",
+           {{{"name", "Cheapest"}, {"type", "mincostflow"}, {"network", "net"}},
+            {{"name", "Most"}, {"type", "maxflow"}, {"network", "net"}, {"parameters", {{"source", "S"}, {"sink", "K"}}}},
+            {{"name", "Most by roles"}, {"type", "maxflow"}, {"network", "net"}, {"parameters", {{"endpoints", "roles"}}}},
+            {{"name", "Way"}, {"type", "shortestpath"}, {"network", "net"},
+             {"parameters", {{"startNode", "S"}, {"endNode", "K"}}}},
+            {{"name", "Back"}, {"type", "shortestpath"}, {"network", "net"},
+             {"parameters", {{"startNode", "K"}, {"endNode", "S"}}}},
+            {{"name", "Same"}, {"type", "shortestpath"}, {"network", "net"},
+             {"parameters", {{"startNode", "S"}, {"endNode", "S"}}}},
+            {{"name", "No network"}, {"type", "maxflow"}},
+            {{"name", "Inactive"}, {"type", "mincostflow"}, {"network", "closed"}},
+            {{"name", "Off the network"}, {"type", "maxflow"}, {"network", "net"},
+             {"parameters", {{"source", "F"}, {"sink", "K"}}}},
+            {{"name", "No customers"}, {"type", "maxflow"}, {"network", "net"},
+             {"parameters", {{"endpoints", "roles"}, {"roles", {{"destinations", "depot"}}}}}},
+            {{"name", "No role"}, {"type", "mincostflow"}, {"network", "net"},
+             {"parameters", {{"roles", {{"sources", "hub"}}}}}}}}};
+}
+
+class ScenflowE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
+    const Json ready = host->readMessage();
+    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
+  }
+  void TearDown() override {
+    call("shutdown", Json::object());
+    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
+    EXPECT_TRUE(host->leftovers().empty());
+  }
+
+  Json call(const std::string& method, const Json& params) {
+    const std::string id = "r" + std::to_string(++requests);
+    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
+    return host->readAnswer(id, &seen);
+  }
+  void waitEnd(const std::string& id) {
+    for (std::size_t i = 0;; ++i) {
+      if (i == seen.size()) seen.push_back(host->readMessage());
+      const Json& m = seen[i];
+      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
+      const std::string status = m["params"]["status"];
+      if (status != "waiting" && status != "running") return;
+    }
+  }
+  Json solve(const Json& scenario, const std::string& problem) {
+    const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", problem}});
+    EXPECT_TRUE(answer.contains("result")) << answer.dump();
+    if (!answer.contains("result")) return Json::object();
+    const std::string id = answer["result"]["id"];
+    waitEnd(id);
+    const Json result = call("result", {{"id", id}});
+    EXPECT_TRUE(result.contains("result")) << result.dump();
+    return result.value("result", Json::object());
+  }
+  Json refusal(const Json& scenario, const std::string& problem) {
+    const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", problem}});
+    EXPECT_TRUE(answer.contains("error")) << answer.dump();
+    return answer.value("error", Json::object());
+  }
+  // The value of the connection a -> b as the matrix request gives it, in km.
+  double km(const Json& scenario, const std::string& a, const std::string& b) {
+    Json points = Json::array();
+    for (const std::string& id : {a, b})
+      for (const Json& n : scenario["nodes"])
+        if (n["id"] == id) points.push_back(n["coordinates"]);
+    const Json answer = call("matrix", {{"coordinates", points}, {"matrixSource", "beeline"}, {"rounded", false},
+                                        {"matrixMode", "distances"}, {"sources", {0}}, {"destinations", {1}}});
+    EXPECT_TRUE(answer.contains("result")) << answer.dump();
+    return answer["result"]["distances"][0][0].get<double>() / 1000;
+  }
+
+  std::unique_ptr<StdioProcess> host;
+  std::vector<Json> seen;
+  int requests = 0;
+};
+
+// The document's frame, the key order of its results and its native results.
+const Json& results(const Json& answer, const std::vector<std::string>& keys) {
+  EXPECT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& doc = answer["solution"];
+  EXPECT_EQ(doc["status"], "solution") << doc.dump();
+  EXPECT_EQ(doc["valueUnit"], "km");
+  EXPECT_EQ(doc["matrixInfo"]["source"], "beeline");
+  EXPECT_EQ(keysOf(doc["results"]), keys);
+  EXPECT_EQ(doc["results"]["native"], answer["results"]);
+  return doc["results"];
+}
+
+TEST_F(ScenflowE2e, MinCostFlowFillsTheCheapWayAndSpillsOverTheDetour) {
+  const Json scenario = flowScenario();
+  const double st = km(scenario, "S", "T"), tk = km(scenario, "T", "K"), su = km(scenario, "S", "U"),
+               uk = km(scenario, "U", "K");
+  const Json answer = solve(scenario, "Cheapest");
+  const Json& r = results(answer, {"objVal", "edges", "solvingTime", "native"});
+  EXPECT_NEAR(r["objVal"].get<double>(), 9 * (st + tk) + 1 * (su + uk), 1e-6);
+  const Json& edges = r["edges"];
+  ASSERT_EQ(edges.size(), 5u) << edges.dump();
+  struct Expected {
+    const char *from, *to;
+    double flow, rate;
+    Json capacity;
+  } expected[] = {{"S", "T", 6, st, 6}, {"S", "T", 3, st, 3}, {"T", "K", 9, tk, nullptr},
+                  {"S", "U", 1, su, 5}, {"U", "K", 1, uk, 5}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const Json& e = edges[i];
+    EXPECT_EQ(e["from"], expected[i].from);
+    EXPECT_EQ(e["to"], expected[i].to);
+    EXPECT_NEAR(e["flow"].get<double>(), expected[i].flow, 1e-6);
+    EXPECT_NEAR(e["rate"].get<double>(), expected[i].rate, 1e-9);
+    if (expected[i].capacity.is_null()) {
+      EXPECT_EQ(keysOf(e), (std::vector<std::string>{"from", "to", "flow", "rate"}));
+    } else {
+      EXPECT_EQ(keysOf(e), (std::vector<std::string>{"from", "to", "flow", "rate", "capacity", "utilization"}));
+      EXPECT_EQ(e["capacity"], expected[i].capacity);
+      EXPECT_NEAR(e["utilization"].get<double>(), expected[i].flow / expected[i].capacity.get<double>(), 1e-9);
+    }
+  }
+  EXPECT_FALSE(answer["solution"].contains("warnings"));
+}
+
+TEST_F(ScenflowE2e, MaxFlowBetweenTwoNodesAndBetweenTheRoles) {
+  const Json scenario = flowScenario();
+  {
+    const Json answer = solve(scenario, "Most");
+    const Json& r = results(answer, {"objVal", "edges", "solvingTime", "native"});
+    EXPECT_NEAR(r["objVal"].get<double>(), 14, 1e-9);
+    const double flows[] = {6, 3, 9, 5, 5};
+    ASSERT_EQ(r["edges"].size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(r["edges"][i]["flow"].get<double>(), flows[i], 1e-9);
+    EXPECT_EQ(answer["solution"]["problem"]["type"], "maxflow");
+  }
+  {
+    // F supplies too, but no edge reaches it: warned about and left out.
+    const Json answer = solve(scenario, "Most by roles");
+    const Json& r = results(answer, {"objVal", "edges", "nodes", "solvingTime", "native"});
+    EXPECT_NEAR(r["objVal"].get<double>(), 10, 1e-9);
+    EXPECT_EQ(r["nodes"], (Json{{"S", {{"flow", 10}}}, {"K", {{"flow", 10}}}}));
+    EXPECT_EQ(answer["results"]["flows"].size(), 7u);  // the network's arcs and the two added ones
+    double intoK = 0;
+    for (const Json& e : r["edges"])
+      if (e["to"] == "K") intoK += e["flow"].get<double>();
+    EXPECT_NEAR(intoK, 10, 1e-9);
+    const Json& doc = answer["solution"];
+    EXPECT_EQ(doc["warnings"], Json::array({"maxflow: not in the network, ignored: Far"}));
+    EXPECT_EQ(doc["warningCodes"], Json::array({{{"code", "notInNetwork"}, {"nodes", "Far"}}}));
+  }
+}
+
+TEST_F(ScenflowE2e, ShortestPathIsOneRouteWithItsLegs) {
+  const Json scenario = flowScenario();
+  const double st = km(scenario, "S", "T"), tk = km(scenario, "T", "K");
+  const Json answer = solve(scenario, "Way");
+  const Json& r = results(answer, {"objVal", "routes", "summary", "solvingTime", "native"});
+  EXPECT_EQ(answer["solution"]["problem"]["type"], "shortestpath");
+  ASSERT_EQ(r["routes"].size(), 1u);
+  const Json& route = r["routes"][0];
+  EXPECT_EQ(route["nodes"], Json::array({"S", "T", "K"}));
+  ASSERT_EQ(route["legs"].size(), 2u);
+  EXPECT_EQ(keysOf(route["legs"][0]), (std::vector<std::string>{"from", "to", "value"}));
+  EXPECT_EQ(route["legs"][0]["from"], "S");
+  EXPECT_EQ(route["legs"][1]["to"], "K");
+  EXPECT_NEAR(route["legs"][0]["value"].get<double>(), st, 1e-9);
+  EXPECT_NEAR(route["legs"][1]["value"].get<double>(), tk, 1e-9);
+  EXPECT_EQ(r["objVal"], route["legs"][0]["value"].get<double>() + route["legs"][1]["value"].get<double>());
+  EXPECT_EQ(r["summary"], (Json{{"pathLength", r["objVal"]}, {"nrOfLegs", 2}}));
+}
+
+TEST_F(ScenflowE2e, PreparationRefusals) {
+  const Json scenario = flowScenario();
+  const std::pair<const char*, const char*> cases[] = {
+      {"Back", "problem Back: no way from Sink (K) to Source (S) in the network - check the direction of the edges"},
+      {"Same", "problem Same: start and end are the same node"},
+      {"No network", "problem No network: maxflow needs a network"},
+      {"Inactive", "problem Inactive: unknown or inactive node of the network X"},
+      {"Off the network", "problem Off the network: Far (F) is no node of the network"},
+      {"No customers", "problem No customers: maxflow needs suppliers and customers in the network"},
+      {"No role", "problem No role: no node with role hub in the network"},
+  };
+  for (const auto& [problem, message] : cases) {
+    SCOPED_TRACE(problem);
+    const Json error = refusal(scenario, problem);
+    EXPECT_EQ(error["message"], message);
+  }
+}
+
+int run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ScenflowE2e, TheExampleScenarioSolvesAndItsResultsFitTheSchema) {
+  const Json scenario = base::parseJson(base::readFile(FLOWS_EXAMPLE));
+  const fs::path folder = fs::path(::testing::TempDir()) / ("scenflow_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::vector<std::string> check = {PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP};
+  for (const char* problem : {"Cheapest flow", "Throughput", "Port to Stuttgart"}) {
+    SCOPED_TRACE(problem);
+    const Json answer = solve(scenario, problem);
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    EXPECT_EQ(answer["solution"]["status"], "solution");
+    const fs::path file = folder / (std::string(problem) + ".json");
+    std::ofstream(file) << base::writeProtocol(answer);
+    check.push_back(file.string());
+  }
+  EXPECT_EQ(run(check), 0) << "the results of the example do not fit the schema";
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace e2e
