@@ -59,8 +59,14 @@ class Probe : public ScenarioSolver {
   using ScenarioSolver::common_;
   using ScenarioSolver::costFactors_;
   using ScenarioSolver::edgeValues_;
+  using ScenarioSolver::flowEnds_;
+  using ScenarioSolver::nodeOptions_;
+  using ScenarioSolver::nodeResults_;
+  using ScenarioSolver::rate_;
+  using ScenarioSolver::summary_;
   using ScenarioSolver::kind_;
   using ScenarioSolver::matrix_;
+  using ScenarioSolver::network_;
   using ScenarioSolver::networkMode_;
   using ScenarioSolver::node_;
   using ScenarioSolver::path_;

@@ -234,13 +234,11 @@ TEST_F(Frame, ASecondPrepareStartsOver) {
 }
 
 TEST_F(Frame, KindsWithoutAPreparationAreRefused) {
-  for (const char* name : {"P1", "M1"}) {
-    try {
-      solver.prepare(problem(name));
-      ADD_FAILURE() << name;
-    } catch (const CarvCoreException& e) {
-      EXPECT_EQ(e.httpStatus(), 501) << name;
-    }
+  try {
+    solver.prepare(problem("P1"));
+    ADD_FAILURE() << "P1";
+  } catch (const CarvCoreException& e) {
+    EXPECT_EQ(e.httpStatus(), 501);
   }
   EXPECT_TRUE(backend.payloads.empty());
 }
