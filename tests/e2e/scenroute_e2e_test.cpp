@@ -355,6 +355,80 @@ TEST_F(ScenrouteE2e, VrpWithGivenVehiclesAndTimeWindows) {
   }
 }
 
+// Loads of every route of a solution document worked out from the scenario
+// itself: the vehicle's load after every leg (pickups raise it by their amount,
+// a delivery node lowers it by what is on board for it; a customer's demand
+// counts from the start), which must never pass the capacity; and the route's
+// load, the sum of what it delivers or picks up.
+void expectLoadsWithinCapacity(const Json& scenario, const Json& routes, bool pdp) {
+  std::map<std::string, Json> byId;
+  for (const Json& n : scenario["nodes"]) byId[n["id"]] = n;
+  for (const Json& r : routes) {
+    SCOPED_TRACE(r.dump());
+    const double capacity = r["capacity"].get<double>();
+    double load = 0, served = 0;
+    if (!pdp) {
+      for (std::size_t i = 1; i + 1 < r["nodes"].size(); ++i) load += byId.at(r["nodes"][i])["demand"].get<double>();
+      served = load;
+    }
+    EXPECT_LE(load, capacity + 1e-9);
+    std::map<std::string, double> onBoard;  // per delivery node
+    for (const Json& leg : r["legs"]) {
+      const Json& to = byId.at(leg["to"]);
+      if (pdp && to.contains("deliveryTo")) {
+        onBoard[to["deliveryTo"]] += to["amount"].get<double>();
+        load += to["amount"].get<double>();
+        served += to["amount"].get<double>();
+      } else if (pdp) {
+        load -= onBoard[leg["to"]];
+        onBoard.erase(leg["to"]);
+      } else if (leg["to"] != r["nodes"].back()) {
+        load -= to["demand"].get<double>();
+      }
+      EXPECT_LE(load, capacity + 1e-9) << leg.dump();
+      EXPECT_GE(load, -1e-9) << leg.dump();
+      if (pdp) {
+        EXPECT_NEAR(leg["load"].get<double>(), load, 1e-9) << leg.dump();
+      }
+    }
+    EXPECT_NEAR(r["load"].get<double>(), served, 1e-9);
+  }
+}
+
+TEST_F(ScenrouteE2e, LoadsWithDecimalsNeverPassAVehiclesCapacity) {
+  // Four customers of 2.5 on vans of 9: rounded one by one (2 each) they would fit one van.
+  Json deliveries = deliveryScenario();
+  for (Json& n : deliveries["nodes"])
+    if (n.contains("demand")) n["demand"] = 2.5;
+  deliveries["vehicles"] = {{{"id", "van"}, {"name", "Van"}, {"capacity", 9}, {"count", 2}}};
+  deliveries["problems"] = {{{"name", "Halves"}, {"type", "vrp"},
+                             {"parameters", {{"maxSolvingTime", 1}, {"useTimeWindows", false}}}}};
+  const Json answer = solve(deliveries, "Halves");
+  expectDocument(answer, deliveries, "Halves", "km");
+  const Json& results = answer["solution"]["results"];
+  EXPECT_EQ(results["routes"].size(), 2u) << results.dump();
+  expectLoadsWithinCapacity(deliveries, results["routes"], false);
+  EXPECT_EQ(results["summary"]["totalLoad"], 10.0);
+  std::multiset<std::string> served;
+  for (const Json& r : results["routes"])
+    for (std::size_t i = 1; i + 1 < r["nodes"].size(); ++i) served.insert(r["nodes"][i]);
+  EXPECT_EQ(served, (std::multiset<std::string>{"C1", "C2", "C3", "C4"}));
+  for (const Json& loads : answer["results"]["routeLoads"])
+    for (const Json& v : loads) EXPECT_TRUE(v == 0 || v == 2.5) << loads.dump();  // the job's, in the scenario's units
+
+  // Two pickups of 2.5 for one shop on a van of 4.9: the van cannot carry both at once.
+  Json pickups = pickupScenario();
+  for (Json& n : pickups["nodes"])
+    if (n.contains("amount")) n["amount"] = 2.5;
+  pickups["vehicles"][0]["capacity"] = 4.9;
+  const Json carried = solve(pickups, "Shared shop");
+  expectDocument(carried, pickups, "Shared shop", "km");
+  const Json& pdpResults = carried["solution"]["results"];
+  ASSERT_EQ(pdpResults["routes"].size(), 1u) << pdpResults.dump();
+  expectLoadsWithinCapacity(pickups, pdpResults["routes"], true);
+  EXPECT_EQ(pdpResults["routes"][0]["nodes"], (Json{"D", "P1", "X", "P2", "X", "D"})) << pdpResults.dump();
+}
+
 TEST_F(ScenrouteE2e, PdpWithASharedDeliveryNode) {
   const Json scenario = pickupScenario();
   const Json answer = solve(scenario, "Shared shop");

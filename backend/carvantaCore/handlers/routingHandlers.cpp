@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "carvantaCore/common/exception.h"
+#include "pyCarvanta/loads.h"
 #include "pyCarvanta/values.h"
 #include "pyModra/ModraException.h"
 
@@ -25,6 +26,20 @@ bool hasLimit(const Json& maxRideTimes) {
 }
 
 }  // namespace
+
+Json loadsInUnits(const std::vector<std::vector<std::int64_t>>& loads, std::int64_t factor) {
+  if (factor == 1) return Json(loads);
+  Json out = Json::array();
+  for (const auto& route : loads) {
+    Json line = Json::array();
+    for (const std::int64_t v : route) {
+      if (v % factor == 0) line.push_back(v / factor);
+      else line.push_back(static_cast<double>(v) / static_cast<double>(factor));
+    }
+    out.push_back(std::move(line));
+  }
+  return out;
+}
 
 Json toInt(const Json& value) {
   if (value.is_array()) {
@@ -152,9 +167,13 @@ VrpHandler::VrpHandler(const Json& problemData, Logger& logger, const Json& conf
 void VrpHandler::buildModel(const Json& problemData, const Json& distances, const Json& times, const Json& demands,
                             std::int64_t depot, const Json& timeWindows, const Json& serviceTimes,
                             const Json& handlingTimes, const Json& locations, bool rides) {
+  // Loads with decimals are counted in a common finer unit rather than rounded
+  // one by one, so that no vehicle is loaded beyond its capacity.
+  const pyCarvanta::ScaledLoads loads = pyCarvanta::scaleLoads(demands, itemField(problemData, "capacities"));
+  loadFactor_ = loads.factor;
   try {
     problem_ = std::make_unique<pyCarvanta::Vrp>(
-        toInt(distances), toInt(demands), toInt(itemField(problemData, "capacities")), Json(depot),
+        toInt(distances), toInt(loads.demands), toInt(loads.capacities), Json(depot),
         isFilledList(times) ? toInt(times) : Json::array(), toInt(timeWindows), toInt(serviceTimes), &logger_);
     problem_->useTimeWindows(!timeWindows.is_null());
     if (const Json v = itemField(problemData, "maxTime"); !v.is_null()) problem_->setMaxTime(v.get<std::int64_t>());
@@ -197,7 +216,7 @@ void VrpHandler::solve() {
   if (!isSolution_) return;
   objVal_ = problem_->getObjValue();
   results_["routes"] = problem_->getRouteIndices();
-  results_["routeLoads"] = problem_->getRouteLoads();
+  results_["routeLoads"] = loadsInUnits(problem_->getRouteLoads(), loadFactor_);
   results_["routeDistances"] = problem_->getRouteDistances();
   if (isFilledList(times_)) {
     Json starts = nullptr;

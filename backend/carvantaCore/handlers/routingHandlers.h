@@ -4,6 +4,7 @@
 // the vrp model needs and the schedule of the routes found.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/json.h"
 #include "carvantaCore/handlers/problemHandler.h"
@@ -18,6 +19,10 @@ namespace carvantaCore {
 // truth values, null, texts, mappings and numbers that are not finite come back
 // unchanged.
 base::Json toInt(const base::Json& value);
+
+// The model's loads (per route and position, in units of 1/factor of the
+// item's) in the item's units: whole numbers where they divide, else reals.
+base::Json loadsInUnits(const std::vector<std::vector<std::int64_t>>& loads, std::int64_t factor);
 
 // The schedule of every route: per route and node the start of the service
 // ("routeTimes"), the arrival, the travel time from the previous node, the
@@ -56,6 +61,9 @@ class CppHandler : public ProblemHandler {
 // The handler of the problem kind vrp: capacitated vehicle routing, optionally
 // with time windows, route limits, pickup and delivery pairs and ride limits.
 //
+// Demands and capacities may have decimals: the model counts them in a common
+// finer unit (a power of ten), and routeLoads are given back in the item's units.
+//
 // Results (after a solution): routes, routeLoads, routeDistances; the schedule
 // (routeTimes, routeArrivals, routeTravelTimes, routeWaitingTimes,
 // routeServiceTimes) when there is a time matrix; distances and times when they
@@ -77,6 +85,7 @@ class VrpHandler : public ProblemHandler {
 
   base::Json calculated_ = base::Json::object();
   std::unique_ptr<pyCarvanta::Vrp> problem_;
+  std::int64_t loadFactor_ = 1;  // model loads per unit of the item's loads
   bool routeTimes_ = false;
   base::Json times_ = nullptr;
   base::Json serviceTimes_ = nullptr;

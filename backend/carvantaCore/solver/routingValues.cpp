@@ -25,13 +25,6 @@ std::int64_t roundEven(double value) {
   return static_cast<std::int64_t>(base::roundHalfEven(value));
 }
 
-Json roundedJson(const Json& value) {
-  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (value.is_number_integer()) return value;
-  if (value.is_number_float() && std::isfinite(value.get<double>())) return roundEven(value.get<double>());
-  return value;
-}
-
 Json roundedRows(const std::vector<std::vector<double>>& rows) {
   Json out = Json::array();
   for (const auto& row : rows) {

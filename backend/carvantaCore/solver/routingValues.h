@@ -23,10 +23,6 @@ inline constexpr std::int64_t NO_WAY = 1000000000000;
 // The nearest integer, halves to the even one (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 std::int64_t roundEven(double value);
 
-// The number rounded as above, as a JSON integer; any other value comes back unchanged
-// (so that the item's validation can refuse it).
-base::Json roundedJson(const base::Json& value);
-
 // Every entry of a list of rows rounded as above.
 base::Json roundedRows(const std::vector<std::vector<double>>& rows);
 

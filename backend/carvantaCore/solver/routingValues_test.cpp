@@ -11,9 +11,6 @@ TEST(RoutingValues, roundsHalvesToTheEvenInteger) {
   const std::pair<double, std::int64_t> cases[] = {
       {2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.125 * 100, 12}, {0.375 * 100, 38}, {1.5 * 60, 90}, {2.4999, 2}, {-0.5, 0}};
   for (const auto& [value, rounded] : cases) EXPECT_EQ(roundEven(value), rounded) << value;
-  EXPECT_EQ(roundedJson(Json(4.5)), Json(4));
-  EXPECT_EQ(roundedJson(Json(7)), Json(7));
-  EXPECT_EQ(roundedJson(Json("x")), Json("x"));  // left for the item's validation
 }
 
 TEST(RoutingValues, writesNumbersInTheGeneralForm) {

@@ -242,9 +242,8 @@ ScenarioSolver::Preparation ScenarioSolver::vrp_() {
   Json item = Json::object();
   item["type"] = "vrp";
   item["distances"] = roundedRows(D);
-  Json roundedDemands = Json::array();
-  for (const Json& d : demands) roundedDemands.push_back(roundedJson(d));
-  item["demands"] = std::move(roundedDemands);
+  // Demands go as given: the vrp item counts loads with decimals exactly.
+  item["demands"] = demands;
   item["capacities"] = fleet.capacities;
   item["depot"] = 0;
   item["maxSolvingTime"] = memberOrNull(par, "maxSolvingTime");

@@ -6,7 +6,7 @@
 // ScenarioSolver::vrp_ and ScenarioSolver::pdp_ (defined in scenarioVrp.cpp)
 // build the item in whole metres and seconds: the node list (the depot at index
 // 0, then the customers, or every pickup followed by its delivery node), the
-// rounded matrices and demands, the vehicles with their capacities and the
+// rounded matrices, the demands as given, the vehicles with their capacities and the
 // fixed cost of an automatic fleet, service and handling times, places, time
 // windows and route and ride limits. The results mapper is mapVrpResults
 // (scenarioSchedule.h).

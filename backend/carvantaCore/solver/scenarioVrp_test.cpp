@@ -106,7 +106,7 @@ TEST_F(Vrp, pickupsAndTheirDeliveryNodesBecomePairs) {
   load(pdpScenario({{"maxRideTime", 1}}));
   const Json item = prepare("P");
   EXPECT_EQ(item["type"], "vrp");
-  EXPECT_EQ(item["demands"], Json::parse("[0, 2, -2, 4, -4]"));  // 3.5 rounds to 4
+  EXPECT_EQ(item["demands"], Json::parse("[0, 2, -2, 3.5, -3.5]"));  // as given: the item scales them
   EXPECT_EQ(item["pickupsDeliveries"], Json::parse("[[1, 2], [3, 4]]"));
   EXPECT_EQ(item["maxRideTimes"], Json::parse("[3600, 3600]"));
   EXPECT_EQ(item["locations"], Json::parse("[0, 1, 2, 3, 2]"));

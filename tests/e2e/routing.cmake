@@ -1,0 +1,6 @@
+# Vehicle routing items (vrp, pickup and delivery included) solved through
+# carvantaStdio, every route checked against the item by an independent checker.
+carvanta_test(routing_e2e_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/routing_e2e_test.cpp
+  DEPS carvantaE2eDriver
+  LABELS e2e)
