@@ -248,6 +248,9 @@ void StdioProcess::readErrors(int fd) {
     errors_.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  std::lock_guard lock(mutex_);
+  errorsEnded_ = true;
+  changed_.notify_all();
 }
 
 void StdioProcess::sampleDescendants() {
@@ -324,7 +327,10 @@ std::optional<int> StdioProcess::waitExit(std::chrono::milliseconds timeout) {
 bool StdioProcess::running() { return !waitExit(std::chrono::milliseconds(0)).has_value(); }
 
 std::string StdioProcess::stderrText() const {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  // A descendant that still holds the stream open keeps it from ending: then
+  // the text is what came within the wait.
+  if (exitStatus_) changed_.wait_for(lock, std::chrono::seconds(5), [this] { return errorsEnded_; });
   return errors_;
 }
 

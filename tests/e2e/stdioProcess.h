@@ -69,7 +69,8 @@ class StdioProcess {
   std::optional<int> waitExit(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
   bool running();
 
-  // What the host wrote to standard error so far.
+  // What the host wrote to standard error so far; once it has exited, all of it
+  // (the text waits a little for the stream's end, which its reader sees late).
   std::string stderrText() const;
 
   // The host's descendants now.
@@ -90,10 +91,11 @@ class StdioProcess {
   std::optional<int> exitStatus_;
 
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  mutable std::condition_variable changed_;
   std::deque<std::string> lines_;
   bool outputEnded_ = false;
   std::string errors_;
+  bool errorsEnded_ = false;
   std::set<pid_t> seen_;
   bool stopWatching_ = false;
 
