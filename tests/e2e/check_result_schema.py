@@ -9,7 +9,8 @@ the answer as a ProblemAnswer, and the job's results as well as the document's
 `results.native` as the results record of the request kind of the problem
 (tsp: TspResults; vrp and pdp: VrpResults; cpp: CppResults; mincostflow, maxflow
 and shortestpath: FlowResults; multicommodity, multimodal and multistagewlp:
-their own records).
+their own records; wlp, pmedian and pcentre: LocationResults; scp and mcp:
+CoveringResults).
 
 An argument KIND:ANSWER_JSON names the answer of `result` for a job of `solve`
 of that request kind: its results must fit the kind's results record (tpp:
@@ -24,7 +25,9 @@ from jsonschema import Draft202012Validator
 RESULTS = {"tsp": "TspResults", "vrp": "VrpResults", "pdp": "VrpResults", "cpp": "CppResults", "tpp": "TppResults",
            "mincostflow": "FlowResults", "maxflow": "FlowResults", "shortestpath": "FlowResults",
            "multicommodity": "MultiCommodityResults", "multimodal": "MultiModalResults",
-           "multistagewlp": "MultiStageWlpResults"}
+           "multistagewlp": "MultiStageWlpResults",
+           "wlp": "LocationResults", "pmedian": "LocationResults", "pcentre": "LocationResults",
+           "scp": "CoveringResults", "mcp": "CoveringResults"}
 
 
 def validator(schema, record):
