@@ -141,14 +141,15 @@ ScenarioSolver::Preparation ScenarioSolver::discrete_(const std::string& type) {
   if (type == "mcp" && par.value("maxSrcCost", Json(nullptr)).is_null())
     throw ScenarioException(prefix + "parameter maxSrcCost (budget) is needed");
 
-  if (type == "scp") {
+  // A radius that is no number is refused by the item's validation.
+  if (type == "scp" && par["radius"].is_number() && !par["radius"].is_boolean()) {
     const Json& radius = par["radius"];
     NodeList uncovered;
     for (std::size_t j = 0; j < D.size(); ++j) {
       bool reached = false;
       for (const Json& row : M) {
         const Json& v = row[j];
-        if (!isM(v) && radius.is_number() && v.get<double>() <= radius.get<double>()) reached = true;
+        if (!isM(v) && v.get<double>() <= radius.get<double>()) reached = true;
       }
       if (!reached) uncovered.push_back(D[j]);
     }
