@@ -1,5 +1,6 @@
 #include "modra/commandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -135,7 +136,9 @@ class Parser {
     std::string key = setting.substr(0, eq);
     std::string text = setting.substr(eq + 1);
     if (key == "time_limit") {
-      line_.settings.timeLimit = parseNumber(key, text);
+      // Below a second the watchdog would interrupt cbc before it has set up its handler, and cbc would
+      // die of the signal without a solution file: the smallest limit is one second.
+      line_.settings.timeLimit = std::max(parseNumber(key, text), 1.0);
     } else if (key == "mip_rel_gap") {
       line_.settings.mipRelGap = parseNumber(key, text);
     } else if (key == "log_file") {

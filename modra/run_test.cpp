@@ -358,6 +358,14 @@ std::vector<std::string> commandLineOf(pid_t pid) {
   return words;
 }
 
+TEST_F(ModraProgramTest, TimeLimitZeroIsTheSmallestLimitNotASignal) {
+  Finished f = run(args("hard_mip.modra", {"-opt", "highs", "time_limit=0"}, {}));
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  Solution s = readSolution(msol());
+  EXPECT_NE(s.general["solverMsg"].find("Time limit"), std::string::npos) << s.general["solverMsg"];
+  EXPECT_EQ(f.err.find("signal"), std::string::npos) << f.err;
+}
+
 TEST_F(ModraProgramTest, TerminationWhileSolvingLeavesNoProcessAndNoRunFolder) {
   Program p(dir_, args("hard_mip.modra", {}, {}));
   // Wait until the solver runs on the problem file: its command line names the

@@ -41,6 +41,12 @@ ValueSpec ValueSpec::le(Json bound) const {
   return s;
 }
 
+ValueSpec ValueSpec::finite() const {
+  ValueSpec s = *this;
+  s.finiteOnly = true;
+  return s;
+}
+
 ValueSpec ValueSpec::choices(std::vector<Json> values) const {
   ValueSpec s = *this;
   s.allowed = std::move(values);
@@ -496,6 +502,7 @@ class RecordValidator {
     }
     if (!out.is_number()) return true;
     const double v = out.get<double>();
+    if (spec.finiteOnly && !std::isfinite(v)) return fail("finite_number", "Input should be a finite number", input);
     if (spec.gtBound && !(v > spec.gtBound->get<double>()))
       return fail("greater_than", "Input should be greater than " + textOf(*spec.gtBound), input,
                   Json{{"gt", *spec.gtBound}});

@@ -53,6 +53,7 @@ struct ValueSpec {
 
   Kind kind = Kind::Any;
   bool nullable = false;
+  bool finiteOnly = false;  // numbers: NaN and infinities are refused
   std::optional<Json> gtBound, geBound, ltBound, leBound;  // numbers only
   std::vector<Json> allowed;                               // the only values accepted
   std::shared_ptr<const ValueSpec> element;                // List and Map
@@ -68,6 +69,7 @@ struct ValueSpec {
   ValueSpec ge(Json bound) const;
   ValueSpec lt(Json bound) const;
   ValueSpec le(Json bound) const;
+  ValueSpec finite() const;
   ValueSpec choices(std::vector<Json> values) const;
   ValueSpec length(std::size_t min, std::optional<std::size_t> max) const;
   ValueSpec withPrefix(std::vector<ValueSpec> byPosition) const;

@@ -130,6 +130,42 @@ TEST(StdioE2e, InvalidItemIsRefusedBeforeItIsQueued) {
   expectCleanStop(host);
 }
 
+// Numbers that would wrap or overflow further on are refused with their field.
+TEST(StdioE2e, OutOfRangeNumbersOfAnItemAreRefusedWithTheirField) {
+  struct Case {
+    const char* params;
+    const char* field;
+    const char* type;
+  };
+  const Case cases[] = {
+      {R"({"type":"vrp","demands":[0,1],"capacities":[2],"maxSolvingTime":9223372036854775807})", "maxSolvingTime",
+       "less_than_equal"},
+      {R"({"type":"vrp","demands":[0,1],"capacities":[2],"maxSolvingTime":-100})", "maxSolvingTime",
+       "greater_than_equal"},
+      {R"({"type":"tpp","supplies":[1],"demands":[1],"maxSolvingTime":604801})", "maxSolvingTime",
+       "less_than_equal"},
+      {R"({"type":"tsp","coordinates":[[47,8],[47.1,8]],"detourFactor":Infinity})", "detourFactor", "finite_number"},
+      {R"({"type":"tsp","coordinates":[[47,8],[47.1,8]],"timeFactor":Infinity})", "timeFactor", "finite_number"},
+      {R"({"type":"tpp","supplies":[1],"demands":[1],"costPerKm":Infinity})", "costPerKm", "finite_number"},
+  };
+  StdioProcess host;
+  readyOf(host);
+  int id = 0;
+  for (const Case& c : cases) {
+    const std::string key = "n" + std::to_string(++id);
+    host.send(R"({"id":")" + key + R"(","method":"solve","params":)" + c.params + "}");
+    const Json answer = host.readAnswer(key);
+    ASSERT_TRUE(answer.contains("error")) << c.params << " " << answer.dump();
+    EXPECT_EQ(answer["error"]["data"]["httpStatus"], 422) << c.params;
+    const Json& errors = answer["error"]["data"]["errors"];
+    ASSERT_EQ(errors.size(), 1u) << c.params << " " << answer.dump();
+    EXPECT_EQ(errors[0]["loc"], Json::array({c.field})) << c.params;
+    EXPECT_EQ(errors[0]["type"], c.type) << c.params;
+  }
+  host.closeInput();
+  expectCleanStop(host);
+}
+
 TEST(StdioE2e, TspItemIsSolvedInASolverProcess) {
   StdioProcess host;
   readyOf(host);

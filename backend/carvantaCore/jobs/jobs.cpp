@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 #include "carvantaCore/common/exception.h"
@@ -35,8 +36,15 @@ const base::Json& required(const base::Json& conf, const char* key) {
 
 bool isZero(const base::Json& value) { return value.is_null() || (value.is_number() && value.get<double>() == 0.0); }
 
+// The sum saturates: a huge solving time plus the grace is a huge limit, never a negative one.
 base::Json add(const base::Json& a, const base::Json& b) {
-  if (a.is_number_integer() && b.is_number_integer()) return a.get<long long>() + b.get<long long>();
+  if (a.is_number_integer() && b.is_number_integer()) {
+    const long long x = a.get<long long>(), y = b.get<long long>();
+    long long sum = 0;
+    if (__builtin_add_overflow(x, y, &sum))
+      return y > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+    return sum;
+  }
   return a.get<double>() + b.get<double>();
 }
 

@@ -235,7 +235,9 @@ TEST_F(JobManagerRules, MaxRunTime) {
         Case{"tpp", Json{{"maxSolvingTime", 60}}, 120}, Case{"tpp", Json{{"maxSolvingTime", 0}}, 180},
         Case{"scp", Json{{"maxSolvingTime", 300}}, 360}, Case{"scp", Json{{"maxSolvingTime", 0}}, 660},
         Case{"scp", Json{{"maxSolvingTime", nullptr}}, 660}, Case{"scp", Json::object(), 660},
-        Case{"vrp", Json{{"maxSolvingTime", 10}}, 70}, Case{"wlp", Json::object(), 12.5}}) {
+        Case{"vrp", Json{{"maxSolvingTime", 10}}, 70}, Case{"wlp", Json::object(), 12.5},
+        // A huge time saturates instead of wrapping round to a negative limit.
+        Case{"scp", Json{{"maxSolvingTime", 9223372036854775807LL}}, 9223372036854775807LL}}) {
     EXPECT_EQ(jobs->maxRunTime(c.type, c.data), c.expected) << c.type << " " << c.data.dump();
   }
 }

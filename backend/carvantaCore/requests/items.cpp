@@ -21,6 +21,14 @@ ValueSpec listOrNull() { return base::listOf().orNull(); }
 ValueSpec flag() { return base::boolean().orNull(); }
 ValueSpec intOrNull() { return base::integer().orNull(); }
 ValueSpec realOrNull() { return base::real().orNull(); }
+// A positive factor or rate; an infinite one would turn every distance, time or cost into an overflow.
+ValueSpec positiveOrNull() { return base::real().gt(0).finite().orNull(); }
+ValueSpec priceOrNull() { return base::real().ge(0).finite().orNull(); }
+
+// A solving time in seconds. One week is far beyond any solve the studio runs; the bound keeps the
+// watchdog's limit (this time plus a grace) a sane number.
+constexpr long long MAX_SOLVING_TIME = 7 * 24 * 3600;
+ValueSpec solvingTime() { return base::integer().ge(0).le(MAX_SOLVING_TIME).orNull(); }
 
 // A point [lat, lon] in degrees. Items check their points so that a faulty one
 // is a field error here rather than a failure deep inside a handler.
@@ -56,15 +64,15 @@ ItemTypes::ItemTypes()
           {
               field("travelmode", travelmodes().orNull(), "car"),
               field("matrixSource", choice({"osm", "beeline"}).orNull(), "osm"),
-              field("detourFactor", base::real().gt(0).orNull(), 1.0),
-              field("averageSpeed", base::real().gt(0).orNull(), nullptr),
-              field("timeFactor", base::real().gt(0).orNull(), 1.0),
+              field("detourFactor", positiveOrNull(), 1.0),
+              field("averageSpeed", positiveOrNull(), nullptr),
+              field("timeFactor", positiveOrNull(), 1.0),
               field("noCache", flag(), false),
           })),
       CostOptions(item("CostOptions", {&CarvItem}, "cost matrix: km x costPerKm + h x timeFactor x costPerHour ",
                           {
-                              field("costPerKm", base::real().ge(0).orNull(), nullptr),
-                              field("costPerHour", base::real().ge(0).orNull(), nullptr),
+                              field("costPerKm", priceOrNull(), nullptr),
+                              field("costPerHour", priceOrNull(), nullptr),
                           })),
       GeoInput(item("GeoInput", {&MatrixOptions, &CostOptions},
                        "matrix of a problem from coordinates: distances (m), times (s) or costs ",
@@ -72,7 +80,7 @@ ItemTypes::ItemTypes()
       SolverOptions(item("SolverOptions", {&CarvItem}, "options for MIP solvers ",
                             {
                                 field("mipGap", realOrNull(), 0.001),
-                                field("maxSolvingTime", intOrNull(), 300),
+                                field("maxSolvingTime", solvingTime(), 300),
                             })),
       TspItem(item("TspItem", {&GeoInput}, "",
                       {
@@ -191,7 +199,7 @@ ItemTypes::ItemTypes()
                           field("maxTime", intOrNull(), nullptr),
                           field("maxDist", intOrNull(), nullptr),
                           field("maxWaitingTime", intOrNull(), nullptr),
-                          field("maxSolvingTime", intOrNull(), 10),
+                          field("maxSolvingTime", solvingTime(), 10),
                           field("vehicleFixedCost", intOrNull(), nullptr),
                           field("fixedStart", flag(), false),
                           field("pickupsDeliveries", indexPairs().orNull(), nullptr),
@@ -201,7 +209,7 @@ ItemTypes::ItemTypes()
                           "network flow problems - nodes are 0-based indices, capacities null or \"M\" mean unlimited ",
                           {
                               requiredField("edges", indexPairs()),
-                              field("maxSolvingTime", intOrNull(), 60),
+                              field("maxSolvingTime", solvingTime(), 60),
                               field("nodeMinCaps", listOrNull(), nullptr),
                               field("nodeMaxCaps", listOrNull(), nullptr),
                           })),
@@ -268,7 +276,7 @@ ItemTypes::ItemTypes()
               field("maxCaps", listOrNull(), nullptr),
               field("fixedCosts", listOrNull(), nullptr),
               field("isSingleSource", flag(), false),
-              field("maxSolvingTime", intOrNull(), 60),
+              field("maxSolvingTime", solvingTime(), 60),
               field("mipGap", realOrNull(), 0.001),
           })),
       ResultItem(item("ResultItem", {&CarvItem}, "", {requiredField("id", base::text())})),

@@ -150,7 +150,8 @@ TEST(OptionGroups, DefaultsAndFieldOrderOfTheGroups) {
   EXPECT_EQ(bipartite.begin().key(), "costPerKm");
   EXPECT_EQ(*t.BipartiteGeoInput.validate(bipartite).record, *t.BipartiteGeoInput.validate(Json::object()).record);
   EXPECT_TRUE(t.SolverOptions.validate(parse(R"({"maxSolvingTime": 0})")).ok());
-  EXPECT_TRUE(t.SolverOptions.validate(parse(R"({"maxSolvingTime": -3})")).ok());
+  EXPECT_FALSE(t.SolverOptions.validate(parse(R"({"maxSolvingTime": -3})")).ok());
+  EXPECT_FALSE(t.SolverOptions.validate(parse(R"({"maxSolvingTime": 9223372036854775807})")).ok());
   EXPECT_EQ(t.CarvItem.description(), "base of all items - unknown fields are rejected ");
   EXPECT_EQ(t.GeoInput.description(), "matrix of a problem from coordinates: distances (m), times (s) or costs ");
   EXPECT_EQ(t.TspItem.description(), "");
