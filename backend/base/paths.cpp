@@ -25,27 +25,40 @@ std::string envOr(const char* name, const std::string& fallback) {
 }
 
 // Creates dir (mode 0700) when missing and checks that it is a real folder of ours
-// that nobody else can write to.
-bool ensurePrivate(const fs::path& dir) {
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// that nobody else can write to. Returns why it is not, empty when it is usable.
+std::string unusablePrivate(const fs::path& dir) {
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::string("cannot be made: ") + std::strerror(errno);
   struct stat st{};
-  if (::lstat(dir.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
-  if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;
-  return true;
+  if (::lstat(dir.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+  if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+  if (st.st_uid != ::getuid()) return "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+    return std::string("its mode cannot be narrowed: ") + std::strerror(errno);
+  return "";
+}
+
+[[noreturn]] void refuse(const fs::path& dir, const std::string& why) {
+  throw std::runtime_error("private folder " + dir.string() + " is not usable: " + why);
 }
 
 }  // namespace
 
 fs::path privateDir() {
+  // A host hands the folder it resolved to its solver processes, whose TMPDIR is a folder of their own.
+  if (const char* handed = std::getenv(PRIVATE_DIR_VAR); handed && *handed) {
+    const fs::path dir(handed);
+    if (!dir.is_absolute()) refuse(dir, "the path is not absolute");
+    if (std::string why = unusablePrivate(dir); !why.empty()) refuse(dir, why);
+    return dir;
+  }
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime) {
     fs::path dir = fs::path(runtime) / "carvanta";
-    if (ensurePrivate(dir)) return dir;
+    if (unusablePrivate(dir).empty()) return dir;
   }
   fs::path dir = fs::path(envOr("TMPDIR", "/tmp")) / ("carvanta-" + std::to_string(::getuid()));
-  if (!ensurePrivate(dir))
-    throw std::runtime_error("private folder " + dir.string() + " is not usable (not ours or not a folder)");
+  if (std::string why = unusablePrivate(dir); !why.empty()) refuse(dir, why);
   return dir;
 }
 

@@ -9,7 +9,10 @@ namespace base {
 // The per-user private folder: $XDG_RUNTIME_DIR/carvanta when that is set and
 // ours, else $TMPDIR (or /tmp)/carvanta-<uid>. Created with mode 0700; its owner
 // and mode are checked and a folder that is not ours (or a symbolic link) is an
-// error. Never cached, so tests can point the variables elsewhere.
+// error that names the folder and the reason. $CARV_PRIVATE_DIR, when set, is
+// the folder itself (checked the same way): a host sets it for its solver
+// processes. Never cached, so tests can point the variables elsewhere.
+inline constexpr const char* PRIVATE_DIR_VAR = "CARV_PRIVATE_DIR";
 std::filesystem::path privateDir();
 
 // Writes text to path with mode 0600 through a temporary name in the same folder

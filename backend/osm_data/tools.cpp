@@ -187,8 +187,10 @@ std::filesystem::path dumpFile() { return base::privateDir() / "carvanta-backend
 
 void dumpConf(const Json& conf) {
   checkConfig(conf);
+  // An unusable private folder fails with its own message, which names the folder and why.
+  const std::filesystem::path file = dumpFile();
   try {
-    base::writeFileAtomic(dumpFile(), base::writeProtocol(conf));
+    base::writeFileAtomic(file, base::writeProtocol(conf));
   } catch (const std::exception& e) {
     throw OsmException("Something went wrong while writing configuration to dump file: " + errorKind(e));
   }

@@ -18,6 +18,7 @@ namespace {
 
 using base::Json;
 namespace fakes = osm_data::testing;
+namespace fs = std::filesystem;
 
 Json answerOf(StdioProcess& host, int id, const std::string& method, const Json& params) {
   host.send(base::writeCanonical(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}, false));
@@ -81,6 +82,42 @@ TEST(OsmE2e, TheHostAnswersGeoRequestsFromTheConfiguredServers) {
 
   host.send(R"({"jsonrpc": "2.0", "id": 9, "method": "shutdown"})");
   host.readToEnd();
+  EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+}
+
+// A solver process runs with TMPDIR at a folder of its own; without XDG_RUNTIME_DIR it still reads the
+// configuration that its host left in the host's private folder.
+TEST(OsmE2e, ASolverProcessReadsTheHostsConfigurationWithoutARuntimeFolder) {
+  fakes::FakeOrs ors;
+  fakes::TempFolder folder;
+  const std::string file = (folder / "carvanta.yml").string();
+  std::ofstream(file) << "servers:\n"
+                      << "  matrix:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/matrix', api_key: K}\n"
+                      << "  routing:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/directions', api_key: K}\n"
+                      << "  geocoding:\n    - {type: photon, url: 'http://127.0.0.1:9/photon'}\n"
+                      << "proxies: {}\nlogging: false\n";
+  fs::create_directory(folder / "tmp");
+  StdioProcess host({.args = {"--osmConfig", file, "--noMatrixCache"},
+                     .env = {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", (folder / "tmp").string()}}});
+  const Json ready = host.readMessage();
+  ASSERT_EQ(ready.value("method", ""), "ready") << ready << host.stderrText();
+  const Json points = Json::array({Json::array({52.5, 13.4}), Json::array({52.52, 13.45}), Json::array({52.49, 13.5})});
+  for (const char* kind : {"tsp", "vrp"}) {
+    Json params = {{"type", kind}, {"coordinates", points}};
+    if (std::string(kind) == "vrp") {
+      params["demands"] = Json::array({0, 1, 1});
+      params["capacities"] = Json::array({5});
+    }
+    const Json submitted = answerOf(host, 1, "solve", params);
+    ASSERT_TRUE(submitted.contains("result")) << submitted;
+    Json last;
+    for (std::string status; status.empty() || status == "waiting" || status == "running";) {
+      last = host.readMessage();
+      if (last.value("method", "") == "jobStatus") status = last["params"]["status"].get<std::string>();
+    }
+    EXPECT_EQ(last["params"]["status"], "solution") << kind << " " << last;
+  }
+  host.closeInput();
   EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
 }
 

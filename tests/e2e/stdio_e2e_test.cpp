@@ -1,4 +1,6 @@
 // carvantaStdio over its real pipes: start-up, the line protocol and the stop.
+#include <unistd.h>
+
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -247,8 +249,9 @@ TEST(StdioE2e, CommandLineHelpAndErrors) {
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out[0].rfind("usage: carvantaStdio", 0), 0u);
   }
-  const std::vector<std::vector<std::string>> refused = {{"--maxProblems", "0"}, {"--maxProblems", "x"}, {"--bogus"},
-                                                          {"stray"}};
+  const std::vector<std::vector<std::string>> refused = {
+      {"--maxProblems", "0"}, {"--maxProblems", "x"}, {"--bogus"}, {"stray"}, {"--logPath", "logs\nforged line"},
+      {"--osmConfig=conf\x1b[2J.yml"}};
   for (const auto& args : refused) {
     StdioProcess host({.args = args});
     EXPECT_TRUE(host.readToEnd().empty());  // nothing on the protocol stream
@@ -274,6 +277,51 @@ TEST(StdioE2e, AFailedStartIsReportedAndEndsWithStatusOne) {
   EXPECT_EQ(message["params"]["message"],
             "start failed: Internal error while reading option file: Server type bogus has not been implemented yet");
   fs::remove_all(dir);
+}
+
+// A private folder that is not ours (here a link or a file in its place) stops the start with its name
+// and the reason.
+TEST(StdioE2e, AnUnusablePrivateFolderIsNamedInTheStartFailure) {
+  struct Case {
+    const char* what;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"link", "it is a symbolic link"}, Case{"file", "it is not a folder"}}) {
+    const fs::path tmp = base::makeTempDir("carvantaTmp_");
+    const fs::path planted = tmp / ("carvanta-" + std::to_string(::getuid()));
+    if (std::string(c.what) == "link") fs::create_directory_symlink(tmp, planted);
+    else std::ofstream(planted) << "x";
+    StdioProcess host({.env = {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", tmp.string()}}});
+    const auto out = host.readToEnd();
+    EXPECT_EQ(host.waitExit(), 1) << c.what;
+    ASSERT_EQ(out.size(), 1u) << c.what;
+    const std::string message = base::parseJson(out[0])["params"]["message"];
+    EXPECT_EQ(message, "start failed: private folder " + planted.string() + " is not usable: " + c.reason);
+    fs::remove_all(tmp);
+  }
+}
+
+// Solver processes run with TMPDIR at a folder of their own: with XDG_RUNTIME_DIR unset they still
+// use the host's private folder. An empty TMPDIR counts as unset.
+TEST(StdioE2e, SolverProcessesShareTheHostsPrivateFolder) {
+  const fs::path tmp = base::makeTempDir("carvantaTmp_");
+  for (const std::string& tmpDir : {tmp.string(), std::string()}) {
+    StdioProcess host({.env = {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", tmpDir}}});
+    readyOf(host);
+    host.send(R"({"id":"t","method":"solve","params":{"type":"tsp","distances":[[0,5,9],[5,0,3],[9,3,0]]}})");
+    const Json answer = host.readAnswer("t");
+    ASSERT_TRUE(answer.contains("result")) << answer.dump();
+    std::string status;
+    while (status.empty() || status == "waiting" || status == "running") {
+      const Json message = host.readMessage();
+      if (message.value("method", "") == "jobStatus") status = message["params"]["status"].get<std::string>();
+    }
+    EXPECT_EQ(status, "solution") << "TMPDIR=" << tmpDir;
+    host.closeInput();
+    expectCleanStop(host);
+  }
+  EXPECT_TRUE(fs::is_directory(tmp / ("carvanta-" + std::to_string(::getuid()))));
+  fs::remove_all(tmp);
 }
 
 TEST(StdioE2e, StartTraceOfTheHostItself) {

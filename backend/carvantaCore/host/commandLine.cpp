@@ -1,6 +1,7 @@
 #include "carvantaCore/host/commandLine.h"
 
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -90,6 +91,15 @@ std::string helpText() {
          "                        matrixCache.sqlite in logPath)\n";
 }
 
+// A path handed on to the solver processes, which run in other folders, must be absolute; a control
+// character in it is a mistake (or an attempt to forge log lines), never a folder name.
+static std::string checkedPath(const char* option, const std::string& path) {
+  if (path.empty()) return path;
+  for (unsigned char c : path)
+    if (c < 0x20 || c == 0x7f) throw UsageError("argument " + std::string(option) + ": the path holds a control character");
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& args, const HostOptions& defaults) {
   CommandLine result;
   result.options = defaults;
@@ -137,6 +147,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const HostOpt
           break;
       }
     }
+    result.options.logPath = checkedPath("--logPath", result.options.logPath);
+    result.options.osmConfig = checkedPath("--osmConfig", result.options.osmConfig);
   } catch (const UsageError& e) {
     result.outcome = CommandLine::Outcome::Error;
     result.text = usageText() + "carvantaStdio: error: " + e.what() + "\n";

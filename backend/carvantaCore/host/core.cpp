@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "base/paths.h"
 #include "carvantaCore/convert/convertX.h"
 #include "carvantaCore/common/exception.h"
 #include "carvantaCore/geo/geoService.h"
@@ -18,6 +19,13 @@ namespace carvantaCore {
 using base::Json;
 
 namespace {
+
+// Each solver process runs with TMPDIR at its own folder and would look for the private folder (the
+// web-service configuration, modra's dumps) somewhere else: the host resolves it once and hands it on.
+JobSettings withPrivateDir(JobSettings settings) {
+  settings.extraEnv.push_back(std::string(base::PRIVATE_DIR_VAR) + "=" + base::privateDir().string());
+  return settings;
+}
 
 bool isSet(const Json& conf, const char* key) {
   auto it = conf.find(key);
@@ -81,7 +89,7 @@ CarvantaCore::CarvantaCore(CoreOptions options) : onStatusChange_(std::move(opti
       [callback = onStatusChange_](const Job& job) {
         if (callback) callback(job.toDict());
       },
-      options.jobSettings);
+      withPrivateDir(options.jobSettings));
 }
 
 CarvantaCore::~CarvantaCore() = default;

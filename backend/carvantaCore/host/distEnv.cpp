@@ -26,9 +26,21 @@ std::filesystem::path homeFolder() {
   return std::filesystem::current_path();
 }
 
+// A relative folder means another folder in a solver process that runs elsewhere.
+void makeAbsolute(const char* name) {
+  if (isUnset(name)) return;
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(std::getenv(name), ec);
+  if (!ec) ::setenv(name, absolute.lexically_normal().c_str(), 1);
+}
+
 }  // namespace
 
 void setup(const std::filesystem::path& programFile) {
+  // An empty TMPDIR counts as unset: the standard library would take "" for the temporary folder.
+  if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp == '\0') ::unsetenv("TMPDIR");
+  makeAbsolute("CARV_CONF_DIR");
+  makeAbsolute("CARV_LOG_DIR");
   std::error_code ec;
   auto absolute = std::filesystem::absolute(programFile, ec);
   if (ec) absolute = programFile;
