@@ -350,20 +350,20 @@ TEST_F(ModraProgramTest, TimeLimitOnAHardMipReturnsTheIncumbent) {
   EXPECT_NE(slurp(log).find("CBC"), std::string::npos);
 }
 
-// The command line of a running process, its arguments split at the NUL bytes.
-std::vector<std::string> commandLineOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::vector<std::string> words;
-  for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
-  return words;
-}
-
 TEST_F(ModraProgramTest, TimeLimitZeroIsTheSmallestLimitNotASignal) {
   Finished f = run(args("hard_mip.modra", {"-opt", "highs", "time_limit=0"}, {}));
   ASSERT_EQ(f.exitCode, 0) << f.err;
   Solution s = readSolution(msol());
   EXPECT_NE(s.general["solverMsg"].find("Time limit"), std::string::npos) << s.general["solverMsg"];
   EXPECT_EQ(f.err.find("signal"), std::string::npos) << f.err;
+}
+
+// The command line of a running process, its arguments split at the NUL bytes.
+std::vector<std::string> commandLineOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::vector<std::string> words;
+  for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
+  return words;
 }
 
 TEST_F(ModraProgramTest, TerminationWhileSolvingLeavesNoProcessAndNoRunFolder) {
