@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace carvantaCore {
 namespace {
 
@@ -27,7 +29,9 @@ TEST(CommandLine, AcceptedCommandLines) {
       {{"--logPath", "/tmp/x"}, "/tmp/x", "/default/confs/carvanta.yml", 2, false, false},
       {{"--logPath=/tmp/y"}, "/tmp/y", "/default/confs/carvanta.yml", 2, false, false},
       {{"--log", "/tmp/z"}, "/tmp/z", "/default/confs/carvanta.yml", 2, false, false},
-      {{"--osmConfig", "a.yml", "--maxProblems", "8"}, "/default/logs", "a.yml", 8, false, false},
+      // relative paths are made absolute: solver processes run in other folders
+      {{"--osmConfig", "a.yml", "--maxProblems", "8"}, "/default/logs", (std::filesystem::current_path() / "a.yml").string(), 8, false, false},
+      {{"--logPath", "logs/./x/.."}, (std::filesystem::current_path() / "logs/").string(), "/default/confs/carvanta.yml", 2, false, false},
       {{"--max=3", "--debug", "--noMatrixCache"}, "/default/logs", "/default/confs/carvanta.yml", 3, true, true},
       {{"--d", "--no"}, "/default/logs", "/default/confs/carvanta.yml", 2, true, true},
       {{"--maxProblems", "1", "--maxProblems", "64"}, "/default/logs", "/default/confs/carvanta.yml", 64, false,
