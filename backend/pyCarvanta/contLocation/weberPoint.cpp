@@ -1,0 +1,56 @@
+#include "pyCarvanta/contLocation/weberPoint.h"
+
+namespace pyCarvanta::contLocation {
+
+namespace {
+
+// Every point of positive weight lies at x, or the weight at x is at least
+// the pull of the others: x is optimal and returned as the step's end.
+struct Step {
+  bool optimal = false;
+  Vec3 step = Vec3::Zero();
+};
+
+Step weiszfeldStep(const Vec3& x, const Points& A, const Weights& w) {
+  const LogMap map = logMap(x, A);
+  Vec3 pull = Vec3::Zero();
+  double sumQ = 0.0;
+  double weightAtX = 0.0;
+  bool anyAtX = false;
+  bool anyAway = false;
+  for (Eigen::Index j = 0; j < A.rows(); ++j) {
+    if (map.theta[j] < kEps) {
+      anyAtX = true;
+      weightAtX += w[j];
+    } else if (w[j] > 0.0) {
+      anyAway = true;
+      const double q = w[j] / map.theta[j];
+      pull += q * map.v.row(j).transpose();
+      sumQ += q;
+    }
+  }
+  if (!anyAway) return {true, Vec3::Zero()};
+  Vec3 step = pull / sumQ;
+  if (anyAtX) {
+    const double pullNorm = pull.norm();
+    if (pullNorm <= weightAtX) return {true, Vec3::Zero()};
+    step *= 1.0 - weightAtX / pullNorm;
+  }
+  return {false, step};
+}
+
+}  // namespace
+
+Vec3 weberPoint(const Points& A, const Weights& w, const std::optional<Vec3>& x0, const WeberOptions& options) {
+  Vec3 x = x0 ? normalize(*x0) : normalize(A.transpose() * w);
+  for (int iteration = 0; iteration < options.maxIter; ++iteration) {
+    const Step step = weiszfeldStep(x, A, w);
+    if (step.optimal) return x;
+    const Vec3 next = expMap(x, step.step);
+    if (angle(x, next) < options.tol) return next;
+    x = next;
+  }
+  return x;
+}
+
+}  // namespace pyCarvanta::contLocation
