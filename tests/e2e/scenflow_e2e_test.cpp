@@ -145,11 +145,11 @@ class ScenflowE2e : public ::testing::Test {
 };
 
 // The document's frame, the key order of its results and its native results.
-const Json& results(const Json& answer, const std::vector<std::string>& keys) {
+const Json& results(const Json& answer, const std::vector<std::string>& keys, const char* unit = "km") {
   EXPECT_EQ(answer["status"], "solution") << answer.dump();
   const Json& doc = answer["solution"];
   EXPECT_EQ(doc["status"], "solution") << doc.dump();
-  EXPECT_EQ(doc["valueUnit"], "km");
+  EXPECT_EQ(doc["valueUnit"], unit);
   EXPECT_EQ(doc["matrixInfo"]["source"], "beeline");
   EXPECT_EQ(keysOf(doc["results"]), keys);
   EXPECT_EQ(doc["results"]["native"], answer["results"]);
@@ -254,6 +254,92 @@ TEST_F(ScenflowE2e, PreparationRefusals) {
   }
 }
 
+// S supplies commodities A, B, C to K through two warehouses W1 and W2, one way
+// and 0.01 degrees a step; truck is cheap but not offered between W1 and W2.
+Json kindsScenario() {
+  const Json quantities = {{"A", 4}, {"B", 1}, {"C", 6}};
+  return {{"id", "kinds"},
+          {"units", {{"distance", "km"}, {"time", "min"}}},
+          {"matrix", {{"matrixSource", "beeline"}}},
+          {"nodes",
+           {node("S", "Source", 0, 0, {{"roles", {"supplier"}}, {"supply", 10}, {"supplies", quantities}}),
+            node("W1", "First", 0, 0.01, {{"roles", {"candidate"}}, {"fixedCost", 5}, {"capacity", 20}}),
+            node("W2", "Second", 0, 0.02, {{"roles", {"candidate"}}, {"fixedCost", 5}}),
+            node("K", "Sink", 0, 0.03, {{"roles", {"customer"}}, {"demand", 10}, {"demands", quantities}})}},
+          {"commodities",
+           {{{"id", "A"}, {"costPerKm", 1}}, {{"id", "B"}, {"costPerKm", 1}}, {{"id", "C"}, {"costPerKm", 2}}}},
+          {"modes", {{{"id", "truck"}, {"costPerKm", 1}}, {{"id", "rail"}, {"costPerKm", 5}}}},
+          {"networks",
+           {{"chain",
+             {{"directed", true},
+              {"edges",
+               {edge("S", "W1", {{"modes", {{"truck", Json::object()}, {"rail", Json::object()}}}}),
+                edge("W1", "W2", {{"modes", {{"rail", Json::object()}}}}), edge("W2", "K")}}}},
+            {"plain", {{"directed", true}, {"edges", {edge("S", "K")}}}}}},
+          {"problems",
+           {{{"name", "Goods"}, {"type", "multicommodity"}, {"network", "chain"}, {"parameters", {{"commodities", {"C", "A"}}}}},
+            {{"name", "Modes"}, {"type", "multimodal"}, {"network", "chain"}},
+            {{"name", "Stages"}, {"type", "multistagewlp"}, {"network", "chain"}, {"parameters", {{"isSingleSource", true}}}},
+            {{"name", "No goods"}, {"type", "multicommodity"}, {"network", "chain"}, {"parameters", {{"commodities", {"Z"}}}}},
+            {{"name", "No warehouses"}, {"type", "multistagewlp"}, {"network", "plain"}}}}};
+}
+
+TEST_F(ScenflowE2e, MultiCommodityMultiModalAndMultiStage) {
+  const Json scenario = kindsScenario();
+  const double d1 = km(scenario, "S", "W1"), d2 = km(scenario, "W1", "W2"), d3 = km(scenario, "W2", "K");
+  {
+    const Json answer = solve(scenario, "Goods");
+    const Json& r = results(answer, {"objVal", "edges", "solvingTime", "native"}, "costs");
+    EXPECT_NEAR(r["objVal"].get<double>(), (d1 + d2 + d3) * (4 * 1 + 6 * 2), 1e-6);
+    ASSERT_EQ(r["edges"].size(), 3u);
+    const Json& e = r["edges"][1];
+    EXPECT_EQ(keysOf(e), (std::vector<std::string>{"from", "to", "flow", "flows", "rates", "costs"}));
+    EXPECT_EQ(keysOf(e["flows"]), (std::vector<std::string>{"A", "C"}));  // the scenario's order
+    EXPECT_NEAR(e["flow"].get<double>(), 10, 1e-6);
+    EXPECT_NEAR(e["rates"]["C"].get<double>(), 2 * d2, 1e-9);
+    EXPECT_NEAR(e["costs"].get<double>(), d2 * 16, 1e-6);
+  }
+  {
+    const Json answer = solve(scenario, "Modes");
+    const Json& r = results(answer, {"objVal", "edges", "summary", "solvingTime", "native"}, "costs");
+    EXPECT_EQ(keysOf(r["summary"]), (std::vector<std::string>{"totalVarCosts", "totalFixedCosts"}));
+    EXPECT_NEAR(r["objVal"].get<double>(), 10 * (d1 + 5 * d2 + d3), 1e-6);
+    ASSERT_EQ(r["edges"].size(), 3u);
+    const char* used[] = {"truck", "rail", "truck"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(keysOf(r["edges"][i]), (std::vector<std::string>{"from", "to", "flow", "modes", "rates", "costs"}));
+      EXPECT_EQ(keysOf(r["edges"][i]["modes"]), std::vector<std::string>{used[i]});
+    }
+  }
+  {
+    const Json answer = solve(scenario, "Stages");
+    const Json& r = results(answer, {"objVal", "edges", "nodes", "summary", "solvingTime", "native"});
+    EXPECT_NEAR(r["objVal"].get<double>(), 10 * (d1 + d2 + d3) + 10, 1e-6);
+    EXPECT_EQ(r["summary"]["nrOfOpen"], 2);
+    EXPECT_EQ(r["summary"]["totalOpeningCosts"], answer["results"]["totalOpeningCosts"]);
+    EXPECT_EQ(r["nodes"]["W1"]["open"], 1);
+    EXPECT_EQ(r["nodes"]["W1"]["capacity"], 20);
+    EXPECT_NEAR(r["nodes"]["W1"]["utilization"].get<double>(), 0.5, 1e-9);
+    EXPECT_EQ(r["nodes"]["W2"]["open"], 1);
+    ASSERT_EQ(r["edges"].size(), 3u);
+    EXPECT_EQ(keysOf(r["edges"][0]), (std::vector<std::string>{"from", "to", "flow", "rate", "used"}));
+  }
+  const std::pair<const char*, const char*> refusals[] = {
+      {"No goods", "problem No goods: multicommodity needs commodities"},
+      {"No warehouses", "problem No warehouses: multistagewlp needs nodes with role candidate (warehouses)"}};
+  for (const auto& [problem, message] : refusals) EXPECT_EQ(refusal(scenario, problem)["message"], message);
+  Json noModes = scenario;
+  noModes["modes"] = Json::array();
+  for (Json& e : noModes["networks"]["chain"]["edges"]) e.erase("modes");
+  EXPECT_EQ(refusal(noModes, "Modes")["message"], "problem Modes: multimodal needs modes");
+  Json minCap = scenario;
+  minCap["nodes"][1]["minCap"] = 1;
+  const Json refused = solve(minCap, "Modes");
+  EXPECT_EQ(refused["status"], "error");
+  EXPECT_EQ(refused["solution"]["status"], "error");
+  EXPECT_EQ(refused["solution"]["message"], "Carvanta error: Minimal capacities of the nodes are not supported by MultiModalFlow");
+}
+
 int run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -270,7 +356,7 @@ TEST_F(ScenflowE2e, TheExampleScenarioSolvesAndItsResultsFitTheSchema) {
   const fs::path folder = fs::path(::testing::TempDir()) / ("scenflow_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   std::vector<std::string> check = {PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP};
-  for (const char* problem : {"Cheapest flow", "Throughput", "Port to Stuttgart"}) {
+  for (const char* problem : {"Cheapest flow", "Throughput", "Port to Stuttgart", "Two commodities", "Road and rail", "Hubs to open"}) {
     SCOPED_TRACE(problem);
     const Json answer = solve(scenario, problem);
     ASSERT_EQ(answer["status"], "solution") << answer.dump();

@@ -35,4 +35,18 @@ base::Json flowEdgeResults(const std::vector<FlowArc>& arcs, const base::Json& r
 base::Json shortestPathWalk(const std::vector<FlowArc>& arcs, const base::Json& costs, const base::Json& flows,
                             const std::string& start, const std::string& end, std::size_t nrOfNodes);
 
+// The values above FLOW_EPS of a per-commodity (or per-mode) row by id, in row order.
+base::Json perCommodityValues(const std::vector<std::string>& ids, const base::Json& values);
+
+// The edge entry of an arc of a multi-commodity answer: {from, to, flow, flows,
+// rates, costs[, capacity, utilization, utilizations]}; flows, rates and factors
+// are the arc's rows in commodity order.
+base::Json multicommodityEdgeResult(const FlowArc& arc, const std::vector<std::string>& ids, const base::Json& flows,
+                                    const base::Json& rates, const base::Json& factors, const base::Json& maxCap);
+
+// The edge entry of an arc of a multi-modal answer: {from, to, flow, modes, rates,
+// costs[, utilization, utilizations]}; the rows in mode order.
+base::Json multimodalEdgeResult(const FlowArc& arc, const std::vector<std::string>& ids, const base::Json& flows,
+                                const base::Json& rates, const base::Json& maxCaps);
+
 }  // namespace carvantaCore

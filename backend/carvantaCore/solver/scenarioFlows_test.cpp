@@ -147,5 +147,33 @@ TEST_F(Flows, aShortestPathThatMissesItsEndIsAnError) {
   EXPECT_EQ(solved["results"]["objVal"], 3.0);
 }
 
+TEST_F(Flows, perModeAndPerCommodityEdgeEntries) {
+  const FlowArc arc{nullptr, "A", "B"};
+  const std::vector<std::string> modes = {"truck", "rail"};
+  const Json tiny = multimodalEdgeResult(arc, modes, {0.5, 1e-10}, {2, 3}, {nullptr, nullptr});
+  EXPECT_EQ(tiny, (Json{{"from", "A"}, {"to", "B"}, {"flow", 0.5 + 1e-10}, {"modes", {{"truck", 0.5}}},
+                        {"rates", {{"truck", 2}}}, {"costs", 1.0}}));
+  struct Case {
+    const char* what;
+    Json flows, maxCaps, utilization, utilizations;
+  } cases[] = {
+      {"a capacity without flow", {5, 0}, {nullptr, 10}, 0.0, Json::object()},
+      {"the largest share", {5, 4}, {nullptr, 10}, 0.4, {{"rail", 0.4}}},
+      {"no finite capacity", {5, 4}, {nullptr, 0}, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Json e = multimodalEdgeResult(arc, modes, c.flows, {1, 1}, c.maxCaps);
+    EXPECT_EQ(e.value("utilization", Json(nullptr)), c.utilization);
+    EXPECT_EQ(e.value("utilizations", Json(nullptr)), c.utilizations);
+  }
+  const Json shared = multicommodityEdgeResult(arc, {"A", "B"}, {4, 3}, {1, 2}, {1, 2}, 10);
+  EXPECT_EQ(shared["capacity"], 10);
+  EXPECT_DOUBLE_EQ(shared["utilization"].get<double>(), 1.0);
+  EXPECT_EQ(shared["utilizations"], (Json{{"A", 0.4}, {"B", 0.6}}));
+  EXPECT_EQ(shared["costs"], 10.0);
+  EXPECT_FALSE(multicommodityEdgeResult(arc, {"A", "B"}, {4, 3}, {1, 2}, {1, 2}, "M").contains("capacity"));
+}
+
 }  // namespace
 }  // namespace carvantaCore

@@ -51,9 +51,7 @@ ScenarioSolver::Preparation ScenarioSolver::tpp_() { notBuilt("tpp"); }
 ScenarioSolver::Preparation ScenarioSolver::contpmedian_() { notBuilt("contpmedian"); }
 ScenarioSolver::Preparation ScenarioSolver::contpcentre_() { notBuilt("contpcentre"); }
 // Routing problems: scenarioTsp.cpp, scenarioCpp.cpp, scenarioVrp.cpp.
-// Flow problems: scenarioFlows.cpp (mincostflow, maxflow, shortestpath).
-ScenarioSolver::Preparation ScenarioSolver::multicommodity_() { notBuilt("multicommodity"); }
-ScenarioSolver::Preparation ScenarioSolver::multimodal_() { notBuilt("multimodal"); }
-ScenarioSolver::Preparation ScenarioSolver::multistagewlp_() { notBuilt("multistagewlp"); }
+// Flow problems: scenarioFlows.cpp (mincostflow, maxflow, shortestpath) and
+// scenarioFlowKinds.cpp (multistagewlp, multicommodity, multimodal).
 
 }  // namespace carvantaCore
