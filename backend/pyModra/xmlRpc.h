@@ -109,7 +109,7 @@ XmlRpcCall decodeCall(const std::string& text);
 // XmlRpcError for anything else.
 XmlRpcValue decodeResponse(const std::string& text);
 
-// What a proxy allows a call. The spec'd client sets no time-out of its own,
+// What a proxy allows a call. The client's protocol sets no time-out of its own,
 // but a silent server must not hold a caller for ever: a call counts as failed
 // after these limits, like any other transport failure.
 inline constexpr std::chrono::milliseconds kXmlRpcConnectTimeout{10000};
