@@ -483,10 +483,10 @@ Task<void> AppState::runRoutes() {
       if (count > 3) {
         routesPending_.erase(key);
       } else {
-        QTimer::singleShot(timings_.routeRetry[static_cast<std::size_t>(count - 1)], this, [this, key] {
-          routesPending_.erase(key);
-          const auto& [f, t, mode] = routeRequests_[key];
-          queueRoute(key, f, t, mode);
+        QTimer::singleShot(timings_.routeRetry[static_cast<std::size_t>(count - 1)], this, [this, retryKey = key] {
+          routesPending_.erase(retryKey);
+          const auto& [f, t, mode] = routeRequests_[retryKey];
+          queueRoute(retryKey, f, t, mode);
         });
       }
     }

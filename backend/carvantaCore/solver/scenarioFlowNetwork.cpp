@@ -66,7 +66,10 @@ FlowNetwork ScenarioSolver::network_(const std::string& type) {
     network.nodes.push_back(&node_(Json(nodeId), "node of the network"));
   }
   checkNodeLimit_(network.nodes.size());
-  const auto [d, t] = rawMatrix_(network.nodes, network.nodes);
+  // Named members, not a structured binding: the lambda below reads them.
+  const auto matrices = rawMatrix_(network.nodes, network.nodes);
+  const auto& d = matrices.first;
+  const auto& t = matrices.second;
   auto arc = [&](const base::Record* edge, const std::string& from, const std::string& to) {
     const std::size_t i = network.pos.at(from), j = network.pos.at(to);
     network.arcs.push_back(FlowArc{edge, from, to, d[i][j].get<double>(), t[i][j].get<double>()});
