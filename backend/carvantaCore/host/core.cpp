@@ -56,8 +56,9 @@ CarvantaCore::CarvantaCore(CoreOptions options) : onStatusChange_(std::move(opti
   if (options.conf.is_object()) {
     for (auto it = options.conf.begin(); it != options.conf.end(); ++it) conf_[it.key()] = it.value();
   }
-  for (const char* kind : PROBLEM_KINDS) {
-    if (!conf_.contains(kind)) conf_[kind] = Json::object();
+  for (const ProblemKind& kind : PROBLEM_KINDS) {
+    const std::string name(kind.name);
+    if (!conf_.contains(name)) conf_[name] = Json::object();
   }
   if (options.logger != nullptr) {
     logger_ = options.logger;

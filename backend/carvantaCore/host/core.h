@@ -18,6 +18,7 @@
 #include "carvantaCore/host/coreInterface.h"
 #include "carvantaCore/jobs/jobs.h"
 #include "carvantaCore/common/logger.h"
+#include "carvantaCore/common/problemKinds.h"
 #include "carvantaCore/solver/scenario.h"
 #include "carvantaCore/solver/scenarioBackend.h"
 
@@ -37,11 +38,6 @@ struct CoreOptions {
 
 // DEFAULT_CONF: the configuration defaults.
 base::Json defaultConf();
-
-// The problem kinds, each of which gets a configuration section.
-inline constexpr const char* PROBLEM_KINDS[] = {
-    "tsp", "tpp", "wlp",          "pmedian",     "pcentre",  "contpmedian",    "contpcentre", "scp",
-    "mcp", "cpp", "vrp",          "mincostflow", "maxflow",  "multicommodity", "multimodal",  "multistagewlp"};
 
 // The geo services of `geo`.
 inline constexpr const char* GEO_SERVICES[] = {"matrix", "routing", "coordinates", "search", "reverse"};

@@ -23,11 +23,11 @@ TEST(CarvantaCore, ConfKeepsDefaultsAndReplacesGivenSectionsWhole) {
   EXPECT_EQ(conf["defaultMaxRunTime"], 600);
   EXPECT_EQ(conf["tpp"], (Json{{"solverLogFile", "/l/HiGHS.log"}}));
   EXPECT_TRUE(conf["matrixCacheFile"].is_null());  // no workDir
-  for (const char* kind : PROBLEM_KINDS) {
-    ASSERT_TRUE(conf.contains(kind)) << kind;
-    EXPECT_TRUE(conf[kind].is_object()) << kind;
+  for (const ProblemKind& kind : PROBLEM_KINDS) {
+    const std::string name(kind.name);
+    ASSERT_TRUE(conf.contains(name)) << name;
+    EXPECT_TRUE(conf[name].is_object()) << name;
   }
-  EXPECT_EQ(std::size(PROBLEM_KINDS), 16u);
 }
 
 TEST(CarvantaCore, MatrixCacheFileDefaultsIntoWorkDir) {

@@ -1,5 +1,7 @@
 #include "carvantaCore/jobs/handlerTable.h"
 
+#include "carvantaCore/common/problemKinds.h"
+
 namespace carvantaCore {
 
 namespace {
@@ -12,9 +14,7 @@ HandlerTable& table() {
 }  // namespace
 
 HandlerTable::HandlerTable() {
-  for (const char* kind : {"tsp", "tpp", "wlp", "pmedian", "pcentre", "contpmedian", "contpcentre", "scp", "mcp", "cpp",
-                           "vrp", "mincostflow", "maxflow", "multicommodity", "multimodal", "multistagewlp"})
-    entries_.push_back({kind, nullptr});
+  for (const ProblemKind& kind : PROBLEM_KINDS) entries_.push_back({std::string(kind.name), nullptr});
 }
 
 bool HandlerTable::contains(std::string_view kind) const {

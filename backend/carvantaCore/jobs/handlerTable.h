@@ -3,7 +3,7 @@
 //
 // The host uses only the kind names (a job of another kind is refused); a solver
 // process builds the handler of a job's kind and runs it. The table holds the
-// sixteen problem kinds in a fixed order. Kinds are registered while the program
+// sixteen problem kinds of PROBLEM_KINDS in their order. Kinds are registered while the program
 // starts, before any job manager or solver process runs; afterwards the table is
 // only read.
 #include <functional>

@@ -1,5 +1,8 @@
 #include "carvantaCore/requests/items.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "carvantaCore/common/exception.h"
 #include "carvantaCore/common/validationError.h"
 
@@ -321,6 +324,19 @@ const base::RecordType* TypeTable::find(std::string_view name) const {
   return nullptr;
 }
 
+TypeTable TypeTable::ofProblemKinds(const std::vector<const RecordType*>& records,
+                                    std::string_view ProblemKind::*recordName) {
+  std::vector<Entry> entries;
+  for (const ProblemKind& kind : PROBLEM_KINDS) {
+    const auto named = [&](const RecordType* type) { return type->name() == kind.*recordName; };
+    const auto found = std::find_if(records.begin(), records.end(), named);
+    if (found == records.end())
+      throw std::logic_error("no record " + std::string(kind.*recordName) + " for kind " + std::string(kind.name));
+    entries.emplace_back(std::string(kind.name), *found);
+  }
+  return TypeTable(std::move(entries));
+}
+
 std::vector<std::string> TypeTable::names() const {
   std::vector<std::string> out;
   for (const Entry& e : entries_) out.push_back(e.first);
@@ -330,24 +346,11 @@ std::vector<std::string> TypeTable::names() const {
 const TypeTable& PROBLEM_ITEMS() {
   static const TypeTable table = [] {
     const ItemTypes& t = itemTypes();
-    return TypeTable({
-        {"tsp", &t.TspItem},
-        {"tpp", &t.TppItem},
-        {"wlp", &t.WlpItem},
-        {"pmedian", &t.PMedianItem},
-        {"pcentre", &t.PCentreItem},
-        {"contpmedian", &t.ContPMedianItem},
-        {"contpcentre", &t.ContPCentreItem},
-        {"scp", &t.ScpItem},
-        {"mcp", &t.McpItem},
-        {"cpp", &t.CppItem},
-        {"vrp", &t.VrpItem},
-        {"mincostflow", &t.MinCostFlowItem},
-        {"maxflow", &t.MaxFlowItem},
-        {"multicommodity", &t.MultiCommodityItem},
-        {"multimodal", &t.MultiModalItem},
-        {"multistagewlp", &t.MultiStageWlpItem},
-    });
+    return TypeTable::ofProblemKinds(
+        {&t.TspItem, &t.TppItem, &t.WlpItem, &t.PMedianItem, &t.PCentreItem, &t.ContPMedianItem, &t.ContPCentreItem,
+         &t.ScpItem, &t.McpItem, &t.CppItem, &t.VrpItem, &t.MinCostFlowItem, &t.MaxFlowItem, &t.MultiCommodityItem,
+         &t.MultiModalItem, &t.MultiStageWlpItem},
+        &ProblemKind::item);
   }();
   return table;
 }

@@ -13,6 +13,7 @@
 
 #include "base/json.h"
 #include "base/record.h"
+#include "carvantaCore/common/problemKinds.h"
 
 namespace carvantaCore {
 
@@ -62,6 +63,10 @@ class TypeTable {
  public:
   using Entry = std::pair<std::string, const base::RecordType*>;
   explicit TypeTable(std::vector<Entry> entries);
+  // The sixteen request kinds of PROBLEM_KINDS, each with the record among
+  // `records` that its `recordName` names (std::logic_error when none does).
+  static TypeTable ofProblemKinds(const std::vector<const base::RecordType*>& records,
+                                  std::string_view ProblemKind::*recordName);
 
   const base::RecordType* find(std::string_view name) const;  // nullptr when absent
   std::vector<std::string> names() const;
@@ -73,7 +78,7 @@ class TypeTable {
   std::vector<Entry> entries_;
 };
 
-// Problem kind -> item type, sixteen entries from "tsp" to "multistagewlp".
+// Problem kind -> item type, the sixteen kinds of PROBLEM_KINDS in their order.
 const TypeTable& PROBLEM_ITEMS();
 // Geo service -> item type: "matrix", "routing", "coordinates", "search", "reverse".
 const TypeTable& GEO_ITEMS();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,19 @@ TEST(ProblemUnion, TablesAndUnionAgree) {
   }
   EXPECT_EQ(PROBLEM_ITEMS().find("ResultItem"), nullptr);
   EXPECT_EQ(GEO_ITEMS().find("result"), nullptr);
+}
+
+TEST(ProblemUnion, AKindWhoseItemIsMissingStopsTheTable) {
+  const ItemTypes& t = itemTypes();
+  std::vector<const base::RecordType*> withoutVrp;
+  for (const auto& entry : PROBLEM_ITEMS())
+    if (entry.second != &t.VrpItem) withoutVrp.push_back(entry.second);
+  try {
+    TypeTable::ofProblemKinds(withoutVrp, &ProblemKind::item);
+    FAIL() << "a table without VrpItem was built";
+  } catch (const std::logic_error& e) {
+    EXPECT_EQ(std::string(e.what()), "no record VrpItem for kind vrp");
+  }
 }
 
 }  // namespace

@@ -161,24 +161,10 @@ const ResultTypes& resultTypes() {
 const TypeTable& RESULT_ITEMS() {
   static const TypeTable table = [] {
     const ResultTypes& r = resultTypes();
-    return TypeTable({
-        {"tsp", &r.TspResults},
-        {"tpp", &r.TppResults},
-        {"wlp", &r.LocationResults},
-        {"pmedian", &r.LocationResults},
-        {"pcentre", &r.LocationResults},
-        {"contpmedian", &r.ContLocationResults},
-        {"contpcentre", &r.ContLocationResults},
-        {"scp", &r.CoveringResults},
-        {"mcp", &r.CoveringResults},
-        {"cpp", &r.CppResults},
-        {"vrp", &r.VrpResults},
-        {"mincostflow", &r.FlowResults},
-        {"maxflow", &r.FlowResults},
-        {"multicommodity", &r.MultiCommodityResults},
-        {"multimodal", &r.MultiModalResults},
-        {"multistagewlp", &r.MultiStageWlpResults},
-    });
+    return TypeTable::ofProblemKinds({&r.TspResults, &r.CppResults, &r.VrpResults, &r.TppResults, &r.LocationResults,
+                                      &r.CoveringResults, &r.ContLocationResults, &r.FlowResults,
+                                      &r.MultiCommodityResults, &r.MultiModalResults, &r.MultiStageWlpResults},
+                                     &ProblemKind::results);
   }();
   return table;
 }

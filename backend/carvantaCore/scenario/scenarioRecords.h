@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/record.h"
+#include "carvantaCore/common/problemKinds.h"
 
 namespace carvantaCore {
 
@@ -25,12 +26,6 @@ inline constexpr int VERSION = 1;
 // Metres per distance unit and seconds per time unit of a scenario's units.
 inline constexpr std::array<std::pair<std::string_view, int>, 2> TO_M{{{"m", 1}, {"km", 1000}}};
 inline constexpr std::array<std::pair<std::string_view, int>, 3> TO_S{{{"s", 1}, {"min", 60}, {"h", 3600}}};
-
-// The problem kinds a scenario may name. "pdp" travels as a vrp item and
-// "shortestpath" as a mincostflow item; the other sixteen are request kinds.
-inline constexpr std::array<std::string_view, 18> PROBLEM_TYPES = {
-    "tpp", "wlp", "pmedian", "pcentre", "scp", "mcp", "contpmedian", "contpcentre", "tsp",
-    "cpp", "vrp", "pdp", "mincostflow", "maxflow", "multicommodity", "multimodal", "multistagewlp", "shortestpath"};
 
 // The roles a node may have (any number of them, repeats included).
 inline constexpr std::array<std::string_view, 7> NODE_ROLES = {"supplier", "customer", "candidate", "depot",
