@@ -44,6 +44,13 @@ std::string settingText(QSettings& p, const char* key, const std::string& fallba
   return v.isValid() ? v.toString().toStdString() : fallback;
 }
 
+// A stored real, or `fallback` when there is none or it is no number.
+double settingReal(QSettings& p, const char* key, double fallback) {
+  bool ok = false;
+  const double v = p.value(QLatin1String(key)).toDouble(&ok);
+  return ok && std::isfinite(v) ? v : fallback;
+}
+
 }  // namespace
 
 std::string SolutionState::status() const {
@@ -62,11 +69,10 @@ AppState::AppState(Strings strings, QSettings& preferences, SecretStore& secrets
       secrets_(secrets),
       timings_(timings),
       scenario_(Scenario::empty()) {
-  scenario_.setActiveVariant([this]() -> VariantId {
-    auto p = problem();
-    return p ? p->variant() : std::nullopt;
-  });
+  takeScenario(Scenario::empty());
   backendSettings_ = loadBackendSettings();
+  splitRatio = settingReal(preferences_, "splitRatio", 0.6);
+  listRatio = settingReal(preferences_, "listRatio", 0.5);
 }
 
 AppState::~AppState() = default;
@@ -76,32 +82,16 @@ std::optional<Problem> AppState::problem() const {
   return scenario_.problem(*problemName);
 }
 
-void AppState::openScenario(Scenario scenario, std::optional<std::string> name, std::optional<std::string> path) {
+void AppState::takeScenario(Scenario scenario) {
   scenario_ = std::move(scenario);
+  // The variant in force follows the chosen problem.
   scenario_.setActiveVariant([this]() -> VariantId {
     auto p = problem();
     return p ? p->variant() : std::nullopt;
   });
-  ++coordinatesRevision;
-  fileName = std::move(name);
-  filePath = std::move(path);
-  unsaved = false;
-  ++editCount;
-  solutions.clear();
-  problemName.reset();
-  const auto problems = scenario_.problems();
-  for (const auto& p : problems)
-    if (moduleFor(p.type())) {
-      problemName = p.name();
-      break;
-    }
-  if (!problemName && !problems.empty()) problemName = problems.front().name();
-  const auto nodes = scenario_.nodes();
-  selectedNode = nodes.empty() ? std::nullopt : std::optional<std::string>(nodes.front().id());
-  statusMessage.reset();
-  checksShown = false;
-  notify();
 }
+
+void AppState::setScenario(Scenario scenario) { takeScenario(std::move(scenario)); }
 
 void AppState::edit(const std::function<void(Scenario&)>& change) {
   change(scenario_);
@@ -206,30 +196,36 @@ Task<void> AppState::setBackendSettings(BackendSettings settings) {
 Task<BackendPtr> AppState::getBackend() {
   if (backend_) co_return backend_;
   if (backendStart_) co_return co_await *backendStart_;
-  auto task = startBackend(nullptr);
+  auto task = startBackend();
   if (!task.isDone()) backendStart_ = task;
   co_return co_await task;
 }
 
-Task<BackendPtr> AppState::startBackend(BackendPtr) {
-  // The key is read from the store only now, when remote settings need it.
-  if (backendSettings_.remote && !apiKeyLoaded_) co_await loadApiKey();
-  BackendPtr client = backendFactory_(backendSettings_, timings_);
-  startingBackend_ = client;
+Task<BackendPtr> AppState::startBackend() {
+  const int serial = ++startSerial_;
+  BackendPtr client;
   std::exception_ptr failure;
   try {
-    co_await client->start();
+    // The key is read from the store only now, when remote settings need it.
+    if (backendSettings_.remote && !apiKeyLoaded_) co_await loadApiKey();
+    if (serial == startSerial_) {
+      client = backendFactory_(backendSettings_, timings_);
+      startingBackend_ = client;
+      co_await client->start();
+    }
   } catch (...) {
     failure = std::current_exception();
   }
-  const bool current = startingBackend_ == client;
+  // Every way out of a current start forgets it, so that the next need starts
+  // again (also when the settings could not make a client).
+  const bool current = serial == startSerial_;
   if (current) {
     startingBackend_.reset();
     backendStart_.reset();
   }
   if (failure) std::rethrow_exception(failure);
   if (!current) {
-    co_await client->close();
+    if (client) co_await client->close();
     throw BackendException(499, "the solver has been stopped");
   }
   backend_ = client;
@@ -244,6 +240,7 @@ Task<void> AppState::closeBackend() {
 
 Task<void> AppState::resetBackend(bool force) {
   if (solveStatus && !force) co_return;
+  ++startSerial_;  // a start in flight is superseded
   BackendPtr starting = std::move(startingBackend_);
   startingBackend_.reset();
   backendStart_.reset();
@@ -325,7 +322,14 @@ Task<void> AppState::solve() {
     if (!answer) throw Cancelled{};
     lastStatus = answer->status;
     if (answer->status != "cancelled") {
-      if (answer->solution) solutions[name] = SolutionState{*answer->solution, startCount, edges, nodes};
+      if (answer->solution) {
+        solutions[name] = SolutionState{*answer->solution, startCount, edges, nodes};
+        selectedEdge.reset();
+        highlightedFlow.reset();
+        highlightedRoute.reset();
+        highlightedNode.reset();
+        if (problemName == name) tab = DataTab::solution;
+      }
       if (answer->status == "solution") statusMessage.reset();
       else
         statusMessage = strings_.call("ui.status." + answer->status) + ": " + coreMessage(strings_, answer->message);
@@ -505,6 +509,21 @@ void AppState::retryRoutes() {
     queueRoute(key, f, t, mode);
   }
   notify();
+}
+
+std::vector<std::string> AppState::routeNames() {
+  std::vector<std::string> names;
+  const auto state = solution();
+  const auto results = state ? state->results() : std::nullopt;
+  const Json routes = results ? results->get("routes") : Json();
+  if (!routes.isArray()) return names;
+  for (const Json& route : routes.asArray()) {
+    std::string name = strings_.call("ui.sol.tour", makeObject("n", static_cast<std::int64_t>(names.size() + 1)));
+    const Json vehicle = route.isObject() ? route.asObject().get("vehicle") : Json();
+    if (!vehicle.isNull()) name += " \u00B7 " + plainText(vehicle);
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 int AppState::routesMissing() const {

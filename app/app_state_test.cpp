@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "app/app_state_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -17,67 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::await;
-
-// A client whose start, routes and look-ups the test controls.
-class ScriptedBackend : public Backend {
- public:
-  Completer<void> started;
-  int starts = 0, closes = 0, routes = 0;
-  bool failRoutes = false;
-  std::vector<std::optional<GeoPoint>> nears;
-  std::vector<GeoHit> hits;
-  std::optional<GeoHit> reverseHit;
-
-  Task<void> start() override {
-    ++starts;
-    return started.task();
-  }
-  Task<void> close() override {
-    ++closes;
-    return ready();
-  }
-  Task<ProblemAnswer> solveScenario(JsonObject, std::string, StatusFunction) override { return Completer<ProblemAnswer>().task(); }
-  Task<void> cancel(std::string) override { return ready(); }
-  Task<std::vector<GeoPoint>> route(std::vector<GeoPoint> points, std::string) override {
-    ++routes;
-    if (failRoutes) return failed<std::vector<GeoPoint>>(std::make_exception_ptr(BackendException(502, "no route")));
-    return app::ready(points);  // 2 points: drawn straight
-  }
-  Task<std::pair<JsonObject, std::string>> convert(std::string, std::string) override {
-    return failed<std::pair<JsonObject, std::string>>(std::make_exception_ptr(BackendException(500, "x")));
-  }
-  Task<JsonObject> coveringRadius(JsonObject, std::string) override { return app::ready(JsonObject()); }
-  Task<std::optional<GeoHit>> reverse(GeoPoint) override { return app::ready(reverseHit); }
-  Task<std::vector<GeoHit>> geocode(std::string, std::optional<GeoPoint> near) override {
-    nears.push_back(near);
-    return app::ready(hits);
-  }
-};
-
-class State : public ::testing::Test {
- protected:
-  State() : prefs_(dir_.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat) {}
-  std::unique_ptr<AppState> make(Timings t = Timings()) {
-    auto s = std::make_unique<AppState>(Strings::load(resourceAssets(), "en"), prefs_, secrets_, t);
-    s->setBackendFactory([this](const BackendSettings&, const Timings&) {
-      ++made;
-      BackendPtr b(new ScriptedBackend, [](Backend* x) { x->deleteLater(); });
-      last = std::static_pointer_cast<ScriptedBackend>(b);
-      return b;
-    });
-    return s;
-  }
-  QString prefsText() {
-    prefs_.sync();
-    QFile f(dir_.filePath(QStringLiteral("prefs.ini")));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-  }
-  QTemporaryDir dir_;
-  QSettings prefs_;
-  MemorySecretStore secrets_;
-  int made = 0;
-  std::shared_ptr<ScriptedBackend> last;
-};
+using testing::ScriptedBackend;
+using State = testing::StateTest;
 
 TEST_F(State, TwoNeedsOneStartAndResets) {
   auto state = make();
@@ -112,6 +54,70 @@ TEST_F(State, TwoNeedsOneStartAndResets) {
   }
   EXPECT_GE(superseded->closes, 1);
   EXPECT_FALSE(state->hasBackend());
+}
+
+// A credential store that answers when the test says so.
+class SlowSecrets : public SecretStore {
+ public:
+  Completer<std::optional<std::string>> answer;
+  bool available() const override { return true; }
+  Task<std::optional<std::string>> read(std::string) override { return answer.task(); }
+  Task<void> write(std::string, std::string) override { return app::ready(); }
+};
+
+TEST_F(State, AStartThatCannotMakeAClientIsForgotten) {
+  prefs_.setValue(QStringLiteral("backend.remote"), true);
+  prefs_.setValue(QStringLiteral("backend.url"), QStringLiteral("not a url"));
+  SlowSecrets secrets;
+  AppState state(Strings::load(resourceAssets(), "en"), prefs_, secrets);
+  int made = 0;
+  state.setBackendFactory([&made](const BackendSettings& s, const Timings& t) {
+    ++made;
+    if (made == 1) return createBackend(s, t);  // fails: the address is no URL
+    BackendPtr b(new ScriptedBackend, [](Backend* x) { x->deleteLater(); });
+    std::static_pointer_cast<ScriptedBackend>(b)->started.complete();
+    return b;
+  });
+  auto first = state.getBackend();  // waits for the key
+  secrets.answer.complete(std::optional<std::string>());
+  EXPECT_THROW(await(first), BackendException);
+  // The failed start is not kept: the next need starts anew.
+  EXPECT_TRUE(await(state.getBackend()));
+  EXPECT_EQ(made, 2);
+}
+
+TEST_F(State, ASolvedProblemShowsItsSolution) {
+  auto state = make();
+  state->openScenario(Scenario::parse(R"({"format": "carvanta", "version": 1,
+      "nodes": [{"id": "D", "coordinates": [0, 0], "roles": ["depot"]}, {"id": "A", "coordinates": [0, 1], "roles": ["customer"]}],
+      "problems": [{"name": "Tour", "type": "tsp", "parameters": {"startNode": "D"}}, {"name": "Other", "type": "tsp"}]})"));
+  auto b = state->getBackend();
+  last->started.complete();
+  await(b);
+  last->answer = ProblemAnswer{"j1", "solution", "", readJson(R"({"format": "carvantaSolution", "status": "solution",
+      "results": {"routes": [{"legs": []}, {"legs": [], "vehicle": "Truck 2"}, {"legs": [], "vehicle": 7}]}})").asObject()};
+  state->selectedEdge = 1;
+  state->highlightedFlow = 2;
+  state->highlightedRoute = 0;
+  state->highlightedNode = "A";
+  await(state->solve());
+  EXPECT_EQ(state->lastStatus, "solution") << state->statusMessage.value_or("");
+  EXPECT_EQ(state->tab, DataTab::solution);
+  EXPECT_FALSE(state->selectedEdge || state->highlightedFlow || state->highlightedRoute || state->highlightedNode);
+  EXPECT_EQ(state->routeNames(), (std::vector<std::string>{"Tour 1", "Tour 2 \u00B7 Truck 2", "Tour 3 \u00B7 7"}));
+
+  // Another problem chosen while its solve runs: stored, but the tab stays.
+  const ProblemAnswer answer = *last->answer;
+  last->answer.reset();
+  state->tab = DataTab::nodes;
+  state->solutions.clear();
+  auto solving = state->solve();
+  state->problemName = "Other";
+  EXPECT_TRUE(state->routeNames().empty());
+  last->job.complete(answer);
+  await(solving);
+  EXPECT_TRUE(state->solutions.contains("Tour"));
+  EXPECT_EQ(state->tab, DataTab::nodes);
 }
 
 TEST_F(State, MinRadius) {

@@ -36,22 +36,33 @@ TEST(Keychain, KeepsTheKeyOrSaysItCannot) {
   const bool session = std::getenv("CARV_TEST_SECRET_SERVICE") != nullptr;
   std::printf("Secret Service session: %s\n", session ? "yes" : "no");
   QTemporaryDir home;
-  QSettings prefs(home.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-  KeychainSecretStore store(QStringLiteral("CarvantaStudioTest"));
-  AppState state(Strings::load(resourceAssets(), "en"), prefs, store);
-  await(state.setBackendSettings(state.backendSettings().copyWith({.apiKey = "k-31415-secret"})));
-  prefs.sync();
+  // The state of a new window on the desktop's credential store (under a
+  // service name of its own, so that a run on a desktop leaves the user's key alone).
+  const QString service = QStringLiteral("CarvantaStudioTest");
+  auto create = [&] {
+    return AppState::create({.preferencesFile = home.filePath(QStringLiteral("prefs.ini")),
+                             .secrets = std::make_unique<KeychainSecretStore>(service)});
+  };
+  auto state = create();
+  await(state->setBackendSettings(state->backendSettings().copyWith({.remote = true, .apiKey = "k-31415-secret"})));
   EXPECT_TRUE(nowhereIn(home.path(), "k-31415-secret"));
+  KeychainSecretStore store(service);
   if (session) {
-    EXPECT_TRUE(store.available());
     EXPECT_EQ(await(store.read("backend.apiKey")), "k-31415-secret");
+    EXPECT_TRUE(store.available());
+    // A later window reads it from the store when it first needs the server.
+    auto later = create();
+    EXPECT_EQ(later->backendSettings().apiKey, "");
+    await(later->loadApiKey());
+    EXPECT_EQ(later->backendSettings().apiKey, "k-31415-secret");
     await(store.write("backend.apiKey", ""));
     EXPECT_EQ(await(store.read("backend.apiKey")), std::nullopt);
   } else {
+    EXPECT_EQ(await(store.read("backend.apiKey")), std::nullopt);
     EXPECT_FALSE(store.available());
     // The key lives in memory until the app ends.
-    await(state.loadApiKey());
-    EXPECT_EQ(state.backendSettings().apiKey, "k-31415-secret");
+    await(state->loadApiKey());
+    EXPECT_EQ(state->backendSettings().apiKey, "k-31415-secret");
   }
 }
 

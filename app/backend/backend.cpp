@@ -171,6 +171,11 @@ BackendSettings defaultBackendSettings() {
   return s;
 }
 
+Task<std::optional<std::string>> bundledSolverMismatch(BackendSettings settings) {
+  if (!settings.remote) bundledStdio();
+  return ready(std::optional<std::string>());
+}
+
 BackendPtr createLocalBackend(const BackendSettings& s, const Timings& timings) {
   std::optional<std::string> dir;
   if (!s.workingDirectory.empty()) dir = s.workingDirectory;

@@ -109,6 +109,10 @@ BackendSettings defaultBackendSettings();
 std::optional<std::string> bundledStdio();
 BackendPtr createBackend(const BackendSettings& settings, const Timings& timings = {});
 BackendPtr createLocalBackend(const BackendSettings& settings, const Timings& timings = {});
+// The suffix of the key of a note that the bundled backend program does not fit
+// this computer ("ui.cpu." + suffix), or none. The bundled program is built for
+// the machine it ships with, so there is never one.
+Task<std::optional<std::string>> bundledSolverMismatch(BackendSettings settings);
 
 // A map of key-value pairs: makeObject("id", id, "status", status). (Used instead
 // of braced lists, which GCC 12 miscompiles inside coroutines.)

@@ -96,6 +96,11 @@ Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject bod
   if (!statusAttribute.isValid())
     throw BackendException(503, "server " + base + " not available: " + reply->errorString().toStdString());
   const int status = statusAttribute.toInt();
+  if (reply->error() == QNetworkReply::InsecureRedirectError) {
+    const QUrl target = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+    throw BackendException(status, "server " + base + " redirects to another server: " +
+                                       target.toString(QUrl::RemoveUserInfo).toStdString());
+  }
   const QByteArray data = reply->readAll();
   Json value;
   try {

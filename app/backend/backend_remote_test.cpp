@@ -30,6 +30,7 @@ class Stub {
     std::string body;
     std::string type = "application/json";
     std::chrono::milliseconds pause{0};
+    std::string location = "";  // a redirect's target
   };
   Stub() {
     server_.Post(R"(/v1/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -47,6 +48,7 @@ class Stub {
       }
       if (reply.pause.count() > 0) std::this_thread::sleep_for(reply.pause);
       res.status = reply.status;
+      if (!reply.location.empty()) res.set_header("Location", reply.location);
       res.set_content(reply.body, reply.type.c_str());
     });
     server_.set_keep_alive_max_count(1);  // one request per connection: stop() need not wait
@@ -188,6 +190,28 @@ TEST(RemoteBackend, TheKeyStaysSafeAndMessagesHideUserInfo) {
   EXPECT_EQ(e.httpStatus(), 503);
   EXPECT_TRUE(e.message().starts_with("server http://127.0.0.1:1/v1/ not available: ")) << e.message();
   EXPECT_EQ(e.message().find("pw"), std::string::npos);
+}
+
+TEST(RemoteBackend, RedirectsStayOnTheSameOrigin) {
+  Stub stub, other;
+  // To another path of the same server: followed, with the key.
+  stub.answer("coordinates", {{307, "", "text/plain", 0ms, stub.url() + "/moved"}});
+  stub.answer("moved", {{200, R"({"hits": [[{"coordinates": [5, 6]}]]})"}});
+  auto b = client(stub.url(), "k");
+  EXPECT_EQ(await(b->geocode("x", std::nullopt)).size(), 1u);
+  auto requests = stub.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].path, "/v1/moved");
+  EXPECT_EQ(requests[1].apiKey, "k");
+
+  // To another server (another port of this computer is another origin): not
+  // followed, so the key stays with the server it was meant for.
+  other.answer("routing", {{200, R"({"route": [[1, 2], [3, 4]]})"}});
+  stub.answer("routing", {{307, "", "text/plain", 0ms, other.url() + "/routing"}});
+  const BackendException e = failure(b->route({{1, 2}, {3, 4}}, "car"));
+  EXPECT_EQ(e.httpStatus(), 307);
+  EXPECT_EQ(e.message(), "server " + stub.url() + "/ redirects to another server: " + other.url() + "/routing");
+  EXPECT_TRUE(other.requests().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -161,9 +162,8 @@ TEST_F(RealStdio, TheStateSolvesCancelsAndQuits) {
   ASSERT_EQ(state.problemName, "Round");
   await(state.solve(), 60s);
   EXPECT_EQ(state.lastStatus, "solution") << state.statusMessage.value_or("");
-  ASSERT_GE(progress.size(), 2u);
-  EXPECT_EQ(progress[0], "starting");
-  EXPECT_EQ(progress[1], "waiting");
+  EXPECT_EQ(progress, (std::vector<std::string>{"starting", "waiting", "running"}));
+  EXPECT_EQ(state.tab, DataTab::solution);
   ASSERT_TRUE(state.solution());
   EXPECT_FALSE(state.solutionIsStale());
   state.edit([](Scenario& s) { s.node("A")->set("demand", 5); });
@@ -180,8 +180,21 @@ TEST_F(RealStdio, TheStateSolvesCancelsAndQuits) {
   EXPECT_EQ(state.lastStatus, "cancelled");
   EXPECT_TRUE(state.solutions.empty());
 
+  // An older file converted by the backend opens as an unsaved document.
+  QFile old(QStringLiteral(LEGACY_DIR "/round.TSPX"));
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(AppState::isOldFile("round.TSPX"));
+  const auto [document, name] = await(state.convertOld("round.TSPX", old.readAll().toStdString()), 60s);
+  state.openImported(document, name);
+  EXPECT_EQ(state.fileName, "round.tspx.crva");
+  EXPECT_TRUE(state.unsaved);
+  ASSERT_TRUE(state.problem());
+  EXPECT_EQ(state.problem()->type(), "tsp");
+
+  const int pid = static_cast<int>(dynamic_cast<LocalBackend&>(*await(state.getBackend())).processId());
   await(state.quit(), 60s);
   EXPECT_FALSE(state.hasBackend());
+  EXPECT_FALSE(alive(pid));
 }
 
 }  // namespace

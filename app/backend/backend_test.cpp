@@ -100,5 +100,16 @@ TEST(Backend, Factory) {
   EXPECT_THROW(createBackend(s), BackendException);
 }
 
+TEST(Backend, TheBundledProgramAlwaysFits) {
+  BackendSettings local;
+  local.executable = "/nowhere/carvantaStdio";
+  for (const bool remote : {false, true}) {
+    local.remote = remote;
+    const auto mismatch = bundledSolverMismatch(local);
+    ASSERT_TRUE(mismatch.isDone());
+    EXPECT_EQ(mismatch.result(), std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace app
