@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "carvantaCore/handlers/contLocationHandler.h"
 #include "carvantaCore/handlers/flowHandlers.h"
 #include "carvantaCore/handlers/locationHandlers.h"
 #include "carvantaCore/jobs/handlerTable.h"
@@ -32,6 +33,8 @@ void registerProblemHandlers() {
   registerHandler("wlp", factoryOf<WlpHandler>());
   registerHandler("pmedian", factoryOf<PMedianHandler>());
   registerHandler("pcentre", factoryOf<PCentreHandler>());
+  registerHandler("contpmedian", factoryOf<ContLocationHandler>());
+  registerHandler("contpcentre", factoryOf<ContPCentreHandler>());
   registerHandler("scp", factoryOf<ScpHandler>());
   registerHandler("mcp", factoryOf<McpHandler>());
   registerHandler("multicommodity", factoryOf<MultiCommodityHandler>());

@@ -48,7 +48,11 @@ Json defaultConf() {
               {"matrixCacheMaxAge", 180},
               {"matrixCacheMaxEntries", 500},
               {"tsp", Json::object()},
-              {"tpp", Json::object()}};
+              {"tpp", Json::object()},
+              // The continuous location models hold an n x n matrix of the
+              // customers (and a discrete model on it) for their first start.
+              {"contpmedian", {{"maxNodes", CONT_LOCATION_MAX_NODES}}},
+              {"contpcentre", {{"maxNodes", CONT_LOCATION_MAX_NODES}}}};
 }
 
 CarvantaCore::CarvantaCore(CoreOptions options) : onStatusChange_(std::move(options.onStatusChange)) {

@@ -36,6 +36,9 @@ struct CoreOptions {
   JobSettings jobSettings{};    // how the job manager starts its solver processes (tests shorten it)
 };
 
+// The largest number of customers of a continuous location problem by default.
+inline constexpr int CONT_LOCATION_MAX_NODES = 2000;
+
 // DEFAULT_CONF: the configuration defaults.
 base::Json defaultConf();
 
