@@ -10,11 +10,11 @@ the answer as a ProblemAnswer, and the job's results as well as the document's
 (tsp: TspResults; vrp and pdp: VrpResults; cpp: CppResults; mincostflow, maxflow
 and shortestpath: FlowResults; multicommodity, multimodal and multistagewlp:
 their own records; wlp, pmedian and pcentre: LocationResults; scp and mcp:
-CoveringResults).
+CoveringResults; contpmedian and contpcentre: ContLocationResults).
 
 An argument KIND:ANSWER_JSON names the answer of `result` for a job of `solve`
 of that request kind: its results must fit the kind's results record (tpp:
-TppResults).
+TppResults; contpmedian and contpcentre: ContLocationResults).
 """
 import json
 import subprocess
@@ -27,7 +27,8 @@ RESULTS = {"tsp": "TspResults", "vrp": "VrpResults", "pdp": "VrpResults", "cpp":
            "multicommodity": "MultiCommodityResults", "multimodal": "MultiModalResults",
            "multistagewlp": "MultiStageWlpResults",
            "wlp": "LocationResults", "pmedian": "LocationResults", "pcentre": "LocationResults",
-           "scp": "CoveringResults", "mcp": "CoveringResults"}
+           "scp": "CoveringResults", "mcp": "CoveringResults",
+           "contpmedian": "ContLocationResults", "contpcentre": "ContLocationResults"}
 
 
 def validator(schema, record):
