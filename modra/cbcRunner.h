@@ -3,7 +3,7 @@
 // output (standard output and standard error together) goes line by line to a
 // callback, and a watchdog sends SIGINT at the time limit (on which `cbc` ends its
 // search and still writes its best solution) and kills the child after a grace.
-// The child dies with us: it gets SIGKILL when this process ends.
+// The child dies with us: it gets SIGKILL when the thread that runs it ends.
 #include <sys/types.h>
 
 #include <chrono>

@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "base/process.h"
 
@@ -44,22 +46,25 @@ TEST(CbcRunnerTest, WatchdogInterruptsAtTheTimeLimit) {
 }
 
 TEST(CbcRunnerTest, WatchdogKillsAChildThatIgnoresTheInterrupt) {
-  // An ignored signal stays ignored across exec, so the child does not react.
-  struct sigaction ignore{}, old{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGINT, &ignore, &old);
   pid_t child = 0;
-  SolverRun run = runOf({"/bin/sleep", "60"});
+  SolverRun run = runOf({"/usr/bin/env", "--ignore-signal=INT", "/bin/sleep", "60"});
   run.timeLimit = 100ms;
   run.grace = 300ms;
   run.started = [&](pid_t pid) { child = pid; };
   SolverOutcome out = runSolver(run);
-  ::sigaction(SIGINT, &old, nullptr);
   EXPECT_TRUE(out.interrupted);
   EXPECT_TRUE(out.killed);
   EXPECT_NE(out.signal, 0);
   EXPECT_GT(child, 0);
   EXPECT_FALSE(base::processExists(child));
+}
+
+TEST(CbcRunnerTest, LinesOfBothStreamsArriveWithoutTheirBreaks) {
+  std::vector<std::string> lines;
+  SolverOutcome out =
+      runSolver(runOf({"/bin/sh", "-c", "printf 'one\\r\\ntwo\\n'; printf 'three\\n' >&2; printf last"}, &lines));
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "last"}));
 }
 
 TEST(CbcRunnerTest, GraceGrowsWithTheLimitWithinBounds) {

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "base/process.h"
 
@@ -35,25 +37,31 @@ void setNonBlocking(int fd) {
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-// Owns the descriptors and the spawn objects while the child is being started.
-struct SpawnSetup {
+// What the child does with its descriptors before the program starts, in order.
+struct FdStep {
+  enum class Kind { copy, openNull } kind;
+  int from = -1;  // copy: the descriptor that becomes `target`
+  int target = -1;
+  int openFlags = 0;  // openNull
+};
+
+// Owns the pipes while the child is being started; what the child gets.
+struct StartPlan {
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};
   int err[2] = {-1, -1};
   int passCopy = -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
+  std::vector<FdStep> steps;
+  const char* workingDirectory = nullptr;
+  sigset_t defaults;
 
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
+  StartPlan() { sigemptyset(&defaults); }
+  ~StartPlan() {
     for (int* p : {in, out, err}) closeFd(p[0]), closeFd(p[1]);
     closeFd(passCopy);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
   }
+  StartPlan(const StartPlan&) = delete;
+  StartPlan& operator=(const StartPlan&) = delete;
 };
 
 void makePipe(int fds[2]) {
@@ -97,12 +105,134 @@ class SigpipeBlock {
   bool wasBlocked_ = false;
 };
 
+// Starts the child with posix_spawn: the plan becomes file actions and attributes.
+pid_t spawnWith(const std::string& program, char* const* argv, char* const* envp, const StartPlan& plan) {
+  struct Objects {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    Objects() {
+      posix_spawn_file_actions_init(&actions);
+      posix_spawnattr_init(&attributes);
+    }
+    ~Objects() {
+      posix_spawn_file_actions_destroy(&actions);
+      posix_spawnattr_destroy(&attributes);
+    }
+    Objects(const Objects&) = delete;
+    Objects& operator=(const Objects&) = delete;
+  } o;
+  for (const FdStep& step : plan.steps) {
+    if (step.kind == FdStep::Kind::copy) {
+      check(posix_spawn_file_actions_adddup2(&o.actions, step.from, step.target), "spawn actions");
+    } else {
+      check(posix_spawn_file_actions_addopen(&o.actions, step.target, "/dev/null", step.openFlags, 0), "spawn actions");
+    }
+  }
+  if (plan.workingDirectory) {
+    check(posix_spawn_file_actions_addchdir_np(&o.actions, plan.workingDirectory), "spawn actions");
+  }
+  sigset_t empty;
+  sigemptyset(&empty);
+  check(posix_spawnattr_setflags(&o.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF),
+        "spawn attributes");
+  check(posix_spawnattr_setpgroup(&o.attributes, 0), "spawn attributes");
+  check(posix_spawnattr_setsigmask(&o.attributes, &empty), "spawn attributes");
+  check(posix_spawnattr_setsigdefault(&o.attributes, &plan.defaults), "spawn attributes");
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, program.c_str(), &o.actions, &o.attributes, argv, envp);
+  if (rc != 0) throw std::system_error(rc, std::generic_category(), "cannot start " + program);
+  return pid;
+}
+
+// A start in the child failed: its errno goes to the parent through `report`.
+[[noreturn]] void failedStart(int report) {
+  const int e = errno;
+  const ssize_t ignored = ::write(report, &e, sizeof e);
+  (void)ignored;
+  ::_exit(127);
+}
+
+// The child's side of forkWith: only async-signal-safe calls until the program starts.
+[[noreturn]] void startInChild(const char* program, char* const* argv, char* const* envp, const StartPlan& plan,
+                               pid_t parent, int report) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);  // the parent ended before the signal was asked for
+  if (::setpgid(0, 0) != 0) failedStart(report);
+  for (const FdStep& step : plan.steps) {
+    if (step.kind == FdStep::Kind::copy) {
+      if (::dup2(step.from, step.target) < 0) failedStart(report);
+      continue;
+    }
+    const int fd = ::open("/dev/null", step.openFlags);
+    if (fd < 0) failedStart(report);
+    if (fd != step.target) {
+      if (::dup2(fd, step.target) < 0) failedStart(report);
+      ::close(fd);
+    }
+  }
+  if (plan.workingDirectory && ::chdir(plan.workingDirectory) != 0) failedStart(report);
+  // As posix_spawn does: caught signals and the named ones get their default action.
+  struct sigaction byDefault{};
+  byDefault.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction current{};
+    if (::sigaction(sig, nullptr, &current) != 0) continue;
+    const bool caught =
+        (current.sa_flags & SA_SIGINFO) != 0 || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
+    if (caught || sigismember(&plan.defaults, sig) == 1) ::sigaction(sig, &byDefault, nullptr);
+  }
+  sigset_t empty;
+  sigemptyset(&empty);
+  ::sigprocmask(SIG_SETMASK, &empty, nullptr);
+  ::execve(program, argv, envp);
+  failedStart(report);
+}
+
+// Starts the child with fork and exec, for what posix_spawn cannot ask (the
+// parent-death signal). Signals stay blocked across the fork, so that no handler
+// of ours runs in the child before its own are reset.
+pid_t forkWith(const std::string& program, char* const* argv, char* const* envp, const StartPlan& plan) {
+  int report[2];
+  makePipe(report);
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) startInChild(program.c_str(), argv, envp, plan, parent, report[1]);
+  const int forkError = errno;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    throw std::system_error(forkError, std::generic_category(), "fork");
+  }
+  int childError = 0;
+  ssize_t got;
+  do got = ::read(report[0], &childError, sizeof childError);
+  while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof childError)) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    throw std::system_error(childError, std::generic_category(), "cannot start " + program);
+  }
+  return pid;
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const SpawnOptions& options)
     : endGroupWithChild_(options.endGroupWithChild), stopGrace_(options.stopGrace), stopWait_(options.stopWait) {
   if (options.argv.empty()) throw std::invalid_argument("a child process needs a program");
-  SpawnSetup s;
+  if (options.stdinMode == StreamMode::toStdout || options.stdoutMode == StreamMode::toStdout) {
+    throw std::invalid_argument("only standard error can go to standard output");
+  }
+  if (options.stdinMode == StreamMode::toStderr || options.stderrMode == StreamMode::toStderr) {
+    throw std::invalid_argument("only standard output can go to standard error");
+  }
+  StartPlan s;
   if (options.stdinMode == StreamMode::pipe) makePipe(s.in);
   if (options.stdoutMode == StreamMode::pipe) makePipe(s.out);
   if (options.stderrMode == StreamMode::pipe) makePipe(s.err);
@@ -110,27 +240,21 @@ ChildProcess::ChildProcess(const SpawnOptions& options)
   const auto route = [&](int target, StreamMode mode, int pipeEnd, int openFlags) {
     switch (mode) {
       case StreamMode::pipe:
-        check(posix_spawn_file_actions_adddup2(&s.actions, pipeEnd, target), "spawn actions");
+        s.steps.push_back({FdStep::Kind::copy, pipeEnd, target});
         break;
       case StreamMode::null:
-        check(posix_spawn_file_actions_addopen(&s.actions, target, "/dev/null", openFlags, 0), "spawn actions");
+        s.steps.push_back({FdStep::Kind::openNull, -1, target, openFlags});
         break;
       case StreamMode::toStdout:
-        check(posix_spawn_file_actions_adddup2(&s.actions, STDOUT_FILENO, target), "spawn actions");
+        s.steps.push_back({FdStep::Kind::copy, STDOUT_FILENO, target});
         break;
       case StreamMode::toStderr:
-        check(posix_spawn_file_actions_adddup2(&s.actions, STDERR_FILENO, target), "spawn actions");
+        s.steps.push_back({FdStep::Kind::copy, STDERR_FILENO, target});
         break;
       case StreamMode::inherit:
         break;
     }
   };
-  if (options.stdinMode == StreamMode::toStdout || options.stdoutMode == StreamMode::toStdout) {
-    throw std::invalid_argument("only standard error can go to standard output");
-  }
-  if (options.stdinMode == StreamMode::toStderr || options.stderrMode == StreamMode::toStderr) {
-    throw std::invalid_argument("only standard output can go to standard error");
-  }
   // Standard output before standard error: toStdout then means the child's
   // standard output, toStderr the caller's standard error.
   route(STDIN_FILENO, options.stdinMode, s.in[0], O_RDONLY);
@@ -144,25 +268,12 @@ ChildProcess::ChildProcess(const SpawnOptions& options)
       if (s.passCopy < 0) throw std::system_error(errno, std::generic_category(), "fcntl");
       passFd = s.passCopy;
     }
-    check(posix_spawn_file_actions_adddup2(&s.actions, passFd, PASSED_FD), "spawn actions");
+    s.steps.push_back({FdStep::Kind::copy, passFd, PASSED_FD});
   }
-
-  if (options.workingDirectory) {
-    check(posix_spawn_file_actions_addchdir_np(&s.actions, options.workingDirectory->c_str()), "spawn actions");
-  }
-
+  if (options.workingDirectory) s.workingDirectory = options.workingDirectory->c_str();
   // Own process group, so that a stop reaches everything the child starts;
   // no blocked signals and default actions for those the caller may ignore.
-  sigset_t empty;
-  sigemptyset(&empty);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int sig : options.defaultSignals) sigaddset(&defaults, sig);
-  check(posix_spawnattr_setflags(&s.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF),
-        "spawn attributes");
-  check(posix_spawnattr_setpgroup(&s.attributes, 0), "spawn attributes");
-  check(posix_spawnattr_setsigmask(&s.attributes, &empty), "spawn attributes");
-  check(posix_spawnattr_setsigdefault(&s.attributes, &defaults), "spawn attributes");
+  for (const int sig : options.defaultSignals) sigaddset(&s.defaults, sig);
 
   std::vector<char*> argv;
   for (const std::string& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -173,11 +284,8 @@ ChildProcess::ChildProcess(const SpawnOptions& options)
     envp.push_back(nullptr);
   }
   const std::string program = options.program.empty() ? options.argv[0] : options.program.string();
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &s.actions, &s.attributes, argv.data(),
-                             options.environment ? envp.data() : environ);
-  if (rc != 0) throw std::system_error(rc, std::generic_category(), "cannot start " + program);
-  pid_ = pid;
+  char* const* env = options.environment ? envp.data() : environ;
+  pid_ = options.dieWithParent ? forkWith(program, argv.data(), env, s) : spawnWith(program, argv.data(), env, s);
 
   std::swap(stdinFd_, s.in[1]);
   std::swap(stdoutFd_, s.out[0]);
@@ -288,7 +396,6 @@ ChildProcess::Output ChildProcess::communicate(std::string_view input,
                                                std::optional<std::chrono::duration<double>> limit) {
   SigpipeBlock sigpipe;
   Output result;
-  std::string pendingLine;
   std::size_t written = 0;
   if (stdinFd_ >= 0 && input.empty()) closeFd(stdinFd_);
   const auto deadline =
@@ -300,14 +407,14 @@ ChildProcess::Output ChildProcess::communicate(std::string_view input,
       result.out.append(data);
       return;
     }
-    pendingLine.append(data);
+    pendingLine_.append(data);
     std::size_t start = 0;
-    for (std::size_t nl = pendingLine.find('\n'); nl != std::string::npos; nl = pendingLine.find('\n', start)) {
-      const std::string line = pendingLine.substr(start, nl + 1 - start);
+    for (std::size_t nl = pendingLine_.find('\n'); nl != std::string::npos; nl = pendingLine_.find('\n', start)) {
+      const std::string line = pendingLine_.substr(start, nl + 1 - start);
       start = nl + 1;
       onLine(line);
     }
-    pendingLine.erase(0, start);
+    pendingLine_.erase(0, start);
   };
   // Reads what is there; false at the end of the stream.
   const auto drain = [](int fd, const std::function<void(std::string_view)>& take) {
@@ -365,8 +472,8 @@ ChildProcess::Output ChildProcess::communicate(std::string_view input,
       }
     }
   }
-  if (onLine && !pendingLine.empty() && !result.timedOut) {
-    const std::string rest = std::move(pendingLine);
+  if (onLine && !pendingLine_.empty() && !result.timedOut) {
+    const std::string rest = std::exchange(pendingLine_, {});
     onLine(rest);
   }
   return result;

@@ -42,6 +42,10 @@ struct SpawnOptions {
   std::vector<int> defaultSignals = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2};
   // Once the child has ended, SIGKILL to what it left behind in its process group.
   bool endGroupWithChild = false;
+  // SIGKILL to the child when the thread that started it ends (the parent-death
+  // signal), so that a child cannot outlive a parent that is killed outright. The
+  // child is then started with fork and exec instead of posix_spawn.
+  bool dieWithParent = false;
   // The destructor's end of a child that still runs: base::killProcessTree with
   // this grace, then a wait of stopWait (until the child ends when none).
   std::chrono::milliseconds stopGrace{500};
@@ -86,8 +90,9 @@ class ChildProcess {
   // standard output and standard error until both end. Each line of standard
   // output (with its line break; the last one may lack it) goes to onLine when
   // given, as soon as it is complete. A broken pipe on input is ignored. With a
-  // limit, stops serving when it passes (timedOut; the child is not touched).
-  // An exception of onLine leaves at once.
+  // limit, stops serving when it passes (timedOut; the child is not touched);
+  // a line that the limit cut off is completed by the next call. An exception of
+  // onLine leaves at once.
   Output communicate(std::string_view input, const std::function<void(std::string_view)>& onLine = {},
                      std::optional<std::chrono::duration<double>> limit = std::nullopt);
 
@@ -102,6 +107,7 @@ class ChildProcess {
   bool endGroupWithChild_ = false;
   std::chrono::milliseconds stopGrace_;
   std::optional<std::chrono::milliseconds> stopWait_;
+  std::string pendingLine_;  // the start of a line that communicate has not passed on yet
   mutable std::mutex mutex_;
   bool reaped_ = false;
   int exitCode_ = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -221,6 +222,16 @@ TEST(ChildProcess, ATimeLimitEndsTheServingNotTheChild) {
   EXPECT_TRUE(child.waitFor(std::chrono::seconds(0)));
 }
 
+TEST(ChildProcess, ALineCutByTheTimeLimitIsCompletedByTheNextServing) {
+  ChildProcess child(shell("printf 'par'; sleep 0.5; printf 'tial\\nend'"));
+  std::vector<std::string> lines;
+  int servings = 0;
+  for (bool open = true; open; ++servings)
+    open = child.communicate("", [&](std::string_view l) { lines.emplace_back(l); }, 50ms).timedOut;
+  EXPECT_GT(servings, 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{"partial\n", "end"}));
+}
+
 TEST(ChildProcess, KillTreeEndsTheProcessAndItsGroup) {
   ChildProcess sleeper({.argv = {"sleep", "600"}, .program = "/bin/sleep", .environment = std::vector<std::string>{}});
   EXPECT_FALSE(sleeper.hasEnded());
@@ -269,6 +280,53 @@ TEST(ChildProcess, WhatTheChildLeftInItsGroupCanEndWithIt) {
       EXPECT_TRUE(processExists(left));
       ::kill(left, SIGKILL);
       EXPECT_TRUE(endsSoon(left));
+    }
+  }
+}
+
+TEST(ChildProcess, AChildStartedToDieWithItsParentStartsAsAnyOther) {
+  // Started by fork and exec: the same streams, folder, environment, passed
+  // descriptor, signal defaults and start failure as through posix_spawn.
+  TempDir dir;
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  const auto old = ::signal(SIGPIPE, SIG_IGN);
+  std::string passed;
+  {
+    ChildProcess child({.argv = {"/bin/sh", "-c",
+                                 "read line; echo \"$line:$ONLY:$(pwd)\"; echo err >&2; echo fd >&3;"
+                                 "grep SigIgn /proc/self/status"},
+                        .stdinMode = StreamMode::pipe,
+                        .stdoutMode = StreamMode::pipe,
+                        .stderrMode = StreamMode::toStdout,
+                        .environment = std::vector<std::string>{"ONLY=1"},
+                        .passFd = fds[1],
+                        .workingDirectory = dir / "",
+                        .dieWithParent = true});
+    ::close(fds[1]);
+    const auto out = child.communicate("in\n");
+    passed = readAll(fds[0]);
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(out.out.substr(0, out.out.find("SigIgn")),
+              "in:1:" + std::filesystem::canonical(dir / "").string() + "\nerr\n");
+    const unsigned long long ignored = std::stoull(out.out.substr(out.out.find("SigIgn:") + 7), nullptr, 16);
+    EXPECT_EQ((ignored >> (SIGPIPE - 1)) & 1, 0u);
+  }
+  ::signal(SIGPIPE, old);
+  ::close(fds[0]);
+  EXPECT_EQ(passed, "fd\n");
+  EXPECT_THROW(ChildProcess({.argv = {"/no/such/program"}, .dieWithParent = true}), std::system_error);
+}
+
+TEST(ChildProcess, AChildStartedToDieWithItsParentEndsWithItsThread) {
+  for (const bool dieWithParent : {true, false}) {
+    std::optional<ChildProcess> child;
+    std::thread([&] {
+      child.emplace(SpawnOptions{.argv = {"/bin/sleep", "60"}, .dieWithParent = dieWithParent});
+    }).join();
+    EXPECT_EQ(child->waitFor(dieWithParent ? 60s : 200ms), dieWithParent);
+    if (dieWithParent) {
+      EXPECT_EQ(child->exitCode(), -SIGKILL);
     }
   }
 }
