@@ -3,11 +3,15 @@
 
 #include "app/app_state.h"
 #include "app/app_state_testing.h"
+#include "app/base/async_testing.h"
+
+#include <cstdlib>
 
 namespace app {
 namespace {
 
 using Preferences = testing::StateTest;
+using testing::await;
 
 std::unique_ptr<AppState> created(const QString& file) {
   return AppState::create({.preferencesFile = file, .secrets = std::make_unique<MemorySecretStore>()});
@@ -82,6 +86,73 @@ TEST_F(Preferences, SetLanguage) {
   state->setLanguage("xx");  // no texts: refused
   EXPECT_EQ(*n, 1);
   EXPECT_EQ(state->strings().language(), "de");
+}
+
+// Sets the backend program's environment for one test and restores it after it.
+class StdioEnvironment {
+ public:
+  StdioEnvironment() {
+    for (const char* name : {"CARV_STDIO", "CARV_STDIO_ARGS", "CARV_STDIO_DIR"})
+      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+  }
+  ~StdioEnvironment() {
+    for (const char* name : {"CARV_STDIO", "CARV_STDIO_ARGS", "CARV_STDIO_DIR"}) unsetenv(name);
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+  void program(const char* path, const char* args) {
+    setenv("CARV_STDIO", path, 1);
+    setenv("CARV_STDIO_ARGS", args, 1);
+    unsetenv("CARV_STDIO_DIR");
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(Preferences, BackendSettingsThatFollowTheDefaultsKeepFollowingThem) {
+  StdioEnvironment env;
+  env.program("/opt/one/carvantaStdio", "--quiet");
+  auto state = make();
+  EXPECT_EQ(state->backendSettings(), defaultBackendSettings());
+  auto running = state->getBackend();  // a running client, dropped by the change below
+  last->started.complete();
+  await(running);
+  state->routeFailures["leg"] = 4;
+  auto n = notifications(*state);
+  await(state->setBackendSettings(state->backendSettings().copyWith({.url = "https://plan.example/v1/"})));
+  EXPECT_EQ(*n, 1);
+  EXPECT_FALSE(state->hasBackend());
+  EXPECT_EQ(last->closes, 1);
+  EXPECT_TRUE(state->routeFailures.empty());  // given-up roads are asked again
+  EXPECT_EQ(prefs_.value(QStringLiteral("backend.executable")).toString(), QString());
+  EXPECT_EQ(prefs_.value(QStringLiteral("backend.arguments")).toString(), QStringLiteral("[]"));
+  EXPECT_EQ(prefs_.value(QStringLiteral("backend.workingDirectory")).toString(), QString());
+  EXPECT_EQ(prefs_.value(QStringLiteral("backend.url")).toString(), QStringLiteral("https://plan.example/v1/"));
+  EXPECT_FALSE(prefs_.value(QStringLiteral("backend.remote")).toBool());
+
+  // Another installed program: a later window follows it.
+  env.program("/opt/two/carvantaStdio", "");
+  const BackendSettings followed = make()->backendSettings();
+  EXPECT_EQ(followed.executable, "/opt/two/carvantaStdio");
+  EXPECT_TRUE(followed.arguments.empty());
+  EXPECT_EQ(followed.url, "https://plan.example/v1/");
+
+  // A program of the user's own is kept with its arguments and folder.
+  await(state->setBackendSettings(
+      followed.copyWith({.executable = "/home/u/stdio", .arguments = std::vector<std::string>{"-v", "a b"},
+                         .workingDirectory = "/home/u"})));
+  const BackendSettings own = make()->backendSettings();
+  EXPECT_EQ(own.executable, "/home/u/stdio");
+  EXPECT_EQ(own.arguments, (std::vector<std::string>{"-v", "a b"}));
+  EXPECT_EQ(own.workingDirectory, "/home/u");
+
+  // Without a stored program, stored arguments and folder are not read.
+  prefs_.setValue(QStringLiteral("backend.executable"), QString());
+  prefs_.setValue(QStringLiteral("backend.arguments"), QStringLiteral(R"(["--ignored"])"));
+  const BackendSettings none = make()->backendSettings();
+  EXPECT_EQ(none.executable, "/opt/two/carvantaStdio");
+  EXPECT_TRUE(none.arguments.empty());
+  EXPECT_EQ(none.workingDirectory, "");
 }
 
 }  // namespace
