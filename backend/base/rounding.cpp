@@ -19,4 +19,13 @@ double roundHalfEven(double value, int decimals) {
   return result;
 }
 
+std::int64_t roundToInt64(double value) {
+  if (std::isnan(value)) throw std::domain_error("NaN has no whole number");
+  constexpr double two63 = 9223372036854775808.0;  // 2^63, the first double above the range
+  const double whole = roundHalfEven(value);
+  if (whole >= two63) return INT64_MAX;
+  if (whole < -two63) return INT64_MIN;
+  return static_cast<std::int64_t>(whole);
+}
+
 }  // namespace base

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 #include <limits>
 
 namespace base {
@@ -31,6 +33,20 @@ TEST(RoundHalfEven, KeepsTheSignOfZeroAndNonFiniteValues) {
   EXPECT_TRUE(std::signbit(roundHalfEven(-0.4, 0)));
   EXPECT_TRUE(std::isnan(roundHalfEven(std::nan(""), 2)));
   EXPECT_EQ(roundHalfEven(std::numeric_limits<double>::infinity(), 0), std::numeric_limits<double>::infinity());
+}
+
+TEST(RoundToInt64, SaturatesAtTheLimitsInsteadOfWrapping) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    std::int64_t expected;
+  } cases[] = {
+      {2.5, 2},          {-2.5, -2},        {1e300, INT64_MAX},           {-1e300, INT64_MIN},
+      {inf, INT64_MAX},  {-inf, INT64_MIN}, {9223372036854775808.0, INT64_MAX}, {-9223372036854775808.0, INT64_MIN},
+      {9223372036854774784.0, 9223372036854774784},  // the largest double below 2^63 is exact
+  };
+  for (const auto& c : cases) EXPECT_EQ(roundToInt64(c.value), c.expected) << c.value;
+  EXPECT_THROW(roundToInt64(std::nan("")), std::domain_error);
 }
 
 }  // namespace

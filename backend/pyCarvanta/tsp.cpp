@@ -1,6 +1,7 @@
 #include "pyCarvanta/tsp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -72,8 +73,12 @@ void TspMaster::setDistances(const base::Json& distances) {
     work[i].reserve(row.size());
     for (std::size_t j = 0; j < row.size(); ++j) {
       std::optional<std::int64_t> cost = wholeNumber(row[j]);
-      if (!cost) {
-        if (!matrixFault_) matrixFault_ = "entry [" + std::to_string(i) + "][" + std::to_string(j) + "] of the cost matrix is not a number";
+      // An infinite cost would saturate and make any tour through it look like a solution.
+      const bool infinite = isReal(row[j]) && std::isinf(row[j].get<double>());
+      if (!cost || infinite) {
+        if (!matrixFault_)
+          matrixFault_ = "entry [" + std::to_string(i) + "][" + std::to_string(j) + "] of the cost matrix is not a " +
+                         (infinite ? "finite number" : "number");
         cost = 0;
       }
       longest = hasEntry ? std::max(longest, *cost) : *cost;
@@ -201,7 +206,8 @@ TspSolution TspMaster::solution() {
     else if (index != routing_->Start(0)) route_.push_back(node - 1);
     index = solution_->Value(routing_->NextVar(index));
     const int next = manager_->IndexToNode(index);
-    if (next != node) objective = satAdd(objective, distance_matrix_[node][next]);
+    if (next != node && __builtin_add_overflow(objective, distance_matrix_[node][next], &objective))
+      throw CarvException(kSolveFailure + "the length of the tour overflows the range of whole numbers - the costs are too large");
   }
   if (routeMode_ == ROUND_TRIP || routeMode_ == OPEN_BOTH_FIXED) route_.push_back(manager_->IndexToNode(index));
   else if (routeMode_ == OPEN_OPEN_FIXED) route_.push_back(manager_->IndexToNode(index) - 1);

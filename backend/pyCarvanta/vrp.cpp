@@ -387,8 +387,13 @@ void Vrp::getSolutionData() {
   int used = 0;
   for (int v = 0; v < num_vehicles_; ++v)
     if (routing_->IsVehicleUsed(*solution_, v)) ++used;
-  objValue_ = solution_->ObjectiveValue();
-  if (vehicleFixedCost_ > 0) objValue_ = satSub(objValue_, satMul(vehicleFixedCost_, used));
+  // The engine's objective saturates: at a limit the true sum of costs is out of range, and
+  // taking the fixed costs off again would give a wrong number (0 for two huge fixed costs).
+  const std::int64_t engineObjective = solution_->ObjectiveValue();
+  if (engineObjective == kMaxInt || engineObjective == kMinInt || satMul(vehicleFixedCost_, used) == kMaxInt)
+    throw std::overflow_error("the objective overflows the range of whole numbers - the distances or the "
+                              "vehicleFixedCost are too large");
+  objValue_ = satSub(engineObjective, vehicleFixedCost_ > 0 ? vehicleFixedCost_ * used : 0);
 
   routing::RoutingDimension* time = usesTime() ? &routing_->GetDimensionOrDie("Time") : nullptr;
   for (int v = 0; v < num_vehicles_; ++v) {

@@ -126,7 +126,7 @@ MatrixResult MatrixService::matrix(const base::Json& coordinates, const base::Js
       else if (mode == 2)
         row.emplace_back(base::roundHalfEven(value, 2));
       else if (std::isfinite(value))
-        row.emplace_back(static_cast<std::int64_t>(base::roundHalfEven(value, 0)));
+        row.emplace_back(base::roundToInt64(value));  // a huge value saturates, it never wraps
       else
         row.emplace_back(value);
     }

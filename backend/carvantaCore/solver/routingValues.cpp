@@ -22,7 +22,7 @@ int metresPer(const Json& distanceUnit) { return factorOf(distanceUnit, TO_M); }
 int secondsPer(const Json& timeUnit) { return factorOf(timeUnit, TO_S); }
 
 std::int64_t roundEven(double value) {
-  return static_cast<std::int64_t>(base::roundHalfEven(value));
+  return base::roundToInt64(value);
 }
 
 Json roundedRows(const std::vector<std::vector<double>>& rows) {

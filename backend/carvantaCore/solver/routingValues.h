@@ -20,7 +20,7 @@ int secondsPer(const base::Json& timeUnit);
 // The entry of a tsp matrix that stands for "no connection" ("M").
 inline constexpr std::int64_t NO_WAY = 1000000000000;
 
-// The nearest integer, halves to the even one (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+// The nearest integer, halves to the even one (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), saturated at the int64 limits.
 std::int64_t roundEven(double value);
 
 // Every entry of a list of rows rounded as above.

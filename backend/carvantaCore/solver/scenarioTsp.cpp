@@ -56,6 +56,10 @@ TourEnds tspTourEnds(const Json& par, const Json& firstId, const std::string& pr
   } else if (tourType == "path") {
     if (!endGiven) throw ScenarioException(prefix + "tourType path needs the parameter endNode");
     if (ends.end == ends.start) throw ScenarioException(prefix + "tourType path needs an endNode other than startNode");
+  } else if (!tourType.is_null()) {
+    // Any other word would silently solve a round trip.
+    throw ScenarioException(prefix + "wrong tourType " + base::textOf(tourType) +
+                            " - round, open, openStart, free or path expected");
   }
   return ends;
 }

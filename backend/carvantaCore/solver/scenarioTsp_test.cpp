@@ -38,7 +38,7 @@ TEST_F(Tsp, tourTypesFixTheEndsOfTheTour) {
       {{{"tourType", "path"}, {"startNode", "B"}, {"endNode", "C"}}, 1, 2, true},
       {{{"startNode", nullptr}}, nullptr, nullptr, true},
       {{{"endNode", nullptr}}, 0, nullptr, true},
-      {{{"tourType", "sideways"}, {"endNode", "B"}}, 0, 1, true},
+      {{{"tourType", nullptr}, {"endNode", "B"}}, 0, 1, true},
   };
   for (const Case& c : cases) {
     const Json item = prepare("T", c.parameters);
@@ -57,6 +57,8 @@ TEST_F(Tsp, refusesEndsThatTheTourTypeCannotUse) {
       {{{"tourType", "openStart"}}, "problem T: tourType openStart needs the parameter endNode"},
       {{{"tourType", "path"}, {"endNode", nullptr}}, "problem T: tourType path needs the parameter endNode"},
       {{{"tourType", "path"}, {"endNode", "A"}}, "problem T: tourType path needs an endNode other than startNode"},
+      {{{"tourType", "sideways"}, {"endNode", "B"}},
+       "problem T: wrong tourType sideways - round, open, openStart, free or path expected"},
       {{{"startNode", "X"}}, "problem T: unknown or inactive startNode X"},
       {{{"endNode", "Y"}}, "problem T: unknown or inactive endNode Y"},
       {{{"matrixMode", "costs"}, {"tourType", "openStart"}},

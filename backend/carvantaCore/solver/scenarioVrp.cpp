@@ -58,6 +58,45 @@ Fleet vehicleFleet(const std::vector<const base::Record*>& vehicles, std::size_t
   return fleet;
 }
 
+void checkVehicleCounts(const std::vector<const base::Record*>& vehicles, std::size_t requests,
+                        const std::string& prefix) {
+  const std::int64_t usable = std::max<std::int64_t>(MAX_FLEET, static_cast<std::int64_t>(requests));
+  std::int64_t total = 0;
+  for (const base::Record* v : vehicles) {
+    const Json& given = (*v)["count"];
+    const std::int64_t count =
+        given.is_null() ? std::max<std::int64_t>(1, static_cast<std::int64_t>(requests)) : given.get<std::int64_t>();
+    if (count <= 0) continue;
+    if (count > usable - total)  // no sum that could overflow
+      throw ScenarioException(prefix + "the count " + std::to_string(count) + " of vehicle " + nodeName(*v) +
+                              " makes more vehicles than the problem can use (at most " + std::to_string(MAX_FLEET) +
+                              ", or one per request: " + std::to_string(requests) + ")");
+    total += count;
+  }
+}
+
+void checkFiniteLoads(const std::vector<const base::Record*>& customers, const char* field,
+                      const std::vector<const base::Record*>& vehicles, const Json& capacities, bool capacitiesGiven,
+                      const std::string& prefix) {
+  auto finite = [](const Json& v) { return !isNumber(v) || std::isfinite(numberOf(v)); };
+  for (const base::Record* n : customers)
+    if (!finite((*n)[field]))
+      throw ScenarioException(prefix + "the " + field + " of " + nodeLabel(*n) + " is " + base::textOf((*n)[field]) +
+                              " - a finite number expected");
+  if (capacitiesGiven) {
+    if (!capacities.is_array()) return;  // the item's validation refuses it
+    for (std::size_t k = 0; k < capacities.size(); ++k)
+      if (!finite(capacities[k]))
+        throw ScenarioException(prefix + "the capacity of vehicle V" + std::to_string(k + 1) + " (parameter capacities) is " +
+                                base::textOf(capacities[k]) + " - a finite number expected");
+    return;
+  }
+  for (const base::Record* v : vehicles)
+    if (!finite((*v)["capacity"]))
+      throw ScenarioException(prefix + "the capacity of vehicle " + nodeLabel(*v) + " is " +
+                              base::textOf((*v)["capacity"]) + " - a finite number expected");
+}
+
 Fleet givenFleet(const Json& capacities) {
   Fleet fleet;
   fleet.capacities = capacities;
@@ -137,7 +176,9 @@ Json timeWindowOf(const base::Record& node, bool use, int ts) {
   const Json first = window.size() > 0 ? window[0] : Json(nullptr);
   const Json second = window.size() > 1 ? window[1] : Json(nullptr);
   const std::int64_t earliest = roundEven((first.is_null() ? 0.0 : numberOf(first)) * ts);
-  const std::int64_t latest = second.is_null() ? OPEN_WINDOW_END : roundEven(numberOf(second) * ts);
+  // Infinity as the end is an open end too, not a huge number that a later sum would overflow.
+  const bool open = second.is_null() || (isNumber(second) && numberOf(second) == HUGE_VAL);
+  const std::int64_t latest = open ? OPEN_WINDOW_END : roundEven(numberOf(second) * ts);
   return Json::array({earliest, latest});
 }
 
@@ -230,6 +271,11 @@ ScenarioSolver::Preparation ScenarioSolver::vrp_() {
   }
 
   const bool capacitiesGiven = par.contains("capacities");
+  NodeList loaded;  // the nodes whose demand or amount is read: pdp reads the pickups' only
+  for (std::size_t i = 0; i < customers.size(); i += pdp ? 2 : 1) loaded.push_back(customers[i]);
+  checkFiniteLoads(loaded, pdp ? "amount" : "demand", vehicles, memberOrNull(par, "capacities"), capacitiesGiven,
+                   prefix);
+  checkVehicleCounts(vehicles, customers.size() / (pdp ? 2 : 1), prefix);
   Fleet fleet = vehicleFleet(vehicles, customers.size() / (pdp ? 2 : 1));
   const bool automatic = fleet.automatic;
   if (capacitiesGiven) fleet = givenFleet(par["capacities"]);

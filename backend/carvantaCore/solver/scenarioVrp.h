@@ -38,6 +38,21 @@ struct Fleet {
 };
 Fleet vehicleFleet(const std::vector<const base::Record*>& vehicles, std::size_t requests);
 
+// A fleet of more single vehicles than this is refused unless the problem has as many requests:
+// a vehicle without a request stays unused, and each one costs the solver memory and time.
+inline constexpr std::int64_t MAX_FLEET = 1000;
+
+// Refuses, with a ScenarioException naming the vehicle, a type whose `count` takes the fleet past
+// what the problem can use: more than MAX_FLEET single vehicles and more than one per request.
+void checkVehicleCounts(const std::vector<const base::Record*>& vehicles, std::size_t requests,
+                        const std::string& prefix);
+
+// Refuses, with a ScenarioException naming the node or vehicle, a demand (pdp: amount) or a
+// capacity that is NaN or infinite: no load can be compared with it.
+void checkFiniteLoads(const std::vector<const base::Record*>& customers, const char* field,
+                      const std::vector<const base::Record*>& vehicles, const base::Json& capacities,
+                      bool capacitiesGiven, const std::string& prefix);
+
 // The fleet of the parameter `capacities`: vehicles V1, V2, ... of given numbers.
 Fleet givenFleet(const base::Json& capacities);
 
@@ -59,7 +74,7 @@ base::Json rideLimits(const std::vector<std::pair<std::size_t, std::size_t>>& pa
 base::Json placeNumbers(const std::vector<const base::Record*>& nodes);
 
 // [earliest, latest] in seconds of a node's time window when `use` is set and
-// the node has one, else [0, OPEN_WINDOW_END]; an open end is OPEN_WINDOW_END.
+// the node has one, else [0, OPEN_WINDOW_END]; an open end (null or Infinity) is OPEN_WINDOW_END.
 base::Json timeWindowOf(const base::Record& node, bool use, int ts);
 
 }  // namespace carvantaCore

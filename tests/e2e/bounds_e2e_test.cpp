@@ -1,0 +1,162 @@
+// Inputs at the edges of their ranges, sent over the line protocol: numbers that
+// would wrap or overflow, sizes that would exhaust memory and words that are no
+// choice are refused with what is wrong, or solved as the open end they stand for.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "tests/e2e/stdioProcess.h"
+
+namespace e2e {
+namespace {
+
+using base::Json;
+using ::testing::HasSubstr;
+
+const double INF = HUGE_VAL;
+const double NAN_VALUE = std::nan("");
+
+// A depot and two customers near the equator, in km and min, with bee-line matrices.
+Json twoCustomers(Json demandA = 1, Json capacity = 3, Json count = 1, Json windowB = nullptr) {
+  Json b = {{"id", "B"}, {"name", "Beta"}, {"coordinates", {0.01, 0}}, {"roles", {"customer"}}, {"demand", 1}};
+  if (!windowB.is_null()) b["timeWindow"] = windowB;
+  return {{"format", "carvanta"},
+          {"version", 1},
+          {"id", "bounds"},
+          {"units", {{"distance", "km"}, {"time", "min"}}},
+          {"matrix", {{"matrixSource", "beeline"}}},
+          {"nodes",
+           {{{"id", "D"}, {"name", "Depot"}, {"coordinates", {0, 0}}, {"roles", {"depot"}}},
+            {{"id", "A"}, {"name", "Alpha"}, {"coordinates", {0, 0.01}}, {"roles", {"customer"}}, {"demand", demandA}},
+            b}},
+          {"vehicles", {{{"id", "T"}, {"name", "Truck"}, {"capacity", capacity}, {"count", count}}}},
+          {"problems",
+           {{{"name", "Deliver"}, {"type", "vrp"}, {"parameters", {{"maxSolvingTime", 1}, {"useTimeWindows", true}}}},
+            {{"name", "Vans"}, {"type", "vrp"}, {"parameters", {{"capacities", {2, NAN_VALUE}}}}},
+            {{"name", "Tour"}, {"type", "tsp"}, {"parameters", {{"tourType", "circle"}}}}}}};
+}
+
+class BoundsE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
+    const Json ready = host->readMessage();
+    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
+  }
+  void TearDown() override {
+    call("shutdown", Json::object());
+    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
+    EXPECT_TRUE(host->leftovers().empty());
+  }
+
+  Json call(const std::string& method, const Json& params) {
+    const std::string id = "r" + std::to_string(++requests);
+    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
+    return host->readAnswer(id, &seen);
+  }
+  // The answer of `result` once the job of an accepted call has ended.
+  Json ended(const Json& accepted) {
+    EXPECT_TRUE(accepted.contains("result")) << accepted.dump();
+    if (!accepted.contains("result")) return Json::object();
+    const Json id = accepted["result"]["id"];
+    for (std::size_t i = 0;; ++i) {
+      if (i == seen.size()) seen.push_back(host->readMessage());
+      const Json& m = seen[i];
+      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
+      const std::string status = m["params"]["status"];
+      if (status != "waiting" && status != "running") break;
+    }
+    return call("result", {{"id", id}}).value("result", Json::object());
+  }
+
+  std::unique_ptr<StdioProcess> host;
+  std::vector<Json> seen;
+  int requests = 0;
+};
+
+// A scenario value that no solver could use is refused before a job exists, and the message names it.
+TEST_F(BoundsE2e, ScenarioValuesThatNoSolverCanUseAreRefusedWithTheirNodeOrVehicle) {
+  const struct {
+    Json scenario;
+    const char* problem;
+    const char* message;
+  } cases[] = {
+      {twoCustomers(NAN_VALUE), "Deliver", "problem Deliver: the demand of Alpha (A) is nan - a finite number expected"},
+      {twoCustomers(INF), "Deliver", "problem Deliver: the demand of Alpha (A) is inf - a finite number expected"},
+      {twoCustomers(1, NAN_VALUE), "Deliver",
+       "problem Deliver: the capacity of vehicle Truck (T) is nan - a finite number expected"},
+      {twoCustomers(), "Vans",
+       "problem Vans: the capacity of vehicle V2 (parameter capacities) is nan - a finite number expected"},
+      {twoCustomers(1, 3, 1000000000), "Deliver",
+       "problem Deliver: the count 1000000000 of vehicle Truck makes more vehicles than the problem can use "
+       "(at most 1000, or one per request: 2)"},
+      {twoCustomers(1, 3, INT64_MAX), "Deliver",
+       "problem Deliver: the count 9223372036854775807 of vehicle Truck makes more vehicles than the problem can use "
+       "(at most 1000, or one per request: 2)"},
+      {twoCustomers(), "Tour", "problem Tour: wrong tourType circle - round, open, openStart, free or path expected"},
+  };
+  for (const auto& c : cases) {
+    const Json answer = call("solveScenario", {{"scenario", c.scenario}, {"problem", c.problem}});
+    ASSERT_TRUE(answer.contains("error")) << c.message << " " << answer.dump();
+    EXPECT_EQ(answer["error"]["message"], c.message);
+    EXPECT_EQ(answer["error"]["data"], (Json{{"httpStatus", 400}}));
+  }
+}
+
+// A fleet as large as the cap is still solved; an end of Infinity is an open end of the window.
+TEST_F(BoundsE2e, AnInfiniteEndOfATimeWindowIsAnOpenEnd) {
+  const Json answer = ended(call("solveScenario", {{"scenario", twoCustomers(1, 3, 1000, Json::array({0, INF}))},
+                                                   {"problem", "Deliver"}}));
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& results = answer["results"];
+  EXPECT_EQ(results["routes"][0], Json::array({0, 1, 2, 0})) << results.dump();
+}
+
+// Costs beyond the range of whole numbers end the job in an error, never in a wrapped "solution".
+TEST_F(BoundsE2e, CostsThatOverflowEndTheJobInAnError) {
+  const struct {
+    Json item;
+    const char* message;
+  } cases[] = {
+      {{{"type", "tsp"}, {"distances", {{0, 1, INF}, {1, 0, 2}, {3, 4, 0}}}},
+       "entry [0][2] of the cost matrix is not a finite number"},
+      {{{"type", "tsp"}, {"distances", {{0, 9e18}, {9e18, 0}}}}, "the length of the tour overflows"},
+      {{{"type", "tsp"},
+        {"coordinates", {{0, 0}, {0, 1}, {1, 1}}},
+        {"matrixSource", "beeline"},
+        {"detourFactor", 1e300}},
+       "the length of the tour overflows"},
+      {{{"type", "vrp"},
+        {"distances", {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}}},
+        {"demands", {0, 1, 1}},
+        {"capacities", {1, 1}},
+        {"vehicleFixedCost", 4611686018427387904LL}},
+       "the objective overflows the range of whole numbers"},
+  };
+  for (const auto& c : cases) {
+    const Json answer = ended(call("solve", c.item));
+    EXPECT_EQ(answer["status"], "error") << c.item.dump() << " " << answer.dump();
+    EXPECT_THAT(answer.value("message", ""), HasSubstr(c.message)) << c.item.dump();
+  }
+}
+
+// A rounded matrix of huge distances saturates at the largest whole number instead of wrapping.
+TEST_F(BoundsE2e, ARoundedMatrixSaturates) {
+  const Json answer = call("matrix", {{"coordinates", {{0, 0}, {0, 1}}},
+                                      {"matrixSource", "beeline"},
+                                      {"detourFactor", 1e300},
+                                      {"rounded", true}});
+  ASSERT_TRUE(answer.contains("result")) << answer.dump();
+  const Json& row = answer["result"]["distances"][0];
+  EXPECT_EQ(row[0], 0);
+  EXPECT_EQ(row[1], INT64_MAX) << answer.dump();
+}
+
+}  // namespace
+}  // namespace e2e
