@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 #include "base/paths.h"
 #include "osm_data/testing/fakeServices.h"
@@ -119,6 +120,88 @@ TEST(OsmE2e, ASolverProcessReadsTheHostsConfigurationWithoutARuntimeFolder) {
   }
   host.closeInput();
   EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+}
+
+// A configuration file whose matrix and routing servers are the fake service.
+std::string writeOrsConfiguration(const fakes::TempFolder& folder, const fakes::FakeOrs& ors, const char* name) {
+  const std::string file = (folder / name).string();
+  std::ofstream(file) << "servers:\n"
+                      << "  matrix:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/matrix', api_key: K}\n"
+                      << "  routing:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/directions', api_key: K}\n"
+                      << "  geocoding:\n    - {type: photon, url: 'http://127.0.0.1:9/photon'}\n"
+                      << "proxies: {}\nlogging: false\n";
+  return file;
+}
+
+// Every start of a host checks the matrix server once with a request of its own.
+std::size_t matrixRequests(const fakes::FakeOrs& ors) {
+  std::size_t n = 0;
+  for (const auto& rq : ors.requests()) n += rq.path.find("/matrix") != std::string::npos;
+  return n;
+}
+
+// One matrix request through a host whose log folder (and so cache folder) is `logDir`; its log text.
+std::string matrixThroughAHost(const std::string& configuration, const fs::path& logDir, const char* source = "osm") {
+  StdioProcess host({.args = {"--osmConfig", configuration}, .env = {{"CARV_LOG_DIR", logDir.string()}}});
+  const Json ready = host.readMessage();
+  EXPECT_EQ(ready.value("method", ""), "ready") << ready << host.stderrText();
+  const Json points = Json::array({Json::array({52.5, 13.4}), Json::array({52.52, 13.45})});
+  const Json matrix = answerOf(host, 1, "matrix", {{"coordinates", points}});
+  EXPECT_TRUE(matrix.contains("result")) << matrix;
+  EXPECT_EQ(matrix["result"]["matrixInfo"]["source"], source) << matrix;
+  host.closeInput();
+  EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+  return base::readFile(logDir / "carvantaLocal.log");
+}
+
+// A link or a folder in the cache's place is never opened: the host warns and runs without a cache,
+// and the database the link names stays as it was.
+TEST(OsmE2e, TheMatrixCacheRefusesALinkOrAFolderInItsPlace) {
+  fakes::FakeOrs ors;
+  fakes::TempFolder folder;
+  const std::string configuration = writeOrsConfiguration(folder, ors, "carvanta.yml");
+  std::ofstream(folder / "other.sqlite") << "";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+    const char* why;
+  } cases[] = {
+      {"link", [&](const fs::path& file) { fs::create_symlink(folder / "other.sqlite", file); }, "is a symbolic link"},
+      {"folder", [](const fs::path& file) { fs::create_directory(file); }, "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const fs::path logDir = folder / c.name;
+    fs::create_directory(logDir);
+    const fs::path cache = logDir / "matrixCache.sqlite";
+    c.plant(cache);
+    const std::size_t before = matrixRequests(ors);
+    const std::string log = matrixThroughAHost(configuration, logDir);
+    EXPECT_THAT(log, ::testing::HasSubstr("cache " + cache.string() + " not available - " + cache.string() + " " + c.why))
+        << c.name << "\n" << log;
+    EXPECT_EQ(matrixRequests(ors), before + 2) << c.name;  // the check and the download
+  }
+  EXPECT_EQ(fs::file_size(folder / "other.sqlite"), 0u);
+  EXPECT_FALSE(fs::exists(folder / "other.sqlite-wal"));
+}
+
+// A cache file without write permission (also for root) is read as it is, not rewritten.
+TEST(OsmE2e, AReadOnlyMatrixCacheIsStillRead) {
+  fakes::FakeOrs ors;
+  fakes::TempFolder folder;
+  const std::string configuration = writeOrsConfiguration(folder, ors, "carvanta.yml");
+  const fs::path logDir = folder / "logs";
+  fs::create_directory(logDir);
+  matrixThroughAHost(configuration, logDir);
+  ASSERT_EQ(matrixRequests(ors), 2u);  // the check and the download
+  const fs::path cache = logDir / "matrixCache.sqlite";
+  ASSERT_TRUE(fs::is_regular_file(cache));
+  fs::permissions(cache, fs::perms::owner_read | fs::perms::group_read);
+  const auto written = fs::last_write_time(cache);
+
+  const std::string log = matrixThroughAHost(configuration, logDir, "cache");
+  EXPECT_EQ(matrixRequests(ors), 3u) << log;  // only the second host's check: it read the entry
+  EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("read failed"))) << log;
+  EXPECT_EQ(fs::last_write_time(cache), written);
 }
 
 TEST(OsmE2e, ABadConfigurationFailsTheStart) {

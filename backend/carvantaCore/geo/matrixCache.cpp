@@ -2,7 +2,12 @@
 
 #include <libdeflate.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
@@ -29,8 +34,10 @@ constexpr const char* kModule = "matrixCache";
 
 class Connection {
  public:
-  explicit Connection(const std::string& fileName) {
-    int rc = sqlite3_open_v2(fileName.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A link is never followed: the cache must not rewrite and trim a database that is not its own.
+  explicit Connection(const std::string& fileName, bool readOnly = false) : readOnly_(readOnly) {
+    const int mode = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(fileName.c_str(), &db_, mode | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
       std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
       sqlite3_close(db_);
@@ -39,12 +46,14 @@ class Connection {
     sqlite3_busy_timeout(db_, kMatrixCacheBusyTimeoutMs);
   }
   ~Connection() { sqlite3_close(db_); }
-  Connection(Connection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+  Connection(Connection&& other) noexcept : db_(other.db_), readOnly_(other.readOnly_) { other.db_ = nullptr; }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   Connection& operator=(Connection&&) = delete;
 
   sqlite3* handle() const { return db_; }
+  // The file is read-only: reads take no note of their use and expired entries stay.
+  bool readOnly() const { return readOnly_; }
   [[noreturn]] void fail() const { throw std::runtime_error(sqlite3_errmsg(db_)); }
 
   // A statement without parameters; rows it gives are dropped.
@@ -68,6 +77,7 @@ class Connection {
 
  private:
   sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
 };
 
 // A prepared statement with bound parameters.
@@ -126,13 +136,33 @@ void makeFolderOf(const std::string& fileName) {
   if (!folder.empty()) fs::create_directories(folder);
 }
 
+// Whether the cache file is read-only (its owner may not write it: a file the user protected is
+// not written, whoever runs the backend). Throws when the path is a symbolic link, no regular file
+// or another user's: the cache then stays out of use.
+bool readOnlyFile(const std::string& fileName) {
+  struct stat st {};
+  if (::lstat(fileName.c_str(), &st) != 0) {
+    if (errno == ENOENT) return false;  // made by the connection
+    throw std::runtime_error(fileName + ": " + std::strerror(errno));
+  }
+  if (S_ISLNK(st.st_mode)) throw std::runtime_error(fileName + " is a symbolic link");
+  if (!S_ISREG(st.st_mode)) throw std::runtime_error(fileName + " is not a regular file");
+  if (st.st_uid != ::getuid())
+    throw std::runtime_error(fileName + " belongs to another user (uid " + std::to_string(st.st_uid) + ")");
+  return (st.st_mode & S_IWUSR) == 0;
+}
+
 // A connection to the cache file. The folder, the file and the table are made
-// again when someone removed them while the process runs.
+// again when someone removed them while the process runs; a read-only file is
+// only read.
 Connection connect(const std::string& fileName) {
   makeFolderOf(fileName);
-  Connection db(fileName);
-  db.execWaiting("PRAGMA journal_mode=WAL");
-  db.execWaiting(kMatrixCacheTable);
+  const bool readOnly = readOnlyFile(fileName);
+  Connection db(fileName, readOnly);
+  if (!readOnly) {
+    db.execWaiting("PRAGMA journal_mode=WAL");
+    db.execWaiting(kMatrixCacheTable);
+  }
   return db;
 }
 
@@ -251,7 +281,7 @@ bool MatrixCache::read(const std::string& key, const std::function<void(std::str
       }
     }
     if (time - created > maxAge_) {
-      Statement(db, "DELETE FROM matrices WHERE key=?").bind(1, key).step();
+      if (!db.readOnly()) Statement(db, "DELETE FROM matrices WHERE key=?").bind(1, key).step();
       return false;
     }
     try {
@@ -264,11 +294,12 @@ bool MatrixCache::read(const std::string& key, const std::function<void(std::str
     if (!fault.empty()) {
       // A corrupt entry would fail every later read too: drop it (unless a fresh
       // download has replaced it in the meantime).
-      Statement(db, "DELETE FROM matrices WHERE key=? AND created=?").bind(1, key).bind(2, created).step();
+      if (!db.readOnly())
+        Statement(db, "DELETE FROM matrices WHERE key=? AND created=?").bind(1, key).bind(2, created).step();
       warn("read failed - " + fault);
       return false;
     }
-    Statement(db, "UPDATE matrices SET lastUsed=? WHERE key=?").bind(1, time).bind(2, key).step();
+    if (!db.readOnly()) Statement(db, "UPDATE matrices SET lastUsed=? WHERE key=?").bind(1, time).bind(2, key).step();
     return true;
   } catch (const std::exception& e) {
     warn(std::string("read failed - ") + e.what());
@@ -322,8 +353,9 @@ void MatrixCache::put(const std::string& key, const base::Json& value) {
 }
 
 std::int64_t MatrixCache::size() const {
-  Connection db(fileName_);
-  db.execWaiting("PRAGMA journal_mode=WAL");
+  const bool readOnly = readOnlyFile(fileName_);
+  Connection db(fileName_, readOnly);
+  if (!readOnly) db.execWaiting("PRAGMA journal_mode=WAL");
   Statement count(db, "SELECT COUNT(*) FROM matrices");
   count.step();
   return count.intColumn(0);
