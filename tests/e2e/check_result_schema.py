@@ -7,7 +7,7 @@ Each ANSWER_JSON holds the answer of `result` for a job of solveScenario in
 status solution. With the schema of `carvantaSchemaDump`, jsonschema must accept
 the answer as a ProblemAnswer, and the job's results as well as the document's
 `results.native` as the results record of the request kind of the problem
-(tsp: TspResults; vrp and pdp: VrpResults; cpp: CppResults; mincostflow, maxflow
+(tsp: TspResults; tpp: TppResults; vrp and pdp: VrpResults; cpp: CppResults; mincostflow, maxflow
 and shortestpath: FlowResults; multicommodity, multimodal and multistagewlp:
 their own records; wlp, pmedian and pcentre: LocationResults; scp and mcp:
 CoveringResults; contpmedian and contpcentre: ContLocationResults).

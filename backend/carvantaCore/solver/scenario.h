@@ -214,6 +214,10 @@ class ScenarioSolver {
   Preparation mcp_();
   // The five discrete kinds share one preparation (scenarioDiscrete.cpp).
   Preparation discrete_(const std::string& type);
+  // The contribution per unit of every supplier-customer pair of a maximising
+  // tpp: price - unit cost - transport costs ("M" without a connection); sets
+  // the value unit "costs" and warns of missing prices or cost rates.
+  base::Json contributions_(const NodeList& S, const NodeList& D);
   Preparation contpmedian_();
   Preparation contpcentre_();
   Preparation tsp_();

@@ -45,9 +45,8 @@ ScenarioSolver::Preparation ScenarioSolver::kindMethod_(const std::string& type)
   throw ScenarioException(failurePrefix() + "unknown problem type " + type);
 }
 
-// Transportation and continuous location problems; the discrete location and
-// covering problems: scenarioDiscrete.cpp.
-ScenarioSolver::Preparation ScenarioSolver::tpp_() { notBuilt("tpp"); }
+// Continuous location problems. Transportation problems: scenarioTpp.cpp; the
+// discrete location and covering problems: scenarioDiscrete.cpp.
 ScenarioSolver::Preparation ScenarioSolver::contpmedian_() { notBuilt("contpmedian"); }
 ScenarioSolver::Preparation ScenarioSolver::contpcentre_() { notBuilt("contpcentre"); }
 // Routing problems: scenarioTsp.cpp, scenarioCpp.cpp, scenarioVrp.cpp.
