@@ -46,27 +46,30 @@ Json node(const std::string& id, const std::string& name, double lon, Json field
 // West-Two and East-Two (capacity 15).
 Json transportScenario() {
   const Json supplier = Json::array({"supplier"}), customer = Json::array({"customer"});
-  return {{"id", "transport"},
-          {"units", {{"distance", "km"}, {"time", "min"}}},
-          {"matrix", {{"matrixSource", "beeline"}}},
-          {"nodes",
-           {node("S1", "West", 0, {{"roles", supplier}, {"supply", 30}, {"unitCost", 2}}),
-            node("S2", "East", 0.1, {{"roles", supplier}, {"supply", 20}, {"unitCost", 1}}),
-            node("C1", "One", 0.02, {{"roles", customer}, {"demand", 10}, {"price", 10}}),
-            node("C2", "Two", 0.08, {{"roles", customer}, {"demand", 25}, {"price", 12}}),
-            node("X", "Closed", 0.05, {{"roles", supplier}, {"supply", 99}, {"active", false}})}},
-          {"networks",
-           {{"links",
-             {{"directed", true},
-              {"edges",
-               {{{"from", "S1"}, {"to", "C1"}, {"capacity", 4}, {"fixedCost", 50}},
-                {{"from", "S1"}, {"to", "C2"}},
-                {{"from", "S2"}, {"to", "C2"}, {"capacity", 15}}}}}}}},
-          {"problems",
-           {{{"name", "Cheapest"}, {"type", "tpp"}},
-            {{"name", "Earnings"}, {"type", "tpp"}, {"parameters", {{"objSense", "max"}}}, {"matrix", {{"costPerKm", 1}}}},
-            {{"name", "Most"}, {"type", "tpp"}, {"network", "links"},
-             {"parameters", {{"objSense", "maxflow"}, {"useCapacities", true}, {"useFixedCosts", true}}}}}}};
+  return {
+      {"id", "transport"},
+      {"units", {{"distance", "km"}, {"time", "min"}}},
+      {"matrix", {{"matrixSource", "beeline"}}},
+      {"nodes",
+       {node("S1", "West", 0, {{"roles", supplier}, {"supply", 30}, {"unitCost", 2}}),
+        node("S2", "East", 0.1, {{"roles", supplier}, {"supply", 20}, {"unitCost", 1}}),
+        node("C1", "One", 0.02, {{"roles", customer}, {"demand", 10}, {"price", 10}}),
+        node("C2", "Two", 0.08, {{"roles", customer}, {"demand", 25}, {"price", 12}}),
+        node("X", "Closed", 0.05, {{"roles", supplier}, {"supply", 99}, {"active", false}})}},
+      {"networks",
+       {{"links",
+         {{"directed", true},
+          {"edges",
+           {{{"from", "S1"}, {"to", "C1"}, {"capacity", 4}, {"fixedCost", 50}},
+            {{"from", "S1"}, {"to", "C2"}},
+            {{"from", "S2"}, {"to", "C2"}, {"capacity", 15}}}}}}}},
+      {"problems",
+       {{{"name", "Cheapest"}, {"type", "tpp"}},
+        {{"name", "Earnings"}, {"type", "tpp"}, {"parameters", {{"objSense", "max"}}}, {"matrix", {{"costPerKm", 1}}}},
+        {{"name", "Most"},
+         {"type", "tpp"},
+         {"network", "links"},
+         {"parameters", {{"objSense", "maxflow"}, {"useCapacities", true}, {"useFixedCosts", true}}}}}}};
 }
 
 class ScentppE2e : public ::testing::Test {
@@ -111,8 +114,12 @@ class ScentppE2e : public ::testing::Test {
     for (const std::string& id : {a, b})
       for (const Json& n : scenario["nodes"])
         if (n["id"] == id) points.push_back(n["coordinates"]);
-    const Json answer = call("matrix", {{"coordinates", points}, {"matrixSource", "beeline"}, {"rounded", false},
-                                        {"matrixMode", "distances"}, {"sources", {0}}, {"destinations", {1}}});
+    const Json answer = call("matrix", {{"coordinates", points},
+                                        {"matrixSource", "beeline"},
+                                        {"rounded", false},
+                                        {"matrixMode", "distances"},
+                                        {"sources", {0}},
+                                        {"destinations", {1}}});
     EXPECT_TRUE(answer.contains("result")) << answer.dump();
     return answer["result"]["distances"][0][0].get<double>() / 1000;
   }
@@ -177,10 +184,9 @@ TEST_F(ScentppE2e, MinimisingShipsEachCustomerFromItsNearSupplier) {
   const double w1 = km(scenario, "S1", "C1"), w2 = km(scenario, "S1", "C2"), e2 = km(scenario, "S2", "C2");
   const Json answer = solve(scenario, "Cheapest");
   // East's 20 go to Two, which takes the other 5 from West.
-  const Json& r = checkDocument(answer,
-                                {"totalCosts", "totalVarCosts", "totalFixedCosts", "totalFlow", "minCostRate",
-                                 "maxCostRate"},
-                                "km", {{"S1", "C1", 10, w1}, {"S1", "C2", 5, w2}, {"S2", "C2", 20, e2}});
+  const Json& r = checkDocument(
+      answer, {"totalCosts", "totalVarCosts", "totalFixedCosts", "totalFlow", "minCostRate", "maxCostRate"}, "km",
+      {{"S1", "C1", 10, w1}, {"S1", "C2", 5, w2}, {"S2", "C2", 20, e2}});
   const double costs = 10 * w1 + 5 * w2 + 20 * e2;
   EXPECT_NEAR(r["objVal"].get<double>(), costs, 1e-6);
   EXPECT_NEAR(r["summary"]["totalCosts"].get<double>(), costs, 1e-6);
@@ -243,9 +249,9 @@ TEST_F(ScentppE2e, RefusedPreparations) {
   scenario["nodes"][3]["demand"] = "M";
   answer = call("solveScenario", {{"scenario", scenario}, {"problem", "Most"}});
   EXPECT_EQ(answer["error"]["message"], "problem Most: demand missing at Two (C2)");
-  answer = call("solveScenario", {{"scenario", transportScenario()},
-                                  {"problem", "Cheapest"},
-                                  {"parameters", {{"matrixMode", "costs"}}}});
+  answer =
+      call("solveScenario",
+           {{"scenario", transportScenario()}, {"problem", "Cheapest"}, {"parameters", {{"matrixMode", "costs"}}}});
   EXPECT_EQ(answer["error"]["message"], "problem Cheapest: matrixMode costs needs costPerKm and/or costPerHour");
 }
 

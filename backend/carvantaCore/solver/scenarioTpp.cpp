@@ -111,8 +111,7 @@ ScenarioSolver::Preparation ScenarioSolver::tpp_() {
     minBlock = nullptr;
     maxBlock = nullptr;
     sense = "max";
-    if (switchedOn(par, "useFixedCosts"))
-      warn_("maxflowFixedCosts", "objSense maxflow: the fixed costs are ignored");
+    if (switchedOn(par, "useFixedCosts")) warn_("maxflowFixedCosts", "objSense maxflow: the fixed costs are ignored");
   }
 
   const base::Record* net = nullptr;
@@ -306,7 +305,8 @@ Json mapTppResults(const TppMapping& m, const Json& r) {
     summary["minContributionRate"] = r["minCostRate"];
     summary["maxContributionRate"] = r["maxCostRate"];
   } else {
-    for (const char* key : {"totalCosts", "totalVarCosts", "totalFixedCosts", "totalFlow", "minCostRate", "maxCostRate"})
+    for (const char* key :
+         {"totalCosts", "totalVarCosts", "totalFixedCosts", "totalFlow", "minCostRate", "maxCostRate"})
       if (r.contains(key)) summary[key] = r[key];
   }
 

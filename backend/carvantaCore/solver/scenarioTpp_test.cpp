@@ -92,8 +92,8 @@ TEST_F(Tpp, maxflowSendsSyntheticContributionsOverTheUnblockedPairs) {
       "demands": [3, 4, 5], "objSense": "max", "isSingleSource": false, "sourceNames": ["S"],
       "destinationNames": ["A", "B", "C"], "minSupplies": [0], "maxSupplies": [7], "minDemands": [0, 0, 0],
       "maxDemands": [3, 4, 5]})"));
-  const Json doc = finish({{"objVal", 3.9996}, {"flows", {{0, 4, 0}}}, {"sourceFlows", {4}},
-                           {"destinationFlows", {0, 4, 0}}});
+  const Json doc =
+      finish({{"objVal", 3.9996}, {"flows", {{0, 4, 0}}}, {"sourceFlows", {4}}, {"destinationFlows", {0, 4, 0}}});
   ASSERT_EQ(doc["status"], "solution") << doc.dump();
   EXPECT_EQ(doc["results"]["assignments"], Json::parse(R"([{"from": "S", "to": "B", "flow": 4, "rate": 10.0}])"));
 
@@ -143,9 +143,9 @@ TEST_F(Tpp, rangesCapacitiesAndFixedCostsComeFromNodesAndEdges) {
       {"from": "S1", "to": "C1", "capacity": 60}, {"from": "S2", "to": "C2", "fixedCost": 3},
       {"from": "C1", "to": "S2", "capacity": 9, "fixedCost": 9, "directed": false},
       {"from": "S1", "to": "C2", "directed": true}])");
-  load(document(nodes, {{"useSupplyRanges", true}, {"useDemandRanges", true}, {"useCapacities", true},
-                        {"useFixedCosts", true}},
-                network(edges)));
+  load(document(
+      nodes, {{"useSupplyRanges", true}, {"useDemandRanges", true}, {"useCapacities", true}, {"useFixedCosts", true}},
+      network(edges)));
   const Json item = prepare("P");
   EXPECT_EQ(item["minSupplies"], Json::parse("[0, 5]"));
   EXPECT_EQ(item["maxSupplies"], Json::parse("[40, 20]"));
@@ -176,8 +176,13 @@ TEST_F(Tpp, contributionsArePriceLessUnitCostLessTransportCosts) {
   // West: 12 - 5 - 2 km, 0 - 5 - 2 x 4 km; East: 12 - 0 - 8, 0 - 0 - 2 x 6.
   EXPECT_EQ(item["varCosts"], Json::parse("[[5.0, -13.0], [4.0, -12.0]]"));
   EXPECT_EQ(item["objSense"], "max");
-  const Json doc = finish({{"flows", {{0, 0}, {0, 0}}}, {"sourceFlows", {0, 0}}, {"destinationFlows", {0, 0}},
-                           {"totalVarCosts", 0}, {"totalFixedCosts", 0}, {"totalFlow", 0}, {"minCostRate", 0},
+  const Json doc = finish({{"flows", {{0, 0}, {0, 0}}},
+                           {"sourceFlows", {0, 0}},
+                           {"destinationFlows", {0, 0}},
+                           {"totalVarCosts", 0},
+                           {"totalFixedCosts", 0},
+                           {"totalFlow", 0},
+                           {"minCostRate", 0},
                            {"maxCostRate", 0}});
   EXPECT_EQ(doc["valueUnit"], "costs");  // whatever matrixMode says
   EXPECT_FALSE(doc.contains("warnings"));
@@ -192,11 +197,18 @@ TEST_F(Tpp, contributionsWithoutPricesOrRates) {
   load(document(places(), {{"objSense", "max"}}));
   EXPECT_EQ(prepare("P")["varCosts"], Json::parse("[[0, 0], [0, 0]]"));
   EXPECT_TRUE(backend.payloads.empty());  // no matrix is needed
-  const Json doc = finish({{"flows", {{0, 0}, {0, 0}}}, {"sourceFlows", {0, 0}}, {"destinationFlows", {0, 0}},
-                           {"totalVarCosts", 0}, {"totalFixedCosts", 0}, {"totalFlow", 0}, {"minCostRate", 0},
+  const Json doc = finish({{"flows", {{0, 0}, {0, 0}}},
+                           {"sourceFlows", {0, 0}},
+                           {"destinationFlows", {0, 0}},
+                           {"totalVarCosts", 0},
+                           {"totalFixedCosts", 0},
+                           {"totalFlow", 0},
+                           {"minCostRate", 0},
                            {"maxCostRate", 0}});
-  EXPECT_EQ(doc["warnings"],
-            Json::parse(R"(["objSense max without price (customers) and unitCost (suppliers) - the contribution is only the negative transport costs",
+  EXPECT_EQ(
+      doc["warnings"],
+      Json::parse(
+          R"(["objSense max without price (customers) and unitCost (suppliers) - the contribution is only the negative transport costs",
                             "objSense max without costPerKm and costPerHour - no transport costs"])"));
   EXPECT_EQ(doc["warningCodes"], Json::parse(R"([{"code": "maxWithoutPrices"}, {"code": "maxWithoutCostRates"}])"));
   EXPECT_EQ(doc["valueUnit"], "costs");
@@ -223,7 +235,9 @@ TEST_F(Tpp, refusalsOfThePreparation) {
     std::string text;
   } cases[] = {
       {0, {{"active", false}}, {{"roles", {{"sources", "depot"}}}}, "problem P: no active nodes with role depot"},
-      {2, {{"roles", roles("depot")}}, {{"roles", {{"destinations", "candidate"}}}},
+      {2,
+       {{"roles", roles("depot")}},
+       {{"roles", {{"destinations", "candidate"}}}},
        "problem P: no active nodes with role candidate"},
       {0, {{"supply", "M"}}, Json::object(), "problem P: supply missing at West (S1)"},
       {3, {{"demand", nullptr}}, Json::object(), "problem P: demand missing at Two (C2)"},
@@ -249,8 +263,11 @@ TEST_F(TppResults, maxflowReportsTransportCostsOfTheRates) {
   load(document(Json::array({supplier("S", "S", 0), customer("A", "A", 10), customer("B", "B", 4)}),
                 {{"objSense", "maxflow"}}));
   prepare("P");
-  const Json doc = finish({{"objVal", 2.49}, {"flows", {{0.5, 2}}}, {"sourceFlows", {2.5}},
-                           {"destinationFlows", {0.5, 2}}, {"solvingTime", 0.1}});
+  const Json doc = finish({{"objVal", 2.49},
+                           {"flows", {{0.5, 2}}},
+                           {"sourceFlows", {2.5}},
+                           {"destinationFlows", {0.5, 2}},
+                           {"solvingTime", 0.1}});
   const Json& r = doc["results"];
   EXPECT_EQ(r["objVal"], 2.5);
   EXPECT_EQ(r["summary"], Json::parse(R"({"totalFlow": 2.5, "totalCosts": 13.0, "totalVarCosts": 13.0,
@@ -272,9 +289,16 @@ TEST_F(TppResults, maximisingAndMinimisingSummaries) {
   load(document(places(), {{"objSense", "max"}}));
   prepare("P");
   const Json flows = {{10, 20}, {0, 5}};
-  Json doc = finish({{"objVal", 380}, {"flows", flows}, {"sourceFlows", {30, 5}}, {"destinationFlows", {10, 25}},
-                     {"totalCosts", 1}, {"totalVarCosts", 500}, {"totalFixedCosts", 120}, {"totalFlow", 35},
-                     {"minCostRate", 2}, {"maxCostRate", 9}});
+  Json doc = finish({{"objVal", 380},
+                     {"flows", flows},
+                     {"sourceFlows", {30, 5}},
+                     {"destinationFlows", {10, 25}},
+                     {"totalCosts", 1},
+                     {"totalVarCosts", 500},
+                     {"totalFixedCosts", 120},
+                     {"totalFlow", 35},
+                     {"minCostRate", 2},
+                     {"maxCostRate", 9}});
   EXPECT_EQ(doc["results"]["summary"], Json::parse(R"({"totalContribution": 500, "totalFixedCosts": 120,
       "netContribution": 380, "totalFlow": 35, "minContributionRate": 2, "maxContributionRate": 9})"));
   EXPECT_EQ(doc["results"]["objVal"], 380);
@@ -284,8 +308,14 @@ TEST_F(TppResults, maximisingAndMinimisingSummaries) {
 
   load(document(places()));
   prepare("P");
-  doc = finish({{"flows", flows}, {"sourceFlows", {30, 5}}, {"destinationFlows", {10, 25}}, {"totalCosts", 130},
-                {"totalVarCosts", 130}, {"totalFixedCosts", 0}, {"totalFlow", 35}, {"maxCostRate", 6.0}});
+  doc = finish({{"flows", flows},
+                {"sourceFlows", {30, 5}},
+                {"destinationFlows", {10, 25}},
+                {"totalCosts", 130},
+                {"totalVarCosts", 130},
+                {"totalFixedCosts", 0},
+                {"totalFlow", 35},
+                {"maxCostRate", 6.0}});
   EXPECT_EQ(doc["results"]["summary"], Json::parse(R"({"totalCosts": 130, "totalVarCosts": 130,
       "totalFixedCosts": 0, "totalFlow": 35, "maxCostRate": 6.0})"));
   EXPECT_EQ(doc["results"]["nodes"], Json::parse(R"({"S1": {"flow": 30}, "S2": {"flow": 5}, "C1": {"flow": 10},
@@ -331,7 +361,9 @@ TEST_F(TppResults, answersThatDoNotFitOrShipWithoutConnectionGiveAnError) {
       {{{"flows", {{10, 0}, {0, 20}}}, {"sourceFlows", {10, 20}}},
        "the answer does not fit the problem: destinationFlows needs one number per customer"},
       // The model serves a customer at its no-connection cost when nothing else can.
-      {{{"flows", {{10, 5}, {0, 20}}}, {"sourceFlows", {15, 20}}, {"destinationFlows", {10, 25}},
+      {{{"flows", {{10, 5}, {0, 20}}},
+        {"sourceFlows", {15, 20}},
+        {"destinationFlows", {10, 25}},
         {"totalCosts", 5000000140}},
        "customer Two receives a flow from supplier West, which has no connection to it"},
   };
