@@ -36,7 +36,8 @@ const char* kScenario = R"({"id": "S1", "units": {"distance": "km", "time": "min
     {"name": "T2", "type": "tsp", "network": "main", "networkMode": "edges"},
     {"name": "Plain", "type": "tsp"},
     {"name": "Mx", "type": "tpp", "matrix": {"costPerKm": 2}},
-    {"name": "V", "type": "tpp", "variant": "V1"}]})";
+    {"name": "V", "type": "tpp", "variant": "V1"},
+    {"name": "Cont", "type": "contpmedian"}]})";
 
 std::vector<std::string> keysOf(const Json& object) {
   std::vector<std::string> keys;
@@ -235,8 +236,8 @@ TEST_F(Frame, ASecondPrepareStartsOver) {
 
 TEST_F(Frame, KindsWithoutAPreparationAreRefused) {
   try {
-    solver.prepare(problem("P1"));
-    ADD_FAILURE() << "P1";
+    solver.prepare(problem("Cont"));
+    ADD_FAILURE() << "Cont";
   } catch (const CarvCoreException& e) {
     EXPECT_EQ(e.httpStatus(), 501);
   }
