@@ -221,5 +221,159 @@ TEST_F(ContlocE2e, RefusedItemsEndTheJobWithTheirMessage) {
       << status.dump();
 }
 
+// The customers of kCustomers with their demands (the sixth without one, so 1)
+// and a cost factor of 2 at the first; a depot that is no customer.
+Json scenarioDocument() {
+  Json nodes = Json::array({{{"id", "D"}, {"name", "Depot"}, {"coordinates", {50.0, 10.0}}, {"roles", {"depot"}}}});
+  for (std::size_t j = 0; j < kCustomers.size(); ++j) {
+    Json n = {{"id", "C" + std::to_string(j + 1)}, {"coordinates", kCustomers[j]}, {"roles", {"customer"}}};
+    if (j != 5) n["demand"] = kDemands[j];
+    if (j == 0) n["costFactor"] = 2.0;
+    nodes.push_back(std::move(n));
+  }
+  return {{"id", "facilities"},
+          {"units", {{"distance", "km"}, {"time", "min"}}},
+          {"matrix", {{"matrixSource", "beeline"}}},
+          {"nodes", nodes},
+          {"problems",
+           {{{"name", "Median"}, {"type", "contpmedian"}, {"parameters", {{"p", 2}, {"nrOfStarts", 2}}}},
+            {{"name", "Centre"}, {"type", "contpcentre"}, {"parameters", {{"p", 2.0}, {"nrOfStarts", 2}}}},
+            {{"name", "Split"}, {"type", "contpmedian"},
+             {"parameters", {{"p", 2}, {"capacities", {6, 9}}, {"isSingleSource", false}, {"nrOfStarts", 2}}}},
+            {{"name", "Road"}, {"type", "contpmedian"}, {"matrix", {{"matrixSource", "osm"}}},
+             {"parameters", {{"p", 1}, {"nrOfStarts", 1}}}},
+            {{"name", "No p"}, {"type", "contpmedian"}},
+            {{"name", "Few capacities"}, {"type", "contpcentre"}, {"parameters", {{"p", 2}, {"capacities", {8}}}}}}}};
+}
+
+class ContlocScenarioE2e : public ContlocE2e {
+ protected:
+  Json solveProblem(const std::string& problem) {
+    return solved("solveScenario", {{"scenario", scenarioDocument()}, {"problem", problem}});
+  }
+  // Checks the document against the coordinates and the native results; returns its results.
+  Json checkDocument(const Json& answer, bool median) {
+    EXPECT_EQ(answer["status"], "solution") << answer.dump();
+    const Json& doc = answer["solution"];
+    EXPECT_EQ(doc["status"], "solution") << doc.dump();
+    EXPECT_EQ(doc["valueUnit"], "km");
+    const Json& r = doc["results"];
+    EXPECT_EQ(keysOf(r), (Keys{"objVal", "nodes", "assignments", "summary", "solvingTime", "native"}));
+    const Json& native = answer["results"];
+    EXPECT_EQ(r["native"], native);
+    EXPECT_EQ(r["objVal"], native["objVal"]);  // km: the scale is 1
+    const std::size_t p = native["locations"].size();
+    Keys labels;
+    for (std::size_t k = 1; k <= p; ++k) labels.push_back("F" + std::to_string(k));
+    EXPECT_EQ(keysOf(r["nodes"]), labels);
+    double longest = 0, total = 0;
+    std::vector<double> loads(p, 0);
+    for (const Json& a : r["assignments"]) {
+      EXPECT_EQ(keysOf(a), (Keys{"from", "to", "flow", "distance", "value", "costs"}));
+      const std::size_t k = std::stoul(a["from"].get<std::string>().substr(1)) - 1;
+      const std::size_t j = std::stoul(a["to"].get<std::string>().substr(1)) - 1;
+      const double d = km(native["locations"][k], kCustomers[j]);
+      EXPECT_NEAR(a["distance"].get<double>(), d, 1e-6) << a.dump();  // single source: its one facility
+      EXPECT_EQ(a["value"], a["distance"]);
+      const double demand = j == 5 ? 1 : kDemands[j].get<double>();
+      const double factor = median && j == 0 ? 2.0 : 1.0;
+      const double weight = median ? factor * demand : 1.0;
+      EXPECT_NEAR(a["costs"].get<double>(), weight * d, 1e-6) << a.dump();
+      longest = std::max(longest, a["distance"].get<double>());
+      total += a["distance"].get<double>();
+      loads[k] += a["flow"].get<double>();
+    }
+    for (std::size_t k = 0; k < p; ++k) {
+      const Json& f = r["nodes"][labels[k]];
+      EXPECT_EQ(f["coordinates"], native["locations"][k]);
+      EXPECT_NEAR(f["load"].get<double>(), loads[k], 1e-9);
+    }
+    EXPECT_EQ(r["summary"]["nrOfOpen"], p);
+    EXPECT_EQ(r["summary"]["nrOfAssigned"], r["assignments"].size());
+    EXPECT_EQ(r["summary"]["longestAssignment"], longest);
+    EXPECT_NEAR(r["summary"]["totalDistance"].get<double>(), total, 1e-9);
+    return r;
+  }
+};
+
+TEST_F(ContlocScenarioE2e, MedianAndCentreOfTheScenario) {
+  const Json median = solveProblem("Median");
+  Json r = checkDocument(median, true);
+  EXPECT_EQ(r["summary"]["nrOfAssigned"], 8);
+  double costs = 0;
+  for (const Json& a : r["assignments"]) costs += a["costs"].get<double>();
+  EXPECT_NEAR(r["objVal"].get<double>(), costs, 1e-6);
+  EXPECT_FALSE(median["solution"].contains("warnings"));
+
+  const Json centre = solveProblem("Centre");
+  r = checkDocument(centre, false);
+  EXPECT_NEAR(r["objVal"].get<double>(), r["summary"]["longestAssignment"].get<double>(), 1e-6);
+  EXPECT_EQ(centre["solution"]["warnings"], Json::array({"costFactor is not supported by contpcentre and is ignored"}));
+  EXPECT_EQ(centre["solution"]["warningCodes"],
+            Json::parse(R"([{"code": "ignored", "attribute": "costFactor", "type": "contpcentre"}])"));
+
+  const Json road = solveProblem("Road");
+  checkDocument(road, true);
+  EXPECT_EQ(road["solution"]["warningCodes"], Json::parse(R"([{"code": "greatCircle"}])"));
+}
+
+TEST_F(ContlocScenarioE2e, SplitDemandsOfTheScenario) {
+  const Json answer = solveProblem("Split");
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& r = answer["solution"]["results"];
+  const Json& native = answer["results"];
+  ASSERT_TRUE(native.contains("flows"));
+  // The objective from the flows: share x cost factor x demand x km, over every supplying pair.
+  double objective = 0;
+  for (std::size_t k = 0; k < 2; ++k)
+    for (std::size_t j = 0; j < kCustomers.size(); ++j)
+      objective += native["flows"][k][j].get<double>() * (j == 0 ? 2.0 : 1.0) * km(native["locations"][k], kCustomers[j]);
+  EXPECT_NEAR(r["objVal"].get<double>(), objective, 1e-6 * objective);
+  EXPECT_EQ(r["assignments"].size(), 8u);
+  for (const Json& a : r["assignments"]) {
+    const std::size_t k = std::stoul(a["from"].get<std::string>().substr(1)) - 1;
+    const std::size_t j = std::stoul(a["to"].get<std::string>().substr(1)) - 1;
+    EXPECT_EQ(a["flow"], native["flows"][k][j]);  // the largest supplier's part only
+  }
+  for (const char* label : {"F1", "F2"}) {
+    const Json& f = r["nodes"][label];
+    EXPECT_EQ(f["capacity"], std::string(label) == "F1" ? 6 : 9);
+    EXPECT_EQ(f["utilization"], f["load"].get<double>() / f["capacity"].get<double>());
+  }
+}
+
+TEST_F(ContlocScenarioE2e, AnswersFitTheSchema) {
+  const fs::path folder = fs::path(::testing::TempDir()) / ("contloc_scenario_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::vector<std::string> check = {PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP};
+  for (const char* problem : {"Median", "Centre", "Split"}) {
+    const Json answer = solveProblem(problem);
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    const fs::path file = folder / (std::string(problem) + ".json");
+    std::ofstream(file) << base::writeProtocol(answer);
+    check.push_back(file.string());
+  }
+  EXPECT_EQ(run(check), 0) << "the answers do not fit the schema";
+  fs::remove_all(folder);
+}
+
+TEST_F(ContlocScenarioE2e, RefusedPreparations) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"No p", "problem No p: parameter p (number of facilities) is needed"},
+      {"Few capacities",
+       "problem Few capacities: capacitated - parameter capacities needed, one value for all facilities or a list of "
+       "2 values"},
+  };
+  for (const auto& [problem, message] : cases) {
+    const Json answer = call("solveScenario", {{"scenario", scenarioDocument()}, {"problem", problem}});
+    EXPECT_EQ(answer["error"]["message"], message) << answer.dump();
+    EXPECT_EQ(answer["error"]["data"], (Json{{"httpStatus", 400}}));
+  }
+  const Json answer = call("solveScenario", {{"scenario", scenarioDocument()},
+                                             {"problem", "Median"},
+                                             {"parameters", {{"roles", {{"destinations", "pickup"}}}}}});
+  EXPECT_EQ(answer["error"]["message"], "problem Median: no active nodes with role pickup") << answer.dump();
+}
+
 }  // namespace
 }  // namespace e2e

@@ -114,8 +114,7 @@ class ScenarioSolver {
   // The request item of the problem (a problem record of the scenario);
   // `parameters` override the problem's own (null: none). Null fields are left
   // out, except startNode and endNode of a tsp item. ScenarioException when the
-  // problem cannot be prepared; CarvCoreException (501) for a kind whose
-  // preparation this build does not have.
+  // problem cannot be prepared.
   base::Json prepare(const base::Record& problem, const base::Json& parameters = nullptr);
 
   // The solution document for the job's answer {status, message, results?}
@@ -220,6 +219,8 @@ class ScenarioSolver {
   base::Json contributions_(const NodeList& S, const NodeList& D);
   Preparation contpmedian_();
   Preparation contpcentre_();
+  // The two continuous kinds share one preparation (scenarioContinuous.cpp).
+  Preparation continuous_(const std::string& type);
   Preparation tsp_();
   Preparation cpp_();
   Preparation vrp_();

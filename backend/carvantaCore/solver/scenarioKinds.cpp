@@ -1,6 +1,4 @@
-// The table of the kinds' preparations. A kind whose preparation this build does
-// not have yet is refused with status 501; each preparation that is built
-// replaces its refusal below with a definition in its own file.
+// The table of the kinds' preparations; each is defined in the file of its kind.
 #include <utility>
 
 #include "carvantaCore/common/exception.h"
@@ -11,10 +9,6 @@ namespace carvantaCore {
 namespace {
 
 using Method = ScenarioSolver::Preparation (ScenarioSolver::*)();
-
-[[noreturn]] void notBuilt(const char* kind) {
-  throw CarvCoreException(std::string("problems of the kind ") + kind + " cannot be solved from a scenario yet", 501);
-}
 
 }  // namespace
 
@@ -45,10 +39,9 @@ ScenarioSolver::Preparation ScenarioSolver::kindMethod_(const std::string& type)
   throw ScenarioException(failurePrefix() + "unknown problem type " + type);
 }
 
-// Continuous location problems. Transportation problems: scenarioTpp.cpp; the
-// discrete location and covering problems: scenarioDiscrete.cpp.
-ScenarioSolver::Preparation ScenarioSolver::contpmedian_() { notBuilt("contpmedian"); }
-ScenarioSolver::Preparation ScenarioSolver::contpcentre_() { notBuilt("contpcentre"); }
+// Transportation problems: scenarioTpp.cpp; the discrete location and covering
+// problems: scenarioDiscrete.cpp; the continuous location problems:
+// scenarioContinuous.cpp.
 // Routing problems: scenarioTsp.cpp, scenarioCpp.cpp, scenarioVrp.cpp.
 // Flow problems: scenarioFlows.cpp (mincostflow, maxflow, shortestpath) and
 // scenarioFlowKinds.cpp (multistagewlp, multicommodity, multimodal).

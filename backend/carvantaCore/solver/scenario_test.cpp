@@ -234,12 +234,13 @@ TEST_F(Frame, ASecondPrepareStartsOver) {
   EXPECT_EQ(solver.matrixInfo, nullptr);
 }
 
-TEST_F(Frame, KindsWithoutAPreparationAreRefused) {
+TEST_F(Frame, EveryKindReachesItsPreparation) {
+  // The continuous kinds were the last without one: now their own refusal speaks.
   try {
     solver.prepare(problem("Cont"));
     ADD_FAILURE() << "Cont";
-  } catch (const CarvCoreException& e) {
-    EXPECT_EQ(e.httpStatus(), 501);
+  } catch (const ScenarioException& e) {
+    EXPECT_STREQ(e.what(), "problem Cont: parameter p (number of facilities) is needed");
   }
   EXPECT_TRUE(backend.payloads.empty());
 }
