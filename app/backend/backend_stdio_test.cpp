@@ -191,10 +191,13 @@ TEST_F(RealStdio, TheStateSolvesCancelsAndQuits) {
   ASSERT_TRUE(state.problem());
   EXPECT_EQ(state.problem()->type(), "tsp");
 
+  // Quitting runs the close sequence: the backend and every process below it end.
   const int pid = static_cast<int>(dynamic_cast<LocalBackend&>(*await(state.getBackend())).processId());
+  const std::set<int> below = descendants(pid);
   await(state.quit(), 60s);
   EXPECT_FALSE(state.hasBackend());
   EXPECT_FALSE(alive(pid));
+  for (int child : below) EXPECT_FALSE(alive(child)) << "process " << child << " outlived the backend";
 }
 
 }  // namespace
