@@ -12,6 +12,7 @@
 #include "app/base/async_testing.h"
 #include "app/base/json_text.h"
 #include "app/model/geo.h"
+#include "app/model/generator/geocoded_places.h"
 
 namespace app {
 namespace {
@@ -219,6 +220,48 @@ TEST_F(State, PlaceAndPostcode) {
   EXPECT_EQ(place->second, "80335");
   last->hits.clear();
   EXPECT_FALSE(await(state->placeOf("nowhere", std::nullopt)));
+}
+
+// The generator's post-processing with the state's look-ups: the generated towns
+// move to the geocoded place and get its postcode; a backend that cannot start
+// fails the first batch and ends it.
+TEST_F(State, GeneratedPlacesThroughTheStateLookUps) {
+  auto state = make();
+  auto ready = state->getBackend();
+  last->started.complete();
+  await(ready);
+  const std::vector<City> cities{{"Cottbus", {51.75769, 14.32888}, "DE"}, {"Potsdam", {52.39886, 13.06566}, "DE"}};
+  GeneratorSettings settings;
+  settings.module = "tsp";
+  settings.counts["nodes"] = 2;
+  settings.seed = 4711;
+  const CountryLabel label = [](const std::string& code) { return code == "DE" ? std::string("Germany") : code; };
+  Scenario generated = generate(settings, cities, label, {{"Road", "Rail"}, "Random", "Net", "Tour", "Truck"});
+  last->hits = GeoHit::fromAnswer(
+      readJson(R"({"hits": [[{"coordinates": [51.7606, 14.3341], "postcode": "03046"}]]})").asObject());
+  auto lookup = [&state](std::string text, std::optional<GeoPoint> near) { return state->placeOf(text, near); };
+  await(withGeocodedPlaces(generated, lookup, label));
+  ASSERT_EQ(last->nears.size(), 2u);
+  for (const Node& n : generated.nodes()) {
+    const std::string city = n.data().get("addressDetails").asObject().get("city").asString();
+    if (city == "Cottbus") {
+      EXPECT_EQ(n.position(), (GeoPoint{51.7606, 14.3341}));
+      EXPECT_EQ(*n.address(), "03046 Cottbus, Germany");
+    } else {
+      EXPECT_EQ(*n.address(), "Potsdam, Germany") << "the place lies 100 km away";
+    }
+  }
+
+  // No backend at all: every look-up of the first batch fails.
+  auto broken = make();
+  broken->setBackendFactory([](const BackendSettings&, const Timings&) -> BackendPtr {
+    throw BackendException(500, "no backend program");
+  });
+  Scenario again = generate(settings, cities, label, {{"Road", "Rail"}, "Random", "Net", "Tour", "Truck"});
+  const std::string before = again.toText();
+  auto failing = [&broken](std::string text, std::optional<GeoPoint> near) { return broken->placeOf(text, near); };
+  await(withGeocodedPlaces(again, failing, label));
+  EXPECT_EQ(again.toText(), before);
 }
 
 TEST_F(State, TheKeyIsNeverInAReadableFile) {

@@ -1,0 +1,71 @@
+#include "app/model/generator/cities.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "app/base/json_text.h"
+
+namespace app {
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+std::string_view trimmed(std::string_view text) {
+  const char* blanks = " \t\r\n\f\v";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+double degrees(std::string_view text, std::size_t line) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text.empty() || !std::isfinite(value))
+    throw JsonFormatError("city list line " + std::to_string(line) + ": no number: " + std::string(text));
+  return value;
+}
+
+}  // namespace
+
+std::vector<City> parseCities(std::string_view text) {
+  std::vector<City> cities;
+  std::size_t number = 0;
+  for (std::string_view line : split(text, '\n')) {
+    ++number;
+    if (line.empty() || line.front() == '#') continue;
+    const std::vector<std::string_view> fields = split(line, '\t');
+    if (fields.size() != 4) continue;
+    cities.push_back({std::string(fields[0]), {degrees(fields[1], number), degrees(fields[2], number)},
+                      std::string(trimmed(fields[3]))});
+  }
+  return cities;
+}
+
+std::vector<City> citiesIn(const std::vector<City>& cities, const std::set<std::string>& countries,
+                           const std::optional<GeoSection>& section) {
+  std::vector<City> out;
+  for (const City& c : cities) {
+    if (!countries.empty() && !countries.count(c.country)) continue;
+    if (section) {
+      const auto& [sw, ne] = *section;
+      // Comparisons with NaN are false, so a position that is no number is outside.
+      const bool inside = sw.lat <= c.position.lat && c.position.lat <= ne.lat && sw.lon <= c.position.lon &&
+                          c.position.lon <= ne.lon;
+      if (!inside) continue;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace app

@@ -1,0 +1,304 @@
+#include "app/model/generator/generator_network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <set>
+
+namespace app {
+namespace {
+
+constexpr double kUnlimited = 1e12;
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+std::vector<std::vector<double>> distances(const std::vector<Node>& nodes) {
+  std::vector<GeoPoint> at;
+  for (const Node& n : nodes) at.push_back(n.position());
+  std::vector<std::vector<double>> d(at.size(), std::vector<double>(at.size(), 0));
+  for (std::size_t i = 0; i < at.size(); ++i)
+    for (std::size_t j = i + 1; j < at.size(); ++j) d[i][j] = d[j][i] = km_(at[i], at[j]);
+  return d;
+}
+
+EdgePair ordered(std::size_t a, std::size_t b) { return a < b ? EdgePair{a, b} : EdgePair{b, a}; }
+
+// A number, or the sum of the numeric entries of a map; 0 for anything else.
+double amount(const Node& node, std::string_view single, std::string_view perCommodity) {
+  const Json one = node[single];
+  if (!one.isNull()) return one.isNumber() ? one.asNumber() : 0;
+  const Json many = node[perCommodity];
+  double sum = 0;
+  if (many.isObject())
+    for (const auto& [key, value] : many.asObject()) sum += value.isNumber() ? value.asNumber() : 0;
+  return sum;
+}
+
+std::optional<double> nodeCapacity(const Node& node) {
+  const std::vector<std::string> roles = node.roles();
+  if (std::find(roles.begin(), roles.end(), "candidate") == roles.end()) return std::nullopt;
+  const Json capacity = node["capacity"];
+  if (!capacity.isNumber()) return std::nullopt;
+  return capacity.asNumber();
+}
+
+// Maximum flow by shortest augmenting paths; arcs 2m and 2m + 1 are each other's reverse.
+class FlowNetwork {
+ public:
+  explicit FlowNetwork(std::size_t vertices) : out_(vertices) {}
+  std::size_t addArc(std::size_t from, std::size_t to, double capacity) {
+    const std::size_t arc = head_.size();
+    head_.push_back(to);
+    residual_.push_back(capacity);
+    out_[from].push_back(arc);
+    head_.push_back(from);
+    residual_.push_back(0);
+    out_[to].push_back(arc + 1);
+    return arc;
+  }
+  double flowOn(std::size_t arc) const { return residual_[arc ^ 1]; }
+  double maxFlow(std::size_t source, std::size_t sink) {
+    double total = 0;
+    for (;;) {
+      std::vector<std::size_t> via(out_.size(), kNone);
+      std::vector<bool> seen(out_.size(), false);
+      std::deque<std::size_t> queue{source};
+      seen[source] = true;
+      while (!queue.empty() && !seen[sink]) {
+        const std::size_t v = queue.front();
+        queue.pop_front();
+        for (std::size_t arc : out_[v]) {
+          const std::size_t w = head_[arc];
+          if (seen[w] || residual_[arc] <= 1e-9) continue;
+          seen[w] = true;
+          via[w] = arc;
+          queue.push_back(w);
+        }
+      }
+      if (!seen[sink]) return total;
+      double push = std::numeric_limits<double>::infinity();
+      for (std::size_t v = sink; v != source; v = head_[via[v] ^ 1]) push = std::min(push, residual_[via[v]]);
+      for (std::size_t v = sink; v != source; v = head_[via[v] ^ 1]) {
+        residual_[via[v]] -= push;
+        residual_[via[v] ^ 1] += push;
+      }
+      total += push;
+    }
+  }
+
+ private:
+  std::vector<std::size_t> head_;
+  std::vector<double> residual_;
+  std::vector<std::vector<std::size_t>> out_;
+};
+
+}  // namespace
+
+std::vector<EdgePair> edges_(const std::vector<Node>& nodes) {
+  const std::size_t n = nodes.size();
+  const std::vector<std::vector<double>> d = distances(nodes);
+  std::vector<EdgePair> pairs;
+  std::set<EdgePair> have;
+  auto add = [&](EdgePair p) {
+    if (have.insert(p).second) pairs.push_back(p);
+  };
+  if (n < 2) return pairs;
+
+  // Prim. The best pair is the first of least distance met when the tree nodes are
+  // visited in joining order, each over the free nodes by index: so every free node
+  // keeps its nearest tree node (the earliest joined among equals), and among free
+  // nodes at the least distance the one whose tree node joined first, then the lowest.
+  std::vector<std::size_t> joined(n, kNone);  // rank of joining, kNone while free
+  std::vector<std::size_t> nearest(n, 0);
+  joined[0] = 0;
+  for (std::size_t i = 1; i < n; ++i) nearest[i] = 0;
+  for (std::size_t rank = 1; rank < n; ++rank) {
+    std::size_t best = kNone;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (joined[i] != kNone) continue;
+      if (best == kNone) {
+        best = i;
+        continue;
+      }
+      const double di = d[nearest[i]][i], db = d[nearest[best]][best];
+      if (di < db || (di == db && joined[nearest[i]] < joined[nearest[best]])) best = i;
+    }
+    add(ordered(nearest[best], best));
+    joined[best] = rank;
+    for (std::size_t i = 0; i < n; ++i)
+      if (joined[i] == kNone && d[best][i] < d[nearest[i]][i]) nearest[i] = best;
+  }
+
+  for (std::size_t a = 0; a < n; ++a) {
+    std::vector<std::size_t> others;
+    for (std::size_t i = 0; i < n; ++i)
+      if (i != a) others.push_back(i);
+    std::stable_sort(others.begin(), others.end(), [&](std::size_t x, std::size_t y) { return d[a][x] < d[a][y]; });
+    for (std::size_t k = 0; k < std::min<std::size_t>(2, others.size()); ++k) add(ordered(a, others[k]));
+  }
+  return pairs;
+}
+
+std::vector<EdgeRecord> directed_(const std::vector<Node>& nodes, const std::vector<EdgePair>& pairs,
+                                  const std::vector<std::size_t>& startNodes) {
+  const std::size_t n = nodes.size();
+  std::vector<GeoPoint> at;
+  for (const Node& node : nodes) at.push_back(node.position());
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> adjacent(n);  // (neighbour, pair)
+  for (std::size_t j = 0; j < pairs.size(); ++j) {
+    adjacent[pairs[j].first].emplace_back(pairs[j].second, j);
+    adjacent[pairs[j].second].emplace_back(pairs[j].first, j);
+  }
+  for (std::size_t v = 0; v < n; ++v) {
+    std::vector<std::pair<double, std::pair<std::size_t, std::size_t>>> keyed;
+    for (const auto& entry : adjacent[v]) keyed.emplace_back(km_(at[v], at[entry.first]), entry);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (std::size_t k = 0; k < keyed.size(); ++k) adjacent[v][k] = keyed[k].second;
+  }
+
+  std::vector<long long> discovery(n, -1), low(n, 0);
+  std::vector<bool> used(pairs.size(), false);
+  std::vector<EdgeRecord> records;
+  if (n == 0) return records;
+  struct Entry {
+    std::size_t node, parentPair, position;
+  };
+  const std::size_t root = startNodes.empty() ? 0 : startNodes.front();
+  discovery[root] = low[root] = 0;
+  long long clock = 1;
+  std::vector<Entry> stack{{root, kNone, 0}};
+  while (!stack.empty()) {
+    const Entry top = stack.back();
+    stack.pop_back();
+    const std::size_t v = top.node;
+    if (top.position < adjacent[v].size()) {
+      stack.push_back({v, top.parentPair, top.position + 1});
+      const auto [w, j] = adjacent[v][top.position];
+      if (j == top.parentPair || used[j]) continue;
+      used[j] = true;
+      records.push_back({j, v, w});
+      if (discovery[w] < 0) {
+        discovery[w] = low[w] = clock++;
+        stack.push_back({w, j, 0});
+      } else {
+        low[v] = std::min(low[v], discovery[w]);
+      }
+      continue;
+    }
+    if (stack.empty()) continue;
+    const std::size_t u = stack.back().node;
+    low[u] = std::min(low[u], low[v]);
+    if (discovery[u] < low[v]) records.push_back({top.parentPair, v, u});  // a bridge: both ways
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const EdgeRecord& a, const EdgeRecord& b) { return a.pair < b.pair; });
+  return records;
+}
+
+std::vector<EdgeRecord> alongFlow_(const std::vector<Node>& nodes, const std::vector<EdgePair>& pairs,
+                                   const std::vector<JsonObject>& edgeValues,
+                                   const std::vector<EdgeRecord>& records) {
+  const std::size_t n = nodes.size();
+  auto edgeCapacity = [&](std::size_t j) -> std::optional<double> {
+    if (j >= edgeValues.size()) return std::nullopt;
+    const Json capacity = edgeValues[j].get("capacity");
+    return capacity.isNumber() ? std::optional<double>(capacity.asNumber()) : std::nullopt;
+  };
+  bool anyCapacity = false;
+  for (std::size_t j = 0; j < pairs.size(); ++j) anyCapacity = anyCapacity || edgeCapacity(j).has_value();
+  for (const Node& node : nodes) anyCapacity = anyCapacity || nodeCapacity(node).has_value();
+  if (!anyCapacity) return records;
+
+  const std::size_t source = 2 * n, sink = 2 * n + 1;
+  FlowNetwork flow(2 * n + 2);
+  double totalDemand = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    flow.addArc(i, n + i, nodeCapacity(nodes[i]).value_or(kUnlimited));
+    const double supply = amount(nodes[i], "supply", "supplies");
+    if (supply > 0) flow.addArc(source, i, supply);
+    const double demand = amount(nodes[i], "demand", "demands");
+    if (demand > 0) flow.addArc(n + i, sink, demand);
+    totalDemand += demand > 0 ? demand : 0;
+  }
+  if (!(totalDemand > 0)) return records;
+  std::vector<std::pair<std::size_t, std::size_t>> arcs;  // per pair: a -> b, b -> a
+  for (std::size_t j = 0; j < pairs.size(); ++j) {
+    const auto [a, b] = pairs[j];
+    const double capacity = edgeCapacity(j).value_or(kUnlimited);
+    const std::size_t ab = flow.addArc(n + a, b, capacity);
+    const std::size_t ba = flow.addArc(n + b, a, capacity);
+    arcs.emplace_back(ab, ba);
+  }
+  if (flow.maxFlow(source, sink) < totalDemand - 1e-6) return records;
+
+  std::vector<int> recordsOfPair(pairs.size(), 0);
+  for (const EdgeRecord& r : records) ++recordsOfPair[r.pair];
+  std::vector<EdgeRecord> out;
+  for (const EdgeRecord& r : records) {
+    const double net = flow.flowOn(arcs[r.pair].first) - flow.flowOn(arcs[r.pair].second);
+    if (recordsOfPair[r.pair] > 1 || std::fabs(net) < 1e-9) out.push_back(r);
+    else if (net > 0) out.push_back({r.pair, pairs[r.pair].first, pairs[r.pair].second});
+    else out.push_back({r.pair, pairs[r.pair].second, pairs[r.pair].first});
+  }
+  return out;
+}
+
+void addGeneratedNetwork(Scenario& scenario, const GeneratorPlan& plan, const GroupMap& groups,
+                         const GeneratorSettings& settings, const std::function<Json(double)>& vary,
+                         const std::string& name) {
+  Network network = scenario.addNetwork(name, plan.directed());
+  const std::vector<Node> nodes = scenario.nodes();
+  const std::vector<EdgePair> pairs = edges_(nodes);
+
+  std::vector<JsonObject> values;
+  for (std::size_t j = 0; j < pairs.size(); ++j) {
+    JsonObject v;
+    for (const FieldSpec& f : plan.edgeFields())
+      if (const auto mean = settings.mean("edge." + f.key)) v.set(f.key, vary(*mean));
+    values.push_back(v);
+  }
+
+  std::vector<EdgeRecord> records;
+  if (!plan.directed()) {
+    for (std::size_t j = 0; j < pairs.size(); ++j) records.push_back({j, pairs[j].first, pairs[j].second});
+  } else {
+    std::map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < nodes.size(); ++i) index[nodes[i].id()] = i;
+    std::vector<std::size_t> starts;
+    if (auto it = groups.find("sources"); it != groups.end() && !it->second.empty()) {
+      for (const Node& s : it->second) starts.push_back(index.at(s.id()));
+    } else if (auto all = groups.find("nodes"); all != groups.end()) {
+      if (const auto pair = farthest_(all->second)) starts.push_back(index.at(all->second[pair->first].id()));
+    }
+    records = directed_(nodes, pairs, starts);
+    if (plan.module().id != "maxflow") records = alongFlow_(nodes, pairs, values, records);
+  }
+
+  std::vector<Edge> edges;
+  for (const EdgeRecord& r : records) {
+    Edge edge = network.addEdge(nodes[r.from].id(), nodes[r.to].id());
+    for (const auto& [key, value] : values[r.pair]) edge.set(key, value.deepCopy());
+    edges.push_back(edge);
+  }
+
+  if (plan.module().usesModes) {
+    std::vector<double> lengths;
+    for (const EdgeRecord& r : records)
+      lengths.push_back(km_(nodes[pairs[r.pair].first].position(), nodes[pairs[r.pair].second].position()));
+    std::vector<double> sorted = lengths;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.empty()) return;
+    const double median = sorted[sorted.size() / 2];
+    for (std::size_t k = 0; k < edges.size(); ++k) {
+      if (!(lengths[k] < median)) continue;
+      JsonObject modes;
+      modes.set("M1", JsonObject());
+      edges[k].set("modes", modes);
+    }
+  }
+}
+
+}  // namespace app

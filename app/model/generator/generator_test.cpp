@@ -1,0 +1,268 @@
+#include "app/model/generator/generator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/base/assets.h"
+#include "app/base/json_text.h"
+#include "app/model/generator/generator_steps.h"
+#include "app/modules/modules.h"
+
+namespace app {
+namespace {
+
+const std::vector<City>& cityList() {
+  static const std::vector<City> cities = parseCities(*resourceAssets()("assets/data/cities.tsv"));
+  return cities;
+}
+
+std::string label(const std::string& code) { return code == "DE" ? "Deutschland" : code; }
+
+const GeneratorNames names{{"Road", "Rail"}, "Random", "Net", "Problem", "Truck"};
+
+// The dialog's first settings for a module: default counts, every default mean.
+GeneratorSettings defaults(const std::string& module, std::int64_t seed = 4711) {
+  GeneratorSettings s;
+  s.module = module;
+  s.countries = {"DE"};
+  s.variation = 0.2;
+  s.integers = true;
+  s.seed = seed;
+  const GeneratorPlan plan = GeneratorPlan::of(*moduleFor(module));
+  for (const GeneratorGroup& g : plan.groups())
+    for (const FieldSpec& f : g.fields) s.means[g.key + "." + f.key] = plan.defaultMean(f);
+  for (const FieldSpec& f : plan.edgeFields()) s.means["edge." + f.key] = plan.defaultMean(f);
+  return s;
+}
+
+Scenario make(const GeneratorSettings& s, const std::vector<City>& cities = cityList()) {
+  return generate(s, cities, label, names);
+}
+
+std::vector<Node> withRole(const Scenario& s, const std::string& role) {
+  std::vector<Node> out;
+  for (const Node& n : s.nodes()) {
+    const auto roles = n.roles();
+    if (std::find(roles.begin(), roles.end(), role) != roles.end()) out.push_back(n);
+  }
+  return out;
+}
+
+TEST(Generate, SameSeedSameDocumentForEveryModule) {
+  for (const ModuleSpec* m : modules()) {
+    const std::string a = make(defaults(m->id)).toText();
+    EXPECT_EQ(a, make(defaults(m->id)).toText()) << m->id;
+    EXPECT_NE(a, make(defaults(m->id, 4712)).toText()) << m->id;
+  }
+}
+
+TEST(Generate, TheDocument) {
+  GeneratorSettings s = defaults("tpp");
+  s.costPerKm = 1.5;
+  const Scenario doc = make(s);
+  EXPECT_EQ(doc.id(), "random-tpp-4711");
+  EXPECT_EQ(doc.data().get("name").asString(), "Random");
+  EXPECT_EQ(doc.matrix().get("costPerKm").asNumber(), 1.5);
+  EXPECT_FALSE(doc.data().contains("vehicles"));
+  EXPECT_FALSE(doc.data().contains("modes"));
+  const std::vector<Node> nodes = doc.nodes();
+  ASSERT_EQ(nodes.size(), 11u);
+  EXPECT_EQ(nodes[0].id(), "N1");
+  EXPECT_EQ(nodes[0].roles(), std::vector<std::string>{"supplier"});
+  EXPECT_EQ(nodes[3].roles(), std::vector<std::string>{"customer"});
+  const JsonObject details = nodes[0].data().get("addressDetails").asObject();
+  EXPECT_EQ(details.get("country").asString(), "DE");
+  EXPECT_EQ(*nodes[0].address(), details.get("city").asString() + ", Deutschland");
+  for (const Node& n : nodes) {
+    const bool supplier = n.roles()[0] == "supplier";
+    const Json v = n[supplier ? "supply" : "demand"];
+    ASSERT_TRUE(v.isInt());
+    EXPECT_GE(v.asInt(), supplier ? 80 : 24);
+    EXPECT_LE(v.asInt(), supplier ? 120 : 36);
+  }
+  const std::vector<Problem> problems = doc.problems();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].type(), "tpp");
+  EXPECT_EQ(problems[0].name(), "Problem");
+  EXPECT_FALSE(problems[0].network());
+  // Routing modules take no costs.
+  s.module = "tsp";
+  EXPECT_FALSE(make(s).matrix().contains("costPerKm"));
+}
+
+TEST(Generate, Vrp) {
+  const Scenario doc = make(defaults("vrp"));
+  ASSERT_EQ(doc.nodes().size(), 9u);
+  EXPECT_EQ(withRole(doc, "depot").size(), 1u);
+  const std::vector<Node> customers = withRole(doc, "customer");
+  ASSERT_EQ(customers.size(), 8u);
+  double largest = 0;
+  for (const Node& c : customers) {
+    EXPECT_NEAR(c["demand"].asNumber(), 20, 4);
+    largest = std::max(largest, c["demand"].asNumber());
+    EXPECT_TRUE(c["serviceTime"].isNull());
+  }
+  ASSERT_EQ(doc.vehicles().size(), 1u);
+  const JsonObject v = doc.vehicles()[0].asObject();
+  EXPECT_EQ(v.get("id").asString(), "V1");
+  EXPECT_EQ(v.get("name").asString(), "Truck");
+  EXPECT_EQ(v.get("capacity").asNumber(), 100);
+  GeneratorSettings small = defaults("vrp");
+  small.vehicleCapacity = 5;
+  const Scenario tight = make(small);
+  double largestTight = 0;
+  for (const Node& c : withRole(tight, "customer")) largestTight = std::max(largestTight, c["demand"].asNumber());
+  EXPECT_EQ(tight.vehicles()[0].asObject().get("capacity").asNumber(), largestTight);
+  EXPECT_GE(largest, 16);
+}
+
+TEST(Generate, PickupsDeliverToTheirDelivery) {
+  GeneratorSettings s = defaults("pdp");
+  s.counts["destinations"] = 2;  // ignored: every pickup gets one
+  const Scenario doc = make(s);
+  const std::vector<Node> pickups = withRole(doc, "pickup"), deliveries = withRole(doc, "delivery");
+  ASSERT_EQ(pickups.size(), 4u);
+  ASSERT_EQ(deliveries.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(pickups[k]["deliveryTo"].asString(), deliveries[k].id());
+  EXPECT_GE(doc.vehicles()[0].asObject().get("capacity").asNumber(), 100);
+}
+
+TEST(Generate, Parameters) {
+  // tsp: the start is the first node of the farthest pair; no end under the default tour.
+  const Scenario tsp = make(defaults("tsp"));
+  const std::vector<Node> nodes = tsp.nodes();
+  ASSERT_EQ(nodes.size(), 10u);
+  for (const Node& n : nodes) EXPECT_TRUE(n.roles().empty());
+  const JsonObject p = tsp.problems()[0].parameters();
+  EXPECT_EQ(p.get("startNode").asString(), nodes[farthest_(nodes)->first].id());
+  EXPECT_TRUE(p.get("endNode").isNull());
+
+  EXPECT_EQ(make(defaults("pmedian")).problems()[0].parameters().get("p").asInt(), 2);
+  EXPECT_EQ(make(defaults("contpmedian")).problems()[0].parameters().get("p").asInt(), 1);
+  const JsonObject mcp = make(defaults("mcp")).problems()[0].parameters();
+  EXPECT_EQ(mcp.get("maxSrcCost").asNumber(), 20000);
+  EXPECT_TRUE(mcp.get("radius").isNull());
+  GeneratorSettings noCost = defaults("mcp");
+  noCost.means.erase("sources.fixedCost");
+  EXPECT_EQ(make(noCost).problems()[0].parameters().get("maxSrcCost").asNumber(), 2);
+
+  const Scenario maxflow = make(defaults("maxflow"));
+  const JsonObject mf = maxflow.problems()[0].parameters();
+  const auto pair = farthest_(maxflow.nodes());
+  EXPECT_EQ(mf.get("source").asString(), maxflow.nodes()[pair->first].id());
+  EXPECT_EQ(mf.get("sink").asString(), maxflow.nodes()[pair->second].id());
+  EXPECT_EQ(maxflow.problems()[0].network(), "Net");
+}
+
+TEST(Generate, NamesOfCitiesPickedTwice) {
+  const std::vector<City> cities{{"Neustadt", {50, 10}, "DE"}, {"Neustadt", {47, 16}, "AT"},
+                                 {"Wien", {48.2, 16.37}, "AT"}};
+  GeneratorSettings s = defaults("tsp");
+  s.countries.clear();
+  s.counts["nodes"] = 3;
+  std::set<std::string> got;
+  for (const Node& n : make(s, cities).nodes()) got.insert(n.name());
+  EXPECT_EQ(got, (std::set<std::string>{"Neustadt (DE)", "Neustadt (AT)", "Wien"}));
+}
+
+TEST(Generate, Values) {
+  struct Case {
+    double mean;
+    bool integers;
+    const char* expected;
+  } cases[] = {{30, false, "30.0"}, {33.333, false, "33.33"}, {33.5, true, "34"}, {-5, false, "0.0"}, {-5, true, "0"}};
+  for (const Case& c : cases) {
+    GeneratorSettings s = defaults("tpp");
+    s.variation = 0;
+    s.integers = c.integers;
+    s.means["destinations.demand"] = c.mean;
+    for (const Node& n : withRole(make(s), "customer")) EXPECT_EQ(writeJsonLine(n["demand"]), c.expected) << c.mean;
+  }
+  GeneratorSettings none = defaults("tpp");
+  none.means["destinations.demand"] = std::nullopt;
+  for (const Node& n : withRole(make(none), "customer")) EXPECT_TRUE(n["demand"].isNull());
+}
+
+TEST(Generate, CoverTpp) {
+  GeneratorSettings s = defaults("tpp");
+  s.cover = true;
+  s.means["sources.supply"] = 20;  // 3 × about 20 against 8 × about 30
+  const Scenario doc = make(s);
+  double supply = 0, demand = 0;
+  for (const Node& n : withRole(doc, "supplier")) supply += n["supply"].asNumber();
+  for (const Node& n : withRole(doc, "customer")) demand += n["demand"].asNumber();
+  EXPECT_GE(supply, demand);
+  EXPECT_LE(supply, demand + 3);  // each rounded up once
+  s.cover = false;
+  double uncovered = 0;
+  for (const Node& n : withRole(make(s), "supplier")) uncovered += n["supply"].asNumber();
+  EXPECT_LT(uncovered, demand);
+}
+
+TEST(Generate, CoverCapacitatedLocation) {
+  for (const char* module : {"wlp", "pmedian"}) {
+    GeneratorSettings s = defaults(module);
+    s.cover = true;
+    s.means["sources.capacity"] = 10;
+    const Scenario doc = make(s);
+    EXPECT_TRUE(doc.problems()[0].parameters().get("isCapacitated").asBool()) << module;
+    std::vector<double> capacities;
+    double demand = 0;
+    for (const Node& n : withRole(doc, "candidate")) capacities.push_back(n["capacity"].asNumber());
+    for (const Node& n : withRole(doc, "customer")) demand += n["demand"].asNumber();
+    std::sort(capacities.rbegin(), capacities.rend());
+    const std::size_t counted = std::string(module) == "pmedian" ? 2 : capacities.size();
+    double available = 0;
+    for (std::size_t i = 0; i < counted; ++i) available += capacities[i];
+    EXPECT_GE(available, 1.25 * demand) << module;
+    EXPECT_LE(available, 1.25 * demand + static_cast<double>(counted)) << module;
+  }
+  // Without a capacity mean the problem stays uncapacitated.
+  EXPECT_TRUE(make(defaults("wlp")).problems()[0].parameters().get("isCapacitated").isNull() ||
+              !make(defaults("wlp")).problems()[0].parameters().get("isCapacitated").asBool());
+}
+
+TEST(Generate, RecordsOfCommoditiesAndModes) {
+  GeneratorSettings s = defaults("multicommodity");
+  s.commodityCount = 3;
+  const Scenario doc = make(s);
+  EXPECT_EQ(writeJsonLine(Json(doc.commodities())),
+            R"([{"id":"G1","name":"G1","capacityFactor":1.0},{"id":"G2","name":"G2","capacityFactor":1.0},)"
+            R"({"id":"G3","name":"G3","capacityFactor":1.0}])");
+  const Node first = doc.nodes()[0];
+  EXPECT_EQ(first["supplies"].asObject().size(), 3u);
+  const Scenario modal = make(defaults("multimodal"));
+  EXPECT_EQ(writeJsonLine(Json(modal.modes())),
+            R"([{"id":"M1","name":"Road","costPerKm":1.0},{"id":"M2","name":"Rail","costPerKm":0.5,"fixedCost":500.0}])");
+  EXPECT_FALSE(modal.data().contains("commodities"));
+}
+
+TEST(Generate, Refusals) {
+  GeneratorSettings s = defaults("tsp");
+  s.counts["nodes"] = 1;
+  try {
+    make(s);
+    FAIL();
+  } catch (const GeneratorException& e) {
+    EXPECT_EQ(e.key(), "ui.check.twoNodes");
+    EXPECT_TRUE(e.args().empty());
+  }
+  s.counts["nodes"] = 20;
+  std::vector<City> cities;
+  for (int i = 0; i < 12; ++i) cities.push_back({"D" + std::to_string(i), {50 + 0.1 * i, 10}, "DE"});
+  for (int i = 0; i < 12; ++i) cities.push_back({"A" + std::to_string(i), {47 + 0.1 * i, 14}, "AT"});
+  cities.push_back({"Outside", {54, 10}, "DE"});
+  s.section = GeoSection{{49, 9}, {52, 15}};
+  try {
+    make(s, cities);
+    FAIL();
+  } catch (const GeneratorException& e) {
+    EXPECT_EQ(e.key(), "ui.generator.tooFew");
+    EXPECT_EQ(e.args().get("n").asInt(), 20);
+    EXPECT_EQ(e.args().get("cities").asInt(), 12);
+  }
+}
+
+}  // namespace
+}  // namespace app
