@@ -61,6 +61,7 @@ class AppState : public QObject {
   static std::unique_ptr<AppState> create(AppSetup setup = {});
 
   const Strings& strings() const { return strings_; }
+  const Timings& timings() const { return timings_; }
 
   // Preferences.
   void setLanguage(const std::string& language);

@@ -1,0 +1,20 @@
+#pragma once
+// The workbook of the shown solution: which sheets each kind of solution has,
+// their names, columns, rows, units and number forms, all in the user's
+// language. The spreadsheet writer turns them into the file; the table copy
+// into text.
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/model/xlsx.h"
+
+namespace app {
+
+// The sheets for the chosen problem's stored solution; none without a solution
+// or a module.
+std::vector<XlsxSheet> solutionSheets(AppState& state);
+// The workbook's bytes.
+std::string solutionXlsx(AppState& state, const WallClock& clock = {});
+
+}  // namespace app

@@ -1,0 +1,607 @@
+// Table import, part two: the check of every row, its deferred changes, and
+// their application after geocoding.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/model/state_reads.h"
+#include "app/model/table_io.h"
+
+namespace app {
+
+struct TableImport::Context {
+  const ModuleSpec* spec = nullptr;
+  JsonObject parameters;
+  Clock clock{"min"};
+  std::optional<Network> network;
+  std::unordered_set<std::string> ids;
+  std::unordered_map<std::string, std::string> names;  // normalised name -> id
+  std::unordered_map<std::string, Node> nodes;         // the scenario's nodes by id
+  int counter = 1;
+  std::map<std::string, std::size_t> column;             // import column key -> table column
+  std::vector<std::string> roleTexts;                    // normalised "role.<r>" texts in roleOrder
+
+  std::optional<std::string> nodeId(const std::string& text) const {
+    const std::string t = trimText(text);
+    if (ids.count(t)) return t;
+    const auto n = names.find(normalize(t));
+    if (n != names.end()) return n->second;
+    return std::nullopt;
+  }
+  std::string newId() {
+    while (ids.count("N" + std::to_string(counter))) ++counter;
+    return "N" + std::to_string(counter++);
+  }
+  std::optional<std::string> cell(const TableRow& row, const std::string& key) const {
+    const auto c = column.find(key);
+    if (c == column.end()) return std::nullopt;
+    return row[c->second];
+  }
+};
+
+namespace {
+
+// Value or message key.
+struct Read {
+  Json value;
+  std::optional<std::string> error;
+};
+
+std::optional<bool> yesNo(const std::string& cell) {
+  static const std::set<std::string> yes{"ja", "yes", "si", "oui", "true", "wahr", "1", "x", "j", "y"};
+  static const std::set<std::string> no{"nein", "no", "non", "false", "falsch", "0", "n"};
+  const std::string k = normalize(cell);
+  if (yes.count(k)) return true;
+  if (no.count(k)) return false;
+  return std::nullopt;
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return text;
+}
+
+bool unlimitedWord(const std::string& cell) {
+  const std::string l = lowerAscii(trimText(cell));
+  return l == "m" || l == "\xE2\x88\x9E" || l == "unbegrenzt" || l == "unlimited" || l == "inf";
+}
+
+// The parts of a time-window cell: split at a dash (with any blanks around) or
+// at "bis" or "to" between blanks.
+std::vector<std::string> windowParts(const std::string& cell) {
+  std::vector<std::string> parts;
+  std::string current;
+  const std::string l = lowerAscii(cell);
+  for (std::size_t i = 0; i < cell.size();) {
+    std::size_t dash = 0;
+    if (cell[i] == '-') dash = 1;
+    else if (cell.compare(i, 3, "\xE2\x80\x93") == 0 || cell.compare(i, 3, "\xE2\x80\x94") == 0) dash = 3;
+    std::size_t word = 0;
+    if (!dash && (cell[i] == ' ' || cell[i] == '\t') && i > 0) {
+      std::size_t j = i;
+      while (j < cell.size() && (cell[j] == ' ' || cell[j] == '\t')) ++j;
+      for (const std::string w : {"bis", "to"})
+        if (l.compare(j, w.size(), w) == 0 && j + w.size() < cell.size() &&
+            (cell[j + w.size()] == ' ' || cell[j + w.size()] == '\t'))
+          word = j + w.size() - i;
+    }
+    if (dash || word) {
+      parts.push_back(trimText(current));
+      current.clear();
+      i += dash ? dash : word;
+      continue;
+    }
+    current += cell[i++];
+  }
+  parts.push_back(trimText(current));
+  return parts;
+}
+
+// A time-window column cell without a final "uhr" or "h".
+std::string withoutClockWord(const std::string& cell) {
+  std::string t = trimText(cell);
+  const std::string l = lowerAscii(t);
+  if (l.size() >= 3 && l.compare(l.size() - 3, 3, "uhr") == 0) t.resize(t.size() - 3);
+  else if (!l.empty() && l.back() == 'h') t.pop_back();
+  return trimText(t);
+}
+
+}  // namespace
+
+std::vector<std::string> TableImport::givenRoles_(const TableRow& row) const {
+  std::vector<std::string> out;
+  for (const auto& rc : roleColumns_()) {
+    const std::string cell = trimText(row[rc.column]);
+    if (cell.empty()) continue;
+    const auto v = num_(cell);
+    if (v && v->asNumber() == 0) continue;
+    if (std::find(out.begin(), out.end(), rc.role) == out.end()) out.push_back(rc.role);
+  }
+  return out;
+}
+
+std::string TableImport::rowRole(const TableRow& row) const {
+  if (role != "@auto") return role;
+  bool zero = false;
+  for (const auto& rc : roleColumns_()) {
+    const std::string cell = trimText(row[rc.column]);
+    if (cell.empty()) continue;
+    const auto v = num_(cell);
+    if (!v || v->asNumber() != 0) return rc.role;
+    zero = true;
+  }
+  const auto assignable = reads::assignableRoles(state);
+  const auto has = [&](const char* r) { return std::find(assignable.begin(), assignable.end(), r) != assignable.end(); };
+  if (has("transit")) return "transit";
+  if (zero && has("depot")) return "depot";
+  return assignable.empty() ? "customer" : assignable.back();
+}
+
+std::vector<std::string> TableImport::newRoles_(const TableRow& row) const {
+  const ModuleSpec* spec = reads::spec(state);
+  if (role == "@auto" && spec && spec->group == ModuleGroup::location) {
+    auto given = givenRoles_(row);
+    if (!given.empty()) return given;
+  }
+  return {rowRole(row)};
+}
+
+std::optional<std::vector<std::string>> TableImport::updatedRoles_(const Node& node, const TableRow& row) const {
+  auto given = givenRoles_(row);
+  if (given.empty()) return std::nullopt;
+  const ModuleSpec* spec = reads::spec(state);
+  if (!(spec && spec->group == ModuleGroup::location)) given.resize(1);
+  std::vector<std::string> detectable;
+  for (const auto& rc : roleColumns_()) detectable.push_back(rc.role);
+  const auto in = [](const std::vector<std::string>& list, const std::string& r) {
+    return std::find(list.begin(), list.end(), r) != list.end();
+  };
+  const auto current = node.roles();
+  std::vector<std::string> out;
+  for (const auto& r : current)
+    if (!in(detectable, r) || in(given, r)) out.push_back(r);
+  for (const auto& r : given)
+    if (!in(current, r)) out.push_back(r);
+  if (out.size() == current.size() && std::all_of(out.begin(), out.end(), [&](const auto& r) { return in(current, r); }))
+    return std::nullopt;
+  return out;
+}
+
+ImportCheck TableImport::check() {
+  ImportCheck out;
+  if (role == "@auto" && !canDetectRoles()) {
+    const auto roles = reads::problemRoles(state);
+    role = roles.empty() ? "customer" : roles.back();
+  }
+  Context c;
+  for (std::size_t j = 0; j < mapping.size(); ++j)
+    if (mapping[j]) c.column.emplace(*mapping[j], j);
+  if (kind == TableKind::nodes && !c.column.count("name")) {
+    out.errors.push_back({0, "ui.import.needsName", {}});
+    return out;
+  }
+  if (kind == TableKind::edges && (!c.column.count("from") || !c.column.count("to"))) {
+    out.errors.push_back({0, "ui.import.needsFromTo", {}});
+    return out;
+  }
+  c.spec = reads::spec(state);
+  c.parameters = reads::parameters(state);
+  c.clock = reads::clock(state);
+  c.network = reads::network(state);
+  for (const Node& n : state.scenario().nodes()) {
+    const std::string id = n.id();
+    c.ids.insert(id);
+    c.names[normalize(n.name())] = id;
+    c.nodes.emplace(id, n);
+  }
+  for (const auto r : roleOrder) c.roleTexts.push_back(normalize(state.strings().call("role." + std::string(r))));
+
+  const std::size_t first = firstDataRow();
+  for (std::size_t i = first; i < rows.size(); ++i) {
+    const TableRow& row = rows[i];
+    if (std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); })) continue;
+    const int number = static_cast<int>(i - first) + (hasHeader ? 2 : 1);
+    if (kind == TableKind::nodes) checkNode_(c, row, number, out);
+    else checkEdge_(c, row, number, out);
+  }
+  return out;
+}
+
+namespace {
+
+// A cell read by the kind of its field.
+Read readValue(const FieldSpec& field, const std::string& cell, const std::function<std::optional<std::string>(const std::string&)>& nodeId,
+               const Strings& strings, const Clock& clock, bool decimalComma) {
+  if (cell.empty()) return {};
+  const auto num = [&](const std::string& text) { return parseNumber(text, decimalComma); };
+  switch (field.kind) {
+    case FieldKind::number:
+    case FieldKind::integer:
+    case FieldKind::unlimited: {
+      if (field.kind == FieldKind::unlimited && unlimitedWord(cell)) return {Json("M"), std::nullopt};
+      const bool time = field.unit == "@time";
+      std::optional<Json> v = time && cell.find(':') != std::string::npos ? clock.parseDuration(cell) : num(cell);
+      if (!v) return {Json(), time ? "ui.import.noDuration" : "ui.import.noNumber"};
+      if (field.key == "maxCap" && v->asNumber() == 0) return {};
+      if (field.kind == FieldKind::integer) {
+        const double d = v->asNumber();
+        if (d != std::floor(d) || std::fabs(d) >= 9.2e18) return {Json(), "ui.import.noInteger"};
+        return {Json(static_cast<std::int64_t>(d)), std::nullopt};
+      }
+      return {*v, std::nullopt};
+    }
+    case FieldKind::boolean: {
+      const auto b = yesNo(cell);
+      if (!b) return {Json(), "ui.import.noYesNo"};
+      return {Json(*b), std::nullopt};
+    }
+    case FieldKind::choice: {
+      const std::string k = normalize(cell);
+      for (const auto& choice : field.choices)
+        if (normalize(choice) == k || normalize(strings.call("choice." + field.key + "." + choice)) == k)
+          return {Json(choice), std::nullopt};
+      return {Json(), "ui.import.noChoice"};
+    }
+    case FieldKind::node: {
+      const auto id = nodeId(cell);
+      if (!id) return {Json(), "ui.import.unknownNode"};
+      return {Json(*id), std::nullopt};
+    }
+    case FieldKind::timeWindow: {
+      const auto parts = windowParts(cell);
+      Json ends[2];
+      for (std::size_t k = 0; k < 2 && k < parts.size(); ++k) {
+        if (parts[k].empty()) continue;
+        auto v = clock.parse(parts[k]);
+        if (!v) v = num(parts[k]);
+        if (!v) return {Json(), "ui.import.noTimeWindow"};
+        ends[k] = *v;
+      }
+      if (ends[0].isNumber() && ends[1].isNumber() && ends[0].asNumber() > ends[1].asNumber())
+        return {Json(), "ui.import.noTimeWindow"};
+      JsonArray pair;
+      pair.push(ends[0]);
+      pair.push(ends[1]);
+      return {Json(pair), std::nullopt};
+    }
+    case FieldKind::text:
+      return {Json(cell), std::nullopt};
+    case FieldKind::commodities:
+    case FieldKind::modes:
+      return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+
+namespace {
+
+JsonObject columnArgs(const std::string& column, const std::string& value) {
+  JsonObject a;
+  a.set("column", column);
+  a.set("value", value);
+  return a;
+}
+JsonObject oneArg(const char* key, const std::string& value) {
+  JsonObject a;
+  a.set(key, value);
+  return a;
+}
+
+// The values of a row, by key; null clears a value on update.
+using RowValues = std::vector<std::pair<std::string, Json>>;
+
+void setValue(RowValues& values, const std::string& key, Json value) {
+  for (auto& [k, v] : values)
+    if (k == key) {
+      v = std::move(value);
+      return;
+    }
+  values.emplace_back(key, std::move(value));
+}
+
+}  // namespace
+
+void TableImport::checkNode_(Context& c, const TableRow& row, int number, ImportCheck& out) {
+  std::vector<ImportError> errors;
+  const auto fail = [&](const char* key, JsonObject args) { errors.push_back({number, key, std::move(args)}); };
+  const auto nodeId = [&c](const std::string& text) { return c.nodeId(text); };
+  RowValues values;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const TableColumn& col = columns[i];
+    if (!col.field || col.key == "timeWindow.from" || col.key == "timeWindow.to") continue;
+    const auto cell = c.cell(row, col.key);
+    if (!cell) continue;
+    Read r = readValue(*col.field, *cell, nodeId, state.strings(), c.clock, decimalComma_);
+    if (r.error) fail(r.error->c_str(), columnArgs(titles_[i], *cell));
+    else setValue(values, col.key, r.value);
+  }
+
+  const std::string name = c.cell(row, "name").value_or("");
+  if (name.empty()) fail("ui.import.noName", {});
+  const std::string id = c.cell(row, "id").value_or("");
+
+  std::optional<Node> match;
+  if (mode == ImportMode::update) {
+    auto known = c.nodes.find(trimText(id));
+    if (id.empty() || known == c.nodes.end()) {
+      const auto byName = c.names.find(normalize(name));
+      known = byName != c.names.end() ? c.nodes.find(byName->second) : c.nodes.end();
+    }
+    if (known != c.nodes.end()) match = known->second;
+  }
+
+  const auto from = c.cell(row, "timeWindow.from");
+  const auto to = c.cell(row, "timeWindow.to");
+  if (from || to) {
+    Json ends[2];
+    if (match) {
+      const Json current = (*match)["timeWindow"];
+      if (current.isArray()) {
+        const JsonArray a = current.asArray();
+        if (a.size() > 0) ends[0] = a[0];
+        if (a.size() > 1) ends[1] = a[1];
+      }
+    }
+    bool readable = true;
+    const std::optional<std::string>* cells[2] = {&from, &to};
+    const char* keys[2] = {"timeWindow.from", "timeWindow.to"};
+    for (int k = 0; k < 2; ++k) {
+      if (!*cells[k]) continue;
+      const std::string& cell = **cells[k];
+      ends[k] = Json();
+      if (cell.empty()) continue;
+      const auto t = c.clock.parse(withoutClockWord(cell));
+      if (!t) {
+        fail("ui.import.noTime", columnArgs(title_(keys[k]), cell));
+        readable = false;
+      } else {
+        ends[k] = *t;
+      }
+    }
+    if (readable && ends[0].isNumber() && ends[1].isNumber() && ends[0].asNumber() > ends[1].asNumber())
+      fail("ui.import.noTimeWindow", columnArgs(state.strings().call("field.timeWindow"),
+                                                from.value_or("") + "\xE2\x80\x93" + to.value_or("")));
+    if (ends[0].isNull() && ends[1].isNull()) {
+      setValue(values, "timeWindow", Json());
+    } else {
+      JsonArray pair;
+      pair.push(ends[0]);
+      pair.push(ends[1]);
+      setValue(values, "timeWindow", Json(pair));
+    }
+  }
+
+  if (mode == ImportMode::update && !match) fail("ui.import.notFound", oneArg("name", name.empty() ? id : name));
+  if (mode == ImportMode::add && !id.empty() && c.ids.count(trimText(id))) fail("ui.import.idExists", oneArg("id", id));
+
+  std::optional<double> coordinates[2];
+  const char* coordinateKeys[2] = {"latitude", "longitude"};
+  for (int k = 0; k < 2; ++k) {
+    const auto cell = c.cell(row, coordinateKeys[k]);
+    if (!cell || cell->empty()) continue;
+    const auto v = num_(*cell);
+    const double limit = k == 0 ? 90 : 180;
+    if (!v || !(std::fabs(v->asNumber()) <= limit)) fail("ui.import.noCoordinate", columnArgs(title_(coordinateKeys[k]), *cell));
+    else coordinates[k] = v->asNumber();
+  }
+  const bool both = coordinates[0] && coordinates[1];
+
+  std::optional<std::string> address;
+  if (const auto cell = c.cell(row, "address")) {
+    address = *cell;
+  } else if (!addressColumns.empty() &&
+             (!match || std::any_of(addressColumns.begin(), addressColumns.end(),
+                                    [&](std::size_t j) { return j < mapping.size() && !mapping[j]; }))) {
+    address = composedAddress(row);
+  }
+  bool locateRow = false;
+  if (!both && address && !address->empty())
+    locateRow = !match || normalize(match->address().value_or("")) != normalize(*address);
+  if (!match && !both && !locateRow && errors.empty()) fail("ui.import.noPosition", oneArg("name", name));
+
+  std::optional<std::vector<std::string>> roles;
+  if (const auto cell = c.cell(row, "roles"); cell && !cell->empty()) {
+    std::vector<std::string> found;
+    std::string part;
+    const auto takePart = [&] {
+      const std::string word = trimText(part);
+      part.clear();
+      const std::string k = normalize(word);
+      if (k.empty()) return;
+      for (std::size_t r = 0; r < roleOrder.size(); ++r)
+        if (k == c.roleTexts[r] || k == normalize(roleOrder[r])) {
+          found.emplace_back(roleOrder[r]);
+          return;
+        }
+      fail("ui.import.noRole", oneArg("value", word));
+    };
+    for (char ch : *cell) {
+      if (ch == ',' || ch == ';' || ch == '/') takePart();
+      else part += ch;
+    }
+    takePart();
+    roles = found;
+  }
+
+  std::optional<bool> active;
+  if (const auto cell = c.cell(row, "active"); cell && !cell->empty()) {
+    active = yesNo(*cell);
+    if (!active) fail("ui.import.noYesNo", columnArgs(title_("active"), *cell));
+  }
+
+  if (!roles && match && role == "@auto") roles = updatedRoles_(*match, row);
+
+  if (c.spec) {
+    const std::vector<std::string> nodeRoles = roles ? *roles : match ? match->roles() : newRoles_(row);
+    std::erase_if(values, [&](const auto& kv) {
+      const auto col = std::find_if(columns.begin(), columns.end(), [&](const auto& x) { return x.key == kv.first; });
+      const FieldSpec* f = col != columns.end() ? col->field : nullptr;
+      return f && !f->exceptRoles.empty() && !c.spec->isForRoles(*f, nodeRoles, c.parameters);
+    });
+  }
+
+  const auto window = std::find_if(values.begin(), values.end(), [](const auto& kv) { return kv.first == "timeWindow"; });
+  if (window != values.end() && !window->second.isNull()) {
+    const std::vector<std::string> rowRoles = roles ? *roles : std::vector<std::string>{rowRole(row)};
+    if (std::find(rowRoles.begin(), rowRoles.end(), "depot") == rowRoles.end()) out.timeWindowsGiven = true;
+  }
+
+  if (!errors.empty()) {
+    for (auto& e : errors) out.errors.push_back(std::move(e));
+    return;
+  }
+  if (locateRow) out.toLocate.emplace_back(number, *address);
+  if (!match) {
+    const std::string newId = id.empty() ? c.newId() : trimText(id);
+    const std::vector<std::string> fallback = newRoles_(row);
+    c.ids.insert(newId);
+    c.names[normalize(name)] = newId;
+    ++out.added;
+    std::optional<GeoPoint> given;
+    if (both) given = GeoPoint{*coordinates[0], *coordinates[1]};
+    out.changes.push_back([number, given, newId, name, address, active, roles, fallback, values](
+                              Scenario& scenario, const std::optional<Network>&, const LocatedRows& located) {
+      std::optional<GeoPoint> position = given;
+      if (const auto l = located.find(number); l != located.end()) position = l->second;
+      if (!position) return;
+      Node node = scenario.addNode(*position, roles ? *roles : fallback);
+      node.setId(newId);
+      node.set("name", Json(name));
+      if (address && !address->empty()) node.setAddress(*address);
+      if (active == false) node.setActive(false);
+      for (const auto& [key, value] : values)
+        if (!value.isNull()) node.set(key, value);
+    });
+    return;
+  }
+  ++out.updated;
+  const std::string matchedId = match->id();
+  std::optional<GeoPoint> given;
+  if (both) given = GeoPoint{*coordinates[0], *coordinates[1]};
+  out.changes.push_back([number, given, matchedId, name, address, active, roles, values](
+                            Scenario& scenario, const std::optional<Network>&, const LocatedRows& located) {
+    auto node = scenario.node(matchedId);
+    if (!node) return;
+    node->set("name", Json(name));
+    if (given) node->setPosition(*given);
+    if (const auto l = located.find(number); l != located.end()) node->setPosition(l->second);
+    if (address) node->setAddress(*address);
+    if (roles) node->setRoles(*roles);
+    if (active) node->setActive(*active);
+    for (const auto& [key, value] : values) node->set(key, value);
+  });
+}
+
+void TableImport::checkEdge_(Context& c, const TableRow& row, int number, ImportCheck& out) {
+  std::vector<ImportError> errors;
+  const auto fail = [&](const char* key, JsonObject args) { errors.push_back({number, key, std::move(args)}); };
+  const auto nodeId = [&c](const std::string& text) { return c.nodeId(text); };
+  RowValues values;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const TableColumn& col = columns[i];
+    if (!col.field) continue;
+    const auto cell = c.cell(row, col.key);
+    if (!cell) continue;
+    Read r = readValue(*col.field, *cell, nodeId, state.strings(), c.clock, decimalComma_);
+    if (r.error) fail(r.error->c_str(), columnArgs(titles_[i], *cell));
+    else setValue(values, col.key, r.value);
+  }
+  const std::string fromCell = *c.cell(row, "from"), toCell = *c.cell(row, "to");
+  const auto from = c.nodeId(fromCell), to = c.nodeId(toCell);
+  if (!from) fail("ui.import.unknownNode", oneArg("value", fromCell));
+  if (!to) fail("ui.import.unknownNode", oneArg("value", toCell));
+  if (from && to && *from == *to) fail("ui.import.sameNode", oneArg("value", fromCell));
+  std::optional<bool> directed;
+  if (const auto cell = c.cell(row, "directed"); cell && !cell->empty()) {
+    directed = yesNo(*cell);
+    if (!directed) fail("ui.import.noYesNo", columnArgs(title_("directed"), *cell));
+  }
+  if (!c.network || !errors.empty()) {
+    for (auto& e : errors) out.errors.push_back(std::move(e));
+    return;
+  }
+  const Network& network = *c.network;
+  std::optional<std::size_t> existing;
+  const auto edges = network.edges();
+  for (std::size_t k = 0; k < edges.size() && !existing; ++k) {
+    const Edge& e = edges[k];
+    if ((e.from() == *from && e.to() == *to) || (e.from() == *to && e.to() == *from && !e.directedIn(network)))
+      existing = k;
+  }
+  JsonObject pair;
+  pair.set("from", fromCell);
+  pair.set("to", toCell);
+  if (mode == ImportMode::update && !existing) {
+    out.errors.push_back({number, "ui.import.noEdge", pair});
+    return;
+  }
+  if (mode == ImportMode::add && existing) {
+    out.errors.push_back({number, "ui.import.edgeExists", pair});
+    return;
+  }
+  if (existing) ++out.updated;
+  else ++out.added;
+  std::optional<JsonObject> edgeData;
+  if (existing) edgeData = edges[*existing].data();
+  out.changes.push_back([edgeData, a = *from, b = *to, directed, values](
+                            Scenario& scenario, const std::optional<Network>& net, const LocatedRows&) {
+    if (!net) return;
+    std::optional<Edge> edge;
+    if (edgeData) edge = Edge(*edgeData, scenario.activeVariant());
+    else edge = Network(*net).addEdge(a, b);
+    if (directed) {
+      JsonObject own = edge->data();
+      if (*directed == net->directed()) own.remove("directed");
+      else own.set("directed", *directed);
+    }
+    for (const auto& [key, value] : values) edge->set(key, value);
+  });
+}
+
+Task<ImportCheck> TableImport::apply(StopFunction stopped, ProgressFunction progress) {
+  ImportCheck result = check();
+  if (result.added + result.updated == 0) co_return result;
+  const bool addingNodes = kind == TableKind::nodes && mode == ImportMode::add;
+  ImportCheck* r = &result;
+  const std::function<void(const int&, const std::string&)> notFound = [r, addingNodes](const int& row,
+                                                                                      const std::string& address) {
+    r->errors.push_back({row, "ui.import.addressNotFound", oneArg("address", address)});
+    if (addingNodes) --r->added;
+  };
+  const LocatedRows located = co_await locate<int>(state, result.toLocate, stopped, notFound, progress);
+  state.edit([&](Scenario& scenario) {
+    const auto network = reads::network(state);
+    for (const auto& change : result.changes) change(scenario, network, located);
+    const auto problem = state.problem();
+    const ModuleSpec* spec = reads::spec(state);
+    if (problem && spec && result.timeWindowsGiven && !isOn(reads::parameters(state), "useTimeWindows") &&
+        std::any_of(spec->parameters.begin(), spec->parameters.end(),
+                    [](const FieldSpec& f) { return f.key == "useTimeWindows"; })) {
+      problem->parameters().set("useTimeWindows", true);
+      result.timeWindowsOn = true;
+    }
+  });
+  std::stable_sort(result.errors.begin(), result.errors.end(),
+                   [](const ImportError& a, const ImportError& b) { return a.row < b.row; });
+  co_return result;
+}
+
+Task<std::optional<GeoPoint>> detail::locateOne(AppState& state, std::string address) {
+  try {
+    const std::vector<GeoHit> hits = co_await withTimeout(state.geocode(address), state.timings().lookUp);
+    if (!hits.empty()) co_return hits.front().position;
+  } catch (const TimeoutError&) {
+  } catch (const BackendException& e) {
+    if (e.httpStatus() != 504) throw;
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace app
