@@ -332,6 +332,13 @@ TEST_F(ScenflowE2e, MultiCommodityMultiModalAndMultiStage) {
   noModes["modes"] = Json::array();
   for (Json& e : noModes["networks"]["chain"]["edges"]) e.erase("modes");
   EXPECT_EQ(refusal(noModes, "Modes")["message"], "problem Modes: multimodal needs modes");
+  // Supplies and demands per commodity are needed at every end of the network.
+  Json noSupplies = scenario;
+  noSupplies["nodes"][0]["supplies"] = Json::object();
+  EXPECT_EQ(refusal(noSupplies, "Goods")["message"], "problem Goods: supplies per commodity missing at Source (S)");
+  Json noDemands = scenario;
+  noDemands["nodes"][3].erase("demands");
+  EXPECT_EQ(refusal(noDemands, "Goods")["message"], "problem Goods: demands per commodity missing at Sink (K)");
   Json minCap = scenario;
   minCap["nodes"][1]["minCap"] = 1;
   const Json refused = solve(minCap, "Modes");
