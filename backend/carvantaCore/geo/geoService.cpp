@@ -24,7 +24,7 @@ Outcome outcomeOf(const Handler& handler, base::Json content) {
 Outcome run(const std::string& service, const base::Json& request, Logger& logger, MatrixService& matrices) {
   if (service == "matrix") {
     MatrixHandler handler(request, logger, matrices);
-    return outcomeOf(handler, handler.content());
+    return outcomeOf(handler, handler.takeContent());
   }
   if (service == "routing") {
     RouteHandler handler(request, logger, *matrices.osmClient());
@@ -52,7 +52,7 @@ base::Json handleGeo(const std::string& service, const base::Json& request, Logg
     throw CarvCoreException(outcome.message, status);
   }
   base::Json answer = {{"message", outcome.message}};
-  for (const auto& [name, value] : outcome.content.items()) answer[name] = value;
+  for (auto it = outcome.content.begin(); it != outcome.content.end(); ++it) answer[it.key()] = std::move(it.value());
   return answer;
 }
 

@@ -38,6 +38,8 @@ class MatrixHandler {
 
   // The matrices under their answer keys, then "matrixInfo".
   const base::Json& content() const { return content_; }
+  // The content, moved out: a matrix of 2000 x 2000 points is 4,000,000 values.
+  base::Json takeContent() { return std::move(content_); }
   const std::string& status() const { return status_; }
   int httpStatus() const { return httpStatus_; }
   const std::string& message() const { return message_; }

@@ -84,8 +84,10 @@ std::pair<Json, Json> ScenarioSolver::rawMatrix_(const NodeList& rows, const Nod
     for (const auto& [name, value] : info.items()) merged[name] = value;
     matrixInfo = std::move(merged);
   }
-  Json distances = answer.value("distances", Json(nullptr));
-  Json durations = answer.value("durations", Json(nullptr));
+  // Moved out, not copied: a flow network's square matrix can be millions of values.
+  auto take = [&answer](const char* key) { return answer.contains(key) ? std::move(answer[key]) : Json(nullptr); };
+  Json distances = take("distances");
+  Json durations = take("durations");
   if (!isMatrixOf(distances, rows.size(), cols.size()) || !isMatrixOf(durations, rows.size(), cols.size()))
     throw ScenarioException("matrix: the answer holds no distances and durations of " + std::to_string(rows.size()) +
                             " x " + std::to_string(cols.size()) + " nodes");
