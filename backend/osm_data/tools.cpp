@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include <unistd.h>
+
 #include "base/paths.h"
 #include "osm_data/logging.h"
 
@@ -183,7 +185,19 @@ std::shared_ptr<Json> configurationOf(std::shared_ptr<Json> conf) {
   return std::make_shared<Json>(readConf());
 }
 
-std::filesystem::path dumpFile() { return base::privateDir() / "carvanta-backend.dump"; }
+std::filesystem::path dumpFile() {
+  if (const char* handed = std::getenv(DUMP_FILE_VAR); handed && *handed) return handed;
+  return base::privateDir() / ("carvanta-backend-" + std::to_string(::getpid()) + ".dump");
+}
+
+void removeDumpFile() noexcept {
+  try {
+    if (const char* handed = std::getenv(DUMP_FILE_VAR); handed && *handed) return;  // the host's, not ours
+    std::error_code ignored;
+    std::filesystem::remove(dumpFile(), ignored);
+  } catch (...) {  // no private folder: nothing was written there
+  }
+}
 
 void dumpConf(const Json& conf) {
   checkConfig(conf);

@@ -73,9 +73,14 @@ std::string errorKind(const std::exception_ptr& error);
 // name, password, query and fragment, so that no key written into it leaks.
 std::string loggableUrl(const std::string& url);
 
-// The dump file "carvanta-backend.dump" in the per-user private folder (mode 0700,
-// the file 0600, written through a temporary name and a rename).
+// The dump file of this backend. A host has a file of its own, "carvanta-backend-<pid>.dump" in
+// the per-user private folder (mode 0700, the file 0600, written through a temporary name and a
+// rename), so that hosts with different configurations do not overwrite each other; it hands the
+// path to its solver processes in $CARV_CONF_DUMP, and removes the file at its stop.
+inline constexpr const char* DUMP_FILE_VAR = "CARV_CONF_DUMP";
 std::filesystem::path dumpFile();
+// Removes this process's own dump file, when there is one; never throws.
+void removeDumpFile() noexcept;
 // Writes the configuration to the dump file.
 void dumpConf(const base::Json& conf);
 // A fresh configuration read from the dump file.

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "base/paths.h"
+#include "osm_data/tools.h"
 #include "carvantaCore/convert/convertX.h"
 #include "carvantaCore/common/exception.h"
 #include "carvantaCore/geo/geoService.h"
@@ -24,6 +25,7 @@ namespace {
 // web-service configuration, modra's dumps) somewhere else: the host resolves it once and hands it on.
 JobSettings withPrivateDir(JobSettings settings) {
   settings.extraEnv.push_back(std::string(base::PRIVATE_DIR_VAR) + "=" + base::privateDir().string());
+  settings.extraEnv.push_back(std::string(osm_data::DUMP_FILE_VAR) + "=" + osm_data::dumpFile().string());
   return settings;
 }
 
@@ -74,6 +76,7 @@ CarvantaCore::CarvantaCore(CoreOptions options) : onStatusChange_(std::move(opti
   // checked and left in the dump file, from which the loaders of this host and of
   // its solver processes read it. Without one the host has no web services.
   if (!options.osmConfigFile.empty()) {
+    dump_.owns = true;  // a failed build may have left the file
     buildOsmConfiguration(options.osmConfigFile, options.osmLogFile);
     processMatrixService().setOsmClient(osmDataClient());
   }
@@ -208,6 +211,13 @@ Json CarvantaCore::geo(const std::string& service, const Json& request) {
   return handleGeo(service, validateGeo(service, request), *logger_);
 }
 
-void CarvantaCore::shutdown() { jobs_->shutdown(); }
+void CarvantaCore::shutdown() {
+  jobs_->shutdown();  // no solver process reads the dump any more
+  if (dump_.owns) osm_data::removeDumpFile();
+}
+
+CarvantaCore::DumpOwner::~DumpOwner() {
+  if (owns) osm_data::removeDumpFile();
+}
 
 }  // namespace carvantaCore

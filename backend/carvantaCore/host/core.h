@@ -78,6 +78,11 @@ class CarvantaCore : public CoreInterface {
   std::unique_ptr<CoreBackend> scenarioBackend_;  // the matrices of the scenario solvers
   std::mutex lock_;  // guards the map of scenario solvers; taken before the job manager's lock
   std::map<std::string, std::unique_ptr<ScenarioSolver>> scenarioSolvers_;  // by job id
+  // Removes the host's web-service dump when the core goes, also when its construction fails.
+  struct DumpOwner {
+    bool owns = false;
+    ~DumpOwner();
+  } dump_;
   std::unique_ptr<JobManager> jobs_;  // last: its threads end before the fields they use
 };
 

@@ -20,6 +20,7 @@
 #include "carvantaCore/common/paths.h"
 #include "carvantaCore/host/stdio.h"
 #include "carvantaCore/host/version.h"
+#include "osm_data/tools.h"
 
 namespace carvantaCore {
 
@@ -82,6 +83,8 @@ void readStdin(StdioServer& server, Logger& logger, int inFd) {
 }  // namespace
 
 int hostMain(int argc, char** argv) {
+  // A host writes a web-service dump of its own; one named by the environment belongs to another host.
+  ::unsetenv(osm_data::DUMP_FILE_VAR);
   HostOptions defaults;
   defaults.logPath = paths::logDir().string();
   defaults.osmConfig = paths::osmConfigFile().string();
