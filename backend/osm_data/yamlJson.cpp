@@ -115,8 +115,24 @@ Json taggedScalar(const YAML::Node& node) {
   return *value;
 }
 
-Json convert(const YAML::Node& node, int depth) {
+// A configuration is small. The bounds keep a hostile or broken one from taking the memory of the
+// host: the text's size, and the number of values once aliases are expanded (nested aliases
+// multiply: nine lists of nine aliases each are 9^9 values).
+constexpr std::size_t MAX_TEXT = 1 << 20;
+constexpr std::size_t MAX_VALUES = 100000;
+
+struct Budget {
+  std::size_t values = 0;
+  void take(const YAML::Node& node) {
+    if (++values > MAX_VALUES)
+      throw YamlError("the document is too large: more than " + std::to_string(MAX_VALUES) +
+                      " values with its aliases expanded" + where(node.Mark()));
+  }
+};
+
+Json convert(const YAML::Node& node, int depth, Budget& budget) {
   if (depth > 200) throw YamlError("the document nests too deeply" + where(node.Mark()));
+  budget.take(node);
   switch (node.Type()) {
     case YAML::NodeType::Undefined:
     case YAML::NodeType::Null:
@@ -125,7 +141,7 @@ Json convert(const YAML::Node& node, int depth) {
     case YAML::NodeType::Scalar: return taggedScalar(node);
     case YAML::NodeType::Sequence: {
       Json out = Json::array();
-      for (const YAML::Node& item : node) out.push_back(convert(item, depth + 1));
+      for (const YAML::Node& item : node) out.push_back(convert(item, depth + 1, budget));
       return out;
     }
     case YAML::NodeType::Map: {
@@ -133,8 +149,8 @@ Json convert(const YAML::Node& node, int depth) {
       for (const auto& entry : node) {
         if (!entry.first.IsScalar() && !entry.first.IsNull())
           throw YamlError("a mapping key is not a plain value" + where(entry.first.Mark()));
-        const Json key = convert(entry.first, depth + 1);
-        out[key.is_string() ? key.get<std::string>() : base::textOf(key)] = convert(entry.second, depth + 1);
+        const Json key = convert(entry.first, depth + 1, budget);
+        out[key.is_string() ? key.get<std::string>() : base::textOf(key)] = convert(entry.second, depth + 1, budget);
       }
       return out;
     }
@@ -145,11 +161,15 @@ Json convert(const YAML::Node& node, int depth) {
 }  // namespace
 
 Json yamlToJson(const std::string& text) {
+  if (text.size() > MAX_TEXT)
+    throw YamlError("the document is too large: " + std::to_string(text.size()) + " bytes, at most " +
+                    std::to_string(MAX_TEXT));
   try {
     const std::vector<YAML::Node> documents = YAML::LoadAll(text);
     if (documents.empty()) return nullptr;
     if (documents.size() > 1) throw YamlError("expected a single document, found " + std::to_string(documents.size()));
-    return convert(documents.front(), 0);
+    Budget budget;
+    return convert(documents.front(), 0, budget);
   } catch (const YAML::Exception& e) {
     throw YamlError(e.what());
   }

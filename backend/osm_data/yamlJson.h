@@ -4,6 +4,7 @@
 // "_"), reals (a dot required; .inf, .nan), truth values (true/yes/on, false/no/off
 // in their three spellings) and null (~, null, empty). Dates and times stay texts.
 // Quoted scalars and !!str are texts; other tags than the core ones are refused.
+// A text above 1 MiB, or above 100000 values once its aliases are expanded, is refused.
 #include <stdexcept>
 #include <string>
 

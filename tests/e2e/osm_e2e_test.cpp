@@ -26,6 +26,38 @@ Json answerOf(StdioProcess& host, int id, const std::string& method, const Json&
   return host.readAnswer(id);
 }
 
+// A configuration file whose matrix and routing servers are the fake service.
+std::string writeOrsConfiguration(const fakes::TempFolder& folder, const fakes::FakeOrs& ors, const char* name) {
+  const std::string file = (folder / name).string();
+  std::ofstream(file) << "servers:\n"
+                      << "  matrix:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/matrix', api_key: K}\n"
+                      << "  routing:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/directions', api_key: K}\n"
+                      << "  geocoding:\n    - {type: photon, url: 'http://127.0.0.1:9/photon'}\n"
+                      << "proxies: {}\nlogging: false\n";
+  return file;
+}
+
+// Every start of a host checks the matrix server once with a request of its own.
+std::size_t matrixRequests(const fakes::FakeOrs& ors) {
+  std::size_t n = 0;
+  for (const auto& rq : ors.requests()) n += rq.path.find("/matrix") != std::string::npos;
+  return n;
+}
+
+// One matrix request through a host whose log folder (and so cache folder) is `logDir`; its log text.
+std::string matrixThroughAHost(const std::string& configuration, const fs::path& logDir, const char* source = "osm") {
+  StdioProcess host({.args = {"--osmConfig", configuration}, .env = {{"CARV_LOG_DIR", logDir.string()}}});
+  const Json ready = host.readMessage();
+  EXPECT_EQ(ready.value("method", ""), "ready") << ready << host.stderrText();
+  const Json points = Json::array({Json::array({52.5, 13.4}), Json::array({52.52, 13.45})});
+  const Json matrix = answerOf(host, 1, "matrix", {{"coordinates", points}});
+  EXPECT_TRUE(matrix.contains("result")) << matrix;
+  EXPECT_EQ(matrix["result"]["matrixInfo"]["source"], source) << matrix;
+  host.closeInput();
+  EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+  return base::readFile(logDir / "carvantaLocal.log");
+}
+
 TEST(OsmE2e, TheHostAnswersGeoRequestsFromTheConfiguredServers) {
   fakes::FakeOrs ors;
   fakes::FakePhoton photon;
@@ -71,7 +103,8 @@ TEST(OsmE2e, TheHostAnswersGeoRequestsFromTheConfiguredServers) {
   // Every request carried the key; the host's dump holds it privately, the request log never.
   for (const auto& rq : ors.requests()) EXPECT_EQ(rq.header("Authorization"), "KEY-E2E") << rq.path;
   struct stat st {};
-  ASSERT_EQ(::stat(osm_data::dumpFile().c_str(), &st), 0);
+  const fs::path dump = base::privateDir() / ("carvanta-backend-" + std::to_string(host.pid()) + ".dump");
+  ASSERT_EQ(::stat(dump.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   const auto log = fakes::logLines(host.logDir() / "carvanta.log");
   ASSERT_FALSE(log.empty());
@@ -84,6 +117,44 @@ TEST(OsmE2e, TheHostAnswersGeoRequestsFromTheConfiguredServers) {
   host.send(R"({"jsonrpc": "2.0", "id": 9, "method": "shutdown"})");
   host.readToEnd();
   EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+  EXPECT_FALSE(fs::exists(dump));  // the host removes its own dump at its stop
+}
+
+// Two hosts with different configurations: each one's solver processes use its own servers, and
+// each dump is gone when its host has stopped.
+TEST(OsmE2e, EachHostKeepsItsOwnConfiguration) {
+  fakes::FakeOrs first, second;
+  fakes::TempFolder folder;
+  const std::string firstFile = writeOrsConfiguration(folder, first, "first.yml");
+  const std::string secondFile = writeOrsConfiguration(folder, second, "second.yml");
+  StdioProcess a({.args = {"--osmConfig", firstFile, "--noMatrixCache"}});
+  ASSERT_EQ(a.readMessage().value("method", ""), "ready") << a.stderrText();
+  StdioProcess b({.args = {"--osmConfig", secondFile, "--noMatrixCache"}});
+  ASSERT_EQ(b.readMessage().value("method", ""), "ready") << b.stderrText();
+  const Json points = Json::array({Json::array({52.5, 13.4}), Json::array({52.52, 13.45}), Json::array({52.49, 13.5})});
+  const std::size_t firstBefore = matrixRequests(first), secondBefore = matrixRequests(second);
+  for (StdioProcess* host : {&a, &b}) {
+    const Json submitted = answerOf(*host, 1, "solve", {{"type", "tsp"}, {"coordinates", points}});
+    ASSERT_TRUE(submitted.contains("result")) << submitted;
+    Json last;
+    for (std::string status; status.empty() || status == "waiting" || status == "running";) {
+      last = host->readMessage();
+      if (last.value("method", "") == "jobStatus") status = last["params"]["status"].get<std::string>();
+    }
+    EXPECT_EQ(last["params"]["status"], "solution") << last;
+  }
+  EXPECT_EQ(matrixRequests(first), firstBefore + 1);
+  EXPECT_EQ(matrixRequests(second), secondBefore + 1);
+  const fs::path dumpA = base::privateDir() / ("carvanta-backend-" + std::to_string(a.pid()) + ".dump");
+  const fs::path dumpB = base::privateDir() / ("carvanta-backend-" + std::to_string(b.pid()) + ".dump");
+  EXPECT_TRUE(fs::exists(dumpA) && fs::exists(dumpB));
+  a.closeInput();
+  EXPECT_EQ(a.waitExit(), 0) << a.stderrText();
+  EXPECT_FALSE(fs::exists(dumpA));
+  EXPECT_TRUE(fs::exists(dumpB));
+  b.closeInput();
+  EXPECT_EQ(b.waitExit(), 0) << b.stderrText();
+  EXPECT_FALSE(fs::exists(dumpB));
 }
 
 // A solver process runs with TMPDIR at a folder of its own; without XDG_RUNTIME_DIR it still reads the
@@ -120,38 +191,6 @@ TEST(OsmE2e, ASolverProcessReadsTheHostsConfigurationWithoutARuntimeFolder) {
   }
   host.closeInput();
   EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
-}
-
-// A configuration file whose matrix and routing servers are the fake service.
-std::string writeOrsConfiguration(const fakes::TempFolder& folder, const fakes::FakeOrs& ors, const char* name) {
-  const std::string file = (folder / name).string();
-  std::ofstream(file) << "servers:\n"
-                      << "  matrix:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/matrix', api_key: K}\n"
-                      << "  routing:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/directions', api_key: K}\n"
-                      << "  geocoding:\n    - {type: photon, url: 'http://127.0.0.1:9/photon'}\n"
-                      << "proxies: {}\nlogging: false\n";
-  return file;
-}
-
-// Every start of a host checks the matrix server once with a request of its own.
-std::size_t matrixRequests(const fakes::FakeOrs& ors) {
-  std::size_t n = 0;
-  for (const auto& rq : ors.requests()) n += rq.path.find("/matrix") != std::string::npos;
-  return n;
-}
-
-// One matrix request through a host whose log folder (and so cache folder) is `logDir`; its log text.
-std::string matrixThroughAHost(const std::string& configuration, const fs::path& logDir, const char* source = "osm") {
-  StdioProcess host({.args = {"--osmConfig", configuration}, .env = {{"CARV_LOG_DIR", logDir.string()}}});
-  const Json ready = host.readMessage();
-  EXPECT_EQ(ready.value("method", ""), "ready") << ready << host.stderrText();
-  const Json points = Json::array({Json::array({52.5, 13.4}), Json::array({52.52, 13.45})});
-  const Json matrix = answerOf(host, 1, "matrix", {{"coordinates", points}});
-  EXPECT_TRUE(matrix.contains("result")) << matrix;
-  EXPECT_EQ(matrix["result"]["matrixInfo"]["source"], source) << matrix;
-  host.closeInput();
-  EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
-  return base::readFile(logDir / "carvantaLocal.log");
 }
 
 // A link or a folder in the cache's place is never opened: the host warns and runs without a cache,
@@ -204,15 +243,39 @@ TEST(OsmE2e, AReadOnlyMatrixCacheIsStillRead) {
   EXPECT_EQ(fs::last_write_time(cache), written);
 }
 
+// Nested aliases: nine lists of nine aliases each would expand to 9^9 values.
+std::string nestedAliases() {
+  std::string text = "a: &a [x, x, x, x, x, x, x, x, x]\n";
+  for (char level = 'b'; level <= 'i'; ++level) {
+    text += std::string(1, level) + ": &" + level + " [";
+    for (int k = 0; k < 9; ++k) text += std::string(k ? ", *" : "*") + static_cast<char>(level - 1);
+    text += "]\n";
+  }
+  return text + "servers: {matrix: [], routing: [], geocoding: []}\n";
+}
+
+// A configuration that cannot be used ends the start with a notification that says why.
 TEST(OsmE2e, ABadConfigurationFailsTheStart) {
-  fakes::TempFolder folder;
-  const std::string file = (folder / "carvanta.yml").string();
-  std::ofstream(file) << "servers: {matrix: [{type: google, url: x}], routing: [], geocoding: []}\n";
-  StdioProcess host({.args = {"--osmConfig", file}});
-  const Json message = host.readMessage();
-  EXPECT_EQ(message.value("method", ""), "error") << message;
-  EXPECT_THAT(message.dump(), ::testing::HasSubstr("Server type google has not been implemented yet"));
-  EXPECT_EQ(host.waitExit(), 1);
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"servers: {matrix: [{type: google, url: x}], routing: [], geocoding: []}\n",
+       "Server type google has not been implemented yet"},
+      {nestedAliases(), "the document is too large: more than 100000 values with its aliases expanded"},
+      {"servers: {}\n#" + std::string(1 << 20, 'x') + "\n", "the document is too large: 1048590 bytes, at most 1048576"},
+  };
+  for (const auto& c : cases) {
+    fakes::TempFolder folder;
+    const std::string file = (folder / "carvanta.yml").string();
+    std::ofstream(file) << c.text;
+    StdioProcess host({.args = {"--osmConfig", file}});
+    const Json message = host.readMessage();
+    EXPECT_EQ(message.value("method", ""), "error") << message;
+    EXPECT_THAT(message["params"].value("message", ""), ::testing::StartsWith("start failed: "));
+    EXPECT_THAT(message.dump(), ::testing::HasSubstr(c.message));
+    EXPECT_EQ(host.waitExit(), 1);
+  }
 }
 
 }  // namespace
