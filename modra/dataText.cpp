@@ -14,8 +14,9 @@ namespace {
 // Real values beyond this stand for the infinities; MathProg has no word for them.
 constexpr const char* kPlusInfinity = "1e308";
 constexpr const char* kMinusInfinity = "-1e308";
-// A range that expands to more elements than this is refused.
-constexpr std::int64_t kMaxRangeElements = 100'000'000;
+// The ranges of one data text expand to at most this many elements in all: far more than the
+// node sets of a real model, and about 150 MB with the translator's copy (10^8 took 4 GB).
+constexpr std::int64_t kMaxRangeElements = 1'000'000;
 
 struct Token {
   bool quoted = false;
@@ -227,13 +228,20 @@ class Translator {
     }
     if (!from || !step || !to) throw DataTextError("'" + s + "' is not a range n..m or n(k)m", lineNo);
     if (*step == 0) throw DataTextError("the step of range '" + s + "' is 0", lineNo);
-    std::int64_t count = (*step > 0 ? (*to >= *from ? (*to - *from) / *step + 1 : 0)
-                                    : (*to <= *from ? (*from - *to) / -*step + 1 : 0));
-    if (count > kMaxRangeElements) throw DataTextError("range '" + s + "' has too many elements", lineNo);
+    // Counted in 128 bits: the span of -9223372036854775808..0 does not fit in 64.
+    const __int128 span = static_cast<__int128>(*to) - *from, by = *step;
+    const __int128 count128 = (span == 0 || (span > 0) == (by > 0)) ? span / by + 1 : 0;
+    if (count128 > kMaxRangeElements - rangeElements_)
+      throw DataTextError("range '" + s + "' has too many elements: the ranges of the data may have " +
+                              std::to_string(kMaxRangeElements) + " elements in all",
+                          lineNo);
+    const auto count = static_cast<std::int64_t>(count128);
+    rangeElements_ += count;
     Elements& elements = sets_[block_.name];
     elements.reserve(static_cast<std::size_t>(count));
-    for (std::int64_t i = 0, v = *from; i < count; ++i, v += *step) {
-      elements.push_back(std::to_string(v));
+    for (std::int64_t i = 0; i < count; ++i) {
+      // i * step alone may pass the 64-bit range; from + i * step lies between from and to
+      elements.push_back(std::to_string(static_cast<std::int64_t>(*from + static_cast<__int128>(i) * *step)));
       out_.mathProg += ' ';
       out_.mathProg += elements.back();
     }
@@ -359,6 +367,7 @@ class Translator {
   TranslatedData out_;
   std::map<std::string, Elements> sets_;
   OpenBlock block_;
+  std::int64_t rangeElements_ = 0;  // of every range so far
 };
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "modra/run.h"
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "base/paths.h"
 #include "modra/arcSets.h"
+#include "modra/cbcRunner.h"
 #include "modra/commandLine.h"
 #include "modra/dataText.h"
 #include "modra/directives.h"
@@ -17,6 +21,7 @@
 #include "modra/shutdown.h"
 #include "modra/solutionBuilder.h"
 #include "modra/solver.h"
+#include "modra/watchdog.h"
 
 #ifndef CARVANTA_CBC_PROGRAM
 #define CARVANTA_CBC_PROGRAM "/usr/bin/cbc"
@@ -58,6 +63,12 @@ std::string readText(const fs::path& path) {
   std::ostringstream buf;
   buf << in.rdbuf();
   return buf.str();
+}
+
+std::string secondsText(double seconds) {
+  std::ostringstream text;
+  text << seconds;
+  return text.str();
 }
 
 std::string withoutExtension(const std::string& path) {
@@ -147,7 +158,12 @@ class Run {
       writeResultFile(folder.data(), data.mathProg);
       input.dataPath = folder.data().string();
     }
-    Translation translation = translateModel(input, [this](std::string_view l) { progress(l); });
+    Translation translation;
+    {
+      std::optional<Watchdog> watchdog;
+      if (line_.settings.timeLimit) watchdog.emplace(translationLimit(), [this] { stopTranslation(); });
+      translation = translateModel(input, [this](std::string_view l) { progress(l); });
+    }
     messages_.insert(messages_.end(), translation.messages.begin(), translation.messages.end());
     if (!translation.problem || hasErrors(messages_)) return finish(nullptr);
     Problem& problem = *translation.problem;
@@ -195,10 +211,31 @@ class Run {
     return std::nullopt;
   }
 
-  int finish(const SolutionFile* solution) {
-    const bool errors = hasErrors(messages_);
+  // The translation may take the solver's time limit and the solver's grace on top; GLPK cannot be
+  // stopped from inside, so past that the program ends.
+  std::chrono::milliseconds translationLimit() const {
+    const auto limit = std::chrono::milliseconds(static_cast<long long>(std::ceil(*line_.settings.timeLimit * 1000)));
+    return limit + graceFor(limit);
+  }
+
+  // On the watchdog's thread while GLPK still translates: the messages file says why, the run folder
+  // goes, and the program ends as after any other error of the model (exit code 0).
+  [[noreturn]] void stopTranslation() {
+    std::vector<Message> messages = messages_;
+    messages.push_back(errorMessage("model", modelName_,
+                                    "the translation of the model ran past the time limit of " +
+                                        secondsText(*line_.settings.timeLimit) + " s and was stopped"));
+    try {
+      writeResultFile(line_.messagesFile, messagesFileText(messages));
+    } catch (...) {  // the end matters more than the file
+    }
+    shutdown::endRun(0);
+  }
+
+  std::string messagesFileText(const std::vector<Message>& messages) const {
+    const bool errors = hasErrors(messages);
     bool warnings = false;
-    for (const Message& m : messages_)
+    for (const Message& m : messages)
       if (m.type == "warning") warnings = true;
     MessagesFile file;
     file.instanceName = modelName_;
@@ -206,10 +243,14 @@ class Run {
     file.message = errors ? "Modra finished with errors" : warnings ? "Modra finished with warnings"
                                                                     : "Modra finished normally";
     file.version = std::string("modra ") + CARVANTA_MODRA_VERSION + " (" + translatorVersion() + ", CBC)";
-    file.messages = messages_;
+    file.messages = messages;
+    return messagesText(file);
+  }
+
+  int finish(const SolutionFile* solution) {
     try {
       if (solution) writeResultFile(line_.solutionFile, solutionText(*solution));
-      writeResultFile(line_.messagesFile, messagesText(file));
+      writeResultFile(line_.messagesFile, messagesFileText(messages_));
     } catch (const std::exception& e) {
       io_.err << "modra: " << e.what() << '\n';
       return 1;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -277,6 +278,29 @@ TEST_F(ModraProgramTest, ModelAndDataErrorsAreMessagesWithTheirLocation) {
   }
 }
 
+// Ranges are counted without overflow, and all ranges of the data together stay within a bound
+// that real models never reach; the refusal is a message of the data.
+TEST_F(ModraProgramTest, RangesBeyondTheirBoundAreDataErrors) {
+  const struct {
+    std::string data;
+    std::string description;
+  } cases[] = {
+      {"%I set < 1..2 >\n%J set < -9223372036854775808..0 >\n", "range '-9223372036854775808..0'"},
+      {"%I set < 1..2 >\n%J set < 0(2)9223372036854775807 >\n", "range '0(2)9223372036854775807'"},
+      {"%I set < 1..600000 >\n%J set < 1..600000 >\n", "range '1..600000'"},
+  };
+  for (const auto& c : cases) {
+    Finished f = run(args("transport.modra", {}, {"-data-stdin", "{}.mdat"}), c.data);
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    Messages m = readMessages(mmsg());
+    EXPECT_EQ(m.status, "error") << c.data;
+    ASSERT_EQ(m.list.size(), 1u) << c.data;
+    EXPECT_EQ(m.list[0].location, "transport.mdat:2") << c.data;
+    EXPECT_EQ(m.list[0].description,
+              c.description + " has too many elements: the ranges of the data may have 1000000 elements in all");
+  }
+}
+
 TEST_F(ModraProgramTest, UnknownOptionsAreWarnings) {
   Finished f = run(args("infeasible.modra", {"-opt", "highs", "presolve=off", "-colour", "red"}, {}));
   ASSERT_EQ(f.exitCode, 0) << f.err;
@@ -356,6 +380,30 @@ TEST_F(ModraProgramTest, TimeLimitZeroIsTheSmallestLimitNotASignal) {
   Solution s = readSolution(msol());
   EXPECT_NE(s.general["solverMsg"].find("Time limit"), std::string::npos) << s.general["solverMsg"];
   EXPECT_EQ(f.err.find("signal"), std::string::npos) << f.err;
+}
+
+// GLPK's translation cannot be stopped from inside: past the time limit and the solver's grace the
+// program ends with the reason in the messages file and leaves no run folder.
+TEST_F(ModraProgramTest, TranslationPastTheTimeLimitIsStoppedWithAMessage) {
+  const fs::path tmp = dir_ / "tmp";
+  fs::create_directory(tmp);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const auto start = std::chrono::steady_clock::now();
+  Finished f = run(args("slow_translation.modra", {"-opt", "highs", "time_limit=1"}, {}));
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (before) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  Messages m = readMessages(mmsg());
+  EXPECT_EQ(m.status, "error");
+  ASSERT_EQ(m.list.size(), 1u);
+  EXPECT_EQ(m.list[0].location, "slow_translation.modra");
+  EXPECT_EQ(m.list[0].description, "the translation of the model ran past the time limit of 1 s and was stopped");
+  EXPECT_FALSE(fs::exists(msol()));
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_LT(took, 60s);  // 1 s and the grace of 3 s; the whole translation takes minutes
 }
 
 // The command line of a running process, its arguments split at the NUL bytes.

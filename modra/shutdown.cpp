@@ -28,14 +28,16 @@ void copyPath(char* target, const std::filesystem::path& path) {
   target[kMaxPath - 1] = '\0';
 }
 
-extern "C" void onSignal(int sig) {
+[[noreturn]] void undoAndExit(int status) {
   if (state.child > 0) ::kill(static_cast<pid_t>(state.child), SIGKILL);
   if (state.armed) {
     for (std::size_t i = 0; i < state.fileCount; ++i) ::unlink(state.files[i]);
     ::rmdir(state.folder);
   }
-  ::_exit(128 + sig);
+  ::_exit(status);
 }
+
+extern "C" void onSignal(int sig) { undoAndExit(128 + sig); }
 
 }  // namespace
 
@@ -59,6 +61,8 @@ void setRunFolder(const std::filesystem::path& folder, const std::vector<std::fi
 }
 
 void setSolverChild(pid_t pid) { state.child = pid; }
+
+void endRun(int status) { undoAndExit(status); }
 
 void forget() {
   state.child = 0;

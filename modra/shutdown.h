@@ -19,4 +19,8 @@ void setRunFolder(const std::filesystem::path& folder, const std::vector<std::fi
 void setSolverChild(pid_t pid);
 void forget();
 
+// Ends the run now as a signal would (the solver child killed, the run folder removed), with
+// exit status `status`; for a watchdog whose limit has passed.
+[[noreturn]] void endRun(int status);
+
 }  // namespace modra::shutdown
