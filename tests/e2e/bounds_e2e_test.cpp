@@ -6,12 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "base/json.h"
-#include "tests/e2e/stdioProcess.h"
+#include "tests/e2e/hostTest.h"
 
 namespace e2e {
 namespace {
@@ -42,43 +40,7 @@ Json twoCustomers(Json demandA = 1, Json capacity = 3, Json count = 1, Json wind
             {{"name", "Tour"}, {"type", "tsp"}, {"parameters", {{"tourType", "circle"}}}}}}};
 }
 
-class BoundsE2e : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
-    const Json ready = host->readMessage();
-    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
-  }
-  void TearDown() override {
-    call("shutdown", Json::object());
-    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
-    EXPECT_TRUE(host->leftovers().empty());
-  }
-
-  Json call(const std::string& method, const Json& params) {
-    const std::string id = "r" + std::to_string(++requests);
-    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
-    return host->readAnswer(id, &seen);
-  }
-  // The answer of `result` once the job of an accepted call has ended.
-  Json ended(const Json& accepted) {
-    EXPECT_TRUE(accepted.contains("result")) << accepted.dump();
-    if (!accepted.contains("result")) return Json::object();
-    const Json id = accepted["result"]["id"];
-    for (std::size_t i = 0;; ++i) {
-      if (i == seen.size()) seen.push_back(host->readMessage());
-      const Json& m = seen[i];
-      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
-      const std::string status = m["params"]["status"];
-      if (status != "waiting" && status != "running") break;
-    }
-    return call("result", {{"id", id}}).value("result", Json::object());
-  }
-
-  std::unique_ptr<StdioProcess> host;
-  std::vector<Json> seen;
-  int requests = 0;
-};
+using BoundsE2e = HostTest;
 
 // A scenario value that no solver could use is refused before a job exists, and the message names it.
 TEST_F(BoundsE2e, ScenarioValuesThatNoSolverCanUseAreRefusedWithTheirNodeOrVehicle) {
