@@ -81,6 +81,8 @@ class ContLocation {
   base::Json getDistances() const;         // p rows of n, km
   base::Json getCustomerDistances() const;  // per customer the km to its farthest supplier
   std::int64_t getNrOfIterations() const { return nrOfIterations_; }
+  // The starts that the last solve ran (the time budget may end it early).
+  std::int64_t startsDone() const { return startsDone_; }
 
   // What the constructor derived, for the tests of the checks.
   std::int64_t n() const { return n_; }
@@ -154,6 +156,7 @@ class ContLocation {
   std::optional<Points> X_;
   std::optional<Matrix> flows_;
   std::int64_t nrOfIterations_ = 0;
+  std::int64_t startsDone_ = 0;
   double deadline_ = 0;
   LocationSettings settings_;
   Clock clock_;

@@ -47,9 +47,11 @@ void ContLocation::log(const std::string& line) const {
 void ContLocation::solve() {
   deadline_ = now() + static_cast<double>(maxSolvingTime_);
   solutionStatus_ = false;
+  startsDone_ = 0;
   std::optional<Solution> best;
   for (std::int64_t start = 0; start < nrOfStarts_; ++start) {
     if (start > 0 && now() > deadline_) break;
+    ++startsDone_;
     std::optional<Points> X;
     if (start == 0) X = discreteStart_();
     if (!X) X = randomStart_();

@@ -89,6 +89,7 @@ TEST_F(ContLocationSolve, TwoSolvesOfOneInputAreBitIdentical) {
     }
     EXPECT_NEAR(a->getObjValue(), centre ? largest : sum, 1e-6);
     EXPECT_GE(a->getNrOfIterations(), 3);
+    EXPECT_EQ(a->startsDone(), 3);
   }
   const std::vector<std::string> lines = linesOf(kContLocationLogger);
   ASSERT_FALSE(lines.empty());
@@ -200,6 +201,7 @@ TEST_F(ContLocationSolve, AnExhaustedBudgetEndsAfterTheFirstStart) {
   m.solve();
   ASSERT_TRUE(m.isSolution());
   EXPECT_EQ(m.getNrOfIterations(), 1);  // the first accepted iteration, then the deadline
+  EXPECT_EQ(m.startsDone(), 1);
   int starts = 0;
   for (const std::string& line : linesOf(kContLocationLogger)) starts += line.starts_with("    ... start ");
   EXPECT_EQ(starts, 1);
