@@ -212,13 +212,15 @@ TEST_F(ContlocE2e, RefusedItemsEndTheJobWithTheirMessage) {
     EXPECT_EQ(status["status"], "error") << status.dump();
     EXPECT_NE(status.dump().find(c.message), std::string::npos) << status.dump();
   }
-  // The default section refuses more than 2000 customers before a model is built.
+  // The default sections refuse more than 1000 customers before a model is built.
   Json many = Json::array();
-  for (int i = 0; i < 2001; ++i) many.push_back({50 + (i % 50) * 0.01, 10 + (i / 50) * 0.01});
-  const Json status = jobEnd({{"type", "contpmedian"}, {"p", 1}, {"coordinates", many}});
-  EXPECT_EQ(status["status"], "error") << status.dump();
-  EXPECT_NE(status.dump().find("number of nodes 2001 size exceeds maximum of 2000"), std::string::npos)
-      << status.dump();
+  for (int i = 0; i < 1001; ++i) many.push_back({50 + (i % 50) * 0.01, 10 + (i / 50) * 0.01});
+  for (const char* type : {"contpmedian", "contpcentre"}) {
+    const Json status = jobEnd({{"type", type}, {"p", 1}, {"coordinates", many}});
+    EXPECT_EQ(status["status"], "error") << status.dump();
+    EXPECT_NE(status.dump().find("number of nodes 1001 size exceeds maximum of 1000"), std::string::npos)
+        << status.dump();
+  }
 }
 
 // The customers of kCustomers with their demands (the sixth without one, so 1)

@@ -37,7 +37,10 @@ struct CoreOptions {
 };
 
 // The largest number of customers of a continuous location problem by default.
-inline constexpr int CONT_LOCATION_MAX_NODES = 2000;
+// The first start of these models is a discrete problem on every customer as a
+// candidate site: at 1000 customers its modelling-language run peaks near
+// 2.7 GB (about four times that at 2000).
+inline constexpr int CONT_LOCATION_MAX_NODES = 1000;
 
 // DEFAULT_CONF: the configuration defaults.
 base::Json defaultConf();

@@ -22,8 +22,8 @@ TEST(CarvantaCore, ConfKeepsDefaultsAndReplacesGivenSectionsWhole) {
   EXPECT_EQ(conf["serviceIntervall"], 30);
   EXPECT_EQ(conf["defaultMaxRunTime"], 600);
   EXPECT_EQ(conf["tpp"], (Json{{"solverLogFile", "/l/HiGHS.log"}}));
-  EXPECT_EQ(conf["contpmedian"], (Json{{"maxNodes", 2000}}));
-  EXPECT_EQ(conf["contpcentre"], (Json{{"maxNodes", 2000}}));
+  EXPECT_EQ(conf["contpmedian"], (Json{{"maxNodes", 1000}}));
+  EXPECT_EQ(conf["contpcentre"], (Json{{"maxNodes", 1000}}));
   EXPECT_TRUE(conf["matrixCacheFile"].is_null());  // no workDir
   for (const ProblemKind& kind : PROBLEM_KINDS) {
     const std::string name(kind.name);
