@@ -151,7 +151,9 @@ class ScenrouteE2e : public ::testing::Test {
     EXPECT_TRUE(answer.contains("result")) << answer.dump();
     if (!answer.contains("result")) return Json::object();
     const std::string id = answer["result"]["id"];
-    EXPECT_EQ(answer["result"]["status"], "waiting");
+    // The answer shows the job as it is when answered: a free slot may already run it.
+    const std::string status = answer["result"]["status"];
+    EXPECT_TRUE(status == "waiting" || status == "running") << status;
     finalStatus(id);
     const Json result = call("result", {{"id", id}});
     EXPECT_TRUE(result.contains("result")) << result.dump();
