@@ -93,14 +93,6 @@ void AppState::takeScenario(Scenario scenario) {
 
 void AppState::setScenario(Scenario scenario) { takeScenario(std::move(scenario)); }
 
-void AppState::edit(const std::function<void(Scenario&)>& change) {
-  change(scenario_);
-  ++coordinatesRevision;
-  unsaved = true;
-  ++editCount;
-  notify();
-}
-
 // ---- backend ----
 
 BackendSettings AppState::loadBackendSettings() {
@@ -279,7 +271,8 @@ std::vector<std::string> AppState::checks(const Problem& p) {
   if (!spec) return out;
   if (spec->networkUse == NetworkUse::required && !p.network()) out.push_back(strings_.call("ui.net.required"));
   for (const Message& m : spec->validateParameters(p.parameters())) out.push_back(strings_.message(m));
-  return out;  // the node checks come with the state's logic of nodes
+  for (std::string& finding : nodeProblems()) out.push_back(std::move(finding));
+  return out;
 }
 
 Task<void> AppState::solve() {
@@ -375,14 +368,26 @@ Task<void> AppState::cancel() {
 }
 
 std::optional<SolutionState> AppState::solution() {
-  if (!problemName) return std::nullopt;
+  const SolutionState* s = shown();
+  return s ? std::optional<SolutionState>(*s) : std::nullopt;
+}
+
+// The stored solution of the chosen problem while it fits the scenario's structure;
+// decided once per edit count, problem and stored solution.
+const SolutionState* AppState::shown() {
+  if (!problemName) return nullptr;
   const auto found = solutions.find(*problemName);
-  if (found == solutions.end()) return std::nullopt;
-  const auto [edges, nodes] = structure();
-  if (found->second.edges != edges) return std::nullopt;
-  for (const auto& id : found->second.nodes)
-    if (!nodes.contains(id)) return std::nullopt;
-  return found->second;
+  if (found == solutions.end()) return nullptr;
+  const std::string key = std::to_string(editCount) + "|" + *problemName;
+  if (shownKey_ == key && shownSolution_ && shownSolution_->sameAs(found->second.solution))
+    return shown_ ? &found->second : nullptr;
+  structure();
+  bool fits = found->second.edges == structureCache_.first;
+  for (const auto& id : found->second.nodes) fits = fits && structureCache_.second.contains(id);
+  shownKey_ = key;
+  shownSolution_ = found->second.solution;
+  shown_ = fits ? &found->second : nullptr;
+  return shown_;
 }
 
 bool AppState::solutionIsStale() {

@@ -22,6 +22,8 @@
 #include "app/i18n/strings.h"
 #include "app/model/clock.h"
 #include "app/model/scenario.h"
+#include "app/model/solution_analysis.h"
+#include "app/modules/module_spec.h"
 #include "app/secret_store.h"
 
 namespace app {
@@ -125,6 +127,103 @@ class AppState : public QObject {
                                                                                std::optional<GeoPoint> near);
   Task<std::optional<std::string>> postcodeAt(GeoPoint position);
 
+  // ---- Pre-solve checks (app_state_checks.cpp)
+  // The findings about the chosen problem's data, in the order of the checks.
+  std::vector<std::string> nodeProblems();
+
+  // ---- Derived views of nodes, roles and fields (app_state_views.cpp)
+  const ModuleSpec* spec() const;
+  std::optional<Network> network() const;
+  std::vector<std::string> problemRoles() const;
+  bool combinedRoles() const;
+  std::vector<std::string> assignableRoles() const;
+  bool isRelevant(const Node& node) const;
+  bool isTransit(const Node& node) const;
+  bool inNetwork(const std::string& id) const;
+  std::vector<std::string> symbolRoles(const Node& node) const;
+  std::vector<std::string> transitCandidates() const;
+  std::vector<Node> nodesOf(const std::optional<std::string>& filter) const;
+  std::vector<Node> filteredNodes() const { return nodesOf(nodeFilter); }
+  double totalDemand() const;
+  std::optional<std::int64_t> minCapacity() const;
+  std::vector<std::pair<Node, double>> deliveries(const Node& node) const;
+  std::vector<std::pair<const FieldSpec*, std::string>> nodeData(const Node& node) const;
+  std::optional<std::string> nodeFieldText(const Node& node, const FieldSpec& field) const;
+  std::optional<std::string> fieldText(const Json& value) const;
+  // A value of the shown solution's unit, or of `unit`.
+  std::string valueText(double value, const std::optional<std::string>& unit = std::nullopt);
+  std::string nameOf(const std::string& id);
+  std::string via(const JsonObject& record) const;
+  std::vector<JsonObject> connections();
+
+  // ---- Derived views of solutions (app_state_solutions.cpp)
+  bool solutionHidden();
+  JsonObject solutionParameters();
+  bool isRoute();
+  bool isTransport() const;
+  bool valuesAreTimes();
+  bool ratesAreContributions();
+  std::pair<std::string, std::string> rateLabels();
+  bool objectiveWeighted();
+  std::vector<JsonObject> solutionParts() const;
+  std::vector<std::pair<std::string, GeoPoint>> foundLocations();
+  std::vector<std::pair<std::string, bool>> openNodes();
+  std::optional<bool> customerServed(const std::string& id);
+  std::vector<std::string> networkNodeIds() const;
+  std::optional<SolutionAnalysis> analysis();
+  std::string split(const JsonObject& record) const;
+  std::string rates(const JsonObject& record);
+  bool wideData() const;
+
+  // ---- Selection, tabs and map tools (app_state_selection.cpp)
+  void setTab(DataTab tab);
+  void selectNode(const std::optional<std::string>& id, bool keepTab = false);
+  void highlightNode(const std::optional<std::string>& id);
+  void selectFlow(std::optional<int> index, bool showTab = false);
+  void selectEdge(std::optional<int> index, bool showTab = false);
+  void selectRoute(std::optional<int> index);
+  void clearHighlights();
+  void setSolutionPart(const std::optional<std::string>& part);
+  void setNodeFilter(const std::optional<std::string>& filter);
+  void moveSelection(int delta);
+  void setAddingNodes(bool on);
+  void setPlacing(bool on);
+  void setDrawingEdge(bool on);
+  // A tap on a node symbol; the translation key of a note to show, or none.
+  std::optional<std::string> tapNode(const std::string& id);
+  void tapMap(GeoPoint position);
+  void toggleWideData();
+  bool passes(const Node& node, const std::optional<std::string>& filter) const;
+
+  // ---- Editing nodes, edges and networks (app_state_edits.cpp)
+  std::optional<Node> node() const;
+  std::optional<Edge> edge() const;
+  void addNode(GeoPoint position);
+  bool addEdge(const std::string& from, const std::string& to);
+  std::optional<std::string> edgeProblem(const std::string& from, const std::string& to) const;
+  bool edgeAllowed(const std::string& from, const std::string& to) const;
+  std::optional<int> stageOf(const std::string& nodeId) const;
+  void deleteNode();
+  void deleteEdge();
+  void deleteRecord(const std::string& kind, const JsonObject& record);
+  int addAllEdges();
+  void chooseNetwork(const std::optional<std::string>& name);
+  void newNetwork(const std::string& name, bool directed);
+  std::vector<GeoPoint> edgePoints(GeoPoint from, GeoPoint to);
+  static std::string routeKey(const std::string& travelmode, GeoPoint from, GeoPoint to);
+
+  // ---- Editing problems and variants; adopting results (app_state_problems.cpp)
+  void newProblem(const std::string& kind);
+  void chooseProblem(const std::string& name);
+  void duplicateProblem(const std::string& name);
+  void deleteProblem(const std::string& name);
+  void newVariant(const std::string& name);
+  void renameVariant(const std::string& id, const std::string& name);
+  void chooseVariant(const std::optional<std::string>& id);
+  void deleteVariant(const std::string& id);
+  void openLocationsToSuppliers();
+  void adoptFoundLocations();
+
   // Fields the screens read.
   double splitRatio = 0.6;
   double listRatio = 0.5;
@@ -169,6 +268,24 @@ class AppState : public QObject {
 
   std::unique_ptr<QSettings> ownedPreferences_;  // set up by create()
   std::unique_ptr<SecretStore> ownedSecrets_;
+  // State logic: checks, views, selection and edits.
+  void keepSelectionVisible();
+  void applyProblemChoice(const std::string& name);
+  std::string coordinatesText() const;
+  int connectAll(Network& network);
+  void markDirected(Edge& edge, const Network& network) const;
+  const SolutionState* shown();
+  struct ViewCache;
+  const ViewCache& views() const;
+  void dropViews() { viewsKey_.reset(); }
+  mutable std::shared_ptr<ViewCache> views_;
+  mutable std::optional<std::string> viewsKey_;
+  std::optional<std::string> shownKey_;
+  std::optional<JsonObject> shownSolution_;
+  const SolutionState* shown_ = nullptr;
+  std::optional<JsonObject> servedResults_;
+  std::set<std::string> servedNodes_;
+
   Strings strings_;
   QSettings& preferences_;
   SecretStore& secrets_;

@@ -1,0 +1,66 @@
+#pragma once
+// Helpers shared by the state's checks, views, selection and edits (not part of
+// the state's interface).
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "app/app_state.h"
+
+namespace app {
+
+// What the views ask per node, computed once per edit count and problem.
+struct AppState::ViewCache {
+  const ModuleSpec* spec = nullptr;
+  JsonObject parameters;  // the problem's parameters (an unstored empty map when it has none)
+  std::vector<std::string> problemRoles;
+  std::unordered_set<std::string> networkIds;  // ends of the problem network's edges
+  std::vector<Node> nodes;
+  std::unordered_map<std::string, std::size_t> nodeIndex;
+};
+
+namespace logic {
+
+// The problem's parameters without creating the member.
+inline JsonObject parametersOf(const Problem& problem) {
+  const Json* v = problem.data().find("parameters");
+  return v && v->isObject() ? v->asObject() : JsonObject();
+}
+
+// A scenario's record list without creating it.
+inline JsonArray recordsOf(const Scenario& scenario, std::string_view key) {
+  const Json* v = scenario.data().find(key);
+  return v && v->isArray() ? v->asArray() : JsonArray();
+}
+
+inline bool hasRole(const Node& node, std::string_view role) {
+  const Json* roles = node.data().find("roles");
+  if (!roles || !roles->isArray()) return false;
+  for (const Json& r : roles->asArray())
+    if (r.isString() && r.asString() == role) return true;
+  return false;
+}
+
+inline bool hasAny(const Node& node, const std::vector<std::string>& roles) {
+  return std::any_of(roles.begin(), roles.end(), [&](const std::string& r) { return hasRole(node, r); });
+}
+
+inline bool contains(const std::vector<std::string>& list, std::string_view item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A value's text as ids and parameters are compared ("N1", 3 -> "3").
+inline std::string textOf(const Json& v) { return v.isString() ? v.asString() : plainText(v); }
+
+// A parameter that is an integer (2 or 2.0).
+inline std::optional<std::int64_t> integerOf(const Json& v) {
+  if (v.isInt()) return v.asInt();
+  if (v.isReal() && v.asNumber() == static_cast<double>(static_cast<std::int64_t>(v.asNumber())))
+    return static_cast<std::int64_t>(v.asNumber());
+  return std::nullopt;
+}
+
+}  // namespace logic
+}  // namespace app

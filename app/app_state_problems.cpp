@@ -1,0 +1,149 @@
+// Adding, choosing, copying and deleting problems and data variants, and taking
+// the results of a location problem back into the scenario.
+#include "app/app_state_logic.h"
+#include "app/modules/modules.h"
+
+namespace app {
+
+using namespace logic;
+
+namespace {
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+}  // namespace
+
+// The steps of choosing a problem, without the notification.
+void AppState::applyProblemChoice(const std::string& name) {
+  problemName = name;
+  dropViews();
+  if (checksShown) {
+    checksShown = false;
+    statusMessage.reset();
+    lastStatus.reset();
+  }
+  highlightedFlow.reset();
+  highlightedRoute.reset();
+  highlightedNode.reset();
+  solutionPart.reset();
+  selectedEdge.reset();
+  drawingEdge = false;
+  if (nodeFilter && !nodeFilter->empty() && *nodeFilter != "@transit" && !contains(problemRoles(), *nodeFilter))
+    nodeFilter.reset();
+  keepSelectionVisible();
+}
+
+void AppState::newProblem(const std::string& kind) {
+  const ModuleSpec* m = moduleFor(kind);
+  if (!m) return;
+  edit([&](Scenario& s) {
+    const Problem p = s.addProblem(kind, strings_.call(m->label()), m->defaultParameters());
+    problemName = p.name();
+    tab = DataTab::parameters;
+  });
+}
+
+void AppState::chooseProblem(const std::string& name) {
+  applyProblemChoice(name);
+  notify();
+}
+
+void AppState::duplicateProblem(const std::string& name) {
+  if (!scenario_.problem(name)) return;
+  JsonObject args;
+  args.set("name", name);
+  const std::string wished = strings_.call("ui.problem.copyName", args);
+  edit([&](Scenario& s) {
+    const Problem copy = s.duplicateProblem(name, wished);
+    tab = DataTab::parameters;
+    applyProblemChoice(copy.name());
+  });
+}
+
+void AppState::deleteProblem(const std::string& name) {
+  std::vector<std::string> names;
+  for (const Problem& p : scenario_.problems()) names.push_back(p.name());
+  const auto at = std::find(names.begin(), names.end(), name);
+  if (names.size() <= 1 || at == names.end()) return;
+  const bool current = problemName == name;
+  const std::string next = at + 1 != names.end() ? *(at + 1) : *(at - 1);
+  edit([&](Scenario& s) {
+    s.removeProblem(name);
+    solutions.erase(name);
+    if (current) applyProblemChoice(next);
+  });
+}
+
+void AppState::newVariant(const std::string& name) {
+  edit([&](Scenario& s) {
+    auto p = problem();
+    if (!p) return;
+    const std::string id = s.addVariant(trimmed(name), p->variant());
+    p->setVariant(id);
+  });
+}
+
+void AppState::renameVariant(const std::string& id, const std::string& name) {
+  edit([&](Scenario& s) {
+    for (JsonObject v : s.variants())
+      if (textOf(v.get("id")) == id) v.set("name", trimmed(name));
+  });
+}
+
+void AppState::chooseVariant(const std::optional<std::string>& id) {
+  edit([&](Scenario&) {
+    if (auto p = problem()) p->setVariant(id);
+  });
+}
+
+void AppState::deleteVariant(const std::string& id) {
+  edit([&](Scenario& s) { s.removeVariant(id); });
+}
+
+void AppState::openLocationsToSuppliers() {
+  const SolutionState* s = shown();
+  const Json results = s ? s->solution.get("results") : Json();
+  const Json nodesEntry = results.isObject() ? results.asObject().get("nodes") : Json();
+  const JsonObject entries = nodesEntry.isObject() ? nodesEntry.asObject() : JsonObject();
+  // Names and positions first: the edit adds nodes.
+  std::map<std::string, std::pair<GeoPoint, std::string>> found;
+  for (const auto& [id, position] : foundLocations()) found.emplace(id, std::pair{position, nameOf(id)});
+  edit([&](Scenario& sc) {
+    for (const auto& [id, entry] : entries) {
+      const JsonObject m = entry.isObject() ? entry.asObject() : JsonObject();
+      const Json open = m.get("open");
+      if (!open.isNull() && !(open.isNumber() && open.asNumber() == 1)) continue;
+      const Json load = m.get("load");
+      std::optional<Node> target;
+      if (auto f = found.find(id); f != found.end()) {
+        target = sc.addNode(f->second.first, {"supplier"});
+        JsonObject(target->data()).set("name", f->second.second);
+      } else if (auto n = sc.node(id)) {
+        std::vector<std::string> roles = n->roles();
+        if (!contains(roles, "supplier")) {
+          roles.push_back("supplier");
+          n->setRoles(roles);
+        }
+        target = n;
+      } else {
+        continue;
+      }
+      if ((*target)["supply"].isNull() && load.isNumber()) target->set("supply", load);
+    }
+  });
+}
+
+void AppState::adoptFoundLocations() {
+  std::vector<std::tuple<std::string, GeoPoint, std::string>> found;
+  for (const auto& [id, position] : foundLocations()) found.emplace_back(id, position, nameOf(id));
+  edit([&](Scenario& s) {
+    for (const auto& [id, position, name] : found) {
+      const Node n = s.addNode(position, {"candidate"});
+      JsonObject(n.data()).set("name", name);
+    }
+  });
+}
+
+}  // namespace app

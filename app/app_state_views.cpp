@@ -1,0 +1,306 @@
+// What the screens read about nodes: the chosen problem's module, network and
+// roles, relevance and transit nodes, node lists and the texts of node values.
+#include <cmath>
+
+#include "app/app_state_logic.h"
+#include "app/model/clock.h"
+#include "app/modules/modules.h"
+
+namespace app {
+
+using namespace logic;
+
+const AppState::ViewCache& AppState::views() const {
+  const std::string key = std::to_string(editCount) + "|" + problemName.value_or("");
+  if (views_ && viewsKey_ == key) return *views_;
+  auto v = std::make_shared<ViewCache>();
+  if (auto p = problem()) {
+    v->spec = moduleFor(p->type());
+    v->parameters = parametersOf(*p);
+  }
+  if (v->spec) {
+    v->problemRoles = v->spec->problemRoles(v->parameters);
+  } else {
+    for (std::string_view r : roleOrder) v->problemRoles.emplace_back(r);
+  }
+  if (auto net = network())
+    for (const Edge& e : net->edges()) {
+      v->networkIds.insert(textOf(e.data().get("from")));
+      v->networkIds.insert(textOf(e.data().get("to")));
+    }
+  v->nodes = scenario_.nodes();
+  for (std::size_t i = 0; i < v->nodes.size(); ++i) v->nodeIndex.emplace(v->nodes[i].id(), i);
+  views_ = v;
+  viewsKey_ = key;
+  return *views_;
+}
+
+const ModuleSpec* AppState::spec() const {
+  auto p = problem();
+  return p ? moduleFor(p->type()) : nullptr;
+}
+
+std::optional<Network> AppState::network() const {
+  auto p = problem();
+  if (!p) return std::nullopt;
+  const Json* name = p->data().find("network");
+  if (!name || !name->isString()) return std::nullopt;
+  return scenario_.network(name->asString());
+}
+
+std::vector<std::string> AppState::problemRoles() const { return views().problemRoles; }
+
+bool AppState::combinedRoles() const {
+  const ModuleSpec* s = spec();
+  return s && s->group == ModuleGroup::location;
+}
+
+std::vector<std::string> AppState::assignableRoles() const {
+  std::vector<std::string> roles = problemRoles();
+  const ModuleSpec* s = views().spec;
+  if (s && s->networkUse == NetworkUse::required && !roles.empty() && !contains(roles, "transit"))
+    roles.push_back("transit");
+  return roles;
+}
+
+bool AppState::inNetwork(const std::string& id) const { return views().networkIds.contains(id); }
+
+bool AppState::isTransit(const Node& node) const {
+  const ViewCache& v = views();
+  if (!v.spec || v.spec->networkUse != NetworkUse::required || hasAny(node, v.problemRoles)) return false;
+  if (v.networkIds.contains(node.id())) return true;
+  // "transit" is assignable exactly when the module has roles and none of them is transit.
+  return hasRole(node, "transit") && !v.problemRoles.empty();
+}
+
+bool AppState::isRelevant(const Node& node) const {
+  if (!node.active()) return false;
+  const ViewCache& v = views();
+  if (!v.spec) return hasAny(node, v.problemRoles);
+  if (v.spec->usesAllNodes || hasAny(node, v.problemRoles)) return true;
+  return v.spec->networkUse == NetworkUse::required && (v.networkIds.contains(node.id()) || isTransit(node));
+}
+
+std::vector<std::string> AppState::symbolRoles(const Node& node) const {
+  const ViewCache& v = views();
+  const std::string id = node.id();
+  const auto param = [&](std::string_view key) {
+    const Json* value = v.parameters.find(key);
+    return value && !value->isNull() ? std::optional<std::string>(textOf(*value)) : std::nullopt;
+  };
+  if (v.spec && v.spec->usesAllNodes) {
+    const auto tour = param("tourType");
+    const bool withStart = tour != "openStart" && tour != "free";
+    if (withStart && param("startNode") == id) return {"supplier"};
+    return {"customer"};
+  }
+  if (v.spec && v.spec->id == "cpp") {
+    if (param("startNode") == id) return {"supplier"};
+    return {};
+  }
+  if (v.spec && v.spec->id == "shortestpath") {
+    if (param("startNode") == id) return {"supplier"};
+    if (param("endNode") == id) return {"customer"};
+    return {};
+  }
+  std::vector<std::string> out;
+  for (const std::string& r : node.roles())
+    if (contains(v.problemRoles, r) && !contains(out, r)) out.push_back(r);
+  return out;
+}
+
+std::vector<std::string> AppState::transitCandidates() const {
+  std::vector<std::string> out;
+  const ViewCache& v = views();
+  if (!v.spec || v.spec->group != ModuleGroup::network) return out;
+  for (const Node& n : v.nodes)
+    if (n.active() && (hasRole(n, "transit") || hasRole(n, "candidate")) && stageOf(n.id()) == 1)
+      out.push_back(n.id());
+  return out;
+}
+
+std::vector<Node> AppState::nodesOf(const std::optional<std::string>& filter) const {
+  std::vector<Node> out;
+  for (const Node& n : views().nodes)
+    if (passes(n, filter)) out.push_back(n);
+  return out;
+}
+
+double AppState::totalDemand() const {
+  const ViewCache& v = views();
+  if (!v.spec || v.spec->roles.empty()) return 0;
+  const std::string role = v.spec->nodeRole(v.spec->roles.back(), v.parameters);
+  double sum = 0;
+  for (const Node& n : v.nodes) {
+    if (!n.active() || !hasRole(n, role)) continue;
+    // A demand that is no number (absent, or a text in an opened file) counts as 1.
+    const Json d = n["demand"];
+    sum += d.isNumber() ? d.asNumber() : 1.0;
+  }
+  return sum;
+}
+
+std::optional<std::int64_t> AppState::minCapacity() const {
+  const ViewCache& v = views();
+  if (!v.spec || v.spec->group != ModuleGroup::location || v.spec->roles.empty() ||
+      v.spec->roles.front().role == "candidate")
+    return std::nullopt;
+  const auto p = integerOf(v.parameters.get("p"));
+  if (!p || *p < 1) return std::nullopt;
+  return static_cast<std::int64_t>(std::ceil(totalDemand() / static_cast<double>(*p) - 1e-12));
+}
+
+std::vector<std::pair<Node, double>> AppState::deliveries(const Node& node) const {
+  std::vector<std::pair<Node, double>> out;
+  const std::string id = node.id();
+  for (const Node& n : views().nodes) {
+    if (!n.active() || !hasRole(n, "pickup")) continue;
+    const Json to = n.data().get("deliveryTo");
+    if (to.isNull() || textOf(to) != id) continue;
+    const Json amount = n["amount"];
+    out.emplace_back(n, amount.isNumber() ? amount.asNumber() : 0.0);
+  }
+  return out;
+}
+
+std::vector<std::pair<const FieldSpec*, std::string>> AppState::nodeData(const Node& node) const {
+  std::vector<std::pair<const FieldSpec*, std::string>> out;
+  const ViewCache& v = views();
+  if (!v.spec) return out;
+  std::vector<std::string> taken;
+  for (const RoleSpec* r : v.spec->activeRoles(v.parameters)) {
+    if (!hasRole(node, v.spec->nodeRole(*r, v.parameters))) continue;
+    for (const FieldSpec& f : r->fields) {
+      if (f.kind == FieldKind::boolean || !f.isVisible(v.parameters) || contains(taken, f.key)) continue;
+      taken.push_back(f.key);
+      auto text = nodeFieldText(node, f);
+      if (text && !text->empty()) out.emplace_back(&f, *text);
+    }
+  }
+  return out;
+}
+
+namespace {
+std::string unitOf(const Scenario& s, std::string_view key, const char* fallback) {
+  const Json* units = s.data().find("units");
+  if (!units || !units->isObject()) return fallback;
+  const Json u = units->asObject().get(key);
+  return u.isString() ? u.asString() : std::string(fallback);
+}
+std::optional<double> numberOf(const Json& v) {
+  return v.isNumber() ? std::optional<double>(v.asNumber()) : std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> AppState::nodeFieldText(const Node& node, const FieldSpec& field) const {
+  if (field.key == "delivered") {
+    const auto list = deliveries(node);
+    if (list.empty()) return std::nullopt;
+    double sum = 0;
+    for (const auto& d : list) sum += d.second;
+    return strings_.number(sum);
+  }
+  Json value = node[field.key];
+  if (value.isNull()) value = field.defaultValue;
+  if (field.kind == FieldKind::timeWindow && value.isArray()) {
+    // An end that is missing or no number shows as an empty side.
+    const Clock clock(unitOf(scenario_, "time", "min"));
+    const JsonArray tw = value.asArray();
+    const auto end = [&](std::size_t i) { return i < tw.size() ? numberOf(tw[i]) : std::nullopt; };
+    return clock.format(end(0)) + " – " + clock.format(end(1));
+  }
+  if (field.kind == FieldKind::node) {
+    if (value.isNull()) return std::nullopt;
+    const std::string id = textOf(value);
+    const auto& index = views().nodeIndex;
+    auto found = index.find(id);
+    return found == index.end() ? id : views().nodes[found->second].name();
+  }
+  auto text = fieldText(value);
+  if (!text || !field.unit) return text;
+  std::string unit = *field.unit;
+  if (unit == "@time") unit = unitOf(scenario_, "time", "min");
+  else if (unit == "@distance") unit = unitOf(scenario_, "distance", "km");
+  if (unit == "€") return text;
+  return *text + " " + unit;
+}
+
+std::optional<std::string> AppState::fieldText(const Json& value) const {
+  if (value.isNull()) return std::nullopt;
+  if (value.isArray()) {
+    const JsonArray list = value.asArray();
+    const auto side = [&](std::size_t i) {
+      return i < list.size() && list[i].isNumber() ? strings_.number(list[i].asNumber()) : std::string();
+    };
+    return side(0) + " – " + side(1);
+  }
+  if (value.isString() && value.asString() == "M") return std::string("∞");
+  if (value.isNumber()) return strings_.number(value.asNumber());
+  if (value.isObject()) {
+    const JsonObject map = value.asObject();
+    const bool allMaps = std::all_of(map.begin(), map.end(), [](const auto& m) { return m.second.isObject(); });
+    if (!allMaps) return strings_.number(SolutionAnalysis::total(value).value_or(0));
+    std::string out;
+    for (const auto& [id, ignored] : map) {
+      std::string name = id;
+      for (const Json& mode : recordsOf(scenario_, "modes")) {
+        if (!mode.isObject() || textOf(mode.asObject().get("id")) != id) continue;
+        name = Scenario::recordName(mode.asObject());
+        break;
+      }
+      out += (out.empty() ? "" : ", ") + name;
+    }
+    return out;
+  }
+  return textOf(value);
+}
+
+std::string AppState::valueText(double value, const std::optional<std::string>& unit) {
+  std::optional<std::string> u = unit;
+  if (!u)
+    if (const SolutionState* s = shown()) {
+      const Json vu = s->solution.get("valueUnit");
+      if (vu.isString()) u = vu.asString();
+    }
+  if (u && isTimeUnit(*u)) return Clock(*u).duration(value);
+  if (u && *u != "costs") return strings_.number(value) + " " + *u;
+  return strings_.fixed(value, 2) + " €";
+}
+
+std::string AppState::nameOf(const std::string& id) {
+  const ViewCache& v = views();
+  if (auto found = v.nodeIndex.find(id); found != v.nodeIndex.end()) return v.nodes[found->second].name();
+  for (const auto& [foundId, position] : foundLocations())
+    if (foundId == id) {
+      std::string digits;
+      for (char c : id)
+        if (c >= '0' && c <= '9') digits += c;
+      JsonObject args;
+      args.set("n", digits);
+      return strings_.call("ui.sol.foundLocation", args);
+    }
+  return id;
+}
+
+std::string AppState::via(const JsonObject& record) const {
+  const Json path = record.get("path");
+  if (!path.isArray() || path.asArray().size() < 3) return "";
+  const JsonArray list = path.asArray();
+  const ViewCache& v = views();
+  std::string names;
+  for (std::size_t i = 1; i + 1 < list.size(); ++i) {
+    const std::string id = textOf(list[i]);
+    auto found = v.nodeIndex.find(id);
+    names += (names.empty() ? "" : ", ") + (found == v.nodeIndex.end() ? id : v.nodes[found->second].name());
+  }
+  JsonObject args;
+  args.set("nodes", names);
+  return strings_.call("ui.sol.via", args);
+}
+
+std::vector<JsonObject> AppState::connections() {
+  const SolutionState* s = shown();
+  return SolutionAnalysis::connectionsOf(s ? s->results() : std::nullopt, solutionPart);
+}
+
+}  // namespace app
