@@ -1,5 +1,6 @@
 #include "modra/dataText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -17,6 +18,11 @@ constexpr const char* kMinusInfinity = "-1e308";
 // The ranges of one data text expand to at most this many elements in all: far more than the
 // node sets of a real model, and about 150 MB with the translator's copy (10^8 took 4 GB).
 constexpr std::int64_t kMaxRangeElements = 1'000'000;
+// A dense array writes the index texts of every value out again, so a few long index texts in a
+// small data text could expand without end; the translated data may be this many times the text,
+// and at least kMinDataBytes (real data expand by a factor of two to four).
+constexpr std::size_t kDataExpansion = 64;
+constexpr std::size_t kMinDataBytes = 64u << 20;
 
 struct Token {
   bool quoted = false;
@@ -129,6 +135,7 @@ class Translator {
   explicit Translator(const std::set<std::string>& pairSets) : pairSets_(pairSets) {}
 
   TranslatedData run(std::string_view text) {
+    maxDataBytes_ = std::max(kMinDataBytes, text.size() * kDataExpansion);
     int lineNo = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -327,6 +334,12 @@ class Translator {
       if (block_.exhausted)
         throw DataTextError(block_.name + " has more values than its sets have elements", lineNo);
       std::string& out = out_.mathProg;
+      std::size_t indexBytes = 0;
+      for (std::size_t k = 0; k < block_.sets.size(); ++k) indexBytes += 1 + (*block_.sets[k])[block_.position[k]].size();
+      if (out.size() + indexBytes > maxDataBytes_)
+        throw DataTextError("the array " + block_.name + " expands to more than " + std::to_string(maxDataBytes_) +
+                                " bytes of model data with the index texts of its values",
+                            lineNo);
       for (std::size_t k = 0; k < block_.sets.size(); ++k) {
         out += ' ';
         out += (*block_.sets[k])[block_.position[k]];
@@ -368,6 +381,7 @@ class Translator {
   std::map<std::string, Elements> sets_;
   OpenBlock block_;
   std::int64_t rangeElements_ = 0;  // of every range so far
+  std::size_t maxDataBytes_ = kMinDataBytes;
 };
 
 }  // namespace

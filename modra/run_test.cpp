@@ -301,6 +301,26 @@ TEST_F(ModraProgramTest, RangesBeyondTheirBoundAreDataErrors) {
   }
 }
 
+// A dense array repeats its index texts with every value: long ones cannot make a small data text
+// expand without end.
+TEST_F(ModraProgramTest, ADenseArrayOfLongIndexTextsIsADataError) {
+  const std::string data = "%I set < \n\"" + std::string(100000, 'x') + "\" \n>\n%J set < 1..1000 >\n%a[J,I]  <\n" +
+                           [] {
+                             std::string values;
+                             for (int k = 0; k < 1000; ++k) values += "1\n";
+                             return values;
+                           }() +
+                           ">\n";
+  Finished f = run(args("transport.modra", {}, {"-data-stdin", "{}.mdat"}), data);
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  Messages m = readMessages(mmsg());
+  EXPECT_EQ(m.status, "error");
+  ASSERT_EQ(m.list.size(), 1u);
+  EXPECT_EQ(m.list[0].description,
+            "the array a expands to more than 67108864 bytes of model data with the index texts of its values");
+  EXPECT_FALSE(fs::exists(msol()));
+}
+
 TEST_F(ModraProgramTest, UnknownOptionsAreWarnings) {
   Finished f = run(args("infeasible.modra", {"-opt", "highs", "presolve=off", "-colour", "red"}, {}));
   ASSERT_EQ(f.exitCode, 0) << f.err;
