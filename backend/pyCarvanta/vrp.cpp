@@ -1,6 +1,7 @@
 #include "pyCarvanta/vrp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <set>
 #include <stdexcept>
@@ -119,7 +120,7 @@ void Vrp::setFixedStart(bool fixed) { fixedStart_ = fixed; }
 void Vrp::setVehicleFixedCost(const base::Json& cost) {
   std::optional<std::int64_t> value;
   if (isInteger(cost)) value = intValue(cost);
-  else if (isReal(cost)) value = truncated(cost.get<double>());
+  else if (isReal(cost) && std::isfinite(cost.get<double>())) value = truncated(cost.get<double>());
   if (!value) refuse("Wrong vehicle fixed cost " + base::textOf(cost));
   vehicleFixedCost_ = *value;
 }
@@ -157,7 +158,7 @@ void Vrp::setMaxRideTimes(const base::Json& limits) {
     }
     std::optional<std::int64_t> value;
     if (isInteger(limit)) value = intValue(limit);
-    else if (isReal(limit)) value = truncated(limit.get<double>());
+    else if (isReal(limit) && std::isfinite(limit.get<double>())) value = truncated(limit.get<double>());
     if (!value) refuse("Wrong max ride times " + base::textOf(limit));
     stored.push_back(value);
   }

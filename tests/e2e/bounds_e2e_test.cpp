@@ -80,7 +80,8 @@ TEST_F(BoundsE2e, AnInfiniteEndOfATimeWindowIsAnOpenEnd) {
   EXPECT_EQ(results["routes"][0], Json::array({0, 1, 2, 0})) << results.dump();
 }
 
-// Costs beyond the range of whole numbers end the job in an error, never in a wrapped "solution".
+// Costs beyond the range of whole numbers (or infinite limits) end the job in an error, never in a
+// wrapped "solution".
 TEST_F(BoundsE2e, CostsThatOverflowEndTheJobInAnError) {
   const struct {
     Json item;
@@ -100,6 +101,14 @@ TEST_F(BoundsE2e, CostsThatOverflowEndTheJobInAnError) {
         {"capacities", {1, 1}},
         {"vehicleFixedCost", 4611686018427387904LL}},
        "the objective overflows the range of whole numbers"},
+      {{{"type", "vrp"},
+        {"distances", {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}}},
+        {"demands", {0, 1, -1}},
+        {"capacities", {2}},
+        {"pickupsDeliveries", {{1, 2}}},
+        {"times", {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}}},
+        {"maxRideTimes", {INF}}},
+       "Wrong max ride times inf"},
   };
   for (const auto& c : cases) {
     const Json answer = ended(call("solve", c.item));
