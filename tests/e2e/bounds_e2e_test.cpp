@@ -61,6 +61,9 @@ TEST_F(BoundsE2e, ScenarioValuesThatNoSolverCanUseAreRefusedWithTheirNodeOrVehic
       {twoCustomers(1, 3, INT64_MAX), "Deliver",
        "problem Deliver: the count 9223372036854775807 of vehicle Truck makes more vehicles than the problem can use "
        "(at most 1000, or one per request: 2)"},
+      {twoCustomers(1, 3, Json(18446744073709551615ULL)), "Deliver",
+       "problem Deliver: the count 18446744073709551615 of vehicle Truck makes more vehicles than the problem can use "
+       "(at most 1000, or one per request: 2)"},
       {twoCustomers(), "Tour", "problem Tour: wrong tourType circle - round, open, openStart, free or path expected"},
   };
   for (const auto& c : cases) {

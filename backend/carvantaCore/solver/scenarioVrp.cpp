@@ -61,16 +61,20 @@ Fleet vehicleFleet(const std::vector<const base::Record*>& vehicles, std::size_t
 void checkVehicleCounts(const std::vector<const base::Record*>& vehicles, std::size_t requests,
                         const std::string& prefix) {
   const std::int64_t usable = std::max<std::int64_t>(MAX_FLEET, static_cast<std::int64_t>(requests));
+  auto refuse = [&](const std::string& count, const base::Record& v) {
+    throw ScenarioException(prefix + "the count " + count + " of vehicle " + nodeName(v) +
+                            " makes more vehicles than the problem can use (at most " + std::to_string(MAX_FLEET) +
+                            ", or one per request: " + std::to_string(requests) + ")");
+  };
   std::int64_t total = 0;
   for (const base::Record* v : vehicles) {
     const Json& given = (*v)["count"];
+    if (given.is_number_unsigned() && given.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+      refuse(base::textOf(given), *v);
     const std::int64_t count =
         given.is_null() ? std::max<std::int64_t>(1, static_cast<std::int64_t>(requests)) : given.get<std::int64_t>();
     if (count <= 0) continue;
-    if (count > usable - total)  // no sum that could overflow
-      throw ScenarioException(prefix + "the count " + std::to_string(count) + " of vehicle " + nodeName(*v) +
-                              " makes more vehicles than the problem can use (at most " + std::to_string(MAX_FLEET) +
-                              ", or one per request: " + std::to_string(requests) + ")");
+    if (count > usable - total) refuse(std::to_string(count), *v);  // no sum that could overflow
     total += count;
   }
 }
