@@ -5,6 +5,7 @@
 // the document.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
@@ -30,5 +31,28 @@ Clock clock(AppState& state);
 std::string timeUnit(AppState& state);
 // True when the user's language writes one and a half with a comma.
 bool decimalComma(const AppState& state);
+
+}  // namespace app::reads
+
+namespace app::reads {
+
+// The parameters the shown solution was computed with (else the problem's).
+JsonObject solutionParameters(AppState& state);
+bool objectiveWeighted(AppState& state);
+// (rate label, sum label) in the user's language.
+std::pair<std::string, std::string> rateLabels(AppState& state);
+// Found locations of a continuous problem: id -> position.
+std::vector<std::pair<std::string, GeoPoint>> foundLocations(AppState& state);
+// Locations of the results with an "open" entry: (id, open), in order.
+std::vector<std::pair<std::string, bool>> openNodes(AppState& state);
+// Tour names of the shown solution's routes.
+std::vector<std::string> routeNames(AppState& state);
+// Route legs (numbered, with passes over edges used more than once), else the
+// assignments or edges of the results.
+std::vector<JsonObject> connections(const std::optional<JsonObject>& results);
+// "via B, C" for a leg through inner nodes, else empty.
+std::string via(AppState& state, const JsonObject& record);
+// The text of a node's first time window for the chosen problem, or empty.
+std::string timeWindowText(AppState& state, const std::string& nodeId);
 
 }  // namespace app::reads
