@@ -207,3 +207,54 @@ TEST_F(Workbook, CopiedAsText) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+// LibreOffice, a reader we did not write, opens the workbook of each kind and
+// every sheet's CSV (cells as shown) equals its expected file. Set
+// CARVANTA_WRITE_EXPECTED=1 to write the expected files anew.
+TEST_F(Workbook, OpenedByLibreOffice) {
+  if (!testing::hasTool("soffice")) GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
+  struct Fixture {
+    const char* file;
+    const char* problem;
+    const char* solution;
+  } fixtures[] = {{"tsp", "Round", kTsp},  {"vrp", "Tours", kVrp},  {"pdp", "Rides", kPdp},
+                  {"tpp", "Plan", kTpp},   {"multicommodity", "Goods", kFlows},
+                  {"wlp", "Sites", kWlp},  {"mcp", "Cover", kMcp}};
+  testing::TempFolder folder;
+  std::vector<std::string> argv{"soffice", "--headless",
+                                "-env:UserInstallation=file://" + (folder.path() / "profile").string(),
+                                "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                                "--outdir", (folder.path() / "csv").string()};
+  std::map<std::string, std::vector<std::string>> sheetNames;
+  const WallClock clock = [] { return std::time_t{1767225600}; };
+  for (const auto& f : fixtures) {
+    const auto sheets = solutionSheets(solved(f.problem, f.solution));
+    for (const auto& s : sheets) sheetNames[f.file].push_back(s.name);
+    argv.push_back(folder.write(std::string(f.file) + ".xlsx", solutionXlsx(*state_, clock)).string());
+  }
+  const auto run = runTool(argv);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const bool write = qEnvironmentVariableIsSet("CARVANTA_WRITE_EXPECTED");
+  const std::filesystem::path expected = APP_TEST_DATA "/workbooks";
+  for (const auto& [file, names] : sheetNames)
+    for (const auto& name : names) {
+      const std::string csv = file + "-" + name + ".csv";
+      std::ifstream in(folder.path() / "csv" / csv, std::ios::binary);
+      ASSERT_TRUE(in.good()) << csv << " was not written: " << run.out;
+      const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (write) {
+        std::filesystem::create_directories(expected);
+        std::ofstream(expected / csv, std::ios::binary) << got;
+        continue;
+      }
+      std::ifstream want(expected / csv, std::ios::binary);
+      ASSERT_TRUE(want.good()) << "no expected file " << csv;
+      EXPECT_EQ(got, std::string((std::istreambuf_iterator<char>(want)), std::istreambuf_iterator<char>())) << csv;
+    }
+}
+
+}  // namespace
+}  // namespace app
