@@ -31,11 +31,12 @@ struct Book {
   JsonObject doc;
   std::optional<JsonObject> results;
   std::string statusOfState;
+  reads::Names names{state};
 
   std::string t(const std::string& key, const JsonObject& args = JsonObject()) const {
     return state.strings().call(key, args);
   }
-  std::string name(const Json& id) const { return reads::nameOf(state, idText(id)); }
+  std::string name(const Json& id) const { return names(idText(id)); }
   static std::string with(const std::string& label, const std::string& unit) { return label + " (" + unit + ")"; }
   std::string timeUnit() const { return reads::timeUnit(state); }
   std::string valueUnit() const {

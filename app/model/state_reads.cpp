@@ -72,6 +72,15 @@ std::string nameOf(AppState& state, const std::string& id) {
   return id;
 }
 
+Names::Names(AppState& state) : state_(state) {
+  for (const Node& n : state.scenario().nodes()) names_.emplace(n.id(), n.name());
+}
+
+std::string Names::operator()(const std::string& id) const {
+  const auto n = names_.find(id);
+  return n != names_.end() ? n->second : nameOf(state_, id);
+}
+
 std::string timeUnit(AppState& state) {
   const Json* units = state.scenario().data().find("units");
   if (units && units->isObject()) {

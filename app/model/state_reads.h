@@ -5,6 +5,7 @@
 // the document.
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,17 @@ std::optional<Network> network(AppState& state);
 std::vector<Node> shownNodes(AppState& state);
 // A node's name (else its id), a found location's title, else the id itself.
 std::string nameOf(AppState& state, const std::string& id);
+// nameOf for many ids at once: the scenario's node names looked up in a map.
+class Names {
+ public:
+  explicit Names(AppState& state);
+  std::string operator()(const std::string& id) const;
+
+ private:
+  AppState& state_;
+  std::unordered_map<std::string, std::string> names_;
+};
+
 // The scenario's time unit ("min" when absent) as a clock.
 Clock clock(AppState& state);
 std::string timeUnit(AppState& state);

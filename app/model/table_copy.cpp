@@ -24,7 +24,7 @@ std::optional<double> numberIn(const JsonArray& list, std::size_t i) {
   return std::nullopt;
 }
 
-std::string fieldCell(AppState& state, const FieldSpec& field, const Json& value) {
+std::string fieldCell(AppState& state, const reads::Names& names, const FieldSpec& field, const Json& value) {
   if (value.isNull()) return "";
   switch (field.kind) {
     case FieldKind::timeWindow:
@@ -42,7 +42,7 @@ std::string fieldCell(AppState& state, const FieldSpec& field, const Json& value
       return state.strings().has(key) ? state.strings().call(key) : text;
     }
     case FieldKind::node:
-      return reads::nameOf(state, value.isString() ? value.asString() : plainText(value));
+      return names(value.isString() ? value.asString() : plainText(value));
     case FieldKind::unlimited:
       // Written as the sign the import reads back as unlimited; an empty cell
       // would clear the value when pasted back in update mode.
@@ -55,9 +55,9 @@ std::string fieldCell(AppState& state, const FieldSpec& field, const Json& value
   return plainText(value);
 }
 
-std::string nodeCell(AppState& state, const TableColumn& column, const Node& node) {
+std::string nodeCell(AppState& state, const reads::Names& names, const TableColumn& column, const Node& node) {
   const std::string& k = column.key;
-  if (column.field) return fieldCell(state, *column.field, node[k]);
+  if (column.field) return fieldCell(state, names, *column.field, node[k]);
   if (k == "name") return node.name();
   if (k == "id") return node.id();
   if (k == "latitude") return numberText(state, node.position().lat);
@@ -72,11 +72,12 @@ std::string nodeCell(AppState& state, const TableColumn& column, const Node& nod
   return "";
 }
 
-std::string edgeCell(AppState& state, const TableColumn& column, const Edge& edge, const Network& network) {
+std::string edgeCell(AppState& state, const reads::Names& names, const TableColumn& column, const Edge& edge,
+                     const Network& network) {
   const std::string& k = column.key;
-  if (column.field) return fieldCell(state, *column.field, edge[k]);
-  if (k == "from") return reads::nameOf(state, edge.from());
-  if (k == "to") return reads::nameOf(state, edge.to());
+  if (column.field) return fieldCell(state, names, *column.field, edge[k]);
+  if (k == "from") return names(edge.from());
+  if (k == "to") return names(edge.to());
   if (k == "directed") return yesNoText(state, edge.directedIn(network));
   return "";
 }
@@ -85,17 +86,18 @@ std::string edgeCell(AppState& state, const TableColumn& column, const Edge& edg
 
 std::string copyTable(AppState& state, TableKind kind) {
   const auto columns = tableColumns(state, kind);
+  const reads::Names names(state);
   Table body;
   if (kind == TableKind::nodes) {
     for (const Node& node : reads::shownNodes(state)) {
       TableRow row;
-      for (const auto& col : columns) row.push_back(nodeCell(state, col, node));
+      for (const auto& col : columns) row.push_back(nodeCell(state, names, col, node));
       body.push_back(std::move(row));
     }
   } else if (const auto network = reads::network(state)) {
     for (const Edge& edge : network->edges()) {
       TableRow row;
-      for (const auto& col : columns) row.push_back(edgeCell(state, col, edge, *network));
+      for (const auto& col : columns) row.push_back(edgeCell(state, names, col, edge, *network));
       body.push_back(std::move(row));
     }
   }

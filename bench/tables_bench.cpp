@@ -1,0 +1,85 @@
+// The paste of a 10,000-row node table (parse, analysis and check) into a
+// transportation problem, and the workbook of a solution with 10,000
+// connections (sheets and xlsx bytes). Targets: below 300 ms each.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/base/assets.h"
+#include "app/base/json_text.h"
+#include "app/model/solution_export.h"
+#include "app/model/table_io.h"
+
+namespace {
+
+struct World {
+  QTemporaryDir dir;
+  QSettings prefs{dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat};
+  app::MemorySecretStore secrets;
+  app::AppState state{app::Strings::load(app::resourceAssets(), "de"), prefs, secrets};
+};
+
+std::string paste(int rows) {
+  std::string text = "Name;Breite;Länge;Angebot;Bedarf;Adresse\n";
+  for (int i = 0; i < rows; ++i)
+    text += "Ort " + std::to_string(i) + ";" + std::to_string(47 + (i % 800) / 100.0).substr(0, 6) + ";" +
+            std::to_string(6 + (i % 900) / 100.0).substr(0, 5) + ";" + (i % 4 == 0 ? "12,5" : "") + ";" +
+            (i % 4 == 0 ? "" : std::to_string(i % 17)) + ";Hauptstraße " + std::to_string(i) + ", Köln\n";
+  return text;
+}
+
+void pasteAndCheck(benchmark::State& s) {
+  World w;
+  w.state.openScenario(app::Scenario::parse(
+      R"({"format": "carvanta", "problems": [{"name": "Plan", "type": "tpp", "parameters": {}}]})"));
+  w.state.problemName = "Plan";
+  const std::string text = paste(10000);
+  for (auto _ : s) {
+    app::TableImport t(w.state, app::TableKind::nodes, text);
+    const auto check = t.check();
+    if (check.added != 10000) s.SkipWithError("rows were refused");
+    benchmark::DoNotOptimize(check.changes.size());
+  }
+}
+BENCHMARK(pasteAndCheck)->Unit(benchmark::kMillisecond);
+
+void workbook(benchmark::State& s) {
+  World w;
+  std::string nodes, assignments;
+  for (int i = 0; i < 100; ++i)
+    nodes += std::string(i ? "," : "") + R"({"id": "S)" + std::to_string(i) + R"(", "coordinates": [50, 8], "roles": ["supplier"], "supply": 100})";
+  for (int i = 0; i < 10000; ++i) {
+    nodes += R"(, {"id": "C)" + std::to_string(i) + R"(", "name": "Kunde )" + std::to_string(i) +
+             R"(", "coordinates": [51, 9], "roles": ["customer"], "demand": 1})";
+    assignments += std::string(i ? "," : "") + R"({"from": "S)" + std::to_string(i % 100) + R"(", "to": "C)" +
+                   std::to_string(i) + R"(", "flow": 1, "rate": )" + std::to_string(1.25 + i % 7) + "}";
+  }
+  w.state.openScenario(app::Scenario::parse(R"({"format": "carvanta", "nodes": [)" + nodes +
+                                            R"(], "problems": [{"name": "Plan", "type": "tpp", "parameters": {}}]})"));
+  w.state.problemName = "Plan";
+  const auto solution = app::readJson(R"({"status": "solution", "valueUnit": "km", "results": {"summary": {"totalCosts": 5},
+      "assignments": [)" + assignments + "]}}").asObject();
+  w.state.solutions["Plan"] = app::SolutionState{solution, w.state.editCount, w.state.structure().first, {}};
+  for (auto _ : s) {
+    const std::string bytes = app::solutionXlsx(w.state, [] { return std::time_t{1767225600}; });
+    benchmark::DoNotOptimize(bytes.size());
+    s.counters["bytes"] = static_cast<double>(bytes.size());
+  }
+}
+BENCHMARK(workbook)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
