@@ -107,7 +107,9 @@ XlsxSheet overview(const Book& b) {
   }
 
   std::vector<Row> params;
-  for (const auto& [key, v] : parameters) {
+  for (const auto& member : parameters) {
+    const std::string& key = member.first;
+    const Json& v = member.second;
     if (v.isNull() || v.isObject() || v.isArray() || (v.isString() && v.asString().empty())) continue;
     const auto field = std::find_if(b.spec.parameters.begin(), b.spec.parameters.end(),
                                     [&](const FieldSpec& f) { return f.key == key; });
@@ -361,7 +363,9 @@ void locationSheets(const Book& b, std::vector<XlsxSheet>& out) {
     header.push_back(b.t("ui.export.longitude"));
   }
   sheet.add(header, true);
-  for (const auto& [id, m] : locations) {
+  for (const auto& location : locations) {
+    const std::string& id = location.first;
+    const JsonObject& m = location.second;
     const bool isOpen = openValue(m) == 1;
     Row row{b.name(id), b.t(isOpen ? "ui.sol.isOpen" : "ui.sol.isClosed")};
     if (isOpen) {
