@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 
@@ -25,12 +27,21 @@ struct World {
   app::AppState state{app::Strings::load(app::resourceAssets(), "de"), prefs, secrets};
 };
 
+// A coordinate as a German cell: 52,1234.
+std::string degrees(double value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4f", value);
+  std::string text = buf;
+  text[text.find('.')] = ',';
+  return text;
+}
+
 std::string paste(int rows) {
   std::string text = "Name;Breite;Länge;Angebot;Bedarf;Adresse\n";
   for (int i = 0; i < rows; ++i)
-    text += "Ort " + std::to_string(i) + ";" + std::to_string(47 + (i % 800) / 100.0).substr(0, 6) + ";" +
-            std::to_string(6 + (i % 900) / 100.0).substr(0, 5) + ";" + (i % 4 == 0 ? "12,5" : "") + ";" +
-            (i % 4 == 0 ? "" : std::to_string(i % 17)) + ";Hauptstraße " + std::to_string(i) + ", Köln\n";
+    text += "Ort " + std::to_string(i) + ";" + degrees(47 + (i % 800) / 100.0) + ";" + degrees(6 + (i % 900) / 100.0) +
+            ";" + (i % 4 == 0 ? "12,5" : "") + ";" + (i % 4 == 0 ? "" : std::to_string(i % 17)) + ";Hauptstraße " +
+            std::to_string(i) + ", Köln\n";
   return text;
 }
 

@@ -225,8 +225,20 @@ std::optional<Json> parseNumber(std::string_view input, bool decimalComma) {
     text.resize(end);
   }
   if (text.empty()) return std::nullopt;
-  static const std::string minus = "\u2212";
-  for (std::size_t p; (p = text.find(minus)) != std::string::npos;) text.replace(p, minus.size(), "-");
+  // The minus sign U+2212 as "-" (copied into a new text: GCC 12 warns falsely
+  // about replacing in place).
+  if (text.find("\u2212") != std::string::npos) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 3, "\u2212") == 0) {
+        plain += '-';
+        i += 2;
+      } else {
+        plain += text[i];
+      }
+    }
+    text = std::move(plain);
+  }
 
   const bool hasComma = text.find(',') != std::string::npos;
   const bool hasPoint = text.find('.') != std::string::npos;
