@@ -172,7 +172,7 @@ void routeSheets(const Book& b, std::vector<XlsxSheet>& out) {
     out.push_back(std::move(sheet));
   }
 
-  const auto legs = reads::connections(b.results);
+  const auto legs = b.state.connections();
   bool timed = false, amounts = false, loads = false, waits = false, passes = false, windows = false;
   for (const auto& leg : legs) {
     timed = timed || leg.contains("departure");
@@ -331,6 +331,36 @@ void flowSheets(const Book& b, std::vector<XlsxSheet>& out) {
     for (const auto& [id, isOpen] : open) sheet2.add({b.name(id), b.t(isOpen ? "ui.sol.isOpen" : "ui.sol.isClosed")});
     out.push_back(std::move(sheet2));
   }
+
+  const auto analysis = b.state.analysis();
+  if (!analysis) return;
+  const bool capacities =
+      std::any_of(analysis->uses.begin(), analysis->uses.end(), [](const NodeUse& u) { return u.capacity.has_value(); });
+  XlsxSheet uses(b.t("ui.tab.nodes"));
+  Row head{b.t("ui.col.name"), b.t("ui.col.roles"), b.t("ui.sol.target"), b.t("ui.sol.actual"),
+           Book::with(b.t("ui.sol.share"), "%")};
+  if (capacities) {
+    head.push_back(b.t("field.capacity"));
+    head.push_back(Book::with(b.t("ui.sol.utilization"), "%"));
+  }
+  head.push_back(b.t("ui.sol.partners"));
+  uses.add(head, true);
+  const auto optional = [](const std::optional<double>& v) { return v ? Json(*v) : Json(); };
+  for (const NodeUse& u : analysis->uses) {
+    const auto share = u.share();
+    Row row{u.node.name(), b.t("role." + u.role), optional(u.target), u.actual,
+            share ? Json(*share * 100.0) : Json()};
+    if (capacities) {
+      row.push_back(optional(u.capacity));
+      row.push_back(u.utilization ? Json(*u.utilization * 100.0) : Json());
+    }
+    std::string partners;
+    for (const auto& partner : u.partners)
+      partners += (partners.empty() ? "" : ", ") + b.names(partner.first) + " " + b.state.strings().number(partner.second);
+    row.push_back(partners);
+    uses.add(row);
+  }
+  out.push_back(std::move(uses));
 }
 
 void locationSheets(const Book& b, std::vector<XlsxSheet>& out) {
@@ -389,7 +419,7 @@ void locationSheets(const Book& b, std::vector<XlsxSheet>& out) {
   }
   out.push_back(std::move(sheet));
 
-  const auto conns = reads::connections(b.results);
+  const auto conns = b.state.connections();
   bool shares = false, costs = false;
   for (const auto& c : conns) {
     shares = shares || c.contains("share");
