@@ -219,5 +219,32 @@ TEST_F(ContLocationSolve, AFailedDiscreteStartBecomesARandomStart) {
   EXPECT_TRUE(lines[1].starts_with("    ... start 0: new best solution ")) << lines[1];
 }
 
+TEST_F(ContLocationSolve, TheDiscreteStartGetsHalfTheTimeLeft) {
+  // A clock that stands still: 9 s are left when the discrete start begins.
+  ContLocationOptions o = options(1, 9);
+  o.clock = [] { return 0.0; };
+  ContPMedian m(2, twelveCustomers(), kTwelveDemands, nullptr, o);
+  m.solve();
+  ASSERT_TRUE(m.isSolution());
+  const std::vector<std::string> runs = env.runOptions();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_NE(runs[0].find("time_limit=4"), std::string::npos) << runs[0];
+}
+
+TEST_F(ContLocationSolve, AStartThatOnlyTiesKeepsTheEarlierBest) {
+  // One facility per customer: every start reaches 0, only the first is logged.
+  ContLocationOptions o = options(4);
+  o.settings.modelFolder = "/nonexistent/models";  // random starts only
+  ContPCentre m(3, Json::parse("[[10, 20], [11, 21], [12, 19]]"), nullptr, nullptr, o);
+  m.solve();
+  ASSERT_TRUE(m.isSolution());
+  EXPECT_EQ(m.startsDone(), 4);
+  EXPECT_EQ(m.getObjValue(), 0.0);
+  int best = 0;
+  for (const std::string& line : linesOf(kContLocationLogger)) best += line.starts_with("    ... start ");
+  EXPECT_EQ(best, 1);
+  EXPECT_EQ(linesOf(kContLocationLogger).back(), "    ... start 0: new best solution 0.0");
+}
+
 }  // namespace
 }  // namespace pyCarvanta::contLocation
