@@ -106,10 +106,10 @@ void starts() {
     const double t1 = secondsOf([&] { one->solve(); });
     auto many = model(centre, c, 10, 21, 60);
     const double t21 = secondsOf([&] { many->solve(); });
-    std::printf("%s n=1000 p=10: nrOfStarts 1 %7.2f s, 21 %7.2f s (%lld starts): %7.1f ms per random start "
-                "(target %s)\n",
-                kind, t1, t21, static_cast<long long>(many->startsDone()), (t21 - t1) * 1000 / 20,
-                centre ? "500 ms" : "50 ms");
+    std::printf(
+        "%s n=1000 p=10: nrOfStarts 1 %7.2f s, 21 %7.2f s (%lld starts): %7.1f ms per random start "
+        "(target %s)\n",
+        kind, t1, t21, static_cast<long long>(many->startsDone()), (t21 - t1) * 1000 / 20, centre ? "500 ms" : "50 ms");
     // The stages alone: a random start and its improvement.
     auto stages = model(centre, c, 10, 1, 3600);
     stages->setDeadline(1e300);
@@ -127,10 +127,10 @@ void budget() {
     auto m = model(centre, c, 10, 20, 60);
     const double t = secondsOf([&] { m->solve(); });
     const auto [self, child] = peakMb();
-    std::printf("%s n=1000 p=10, 20 starts at maxSolvingTime 60: %6.2f s (target 62 s), %lld starts done, "
-                "objective %.4f km; peak memory %.0f MB here, %.0f MB in a child\n",
-                centre ? "p-centre" : "p-median", t, static_cast<long long>(m->startsDone()), m->getObjValue(), self,
-                child);
+    std::printf(
+        "%s n=1000 p=10, 20 starts at maxSolvingTime 60: %6.2f s (target 62 s), %lld starts done, "
+        "objective %.4f km; peak memory %.0f MB here, %.0f MB in a child\n",
+        centre ? "p-centre" : "p-median", t, static_cast<long long>(m->startsDone()), m->getObjValue(), self, child);
   }
 }
 

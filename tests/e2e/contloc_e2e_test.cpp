@@ -135,7 +135,7 @@ TEST_F(ContlocE2e, SolveOfBothKinds) {
       const double d = km(r["locations"][r["assignments"][j].get<std::size_t>()], kCustomers[j]);
       EXPECT_NEAR(r["customerDistances"][j].get<double>(), d, 1e-6);
       sum += d * kDemands[j].get<double>();  // weighted by default for the p-median
-      largest = std::max(largest, d);         // unweighted by default for the p-centre
+      largest = std::max(largest, d);        // unweighted by default for the p-centre
     }
     EXPECT_NEAR(r["objVal"].get<double>(), median ? sum : largest, 1e-6);
   }
@@ -179,8 +179,13 @@ TEST_F(ContlocE2e, ItemAnswersFitTheSchema) {
   std::vector<std::string> check = {PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP};
   const Json items[] = {
       {{"type", "contpmedian"}, {"p", 2}, {"coordinates", kCustomers}, {"nrOfStarts", 1}},
-      {{"type", "contpcentre"}, {"p", 2}, {"coordinates", kCustomers}, {"demands", kDemands}, {"capacities", 8},
-       {"isSingleSource", false}, {"nrOfStarts", 1}},
+      {{"type", "contpcentre"},
+       {"p", 2},
+       {"coordinates", kCustomers},
+       {"demands", kDemands},
+       {"capacities", 8},
+       {"isSingleSource", false},
+       {"nrOfStarts", 1}},
   };
   int i = 0;
   for (const Json& item : items) {
@@ -240,9 +245,12 @@ Json scenarioDocument() {
           {"problems",
            {{{"name", "Median"}, {"type", "contpmedian"}, {"parameters", {{"p", 2}, {"nrOfStarts", 2}}}},
             {{"name", "Centre"}, {"type", "contpcentre"}, {"parameters", {{"p", 2.0}, {"nrOfStarts", 2}}}},
-            {{"name", "Split"}, {"type", "contpmedian"},
+            {{"name", "Split"},
+             {"type", "contpmedian"},
              {"parameters", {{"p", 2}, {"capacities", {6, 9}}, {"isSingleSource", false}, {"nrOfStarts", 2}}}},
-            {{"name", "Road"}, {"type", "contpmedian"}, {"matrix", {{"matrixSource", "osm"}}},
+            {{"name", "Road"},
+             {"type", "contpmedian"},
+             {"matrix", {{"matrixSource", "osm"}}},
              {"parameters", {{"p", 1}, {"nrOfStarts", 1}}}},
             {{"name", "No p"}, {"type", "contpmedian"}},
             {{"name", "Few capacities"}, {"type", "contpcentre"}, {"parameters", {{"p", 2}, {"capacities", {8}}}}}}}};
@@ -329,7 +337,8 @@ TEST_F(ContlocScenarioE2e, SplitDemandsOfTheScenario) {
   double objective = 0;
   for (std::size_t k = 0; k < 2; ++k)
     for (std::size_t j = 0; j < kCustomers.size(); ++j)
-      objective += native["flows"][k][j].get<double>() * (j == 0 ? 2.0 : 1.0) * km(native["locations"][k], kCustomers[j]);
+      objective +=
+          native["flows"][k][j].get<double>() * (j == 0 ? 2.0 : 1.0) * km(native["locations"][k], kCustomers[j]);
   EXPECT_NEAR(r["objVal"].get<double>(), objective, 1e-6 * objective);
   EXPECT_EQ(r["assignments"].size(), 8u);
   for (const Json& a : r["assignments"]) {

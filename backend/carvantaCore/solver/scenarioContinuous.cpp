@@ -127,7 +127,8 @@ Json mapContinuousResults(const ContinuousMapping& m, const Json& r) {
   Json longest = 0, total = 0;
   for (std::size_t j = 0; j < n; ++j) {
     const std::optional<long long> k = ScenarioSolver::count_(assigned[j]);
-    if (!k || *k < -1 || *k >= static_cast<long long>(p)) throw misfit("assignment of customer " + m.customers[j] + " names no facility");
+    if (!k || *k < -1 || *k >= static_cast<long long>(p))
+      throw misfit("assignment of customer " + m.customers[j] + " names no facility");
     if (*k < 0) continue;
     const std::size_t i = static_cast<std::size_t>(*k);
     const Json flow = withFlows ? flows[i][j] : m.demands[j];

@@ -18,8 +18,8 @@ namespace carvantaCore {
 
 // What the results mapper keeps of the preparation.
 struct ContinuousMapping {
-  std::string prefix;  // "problem P: "
-  std::string type;    // contpmedian or contpcentre
+  std::string prefix;                  // "problem P: "
+  std::string type;                    // contpmedian or contpcentre
   std::vector<std::string> customers;  // node ids in customer order
   std::vector<std::string> labels;     // "F1" ... "Fp"
   base::Json demands;                  // per customer as sent (1 where none)

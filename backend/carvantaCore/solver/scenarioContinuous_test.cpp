@@ -42,8 +42,11 @@ class Continuous : public testing::RoutingTest {
  protected:
   // Native results of three customers and two facilities.
   Json native(Json assignments, Json distances, Json flows = nullptr) {
-    Json r = {{"objVal", 2.5}, {"solvingTime", 0.1}, {"locations", {{50, 1.5}, {50, 3}}},
-              {"assignments", std::move(assignments)}, {"customerDistances", std::move(distances)}};
+    Json r = {{"objVal", 2.5},
+              {"solvingTime", 0.1},
+              {"locations", {{50, 1.5}, {50, 3}}},
+              {"assignments", std::move(assignments)},
+              {"customerDistances", std::move(distances)}};
     if (!flows.is_null()) r["flows"] = std::move(flows);
     return r;
   }
@@ -92,8 +95,8 @@ TEST_F(Continuous, refusals) {
 }
 
 TEST_F(Continuous, warningsComeInTheirOrder) {
-  load(document(customers({{"costFactor", 2.0}}), "contpcentre", {{"p", 2}, {"capacities", 100}, {"isCapacitated", false}},
-                "km", "osm"));
+  load(document(customers({{"costFactor", 2.0}}), "contpcentre",
+                {{"p", 2}, {"capacities", 100}, {"isCapacitated", false}}, "km", "osm"));
   const Json item = prepare("P");
   EXPECT_FALSE(item.contains("capacities"));
   EXPECT_FALSE(item.contains("costFactors"));
@@ -125,7 +128,8 @@ TEST_F(Continuous, resultsInMetresWithUnassignedAndIdleFacilities) {
   const Json doc = finish(native({0, -1, 0}, {1.5, 0.0, 2.5}));
   EXPECT_EQ(doc["valueUnit"], "m");
   const Json& r = doc["results"];
-  EXPECT_EQ(keysOf(r), (std::vector<std::string>{"objVal", "nodes", "assignments", "summary", "solvingTime", "native"}));
+  EXPECT_EQ(keysOf(r),
+            (std::vector<std::string>{"objVal", "nodes", "assignments", "summary", "solvingTime", "native"}));
   EXPECT_EQ(r["objVal"], 2500.0);
   EXPECT_EQ(r["assignments"], Json::parse(R"([
       {"from": "F1", "to": "C1", "flow": 10, "distance": 1500.0, "value": 1500.0, "costs": 1500.0},

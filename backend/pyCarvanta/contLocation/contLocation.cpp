@@ -108,7 +108,8 @@ ContLocation::ContLocation(bool isMinimax, const Json& p, const Json& coordinate
     costFactors_ = realsOf(vector_(options.costFactors, n_, "cost factors"));
     if (isMinimax_)
       for (Eigen::Index j = 0; j < n_; ++j)
-        if (std::abs(costFactors_[j] - 1.0) > 1e-08 + 1e-05) refuse("Cost factors are not supported by the p-centre problem");
+        if (std::abs(costFactors_[j] - 1.0) > 1e-08 + 1e-05)
+          refuse("Cost factors are not supported by the p-centre problem");
   }
 
   if (isCapacitated_) {
@@ -140,7 +141,8 @@ ContLocation::ContLocation(bool isMinimax, const Json& p, const Json& coordinate
 
   const Cap cap = enclosingCap(A_);
   bool held = std::isfinite(cap.angle) && cap.centre.allFinite() && cap.angle < kHemisphereLimit;
-  for (Eigen::Index j = 0; held && j < n_; ++j) held = angle(cap.centre, A_.row(j).transpose()) <= cap.angle + kCapTolerance;
+  for (Eigen::Index j = 0; held && j < n_; ++j)
+    held = angle(cap.centre, A_.row(j).transpose()) <= cap.angle + kCapTolerance;
   if (!held) refuse("The customers must lie within one hemisphere");
 }
 

@@ -75,10 +75,10 @@ class ContLocation {
   const std::string& getMessage() const { return message_; }
   double getObjValue() const { return objValue_; }
   // Each accessor gives an empty list without a solution.
-  base::Json getLocations() const;         // p pairs [lat, lon]
-  base::Json getFlows() const;             // p rows of n
-  base::Json getAssignments() const;       // per customer its largest supplier, -1 for none
-  base::Json getDistances() const;         // p rows of n, km
+  base::Json getLocations() const;          // p pairs [lat, lon]
+  base::Json getFlows() const;              // p rows of n
+  base::Json getAssignments() const;        // per customer its largest supplier, -1 for none
+  base::Json getDistances() const;          // p rows of n, km
   base::Json getCustomerDistances() const;  // per customer the km to its farthest supplier
   std::int64_t getNrOfIterations() const { return nrOfIterations_; }
   // The starts that the last solve ran (the time budget may end it early).

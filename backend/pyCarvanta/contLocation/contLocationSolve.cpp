@@ -90,9 +90,8 @@ std::optional<Points> ContLocation::discreteStart_() {
     bool isCap = isCapacitated_;
     for (const Json& c : capacities_) isCap = isCap && c == capacities_[0];
     const Json supplies = Json::array_t(static_cast<std::size_t>(n_), isCap ? capacities_[0] : Json(0));
-    const PMedianOptions options{.mipGap = mipGap_,
-                                 .maxSolvingTime = std::max<std::int64_t>(1, remaining_() / 2),
-                                 .settings = settings_};
+    const PMedianOptions options{
+        .mipGap = mipGap_, .maxSolvingTime = std::max<std::int64_t>(1, remaining_() / 2), .settings = settings_};
     std::unique_ptr<PMedian> model;
     if (isMinimax_)
       model = std::make_unique<PCentre>(p_, D, supplies, dem, isCap, isWeighted_, options);

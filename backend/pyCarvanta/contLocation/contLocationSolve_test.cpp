@@ -24,7 +24,8 @@ double haversineKm(const Json& a, const Json& b) {
   const double rad = M_PI / 180;
   const double la1 = a[0].get<double>() * rad, la2 = b[0].get<double>() * rad;
   const double dlo = (b[1].get<double>() - a[1].get<double>()) * rad;
-  const double h = std::pow(std::sin((la2 - la1) / 2), 2) + std::cos(la1) * std::cos(la2) * std::pow(std::sin(dlo / 2), 2);
+  const double h =
+      std::pow(std::sin((la2 - la1) / 2), 2) + std::cos(la1) * std::cos(la2) * std::pow(std::sin(dlo / 2), 2);
   return 2 * EARTH_RADIUS * std::asin(std::sqrt(h));
 }
 
@@ -37,7 +38,8 @@ const Json kTwelveDemands = Json::parse("[3, 1, 2, 5, 1, 1, 2, 2, 4, 1, 3, 1]");
 
 Points clusterPoints(const Json& coordinates, int first, int count) {
   std::vector<std::array<double, 2>> pairs;
-  for (int j = first; j < first + count; ++j) pairs.push_back({coordinates[j][0].get<double>(), coordinates[j][1].get<double>()});
+  for (int j = first; j < first + count; ++j)
+    pairs.push_back({coordinates[j][0].get<double>(), coordinates[j][1].get<double>()});
   return toXyz(pairs);
 }
 
@@ -166,13 +168,15 @@ class CapacitatedSolve : public ContLocationSolve {
 };
 
 TEST_F(CapacitatedSolve, SplitDemandsReportEveryFlow) {
-  ContPMedian median(2, coordinates, demands, capacities,
-                     {.isSingleSource = false, .nrOfStarts = 2, .maxSolvingTime = 600, .settings = env.settings(&logger)});
+  ContPMedian median(
+      2, coordinates, demands, capacities,
+      {.isSingleSource = false, .nrOfStarts = 2, .maxSolvingTime = 600, .settings = env.settings(&logger)});
   median.solve();
   ASSERT_TRUE(median.isSolution()) << median.getMessage();
   checkFlows(median);
-  ContPCentre centre(2, coordinates, demands, capacities,
-                     {.isSingleSource = false, .nrOfStarts = 2, .maxSolvingTime = 600, .settings = env.settings(&logger)});
+  ContPCentre centre(
+      2, coordinates, demands, capacities,
+      {.isSingleSource = false, .nrOfStarts = 2, .maxSolvingTime = 600, .settings = env.settings(&logger)});
   centre.solve();
   ASSERT_TRUE(centre.isSolution()) << centre.getMessage();
   checkFlows(centre);

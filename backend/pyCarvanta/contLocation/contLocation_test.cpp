@@ -53,19 +53,26 @@ TEST(ContLocationChecks, EveryRefusalWithItsMessage) {
   } cases[] = {
       {"no coordinates", {.coordinates = Json::array()}, W + "Wrong coordinates - list of [lat, lon] expected"},
       {"coordinates no list", {.coordinates = "Munich"}, W + "Wrong coordinates - list of [lat, lon] expected"},
-      {"latitude beyond 90", {.coordinates = Json::parse("[[91.5, 8.2]]")},
+      {"latitude beyond 90",
+       {.coordinates = Json::parse("[[91.5, 8.2]]")},
        W + "Wrong coordinate <[91.5, 8.2]> - [lat, lon] in degrees expected"},
-      {"a coordinate no list", {.coordinates = Json::parse("[[1, 2], 5]")},
+      {"a coordinate no list",
+       {.coordinates = Json::parse("[[1, 2], 5]")},
        W + "Wrong coordinate <5> - [lat, lon] in degrees expected"},
-      {"a truth value", {.coordinates = Json::parse("[[true, 2]]")},
+      {"a truth value",
+       {.coordinates = Json::parse("[[true, 2]]")},
        W + "Wrong coordinate <[True, 2]> - [lat, lon] in degrees expected"},
-      {"three elements", {.coordinates = Json::parse("[[1, 2, 3]]")},
+      {"three elements",
+       {.coordinates = Json::parse("[[1, 2, 3]]")},
        W + "Wrong coordinate <[1, 2, 3]> - [lat, lon] in degrees expected"},
-      {"latitude 90.5", {.coordinates = Json::parse("[[90.5, 0]]")},
+      {"latitude 90.5",
+       {.coordinates = Json::parse("[[90.5, 0]]")},
        W + "Wrong coordinate <[90.5, 0]> - [lat, lon] in degrees expected"},
-      {"longitude -180.5", {.coordinates = Json::parse("[[0, -180.5]]")},
+      {"longitude -180.5",
+       {.coordinates = Json::parse("[[0, -180.5]]")},
        W + "Wrong coordinate <[0, -180.5]> - [lat, lon] in degrees expected"},
-      {"NaN", {.coordinates = Json::array({Json::array({nan, 1.0})})},
+      {"NaN",
+       {.coordinates = Json::array({Json::array({nan, 1.0})})},
        W + "Wrong coordinate <[nan, 1.0]> - [lat, lon] in degrees expected"},
       {"latitude 90 and longitude -180", {.p = 1, .coordinates = Json::parse("[[90, 0], [45, -180]]")}, ""},
       {"p = n", {.p = 3}, ""},
@@ -74,19 +81,28 @@ TEST(ContLocationChecks, EveryRefusalWithItsMessage) {
       {"p 2.0", {.p = 2.0}, W + "Wrong p <2.0> - between 1 and the number of customers 3 expected"},
       {"p true", {.p = true}, W + "Wrong p <True> - between 1 and the number of customers 3 expected"},
       {"capacitated without demands", {.capacities = 10}, W + "Demands are required for capacitated problems"},
-      {"negative demand", {.demands = Json::parse("[1, -1, 1]")}, W + "Wrong demands - 3 non-negative numbers expected"},
+      {"negative demand",
+       {.demands = Json::parse("[1, -1, 1]")},
+       W + "Wrong demands - 3 non-negative numbers expected"},
       {"two demands", {.demands = Json::parse("[1, 1]")}, W + "Wrong demands - 3 non-negative numbers expected"},
-      {"a demand true", {.demands = Json::parse("[1, true, 1]")}, W + "Wrong demands - 3 non-negative numbers expected"},
-      {"cost factors short", {.options = {.costFactors = Json::parse("[1, 2]")}},
+      {"a demand true",
+       {.demands = Json::parse("[1, true, 1]")},
+       W + "Wrong demands - 3 non-negative numbers expected"},
+      {"cost factors short",
+       {.options = {.costFactors = Json::parse("[1, 2]")}},
        W + "Wrong cost factors - 3 non-negative numbers expected"},
-      {"p-centre cost factor 1.1", {.options = {.costFactors = Json::parse("[1, 1.1, 1]")}, .centre = true},
+      {"p-centre cost factor 1.1",
+       {.options = {.costFactors = Json::parse("[1, 1.1, 1]")}, .centre = true},
        W + "Cost factors are not supported by the p-centre problem"},
-      {"p-centre cost factors about 1", {.options = {.costFactors = Json::parse("[1, 1.000001, 1]")}, .centre = true},
+      {"p-centre cost factors about 1",
+       {.options = {.costFactors = Json::parse("[1, 1.000001, 1]")}, .centre = true},
        ""},
       {"p-median cost factor 1.1", {.options = {.costFactors = Json::parse("[1, 1.1, 1]")}}, ""},
-      {"two capacities for p 3", {.p = 3, .demands = Json::parse("[1, 1, 1]"), .capacities = Json::parse("[5, 5]")},
+      {"two capacities for p 3",
+       {.p = 3, .demands = Json::parse("[1, 1, 1]"), .capacities = Json::parse("[5, 5]")},
        W + "Wrong capacities - 3 non-negative numbers expected"},
-      {"total capacity short", {.demands = Json::parse("[4, 3, 3]"), .capacities = Json::parse("[4, 4]")},
+      {"total capacity short",
+       {.demands = Json::parse("[4, 3, 3]"), .capacities = Json::parse("[4, 4]")},
        W + "Total capacity 8 is less than the total demand 10.0"},
       {"total capacity equal", {.demands = Json::parse("[4, 3, 1]"), .capacities = Json::parse("[4, 4]")}, ""},
       {"a demand beyond every capacity",
@@ -100,15 +116,18 @@ TEST(ContLocationChecks, EveryRefusalWithItsMessage) {
       {"nrOfStarts true", {.options = {.nrOfStarts = true}}, ""},
       {"mipGap 0", {.options = {.mipGap = 0}}, W + "Wrong mipGap: 0"},
       {"maxSolvingTime 60.0", {.options = {.maxSolvingTime = 60.0}}, W + "Wrong maximal solving time: 60.0"},
-      {"equator at 0, 120 and -120", {.coordinates = Json::parse("[[0, 0], [0, 120], [0, -120]]")},
+      {"equator at 0, 120 and -120",
+       {.coordinates = Json::parse("[[0, 0], [0, 120], [0, -120]]")},
        W + "The customers must lie within one hemisphere"},
       {"corners of a regular tetrahedron",
        {.coordinates = Json::parse("[[90, 0], [-19.47122063449069, 0], [-19.47122063449069, 120], "
                                    "[-19.47122063449069, -120]]")},
        W + "The customers must lie within one hemisphere"},
-      {"an antipodal pair", {.p = 1, .coordinates = Json::parse("[[0, 0], [0, 180]]")},
+      {"an antipodal pair",
+       {.p = 1, .coordinates = Json::parse("[[0, 0], [0, 180]]")},
        W + "The customers must lie within one hemisphere"},
-      {"antipodes off the equator", {.p = 1, .coordinates = Json::parse("[[30, 40], [-30, -140]]")},
+      {"antipodes off the equator",
+       {.p = 1, .coordinates = Json::parse("[[30, 40], [-30, -140]]")},
        W + "The customers must lie within one hemisphere"},
       {"all at one point", {.coordinates = Json::parse("[[10, 20], [10, 20], [10, 20]]")}, ""},
       {"a cap of 80 degrees", {.p = 1, .coordinates = Json::parse("[[0, -80], [0, 80]]")}, ""},
@@ -126,8 +145,7 @@ TEST(ContLocationChecks, FaultsAreReportedInTheOrderOfTheChecks) {
            .coordinates = Json::parse("[[0, 0], [0, 120], [91, -120]]"),
            .demands = Json::parse("[1, -1, 1]"),
            .capacities = Json::parse("[1, 1, 1]"),
-           .options = {.nrOfStarts = 0, .mipGap = 0, .maxSolvingTime = 1.5,
-                       .costFactors = Json::parse("[1, 1]")}};
+           .options = {.nrOfStarts = 0, .mipGap = 0, .maxSolvingTime = 1.5, .costFactors = Json::parse("[1, 1]")}};
   EXPECT_EQ(refusal(in), W + "Wrong coordinate <[91, -120]> - [lat, lon] in degrees expected");
   in.coordinates[2] = Json::array({0, -120});
   EXPECT_EQ(refusal(in), W + "Wrong p <0> - between 1 and the number of customers 3 expected");
@@ -150,8 +168,8 @@ TEST(ContLocationChecks, FaultsAreReportedInTheOrderOfTheChecks) {
 
 TEST(ContLocationChecks, DerivedFields) {
   // Uncapacitated and weighted: the demands go into the weights, then become ones.
-  auto m = build({.demands = Json::parse("[2, 5, 0]"), .options = {.isSingleSource = false,
-                                                                   .costFactors = Json::parse("[1, 3, 2]")}});
+  auto m = build({.demands = Json::parse("[2, 5, 0]"),
+                  .options = {.isSingleSource = false, .costFactors = Json::parse("[1, 3, 2]")}});
   EXPECT_FALSE(m->isCapacitated());
   EXPECT_TRUE(m->isWeighted());
   EXPECT_TRUE(m->isSingleSource());  // uncapacitated: one nearest facility, whatever is asked
@@ -231,8 +249,8 @@ TEST_F(SplitCustomer, ANearestAllocationWithinTheCapacitiesNeedsNoTransportation
 
 TEST_F(SplitCustomer, AccessorsAreEmptyWithoutASolution) {
   auto m = build(in);
-  for (const Json& list : {m->getLocations(), m->getFlows(), m->getAssignments(), m->getDistances(),
-                           m->getCustomerDistances()})
+  for (const Json& list :
+       {m->getLocations(), m->getFlows(), m->getAssignments(), m->getDistances(), m->getCustomerDistances()})
     EXPECT_EQ(list, Json::array());
   EXPECT_EQ(m->getObjValue(), 0);
   EXPECT_FALSE(m->isSolution());
