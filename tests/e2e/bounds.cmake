@@ -3,5 +3,5 @@
 # vehicle or node.
 carvanta_test(bounds_e2e_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bounds_e2e_test.cpp
-  DEPS carvantaE2eDriver
+  DEPS carvantaE2eHost
   LABELS e2e)

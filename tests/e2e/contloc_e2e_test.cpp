@@ -4,101 +4,30 @@
 // distances are recomputed here with the haversine formula from the reported
 // locations.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
-#include "tests/e2e/stdioProcess.h"
-
-extern char** environ;
+#include "tests/e2e/hostTest.h"
 
 namespace e2e {
 namespace {
 
 using base::Json;
-namespace fs = std::filesystem;
 using Keys = std::vector<std::string>;
 
-constexpr double EARTH_RADIUS_KM = 6371.0088;
-constexpr double PI = 3.14159265358979323846;
-
-double km(const Json& a, const Json& b) {
-  const double la1 = a[0].get<double>() * PI / 180, la2 = b[0].get<double>() * PI / 180;
-  const double dla = la2 - la1, dlo = (b[1].get<double>() - a[1].get<double>()) * PI / 180;
-  const double h =
-      std::sin(dla / 2) * std::sin(dla / 2) + std::cos(la1) * std::cos(la2) * std::sin(dlo / 2) * std::sin(dlo / 2);
-  return 2 * EARTH_RADIUS_KM * std::asin(std::sqrt(h));
-}
-
-Keys keysOf(const Json& object) {
-  Keys keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
-}
-
-// Runs a program with arguments (no shell); its exit status, -1 when it cannot start.
-int run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// The great-circle distance in km between two [lat, lon] points.
+double km(const Json& a, const Json& b) { return greatCircle(a, b) / 1000; }
 
 // Eight customers: four around Munich, four around Hamburg.
 const Json kCustomers = Json::parse(R"([[48.14, 11.58], [48.25, 11.65], [48.05, 11.40], [48.20, 11.30],
                                         [53.55, 9.99], [53.60, 10.10], [53.48, 9.90], [53.52, 10.20]])");
 const Json kDemands = Json::parse("[2, 1, 3, 1, 1, 4, 1, 2]");
 
-class ContlocE2e : public ::testing::Test {
+class ContlocE2e : public HostTest {
  protected:
-  void SetUp() override {
-    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
-    const Json ready = host->readMessage();
-    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
-  }
-  void TearDown() override {
-    call("shutdown", Json::object());
-    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
-    EXPECT_TRUE(host->leftovers().empty());
-  }
-  Json call(const std::string& method, const Json& params) {
-    const std::string id = "r" + std::to_string(++requests);
-    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
-    return host->readAnswer(id, &seen);
-  }
-  Json finalStatus(const std::string& id) {
-    for (std::size_t i = 0;; ++i) {
-      if (i == seen.size()) seen.push_back(host->readMessage());
-      const Json& m = seen[i];
-      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
-      const std::string status = m["params"]["status"];
-      if (status != "waiting" && status != "running") return m["params"];
-    }
-  }
-  // The answer of `result` after the job of `method` has ended.
-  Json solved(const std::string& method, const Json& params) {
-    const Json answer = call(method, params);
-    EXPECT_TRUE(answer.contains("result")) << answer.dump();
-    if (!answer.contains("result")) return Json::object();
-    const std::string id = answer["result"]["id"];
-    finalStatus(id);
-    const Json result = call("result", {{"id", id}});
-    EXPECT_TRUE(result.contains("result")) << result.dump();
-    return result.value("result", Json::object());
-  }
   // The final jobStatus of a job that the host accepted.
   Json jobEnd(const Json& item) {
     const Json answer = call("solve", item);
@@ -106,10 +35,6 @@ class ContlocE2e : public ::testing::Test {
     if (!answer.contains("result")) return Json::object();
     return finalStatus(answer["result"]["id"]);
   }
-
-  std::unique_ptr<StdioProcess> host;
-  std::vector<Json> seen;
-  int requests = 0;
 };
 
 TEST_F(ContlocE2e, SolveOfBothKinds) {
@@ -174,9 +99,7 @@ TEST_F(ContlocE2e, SplitDemandsReportTheFlows) {
 }
 
 TEST_F(ContlocE2e, ItemAnswersFitTheSchema) {
-  const fs::path folder = fs::path(::testing::TempDir()) / ("contloc_items_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  std::vector<std::string> check = {PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP};
+  std::vector<std::pair<std::string, Json>> answers;
   const Json items[] = {
       {{"type", "contpmedian"}, {"p", 2}, {"coordinates", kCustomers}, {"nrOfStarts", 1}},
       {{"type", "contpcentre"},
@@ -187,16 +110,12 @@ TEST_F(ContlocE2e, ItemAnswersFitTheSchema) {
        {"isSingleSource", false},
        {"nrOfStarts", 1}},
   };
-  int i = 0;
   for (const Json& item : items) {
-    const Json answer = solved("solve", item);
+    const Json answer = solve(item);
     ASSERT_EQ(answer["status"], "solution") << answer.dump();
-    const fs::path file = folder / ("item" + std::to_string(++i) + ".json");
-    std::ofstream(file) << base::writeProtocol(answer);
-    check.push_back(item["type"].get<std::string>() + ":" + file.string());
+    answers.emplace_back(item["type"], answer);
   }
-  EXPECT_EQ(run(check), 0) << "the answers do not fit the schema";
-  fs::remove_all(folder);
+  EXPECT_TRUE(fitResultSchema(answers));
 }
 
 TEST_F(ContlocE2e, RefusedItemsEndTheJobWithTheirMessage) {

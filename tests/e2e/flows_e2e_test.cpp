@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
 #include "base/paths.h"
-#include "tests/e2e/stdioProcess.h"
+#include "tests/e2e/hostTest.h"
 
 namespace e2e {
 namespace {
@@ -18,52 +17,26 @@ namespace {
 using base::Json;
 namespace fs = std::filesystem;
 
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
-}
-
-class FlowsE2e : public ::testing::Test {
+// Each host gets a temporary folder of its own, in which no "nwf_" run folder
+// may stay behind a job.
+class FlowsE2e : public HostTest {
  protected:
+  StdioOptions hostOptions() const override {
+    return StdioOptions{.args = {"--noMatrixCache"}, .env = {{"TMPDIR", tmp.string()}}};
+  }
   void SetUp() override {
     tmp = base::makeTempDir("flows_e2e_");
-    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}, .env = {{"TMPDIR", tmp.string()}}});
-    const Json ready = host->readMessage();
-    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
+    HostTest::SetUp();
   }
   void TearDown() override {
-    call("shutdown", Json::object());
-    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
-    EXPECT_TRUE(host->leftovers().empty());
+    HostTest::TearDown();
     host.reset();
     fs::remove_all(tmp);
   }
-  Json call(const std::string& method, const Json& params) {
-    const std::string id = "r" + std::to_string(++requests);
-    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
-    return host->readAnswer(id, &seen);
-  }
-  Json finalStatus(const std::string& id) {
-    for (std::size_t i = 0;; ++i) {
-      if (i == seen.size()) seen.push_back(host->readMessage());
-      const Json& m = seen[i];
-      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
-      const std::string status = m["params"]["status"];
-      if (status != "waiting" && status != "running") return m["params"];
-    }
-  }
-  // The answer of `result` for the problem, after its job has ended.
   Json solve(const Json& problem) {
-    const Json answer = call("solve", problem);
-    EXPECT_TRUE(answer.contains("result")) << answer.dump();
-    if (!answer.contains("result")) return Json::object();
-    const std::string id = answer["result"]["id"];
-    finalStatus(id);
-    const Json result = call("result", {{"id", id}});
-    EXPECT_TRUE(result.contains("result")) << result.dump();
+    const Json result = HostTest::solve(problem);
     EXPECT_EQ(runFolders(), 0);
-    return result.value("result", Json::object());
+    return result;
   }
   int runFolders() const {
     int count = 0;
@@ -73,9 +46,6 @@ class FlowsE2e : public ::testing::Test {
   }
 
   fs::path tmp;
-  std::unique_ptr<StdioProcess> host;
-  std::vector<Json> seen;
-  int requests = 0;
 };
 
 TEST_F(FlowsE2e, MinCostFlowWithFixedCostsAndUnmetDemand) {

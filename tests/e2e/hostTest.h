@@ -1,11 +1,13 @@
 #pragma once
-// A test fixture of one carvantaStdio host (without the matrix cache) and the
-// protocol calls its tests make: numbered requests, the end of a job, its answer.
-// The host must stop cleanly with status 0 and leave no process behind.
+// The fixture of the end-to-end tests that talk to one host over the line
+// protocol: a host started without the matrix cache and ready, requests with
+// their answers, the end of a job, and at the end a shutdown that leaves no
+// process behind. Beside it the checks that several of these tests share.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
@@ -15,48 +17,38 @@ namespace e2e {
 
 class HostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
-    const base::Json ready = host->readMessage();
-    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
-  }
-  void TearDown() override {
-    call("shutdown", base::Json::object());
-    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
-    EXPECT_TRUE(host->leftovers().empty());
-  }
+  // How the host is started; without the matrix cache unless a test says otherwise.
+  virtual StdioOptions hostOptions() const;
+  void SetUp() override;
+  void TearDown() override;
 
-  // The answer of a request; the messages read before it are kept for finalStatus.
-  base::Json call(const std::string& method, const base::Json& params) {
-    const std::string id = "r" + std::to_string(++requests);
-    host->send(base::writeProtocol(
-        base::Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
-    return host->readAnswer(id, &seen);
-  }
+  // The answer of a request (the notifications read meanwhile are kept in `seen`).
+  base::Json call(const std::string& method, const base::Json& params);
   // The params of the job's last status notification (neither waiting nor running).
-  base::Json finalStatus(const base::Json& id) {
-    for (std::size_t i = 0;; ++i) {
-      if (i == seen.size()) seen.push_back(host->readMessage());
-      const base::Json& m = seen[i];
-      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
-      const std::string status = m["params"]["status"];
-      if (status != "waiting" && status != "running") return m["params"];
-    }
-  }
+  base::Json finalStatus(const base::Json& id);
   // The answer of `result` once the job of an accepted call (its answer) has ended.
-  base::Json ended(const base::Json& accepted) {
-    EXPECT_TRUE(accepted.contains("result")) << accepted.dump();
-    if (!accepted.contains("result")) return base::Json::object();
-    const base::Json id = accepted["result"]["id"];
-    finalStatus(id);
-    const base::Json result = call("result", {{"id", id}});
-    EXPECT_TRUE(result.contains("result")) << result.dump();
-    return result.value("result", base::Json::object());
-  }
+  base::Json ended(const base::Json& accepted);
+  // The answer of `result` for the job that `method` queued, after the job has ended.
+  base::Json solved(const std::string& method, const base::Json& params);
+  // The same for `solve` of a problem and for `solveScenario` of a scenario's problem.
+  base::Json solve(const base::Json& problem);
+  base::Json solve(const base::Json& scenario, const std::string& problem);
 
   std::unique_ptr<StdioProcess> host;
   std::vector<base::Json> seen;
   int requests = 0;
 };
+
+// The keys of a JSON object in their order.
+std::vector<std::string> keysOf(const base::Json& object);
+
+// The great-circle distance in metres between two [lat, lon] points (haversine,
+// mean earth radius), computed apart from the backend's own.
+double greatCircle(const base::Json& a, const base::Json& b);
+
+// Whether the answers of `result` fit the exported JSON Schema, checked by
+// python3-jsonschema. Each answer comes with the request kind of a `solve` job,
+// or with "" for a `solveScenario` job (whose document names its kind).
+::testing::AssertionResult fitResultSchema(const std::vector<std::pair<std::string, base::Json>>& answers);
 
 }  // namespace e2e

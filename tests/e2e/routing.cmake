@@ -2,5 +2,5 @@
 # carvantaStdio, every route checked against the item by an independent checker.
 carvanta_test(routing_e2e_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/routing_e2e_test.cpp
-  DEPS carvantaE2eDriver
+  DEPS carvantaE2eHost
   LABELS e2e)

@@ -5,60 +5,18 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
-#include "tests/e2e/stdioProcess.h"
+#include "tests/e2e/hostTest.h"
 
 namespace e2e {
 namespace {
 
 using base::Json;
 
-class RoutingE2e : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
-    const Json ready = host->readMessage();
-    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
-  }
-  void TearDown() override {
-    call("shutdown", Json::object());
-    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
-    EXPECT_TRUE(host->leftovers().empty());
-  }
-  Json call(const std::string& method, const Json& params) {
-    const std::string id = "r" + std::to_string(++requests);
-    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
-    return host->readAnswer(id, &seen);
-  }
-  void waitForEnd(const std::string& id) {
-    for (std::size_t i = 0;; ++i) {
-      if (i == seen.size()) seen.push_back(host->readMessage());
-      const Json& m = seen[i];
-      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
-      const std::string status = m["params"]["status"];
-      if (status != "waiting" && status != "running") return;
-    }
-  }
-  // The answer of `result` for the item, after its job has ended.
-  Json solve(const Json& item) {
-    const Json answer = call("solve", item);
-    EXPECT_TRUE(answer.contains("result")) << answer.dump();
-    if (!answer.contains("result")) return Json::object();
-    const std::string id = answer["result"]["id"];
-    waitForEnd(id);
-    const Json result = call("result", {{"id", id}});
-    EXPECT_TRUE(result.contains("result")) << result.dump();
-    return result.value("result", Json::object());
-  }
-
-  std::unique_ptr<StdioProcess> host;
-  std::vector<Json> seen;
-  int requests = 0;
-};
+class RoutingE2e : public HostTest {};
 
 // A load in millionths of the item's unit, counted apart from the backend's own scaling.
 std::int64_t micro(const Json& v) { return std::llround(v.get<double>() * 1e6); }

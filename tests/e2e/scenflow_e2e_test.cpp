@@ -2,33 +2,18 @@
 // job's end and the solution document of `result`, with bee-line matrices and
 // without the matrix cache.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
 #include "base/paths.h"
-#include "tests/e2e/stdioProcess.h"
-
-extern char** environ;
+#include "tests/e2e/hostTest.h"
 
 namespace e2e {
 namespace {
 
 using base::Json;
-namespace fs = std::filesystem;
-
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
-}
 
 Json node(const std::string& id, const std::string& name, double lat, double lon, Json fields = Json::object()) {
   Json n = {{"id", id}, {"name", name}, {"coordinates", {lat, lon}}};
@@ -85,43 +70,8 @@ Json flowScenario() {
              {"parameters", {{"roles", {{"sources", "hub"}}}}}}}}};
 }
 
-class ScenflowE2e : public ::testing::Test {
+class ScenflowE2e : public HostTest {
  protected:
-  void SetUp() override {
-    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
-    const Json ready = host->readMessage();
-    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
-  }
-  void TearDown() override {
-    call("shutdown", Json::object());
-    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
-    EXPECT_TRUE(host->leftovers().empty());
-  }
-
-  Json call(const std::string& method, const Json& params) {
-    const std::string id = "r" + std::to_string(++requests);
-    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
-    return host->readAnswer(id, &seen);
-  }
-  void waitEnd(const std::string& id) {
-    for (std::size_t i = 0;; ++i) {
-      if (i == seen.size()) seen.push_back(host->readMessage());
-      const Json& m = seen[i];
-      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
-      const std::string status = m["params"]["status"];
-      if (status != "waiting" && status != "running") return;
-    }
-  }
-  Json solve(const Json& scenario, const std::string& problem) {
-    const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", problem}});
-    EXPECT_TRUE(answer.contains("result")) << answer.dump();
-    if (!answer.contains("result")) return Json::object();
-    const std::string id = answer["result"]["id"];
-    waitEnd(id);
-    const Json result = call("result", {{"id", id}});
-    EXPECT_TRUE(result.contains("result")) << result.dump();
-    return result.value("result", Json::object());
-  }
   Json refusal(const Json& scenario, const std::string& problem) {
     const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", problem}});
     EXPECT_TRUE(answer.contains("error")) << answer.dump();
@@ -138,10 +88,6 @@ class ScenflowE2e : public ::testing::Test {
     EXPECT_TRUE(answer.contains("result")) << answer.dump();
     return answer["result"]["distances"][0][0].get<double>() / 1000;
   }
-
-  std::unique_ptr<StdioProcess> host;
-  std::vector<Json> seen;
-  int requests = 0;
 };
 
 // The document's frame, the key order of its results and its native results.
@@ -347,33 +293,17 @@ TEST_F(ScenflowE2e, MultiCommodityMultiModalAndMultiStage) {
   EXPECT_EQ(refused["solution"]["message"], "Carvanta error: Minimal capacities of the nodes are not supported by MultiModalFlow");
 }
 
-int run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(ScenflowE2e, TheExampleScenarioSolvesAndItsResultsFitTheSchema) {
   const Json scenario = base::parseJson(base::readFile(FLOWS_EXAMPLE));
-  const fs::path folder = fs::path(::testing::TempDir()) / ("scenflow_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  std::vector<std::string> check = {PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP};
+  std::vector<std::pair<std::string, Json>> answers;
   for (const char* problem : {"Cheapest flow", "Throughput", "Port to Stuttgart", "Two commodities", "Road and rail", "Hubs to open"}) {
     SCOPED_TRACE(problem);
     const Json answer = solve(scenario, problem);
     ASSERT_EQ(answer["status"], "solution") << answer.dump();
     EXPECT_EQ(answer["solution"]["status"], "solution");
-    const fs::path file = folder / (std::string(problem) + ".json");
-    std::ofstream(file) << base::writeProtocol(answer);
-    check.push_back(file.string());
+    answers.emplace_back("", answer);
   }
-  EXPECT_EQ(run(check), 0) << "the results of the example do not fit the schema";
-  fs::remove_all(folder);
+  EXPECT_TRUE(fitResultSchema(answers));
 }
 
 }  // namespace

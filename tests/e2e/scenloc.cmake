@@ -2,14 +2,9 @@
 # scp, mcp) and the covering radius through carvantaStdio, with bee-line
 # matrices; the answers are checked against the exported JSON Schema by
 # python3-jsonschema.
-find_program(CARVANTA_SCENLOC_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 carvanta_test(scenloc_e2e_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/scenloc_e2e_test.cpp
-  DEPS carvantaE2eDriver
+  DEPS carvantaE2eHost
   LABELS e2e modra
   TIMEOUT 600)
-target_compile_definitions(scenloc_e2e_test PRIVATE
-  RESULT_SCHEMA_CHECK="${CMAKE_CURRENT_LIST_DIR}/check_result_schema.py"
-  CARVANTA_SCHEMA_DUMP="$<TARGET_FILE:carvantaSchemaDump>"
-  PYTHON3="${CARVANTA_SCENLOC_PYTHON3}")
-add_dependencies(scenloc_e2e_test carvantaSchemaDump modra)
+add_dependencies(scenloc_e2e_test modra)

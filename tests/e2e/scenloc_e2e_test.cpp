@@ -3,48 +3,23 @@
 // covering radius, with bee-line matrices and without the matrix cache. Matrix
 // values are recomputed here from the coordinates.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
-#include "tests/e2e/stdioProcess.h"
-
-extern char** environ;
+#include "tests/e2e/hostTest.h"
 
 namespace e2e {
 namespace {
 
 using base::Json;
-namespace fs = std::filesystem;
-
-constexpr double EARTH_RADIUS = 6371008.8;  // metres
-constexpr double PI = 3.14159265358979323846;
 
 // The great-circle distance in km between two [lat, lon] points.
-double km(const Json& a, const Json& b) {
-  const double la1 = a[0].get<double>() * PI / 180, la2 = b[0].get<double>() * PI / 180;
-  const double dla = la2 - la1, dlo = (b[1].get<double>() - a[1].get<double>()) * PI / 180;
-  const double h =
-      std::sin(dla / 2) * std::sin(dla / 2) + std::cos(la1) * std::cos(la2) * std::sin(dlo / 2) * std::sin(dlo / 2);
-  return 2 * EARTH_RADIUS * std::asin(std::sqrt(h)) / 1000;
-}
-
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
-}
+double km(const Json& a, const Json& b) { return greatCircle(a, b) / 1000; }
 
 using Keys = std::vector<std::string>;
 
@@ -81,47 +56,7 @@ Json depotScenario() {
             {{"name", "No p"}, {"type", "pmedian"}}}}};
 }
 
-class ScenlocE2e : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
-    const Json ready = host->readMessage();
-    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
-  }
-  void TearDown() override {
-    call("shutdown", Json::object());
-    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
-    EXPECT_TRUE(host->leftovers().empty());
-  }
-  Json call(const std::string& method, const Json& params) {
-    const std::string id = "r" + std::to_string(++requests);
-    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
-    return host->readAnswer(id, &seen);
-  }
-  void finalStatus(const std::string& id) {
-    for (std::size_t i = 0;; ++i) {
-      if (i == seen.size()) seen.push_back(host->readMessage());
-      const Json& m = seen[i];
-      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
-      const std::string status = m["params"]["status"];
-      if (status != "waiting" && status != "running") return;
-    }
-  }
-  Json solve(const Json& scenario, const std::string& problem) {
-    const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", problem}});
-    EXPECT_TRUE(answer.contains("result")) << answer.dump();
-    if (!answer.contains("result")) return Json::object();
-    const std::string id = answer["result"]["id"];
-    finalStatus(id);
-    const Json result = call("result", {{"id", id}});
-    EXPECT_TRUE(result.contains("result")) << result.dump();
-    return result.value("result", Json::object());
-  }
-
-  std::unique_ptr<StdioProcess> host;
-  std::vector<Json> seen;
-  int requests = 0;
-};
+class ScenlocE2e : public HostTest {};
 
 std::map<std::string, Json> pointsOf(const Json& scenario) {
   std::map<std::string, Json> points;
@@ -255,32 +190,15 @@ TEST_F(ScenlocE2e, SetAndMaximalCovering) {
   EXPECT_EQ(r["covering"], Json::parse(R"({"C1": ["W1"], "C2": ["W1"], "C3": []})"));
 }
 
-// Runs a program with arguments (no shell); its exit status, -1 when it cannot start.
-int run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(ScenlocE2e, AnswersFitTheSchema) {
   const Json scenario = depotScenario();
-  const fs::path folder = fs::path(::testing::TempDir()) / ("scenloc_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  std::vector<std::string> check = {PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP};
+  std::vector<std::pair<std::string, Json>> answers;
   for (const char* problem : {"Split", "Median", "Centre", "Cover", "Budget"}) {
     const Json answer = solve(scenario, problem);
     ASSERT_EQ(answer["status"], "solution") << answer.dump();
-    const fs::path file = folder / (std::string(problem) + ".json");
-    std::ofstream(file) << base::writeProtocol(answer);
-    check.push_back(file.string());
+    answers.emplace_back("", answer);
   }
-  EXPECT_EQ(run(check), 0) << "the answers do not fit the schema";
-  fs::remove_all(folder);
+  EXPECT_TRUE(fitResultSchema(answers));
 }
 
 TEST_F(ScenlocE2e, RefusedPreparations) {

@@ -2,47 +2,20 @@
 // the job's status notifications and the solution document of `result`, with
 // bee-line matrices and without the matrix cache.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
 #include "base/paths.h"
-#include "tests/e2e/stdioProcess.h"
-
-extern char** environ;
+#include "tests/e2e/hostTest.h"
 
 namespace e2e {
 namespace {
 
 using base::Json;
-namespace fs = std::filesystem;
-
-constexpr double EARTH_RADIUS = 6371008.8;  // metres
-constexpr double PI = 3.14159265358979323846;
-
-// The great-circle distance in metres between two [lat, lon] points.
-double greatCircle(const Json& a, const Json& b) {
-  const double la1 = a[0].get<double>() * PI / 180, la2 = b[0].get<double>() * PI / 180;
-  const double dla = la2 - la1, dlo = (b[1].get<double>() - a[1].get<double>()) * PI / 180;
-  const double h = std::sin(dla / 2) * std::sin(dla / 2) + std::cos(la1) * std::cos(la2) * std::sin(dlo / 2) * std::sin(dlo / 2);
-  return 2 * EARTH_RADIUS * std::asin(std::sqrt(h));
-}
-
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
-}
 
 Json node(const std::string& id, const std::string& name, double lat, double lon, Json fields = Json::object()) {
   Json n = {{"id", id}, {"name", name}, {"coordinates", {lat, lon}}};
@@ -118,57 +91,14 @@ Json pickupScenario() {
             {{"name", "No depot"}, {"type", "pdp"}, {"parameters", {{"depot", nullptr}}}}}}};
 }
 
-class ScenrouteE2e : public ::testing::Test {
+class ScenrouteE2e : public HostTest {
  protected:
-  void SetUp() override {
-    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
-    const Json ready = host->readMessage();
-    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
-  }
-  void TearDown() override {
-    call("shutdown", Json::object());
-    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
-    EXPECT_TRUE(host->leftovers().empty());
-  }
-
-  Json call(const std::string& method, const Json& params) {
-    const std::string id = "r" + std::to_string(++requests);
-    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
-    return host->readAnswer(id, &seen);
-  }
-  Json finalStatus(const std::string& id) {
-    for (std::size_t i = 0;; ++i) {
-      if (i == seen.size()) seen.push_back(host->readMessage());
-      const Json& m = seen[i];
-      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
-      const std::string status = m["params"]["status"];
-      if (status != "waiting" && status != "running") return m["params"];
-    }
-  }
-  // The answer of `result` for the problem, after its job has ended.
-  Json solve(const Json& scenario, const std::string& problem) {
-    const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", problem}});
-    EXPECT_TRUE(answer.contains("result")) << answer.dump();
-    if (!answer.contains("result")) return Json::object();
-    const std::string id = answer["result"]["id"];
-    // The answer shows the job as it is when answered: a free slot may already run it.
-    const std::string status = answer["result"]["status"];
-    EXPECT_TRUE(status == "waiting" || status == "running") << status;
-    finalStatus(id);
-    const Json result = call("result", {{"id", id}});
-    EXPECT_TRUE(result.contains("result")) << result.dump();
-    return result.value("result", Json::object());
-  }
   // The error of a solveScenario call that is refused.
   Json refusal(const Json& scenario, const std::string& problem) {
     const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", problem}});
     EXPECT_TRUE(answer.contains("error")) << answer.dump();
     return answer.value("error", Json::object());
   }
-
-  std::unique_ptr<StdioProcess> host;
-  std::vector<Json> seen;
-  int requests = 0;
 };
 
 // What every solution document of these scenarios shares.
@@ -511,23 +441,10 @@ TEST_F(ScenrouteE2e, PreparationErrorsReachTheCaller) {
   }
 }
 
-// Runs a program with arguments (no shell); its exit status, -1 when it cannot start.
-int run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(ScenrouteE2e, TheExampleScenarioSolvesAndItsResultsFitTheSchema) {
   const Json scenario = base::parseJson(base::readFile(ROUTING_EXAMPLE));
   ASSERT_GE(scenario["nodes"].size(), 30u);
-  const fs::path folder = fs::path(::testing::TempDir()) / ("scenroute_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+  std::vector<std::pair<std::string, Json>> answers;
   for (const char* problem : {"Deliveries", "Pickups", "Round trip"}) {
     SCOPED_TRACE(problem);
     const Json answer = solve(scenario, problem);
@@ -535,13 +452,9 @@ TEST_F(ScenrouteE2e, TheExampleScenarioSolvesAndItsResultsFitTheSchema) {
     const Json& doc = answer["solution"];
     EXPECT_EQ(doc["status"], "solution");
     EXPECT_TRUE(doc["results"]["objVal"].is_number());
-    std::ofstream(folder / (std::string(problem) + ".json")) << base::writeProtocol(answer);
+    answers.emplace_back("", answer);
   }
-  const std::vector<std::string> check = {PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP,
-                                          (folder / "Deliveries.json").string(), (folder / "Pickups.json").string(),
-                                          (folder / "Round trip.json").string()};
-  EXPECT_EQ(run(check), 0) << "the results of the example do not fit the schema";
-  fs::remove_all(folder);
+  EXPECT_TRUE(fitResultSchema(answers));
 }
 
 // Streets around a square with a one-way street from C to D and two parallel
@@ -631,13 +544,7 @@ TEST_F(ScenrouteE2e, CppOverStreetsWithAOneWayAndParallelStreets) {
   // The model's own objective, kept in native, is the same length here.
   EXPECT_NEAR(native["objVal"].get<double>(), used, 1e-6);
   EXPECT_NEAR(native["objVal"].get<double>(), tour, 1e-6);
-
-  const fs::path folder = fs::path(::testing::TempDir()) / ("scenroute_cpp_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  std::ofstream(folder / "Postman.json") << base::writeProtocol(answer);
-  EXPECT_EQ(run({PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP, (folder / "Postman.json").string()}), 0)
-      << "the cpp results do not fit the schema";
-  fs::remove_all(folder);
+  EXPECT_TRUE(fitResultSchema({{"", answer}}));
 }
 
 }  // namespace

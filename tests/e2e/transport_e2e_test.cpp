@@ -1,87 +1,19 @@
 // Transportation problems over the line protocol: `solve` of a tpp item, its
 // job's status and the answer of `result`, with given and computed cost rates.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
-#include "tests/e2e/stdioProcess.h"
-
-extern char** environ;
+#include "tests/e2e/hostTest.h"
 
 namespace e2e {
 namespace {
 
 using base::Json;
-namespace fs = std::filesystem;
 
-// Runs a program with arguments (no shell); its exit status, -1 when it cannot start.
-int run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
-}
-
-class TransportE2e : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
-    const Json ready = host->readMessage();
-    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
-  }
-  void TearDown() override {
-    call("shutdown", Json::object());
-    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
-    EXPECT_TRUE(host->leftovers().empty());
-  }
-  Json call(const std::string& method, const Json& params) {
-    const std::string id = "r" + std::to_string(++requests);
-    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
-    return host->readAnswer(id, &seen);
-  }
-  Json finalStatus(const std::string& id) {
-    for (std::size_t i = 0;; ++i) {
-      if (i == seen.size()) seen.push_back(host->readMessage());
-      const Json& m = seen[i];
-      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
-      const std::string status = m["params"]["status"];
-      if (status != "waiting" && status != "running") return m["params"];
-    }
-  }
-  // The answer of `result` for the problem, after its job has ended.
-  Json solve(const Json& problem) {
-    const Json answer = call("solve", problem);
-    EXPECT_TRUE(answer.contains("result")) << answer.dump();
-    if (!answer.contains("result")) return Json::object();
-    const std::string id = answer["result"]["id"];
-    finalStatus(id);
-    const Json result = call("result", {{"id", id}});
-    EXPECT_TRUE(result.contains("result")) << result.dump();
-    return result.value("result", Json::object());
-  }
-
-  std::unique_ptr<StdioProcess> host;
-  std::vector<Json> seen;
-  int requests = 0;
-};
+class TransportE2e : public HostTest {};
 
 const std::vector<std::string> kResultKeys = {"objVal",    "solvingTime", "totalCosts",       "totalVarCosts",
                                               "totalFixedCosts", "totalFlow", "flows", "sourceFlows",
@@ -131,13 +63,7 @@ TEST_F(TransportE2e, TppWithoutSolutionAndWithComputedCosts) {
   keys.push_back("matrixInfo");
   EXPECT_EQ(keysOf(computed["results"]), keys) << computed.dump();
   EXPECT_EQ(computed["results"]["varCosts"].size(), 2u);
-
-  const fs::path folder = fs::path(::testing::TempDir()) / ("transport_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  std::ofstream(folder / "computed.json") << base::writeProtocol(computed);
-  EXPECT_EQ(run({PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP, "tpp:" + (folder / "computed.json").string()}), 0)
-      << "the tpp results do not fit the schema";
-  fs::remove_all(folder);
+  EXPECT_TRUE(fitResultSchema({{"tpp", computed}}));
 }
 
 // GLPK's example models transp.mod and fctp.mod as tpp items: their known
