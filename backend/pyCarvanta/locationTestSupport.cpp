@@ -398,4 +398,6 @@ double wlpValue(const Instance& in, const Assignment& a) {
   return total;
 }
 
+Assignment assignmentOf(const detail::AssignmentModel& model) { return {model.getActiveSources(), model.getShares()}; }
+
 }  // namespace pyCarvanta::testing

@@ -4,13 +4,16 @@
 // or answers with canned files), random instances and brute-force optima.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
+#include "pyCarvanta/assignmentModel.h"
 #include "pyCarvanta/locationTools.h"
+#include "pyCarvanta/pMedian.h"
 #include "pyCarvanta/logger.h"
 
 namespace pyCarvanta::testing {
@@ -89,5 +92,26 @@ std::string faultOf(const Instance& in, const Assignment& a, std::optional<int> 
 double pMedianValue(const Instance& in, const Assignment& a, bool weighted);
 double pCentreValue(const Instance& in, const Assignment& a, bool weighted);
 double wlpValue(const Instance& in, const Assignment& a);
+// The open sources and the shares of a solved model.
+Assignment assignmentOf(const detail::AssignmentModel& model);
+
+// A seeded case of the p-median and p-centre oracles: the instance's size, p,
+// and the model's switches.
+struct PLocationCase {
+  const char* name;
+  std::uint64_t seed;
+  int sources, destinations, p;
+  bool cap, weighted, singleSource;
+};
+// The case's model (PMedian or PCentre) on `in` with a tight gap, solved.
+template <class Model>
+std::unique_ptr<Model> solvedPLocation(const PLocationCase& c, const Instance& in, const ModraEnv& env) {
+  auto model = std::make_unique<Model>(
+      c.p, in.costsJson(), in.suppliesJson(), in.demandsJson(), c.cap, c.weighted,
+      PMedianOptions{
+          .mipGap = 1e-06, .maxSolvingTime = 60, .isSingleSource = c.singleSource, .settings = env.settings()});
+  model->solve();
+  return model;
+}
 
 }  // namespace pyCarvanta::testing

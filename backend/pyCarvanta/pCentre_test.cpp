@@ -14,12 +14,7 @@ using testing::Assignment;
 using testing::Instance;
 using testing::ModraEnv;
 
-struct Case {
-  const char* name;
-  std::uint64_t seed;
-  int sources, destinations, p;
-  bool cap, weighted, singleSource;
-};
+using Case = testing::PLocationCase;
 
 class PCentreOracle : public ::testing::TestWithParam<Case> {};
 
@@ -27,11 +22,10 @@ TEST_P(PCentreOracle, MatchesBruteForce) {
   const Case c = GetParam();
   ModraEnv env;
   const Instance in = testing::randomInstance(c.seed, c.sources, c.destinations, c.p);
-  PCentre model(c.p, in.costsJson(), in.suppliesJson(), in.demandsJson(), c.cap, c.weighted,
-                {.mipGap = 1e-06, .maxSolvingTime = 60, .isSingleSource = c.singleSource, .settings = env.settings()});
-  model.solve();
+  const auto solved = testing::solvedPLocation<PCentre>(c, in, env);
+  const PCentre& model = *solved;
   ASSERT_TRUE(model.isSolution());
-  const Assignment a{model.getActiveSources(), model.getShares()};
+  const Assignment a = testing::assignmentOf(model);
   EXPECT_EQ(testing::faultOf(in, a, c.p, c.cap, c.singleSource), "");
   const double optimum =
       c.cap ? testing::capPCentreOptimum(in, c.p, c.singleSource) : testing::pCentreOptimum(in, c.p, c.weighted);

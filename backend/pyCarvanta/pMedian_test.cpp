@@ -16,14 +16,8 @@ using testing::Assignment;
 using testing::Instance;
 using testing::ModraEnv;
 
-Assignment assignmentOf(const detail::AssignmentModel& m) { return {m.getActiveSources(), m.getShares()}; }
-
-struct Case {
-  const char* name;
-  std::uint64_t seed;
-  int sources, destinations, p;
-  bool cap, weighted, singleSource;
-};
+using testing::assignmentOf;
+using Case = testing::PLocationCase;
 
 class PMedianOracle : public ::testing::TestWithParam<Case> {};
 
@@ -33,9 +27,8 @@ TEST_P(PMedianOracle, MatchesBruteForce) {
   const Case c = GetParam();
   ModraEnv env;
   const Instance in = testing::randomInstance(c.seed, c.sources, c.destinations, c.p);
-  PMedian model(c.p, in.costsJson(), in.suppliesJson(), in.demandsJson(), c.cap, c.weighted,
-                {.mipGap = 1e-06, .maxSolvingTime = 60, .isSingleSource = c.singleSource, .settings = env.settings()});
-  model.solve();
+  const auto solved = testing::solvedPLocation<PMedian>(c, in, env);
+  const PMedian& model = *solved;
   ASSERT_TRUE(model.isSolution());
   const Assignment a = assignmentOf(model);
   EXPECT_EQ(testing::faultOf(in, a, c.p, c.cap, c.singleSource), "");

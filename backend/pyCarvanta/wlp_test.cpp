@@ -32,7 +32,7 @@ TEST_P(WlpOracle, MatchesBruteForce) {
             {.mipGap = 1e-06, .maxSolvingTime = 60, .isSingleSource = c.singleSource, .settings = env.settings()});
   model.solve();
   ASSERT_TRUE(model.isSolution());
-  const Assignment a{model.getActiveSources(), model.getShares()};
+  const Assignment a = testing::assignmentOf(model);
   EXPECT_EQ(testing::faultOf(in, a, std::nullopt, c.cap, c.singleSource), "");
   const double optimum = c.cap ? testing::capWlpOptimum(in, c.singleSource) : testing::wlpOptimum(in);
   EXPECT_NEAR(model.getObjValue(), testing::wlpValue(in, a), 1e-6 * optimum);

@@ -11,7 +11,6 @@
 #include "pyCarvanta/pMedian.h"
 #include "pyCarvanta/scp.h"
 #include "pyCarvanta/wlp.h"
-#include "pyModra/ModraException.h"
 
 namespace carvantaCore {
 
@@ -44,25 +43,16 @@ LocationHandler::LocationHandler(const Json& problemData, Logger& logger, const 
 
 void LocationHandler::solve() {
   logger_.debug(type_, "solve");
-  try {
+  const bool solved = runModel_([this] {
     if (assignment_) {
       assignment_->solve();
     } else {
       covering_->solve();
     }
-  } catch (const pyCarvanta::CarvException& e) {
-    if (std::string(e.what()).find("No solution") != std::string::npos) {
-      isSolution_ = false;
-      return;
-    }
-    throw CarvCoreException(e.what(), 400);
-  } catch (const pyModra::ModraException& e) {
-    // Our program reports a run without solution by its status, so an
-    // exception is a failure of the installation, the model or its data: never
-    // passed off as a problem without solution.
-    throw CarvCoreException(e.msg(), 400);
-  } catch (...) {
-    rethrowSolveFailure(std::current_exception());
+  });
+  if (!solved) {
+    isSolution_ = false;
+    return;
   }
   isSolution_ = assignment_ ? assignment_->isSolution() : covering_->isSolution();
   if (!isSolution_) return;

@@ -5,6 +5,7 @@
 #include "carvantaCore/common/errorReport.h"
 #include "carvantaCore/common/exception.h"
 #include "pyCarvanta/exception.h"
+#include "pyModra/ModraException.h"
 
 namespace carvantaCore {
 
@@ -122,6 +123,20 @@ void ProblemHandler::rethrowSolveFailure(std::exception_ptr failure) {
   } catch (...) {
     throw CarvCoreException("unexpected failure while solving - " + errorReport(failure), 400);
   }
+}
+
+bool ProblemHandler::runModel_(const std::function<void()>& solve) {
+  try {
+    solve();
+  } catch (const pyCarvanta::CarvException& e) {
+    if (std::string(e.what()).find("No solution") != std::string::npos) return false;
+    throw CarvCoreException(e.what(), 400);
+  } catch (const pyModra::ModraException& e) {
+    throw CarvCoreException(e.msg(), 400);
+  } catch (...) {
+    rethrowSolveFailure(std::current_exception());
+  }
+  return true;
 }
 
 void ProblemHandler::rethrowBuildFailure(std::exception_ptr failure) {

@@ -11,6 +11,7 @@
 // source numbers made 0-based.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -62,6 +63,13 @@ class ProblemHandler : public SolverHandler {
   // with its own text, anything else named by its class, message and nested
   // failures; status 400 both. A CarvCoreException is rethrown unchanged.
   [[noreturn]] static void rethrowSolveFailure(std::exception_ptr failure);
+  // Runs the solve of a model that the modelling-language program solves; false
+  // when the model reported by its exception that it found no solution. A
+  // failure of the program is a CarvCoreException with its message (400): our
+  // program reports a run without solution by its status, so its exception is
+  // a failure of the installation, the model or its data, never passed off as
+  // a problem without solution. Anything else as rethrowSolveFailure.
+  static bool runModel_(const std::function<void()>& solve);
   // A failure while a model is built: a model's CarvException becomes a
   // CarvCoreException (400) with the same text; anything else is rethrown.
   [[noreturn]] static void rethrowBuildFailure(std::exception_ptr failure);

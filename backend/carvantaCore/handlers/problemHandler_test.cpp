@@ -7,6 +7,7 @@
 #include "carvantaCore/common/exception.h"
 #include "carvantaCore/handlers/handlerTestSupport.h"
 #include "pyCarvanta/exception.h"
+#include "pyModra/ModraException.h"
 
 namespace carvantaCore {
 namespace {
@@ -26,6 +27,7 @@ class Probe : public ProblemHandler {
   using ProblemHandler::maxSolvingTime_;
   using ProblemHandler::rethrowBuildFailure;
   using ProblemHandler::rethrowSolveFailure;
+  using ProblemHandler::runModel_;
   void setResults(Json results) { results_ = std::move(results); }
 };
 
@@ -177,6 +179,19 @@ TEST(ProblemHandler, FailuresOfTheModels) {
   EXPECT_THAT(text, ::testing::HasSubstr("std::out_of_range: row 7"));
   // Outside solve only the model's exception is the handler's business.
   EXPECT_EQ(outcome(other, false), std::make_pair(0, std::string("row 7")));
+}
+
+TEST(ProblemHandler, RunsOfTheModellingLanguageModels) {
+  EXPECT_TRUE(Probe::runModel_([] {}));
+  // The model's own word for a run without solution, and nothing else.
+  EXPECT_FALSE(Probe::runModel_([] { throw pyCarvanta::CarvException(" No solution has been found with relaxation"); }));
+  EXPECT_EQ(messageOf([] { Probe::runModel_([] { throw pyCarvanta::CarvException("Carvanta error: Wrong p."); }); }),
+            "Carvanta error: Wrong p.");
+  // A failed run of the program is a failure, whatever its text says.
+  EXPECT_EQ(messageOf([] { Probe::runModel_([] { throw pyModra::ModraException("No solution file"); }); }),
+            "ERROR: No solution file");
+  EXPECT_THAT(messageOf([] { Probe::runModel_([] { throw std::out_of_range("row 7"); }); }),
+              ::testing::HasSubstr("std::out_of_range: row 7"));
 }
 
 TEST(ProblemHandler, TheBaseSolvesNothing) {

@@ -6,7 +6,6 @@
 #include "carvantaCore/common/exception.h"
 #include "pyCarvanta/loads.h"
 #include "pyCarvanta/values.h"
-#include "pyModra/ModraException.h"
 
 namespace carvantaCore {
 
@@ -262,15 +261,7 @@ CppHandler::CppHandler(const Json& problemData, Logger& logger, const Json& conf
 
 void CppHandler::solve() {
   logger_.debug("cpp", "solve");
-  try {
-    problem_->solve();
-  } catch (const pyModra::ModraException& e) {
-    // Our program reports a run without solution by its status, so an
-    // exception is a real failure of the run.
-    throw CarvCoreException(e.msg(), 400);
-  } catch (...) {
-    rethrowSolveFailure(std::current_exception());
-  }
+  runModel_([this] { problem_->solve(); });
   isSolution_ = problem_->isEulerTour();
   if (!isSolution_) return;
   objVal_ = problem_->getObjValue();

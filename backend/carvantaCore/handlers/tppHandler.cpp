@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "carvantaCore/common/exception.h"
-#include "pyModra/ModraException.h"
 
 namespace carvantaCore {
 
@@ -50,20 +49,9 @@ TppHandler::TppHandler(const Json& problemData, Logger& logger, const Json& conf
 
 void TppHandler::solve() {
   logger_.debug(kModule, "solve");
-  try {
-    problem_->solve();
-  } catch (const pyCarvanta::CarvException& e) {
-    if (std::string(e.what()).find("No solution") != std::string::npos) {
-      isSolution_ = false;
-      return;
-    }
-    throw CarvCoreException(e.what(), 400);
-  } catch (const pyModra::ModraException& e) {
-    // Our program reports a run without solution by its status, so an
-    // exception is a real failure of the run.
-    throw CarvCoreException(e.msg(), 400);
-  } catch (...) {
-    rethrowSolveFailure(std::current_exception());
+  if (!runModel_([this] { problem_->solve(); })) {
+    isSolution_ = false;
+    return;
   }
   isSolution_ = problem_->isSolution();
   if (!isSolution_) return;

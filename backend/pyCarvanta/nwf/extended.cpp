@@ -1,12 +1,32 @@
 #include "pyCarvanta/nwf/extended.h"
 
 #include "pyCarvanta/nwf/checks.h"
+#include "pyCarvanta/tools.h"
 
 namespace pyCarvanta::nwf {
 
 using base::Json;
 
 Extended::~Extended() = default;
+
+Json Extended::singleDemands(const Json& supplies, const Json& demands) {
+  setNumVector(supplies);
+  Json checked = vector_(demands, static_cast<std::int64_t>(supplies.size()), "demands", 0);
+  numbers_(checked, "demand");
+  return checked;
+}
+
+Json Extended::asRows(const Json& values) {
+  Json rows = Json::array();
+  for (const Json& v : values) rows.push_back(Json::array({v}));
+  return rows;
+}
+
+Json Extended::firstColumn(const Json& rows) {
+  Json values = Json::array();
+  for (const Json& row : rows) values.push_back(row[0]);
+  return values;
+}
 
 void Extended::solve() {
   model_->solve();

@@ -44,6 +44,14 @@ class Extended {
   Extended() = default;
   base::Json out_(const base::Json& rows) const;
 
+  // For the classes of one commodity: the checked demands (one per node, 0 when
+  // none) of a network whose supplies, one number each, give the node count.
+  static base::Json singleDemands(const base::Json& supplies, const base::Json& demands);
+  // One commodity's values as rows of one, the extension's form of supplies
+  // and demands, and the first value of each row back.
+  static base::Json asRows(const base::Json& values);
+  static base::Json firstColumn(const base::Json& rows);
+
   std::unique_ptr<Extension> x_;
   std::unique_ptr<ModraFlow> model_;
   bool isSingle_ = true;

@@ -7,28 +7,10 @@ namespace pyCarvanta::nwf {
 
 using base::Json;
 
-namespace {
-
-Json rowsOf(const Json& values) {
-  Json rows = Json::array();
-  for (const Json& v : values) rows.push_back(Json::array({v}));
-  return rows;
-}
-
-Json firstColumn(const Json& rows) {
-  Json values = Json::array();
-  for (const Json& row : rows) values.push_back(row[0]);
-  return values;
-}
-
-}  // namespace
-
 MinCostFlow::MinCostFlow(const Json& edges, const Json& costs, const Json& supplies, const MinCostFlowOptions& o) {
-  setNumVector(supplies);
+  const Json demands = singleDemands(supplies, o.demands);
   const auto n = static_cast<std::int64_t>(supplies.size());
-  const Json demands = vector_(o.demands, n, "demands", 0);
-  numbers_(demands, "demand");
-  x_ = std::make_unique<Extension>(edges, n, rowsOf(supplies), rowsOf(demands), o.nodeMinCaps, o.nodeMaxCaps,
+  x_ = std::make_unique<Extension>(edges, n, asRows(supplies), asRows(demands), o.nodeMinCaps, o.nodeMaxCaps,
                                    o.balance, o.shortageCosts);
   const Extension& x = *x_;
   Json allCosts = vector_(costs, x.E, "costs", nullptr);

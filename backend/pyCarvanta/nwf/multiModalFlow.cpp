@@ -9,18 +9,6 @@ using base::Json;
 
 namespace {
 
-Json rowsOf(const Json& values) {
-  Json rows = Json::array();
-  for (const Json& v : values) rows.push_back(Json::array({v}));
-  return rows;
-}
-
-Json firstColumn(const Json& rows) {
-  Json values = Json::array();
-  for (const Json& row : rows) values.push_back(row[0]);
-  return values;
-}
-
 // first, then m - 1 copies of rest.
 Json modeRow(const Json& first, const Json& rest, std::int64_t m) {
   Json row = Json::array({first});
@@ -32,16 +20,14 @@ Json modeRow(const Json& first, const Json& rest, std::int64_t m) {
 
 MultiModalFlow::MultiModalFlow(const Json& edges, const Json& costs, const Json& supplies,
                                const MultiModalFlowOptions& o) {
-  setNumVector(supplies);
+  const Json demands = singleDemands(supplies, o.demands);
   const auto n = static_cast<std::int64_t>(supplies.size());
-  const Json demands = vector_(o.demands, n, "demands", 0);
-  numbers_(demands, "demand");
   bool minimalNodeCaps = !o.nodeMinCaps.is_null() && !o.nodeMinCaps.is_array();
   if (o.nodeMinCaps.is_array())
     for (const Json& cap : o.nodeMinCaps) minimalNodeCaps = minimalNodeCaps || truthy(cap);
   if (minimalNodeCaps)
     throw CarvException("Carvanta error: Minimal capacities of the nodes are not supported by MultiModalFlow");
-  x_ = std::make_unique<Extension>(edges, n, rowsOf(supplies), rowsOf(demands), nullptr, o.nodeMaxCaps, o.balance,
+  x_ = std::make_unique<Extension>(edges, n, asRows(supplies), asRows(demands), nullptr, o.nodeMaxCaps, o.balance,
                                    o.shortageCosts);
   const Extension& x = *x_;
   const std::int64_t m = modesOf(costs);

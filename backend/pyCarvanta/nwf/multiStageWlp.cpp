@@ -9,34 +9,16 @@ namespace pyCarvanta::nwf {
 
 using base::Json;
 
-namespace {
-
-Json rowsOf(const Json& values) {
-  Json rows = Json::array();
-  for (const Json& v : values) rows.push_back(Json::array({v}));
-  return rows;
-}
-
-Json firstColumn(const Json& rows) {
-  Json values = Json::array();
-  for (const Json& row : rows) values.push_back(row[0]);
-  return values;
-}
-
-}  // namespace
-
 MultiStageWlp::MultiStageWlp(const Json& edges, const Json& costs, const Json& supplies,
                              const MultiStageWlpOptions& o) {
-  setNumVector(supplies);
+  const Json demands = singleDemands(supplies, o.demands);
   const auto n = static_cast<std::int64_t>(supplies.size());
-  const Json demands = vector_(o.demands, n, "demands", 0);
-  numbers_(demands, "demand");
   nodeFixedCosts_ = vector_(o.nodeFixedCosts, n, "fixed costs of the nodes", 0);
   numbers_(nodeFixedCosts_, "fixed cost of a node");
   std::set<std::int64_t> warehouses;
   for (std::int64_t v = 0; v < n; ++v)
     if (realValue(nodeFixedCosts_[v]) > 0) warehouses.insert(v);
-  x_ = std::make_unique<Extension>(edges, n, rowsOf(supplies), rowsOf(demands), o.nodeMinCaps, o.nodeMaxCaps,
+  x_ = std::make_unique<Extension>(edges, n, asRows(supplies), asRows(demands), o.nodeMinCaps, o.nodeMaxCaps,
                                    o.balance, o.shortageCosts, warehouses);
   const Extension& x = *x_;
   Json allCosts = vector_(costs, x.E, "costs", nullptr);
