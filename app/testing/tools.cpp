@@ -31,16 +31,4 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::string& input) 
   return run;
 }
 
-TempFolder::TempFolder() : path_(base::makeTempDir("carvanta_apptest_")) {}
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TempFolder::write(const std::string& name, const std::string& bytes) const {
-  const auto file = path_ / name;
-  std::ofstream(file, std::ios::binary) << bytes;
-  return file;
-}
-
 }  // namespace app::testing

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/tempDir_test.h"
+
 namespace app::testing {
 
 struct ToolRun {
@@ -20,18 +22,6 @@ inline const std::string kPython = "/usr/bin/python3";
 ToolRun runTool(const std::vector<std::string>& argv, const std::string& input = {});
 bool hasTool(const std::string& name);
 
-// A fresh folder, removed with everything in it when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = base::testing::TempDir;
 
 }  // namespace app::testing

@@ -16,6 +16,7 @@
 
 #include "base/paths.h"
 #include "base/process.h"
+#include "base/tempDir_test.h"
 
 namespace base {
 namespace {
@@ -59,18 +60,7 @@ std::string readAll(int fd) {
   return text;
 }
 
-class TempDir {
- public:
-  TempDir() : path_(makeTempDir("childProcess_test_")) {}
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = base::testing::TempDir;
 
 TEST(ChildProcess, LargeInputAndOutputFlowAtTheSameTime) {
   // The child writes much to both outputs before it reads its input, and

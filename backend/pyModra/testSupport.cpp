@@ -68,11 +68,4 @@ std::vector<int> readPids(const std::filesystem::path& path) {
   return pids;
 }
 
-TempDir::TempDir() : path_(base::makeTempDir("pyModra_test_")) {}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 }  // namespace pyModra::testing

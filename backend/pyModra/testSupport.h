@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/tempDir_test.h"
+
 namespace pyModra::testing {
 
 // backend/pyModra/testdata of the source tree.
@@ -22,18 +24,6 @@ bool endsSoon(int pid);
 // The process ids in a file, one per line; waits (generously) until it exists.
 std::vector<int> readPids(const std::filesystem::path& path);
 
-// A new folder that is removed with the object.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = base::testing::TempDir;
 
 }  // namespace pyModra::testing

@@ -6,25 +6,13 @@
 #include <functional>
 #include <string>
 
+#include "base/tempDir_test.h"
 #include "base/paths.h"
 #include "carvantaCore/convert/convertErrors.h"
 
 namespace carvantaCore::convertX::testing {
 
-class TempDir {
- public:
-  TempDir() : path_(base::makeTempDir("carvanta_convert_test_")) {}
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = base::testing::TempDir;
 
 // tests/legacy of the source tree.
 inline std::filesystem::path fixtures() {

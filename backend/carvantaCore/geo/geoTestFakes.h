@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/tempDir_test.h"
 #include "base/json.h"
 #include "base/paths.h"
 #include "carvantaCore/common/logger.h"
@@ -108,22 +109,7 @@ class FakeOsmClient : public OsmClient {
   base::Json readConf() override { return onConf(); }
 };
 
-// A folder of its own for one test, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir() : path_(base::makeTempDir("matrix_test_")) {}
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = base::testing::TempDir;
 
 // Runs a program (no shell) and gives its exit status and standard output.
 inline std::pair<int, std::string> runProgram(const std::vector<std::string>& args) {

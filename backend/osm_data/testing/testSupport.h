@@ -8,26 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/tempDir_test.h"
 #include "base/paths.h"
 #include "osm_data/exception.h"
 
 namespace osm_data::testing {
 
-class TempFolder {
- public:
-  TempFolder() : path_(base::makeTempDir("osm_test_")) {}
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = base::testing::TempDir;
 
 // One line of the request log without its date and time.
 struct LogLine {
