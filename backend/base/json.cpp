@@ -579,6 +579,13 @@ std::string formatReal(double value) {
   return out;
 }
 
+std::vector<std::string> keysOf(const Json& object) {
+  std::vector<std::string> keys;
+  if (object.is_object())
+    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
 const Json& memberOrNull(const Json& object, std::string_view key) {
   static const Json none = nullptr;
   if (!object.is_object()) return none;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -64,6 +65,9 @@ std::string textOf(const Json& value);
 // The JSON type name used in messages and checks ("object", "array", "string",
 // "integer", "number", "boolean", "null").
 std::string typeName(const Json& value);
+
+// The keys of an object in their order (none for any other value).
+std::vector<std::string> keysOf(const Json& object);
 
 // The member `key` of an object; null when the value is not an object or has no
 // such member. The reference lives as long as `object` (or for ever, for null).

@@ -135,6 +135,11 @@ TEST(MemberOrNull, NullForAnAbsentMemberAndForAnythingButAnObject) {
   for (const char* text : {"[1, 2]", "\"a\"", "3", "null"}) EXPECT_TRUE(memberOrNull(parseJson(text), "a").is_null()) << text;
 }
 
+TEST(KeysOf, TheMembersInTheirOrderAndNoneOfAnythingElse) {
+  EXPECT_EQ(keysOf(parseJson(R"({"z": 1, "a": {"b": 2}, "m": null})")), (std::vector<std::string>{"z", "a", "m"}));
+  for (const char* text : {"{}", "[\"a\"]", "\"a\"", "null"}) EXPECT_TRUE(keysOf(parseJson(text)).empty()) << text;
+}
+
 TEST(Json, RoundTripOfRandomishDocuments) {
   const char* docs[] = {
       R"({"x": [1.25, -7, {"y": "z"}], "e": [], "o": {}})",

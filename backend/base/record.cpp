@@ -724,8 +724,7 @@ bool isSchemaList(const std::string& key) {
 // defaults and other values stay as they are.
 Json normalized(const Json& schema) {
   if (!schema.is_object()) return schema;
-  std::vector<std::string> keys;
-  for (const auto& [key, v] : schema.items()) keys.push_back(key);
+  std::vector<std::string> keys = keysOf(schema);
   std::sort(keys.begin(), keys.end());
   Json out = Json::object();
   for (const std::string& key : keys) {

@@ -38,20 +38,6 @@ std::string lastComponent(const std::string& name) {
   return sep == std::string::npos ? name : name.substr(sep + 1);
 }
 
-std::string escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string readAsciiFile(const std::string& fName) {
   std::ifstream in(fName, std::ios::binary);
   if (!in) throw ModraException("IO error for file <" + fName + "> : " + std::strerror(errno));
@@ -116,19 +102,19 @@ std::string ModraInstance::modraInstanceStr(const std::string& modraFileName, st
   out += "<?xml version = \"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   out += "<ModraInstance version=\"2.0\">\n";
   out += "<general>\n";
-  out += "<name>" + escape(baseName(modraFile_)) + "</name>\n";
+  out += "<name>" + text::escapeMarkup(baseName(modraFile_)) + "</name>\n";
   out += "<jobId>" + jobId_ + "</jobId>\n";
   out += "<preComp>no</preComp>\n";
   out += "</general>\n";
   if (!optionsList_.empty()) {
     out += "<options>\n";
-    for (const std::string& opt : optionsList_) out += "<opt>" + escape(opt) + "</opt>\n";
+    for (const std::string& opt : optionsList_) out += "<opt>" + text::escapeMarkup(opt) + "</opt>\n";
     out += "</options>\n";
   }
   out += "<problemFiles>\n";
   for (const auto& [name, content] : modraFileList_) {
-    out += "<file name=\"" + escape(name) + "\">\n";
-    out += escape(content) + "\n";
+    out += "<file name=\"" + text::escapeMarkup(name) + "\">\n";
+    out += text::escapeMarkup(content) + "\n";
     out += "</file>\n";
   }
   out += "</problemFiles>\n";

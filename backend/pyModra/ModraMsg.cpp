@@ -19,20 +19,6 @@ namespace {
 const std::map<std::string, int, std::less<>> STATUS = {
     {"normal", MODRA_OK}, {"warning", MODRA_WARNINGS}, {"error", MODRA_FAILED}};
 
-std::string escapeText(const std::string& value) {
-  std::string out;
-  out.reserve(value.size());
-  for (const char c : value) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 bool contains(std::string_view line, std::string_view piece) { return line.find(piece) != std::string_view::npos; }
 
 }  // namespace
@@ -128,10 +114,10 @@ std::string ModraMessages::text() const {
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<ModraMessages version=\"1.1\">\n";
   out += "\t<general>\n";
-  out += "\t\t<instanceName>" + escapeText(instance_) + "</instanceName>\n";
-  out += "\t\t<generalStatus>" + escapeText(modraStatus_) + "</generalStatus>\n";
-  out += "\t\t<message>" + escapeText(modraMessage_) + "</message>\n";
-  out += "\t\t<modraVersion>" + escapeText(modraVersion_) + "</modraVersion>\n";
+  out += "\t\t<instanceName>" + text::escapeMarkup(instance_) + "</instanceName>\n";
+  out += "\t\t<generalStatus>" + text::escapeMarkup(modraStatus_) + "</generalStatus>\n";
+  out += "\t\t<message>" + text::escapeMarkup(modraMessage_) + "</message>\n";
+  out += "\t\t<modraVersion>" + text::escapeMarkup(modraVersion_) + "</modraVersion>\n";
   out += "\t</general>\n";
   if (!modraMessageList_.empty()) {
     out += "\t<messages numberOfMessages=\"" + std::to_string(modraMessageList_.size()) + "\">\n";

@@ -25,19 +25,6 @@ std::string fileName(const std::string& path) {
   return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
-std::string escapeXml(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string errorText(const std::exception& e) {
   if (const auto* m = dynamic_cast<const ModraException*>(&e)) return m->msg();
   return e.what();
@@ -151,7 +138,7 @@ void Modra::connect(const std::string& modraUrl) {
   runModraPreComp();
   setOption("-mark-used solutionAscii solutionCsv");
 
-  const std::string modelName = fileName(escapeXml(modraFile_));
+  const std::string modelName = fileName(text::escapeMarkup(modraFile_));
   const int limit = std::max(1, maxModraServerTries_);
   int attempts = 0;
   XmlRpcValue answer;

@@ -168,14 +168,7 @@ void ModraSolutionReport::saveSolution(const std::string& problemName, const std
     const std::size_t next = content.find('<', textStart);
     if (next == std::string::npos) break;
     if (content.compare(next, kClose.size(), kClose) != 0) continue;
-    std::string escaped;
-    for (const char c : problemName) {
-      if (c == '&') escaped += "&amp;";
-      else if (c == '>') escaped += "&gt;";
-      else if (c == '<') escaped += "&lt;";
-      else escaped += c;
-    }
-    content.replace(textStart, next - textStart, escaped);
+    content.replace(textStart, next - textStart, text::escapeMarkup(problemName));
     break;
   }
   if (!resultFile::writeText(solFileName, content)) throw ioError(solFileName);

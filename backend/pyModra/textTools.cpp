@@ -152,4 +152,18 @@ bool isWordAt(std::string_view s, std::size_t pos, std::size_t* length) {
   return !isUnicodeSpace(cp);
 }
 
+std::string escapeMarkup(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace pyModra::text

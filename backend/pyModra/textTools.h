@@ -34,6 +34,10 @@ std::string_view trim(std::string_view s);
 // The pieces between runs of white space (no empty pieces).
 std::vector<std::string> splitAtSpace(std::string_view s);
 
+// The text with "&", "<" and ">" written as &amp; &lt; &gt;, the escapes of the
+// markup files that the program and the client exchange (quotes stay as they are).
+std::string escapeMarkup(std::string_view s);
+
 // What follows the last "/" or "\"; a leading drive ("C:") is dropped too.
 std::string lastPathComponent(std::string_view s);
 

@@ -27,6 +27,7 @@ TEST(TextTools, TrimSplitAndPaths) {
   EXPECT_FALSE(isValidUtf8("\xC0\xAF"));  // overlong
   EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));  // surrogate
   EXPECT_TRUE(isValidUtf8("\xF0\x9F\x98\x80"));
+  EXPECT_EQ(escapeMarkup("a<b> & \"c\" &amp;"), "a&lt;b&gt; &amp; \"c\" &amp;amp;");
 }
 
 }  // namespace

@@ -63,10 +63,10 @@ Json HostTest::solve(const Json& scenario, const std::string& problem) {
   return solved("solveScenario", {{"scenario", scenario}, {"problem", problem}});
 }
 
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
+Json HostTest::refusal(const Json& scenario, const std::string& problem) {
+  const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", problem}});
+  EXPECT_TRUE(answer.contains("error")) << answer.dump();
+  return answer.value("error", Json::object());
 }
 
 double greatCircle(const Json& a, const Json& b) {

@@ -33,14 +33,15 @@ class HostTest : public ::testing::Test {
   // The same for `solve` of a problem and for `solveScenario` of a scenario's problem.
   base::Json solve(const base::Json& problem);
   base::Json solve(const base::Json& scenario, const std::string& problem);
+  // The error of a solveScenario call that the host refuses.
+  base::Json refusal(const base::Json& scenario, const std::string& problem);
 
   std::unique_ptr<StdioProcess> host;
   std::vector<base::Json> seen;
   int requests = 0;
 };
 
-// The keys of a JSON object in their order.
-std::vector<std::string> keysOf(const base::Json& object);
+using base::keysOf;
 
 // The great-circle distance in metres between two [lat, lon] points (haversine,
 // mean earth radius), computed apart from the backend's own.

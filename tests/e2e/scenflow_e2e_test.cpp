@@ -72,11 +72,6 @@ Json flowScenario() {
 
 class ScenflowE2e : public HostTest {
  protected:
-  Json refusal(const Json& scenario, const std::string& problem) {
-    const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", problem}});
-    EXPECT_TRUE(answer.contains("error")) << answer.dump();
-    return answer.value("error", Json::object());
-  }
   // The value of the connection a -> b as the matrix request gives it, in km.
   double km(const Json& scenario, const std::string& a, const std::string& b) {
     Json points = Json::array();

@@ -203,9 +203,9 @@ TEST_F(ScenlocE2e, AnswersFitTheSchema) {
 
 TEST_F(ScenlocE2e, RefusedPreparations) {
   const Json scenario = depotScenario();
-  const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", "No p"}});
-  EXPECT_EQ(answer["error"]["message"], "problem No p: parameter p (number of locations) is needed");
-  EXPECT_EQ(answer["error"]["data"], (Json{{"httpStatus", 400}}));
+  const Json error = refusal(scenario, "No p");
+  EXPECT_EQ(error["message"], "problem No p: parameter p (number of locations) is needed");
+  EXPECT_EQ(error["data"], (Json{{"httpStatus", 400}}));
 }
 
 TEST_F(ScenlocE2e, CoveringRadius) {

@@ -91,15 +91,7 @@ Json pickupScenario() {
             {{"name", "No depot"}, {"type", "pdp"}, {"parameters", {{"depot", nullptr}}}}}}};
 }
 
-class ScenrouteE2e : public HostTest {
- protected:
-  // The error of a solveScenario call that is refused.
-  Json refusal(const Json& scenario, const std::string& problem) {
-    const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", problem}});
-    EXPECT_TRUE(answer.contains("error")) << answer.dump();
-    return answer.value("error", Json::object());
-  }
-};
+class ScenrouteE2e : public HostTest {};
 
 // What every solution document of these scenarios shares.
 void expectDocument(const Json& answer, const Json& scenario, const std::string& problem, const Json& valueUnit) {

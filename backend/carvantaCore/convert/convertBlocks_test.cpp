@@ -124,8 +124,7 @@ TEST(ScenarioSkeleton, KeysInOrderNameFromTheDescription) {
   const Json described = scenario(parse("TSPX 2.0\nA round trip\n", "x"), "tour", "tour.TSPX",
                                   {.units = {{"distance", "km"}}, .matrix = {{"travelmode", "car"}}, .nodes = nodes,
                                    .problems = problems});
-  std::vector<std::string> keys;
-  for (auto it = described.begin(); it != described.end(); ++it) keys.push_back(it.key());
+  const std::vector<std::string> keys = base::keysOf(described);
   EXPECT_EQ(keys, (std::vector<std::string>{"format", "version", "id", "name", "source", "units", "matrix", "nodes",
                                             "networks", "vehicles", "problems", "description"}));
   EXPECT_EQ(described["name"], "A round trip");

@@ -130,8 +130,7 @@ TEST(LegacyParse, HeaderAndDescription) {
     EXPECT_EQ(data["type"], c.type) << c.text;
     EXPECT_EQ(data["version"], c.version) << c.text;
     EXPECT_EQ(data["description"], c.description) << c.text;
-    std::vector<std::string> keys;
-    for (auto it = data.begin(); it != data.end(); ++it) keys.push_back(it.key());
+    const std::vector<std::string> keys = base::keysOf(data);
     EXPECT_EQ(keys, (std::vector<std::string>{"type", "version", "description", "options", "tables", "matrices"}));
   }
 }

@@ -8,6 +8,7 @@
 namespace carvantaCore {
 namespace {
 
+using base::keysOf;
 using testing::FakeOsmClient;
 using testing::LogLine;
 using testing::RecordingLogger;
@@ -21,12 +22,6 @@ base::Json item(const base::Json& fields) {
       " \"destinations\": null, \"rounded\": false}");
   for (auto& [k, v] : fields.items()) dump[k] = v;
   return dump;
-}
-
-std::vector<std::string> keysOf(const base::Json& object) {
-  std::vector<std::string> keys;
-  for (auto& [k, v] : object.items()) keys.push_back(k);
-  return keys;
 }
 
 class MatrixHandlerTest : public ::testing::Test {

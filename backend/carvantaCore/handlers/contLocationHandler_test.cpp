@@ -13,25 +13,10 @@ namespace carvantaCore {
 namespace {
 
 using base::Json;
+using base::keysOf;
 using testing::itemOf;
 using testing::LineLogger;
-
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
-}
-
-template <typename Handler>
-std::string refusal(const std::string& kind, const std::string& fields, const Json& section = Json::object()) {
-  LineLogger log;
-  try {
-    Handler handler(itemOf(kind, "{" + fields + "}"), log, section);
-  } catch (const CarvCoreException& e) {
-    return std::to_string(e.httpStatus()) + " " + e.what();
-  }
-  return "accepted";
-}
+using testing::refusal;
 
 TEST(ContLocationHandlers, Refusals) {
   const std::string three = R"("coordinates": [[48.1, 11.6], [52.5, 13.4], [50.1, 8.7]])";

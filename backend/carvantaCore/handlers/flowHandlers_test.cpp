@@ -15,17 +15,7 @@ namespace {
 using base::Json;
 using testing::itemOf;
 using testing::LineLogger;
-
-template <class Handler>
-std::pair<int, std::string> refusal(const Json& item, const Json& section = Json::object()) {
-  LineLogger log;
-  try {
-    Handler handler(item, log, section);
-  } catch (const CarvCoreException& e) {
-    return {e.httpStatus(), e.what()};
-  }
-  return {0, "no failure"};
-}
+using testing::refusalOfItem;
 
 const char* kMinCost = R"({"edges": [[0, 1], [1, 2], [2, 3], [0, 3], [1, 3]], "costs": [1, 1, 1, 5, 2],
                            "supplies": [4, 0, 0, 0], "demands": [0, 0, 0, 4])";
@@ -46,18 +36,17 @@ TEST(FlowHandlers, SizeTextCountsSuppliesOrTheNodesOfMaxFlow) {
 }
 
 TEST(FlowHandlers, RefusalsBecomeCoreErrorsWithStatus400) {
-  EXPECT_EQ(refusal<MinCostFlowHandler>(itemOf("mincostflow", R"({"edges": [], "costs": [], "supplies": [1]})")),
-            (std::pair<int, std::string>{400, "no edges are available"}));
-  EXPECT_EQ(refusal<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + "}"), {{"maxNodes", 3}}),
-            (std::pair<int, std::string>{400, "number of nodes 4 size exceeds maximum of 3"}));
-  EXPECT_EQ(refusal<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + "}"), {{"maxNodes", 4}}).first, 0);
-  EXPECT_EQ(refusal<MaxFlowHandler>(
+  EXPECT_EQ(refusalOfItem<MinCostFlowHandler>(itemOf("mincostflow", R"({"edges": [], "costs": [], "supplies": [1]})")),
+            "400 no edges are available");
+  EXPECT_EQ(refusalOfItem<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + "}"), {{"maxNodes", 3}}),
+            "400 number of nodes 4 size exceeds maximum of 3");
+  EXPECT_EQ(refusalOfItem<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + "}"), {{"maxNodes", 4}}), "accepted");
+  EXPECT_EQ(refusalOfItem<MaxFlowHandler>(
                 itemOf("maxflow", R"({"edges": [[0, 1]], "source": 1, "sink": 1, "maxCaps": [1]})")),
-            (std::pair<int, std::string>{400, "Carvanta error: Source and sink must be different"}));
-  EXPECT_EQ(refusal<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + R"(, "balance": "exact",
+            "400 Carvanta error: Source and sink must be different");
+  EXPECT_EQ(refusalOfItem<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + R"(, "balance": "exact",
                                                  "demands": [0, 0, 0, 3]})")),
-            (std::pair<int, std::string>{
-                400, "Carvanta error: Total supply 4 unequal to total demand 3 - add a dummy node to balance the problem"}));
+            "400 Carvanta error: Total supply 4 unequal to total demand 3 - add a dummy node to balance the problem");
 }
 
 TEST(FlowHandlers, TimeLimitIsCappedByTheSection) {
@@ -85,13 +74,12 @@ TEST(FlowHandlers, RicherKindsCountTheRowsOfSupplies) {
       itemOf("multicommodity", R"({"edges": [[0, 1]], "costs": [[1, 2]], "supplies": [[1, 2], [0, 0], [0, 0]]})"), log,
       Json::object());
   EXPECT_EQ(commodities.size(), "3 nodes, 1 edges");
-  EXPECT_EQ(refusal<MultiCommodityHandler>(
+  EXPECT_EQ(refusalOfItem<MultiCommodityHandler>(
                 itemOf("multicommodity", R"({"edges": [[0, 1]], "costs": [[1]], "supplies": [1, 0]})")),
-            (std::pair<int, std::string>{400, "Carvanta error: Wrong supplies - matrix [nodes x commodities] expected"}));
-  EXPECT_EQ(refusal<MultiModalHandler>(itemOf(
+            "400 Carvanta error: Wrong supplies - matrix [nodes x commodities] expected");
+  EXPECT_EQ(refusalOfItem<MultiModalHandler>(itemOf(
                 "multimodal", R"({"edges": [[0, 1]], "costs": [[1]], "supplies": [1, 0], "nodeMinCaps": [0, 5]})")),
-            (std::pair<int, std::string>{
-                400, "Carvanta error: Minimal capacities of the nodes are not supported by MultiModalFlow"}));
+            "400 Carvanta error: Minimal capacities of the nodes are not supported by MultiModalFlow");
   Json wlp = itemOf("multistagewlp", R"({"edges": [[0, 1]], "costs": [1], "supplies": [1, 0], "maxSolvingTime": 120})");
   MultiStageWlpHandler capped(wlp, log, {{"maxSolvingTime", 60}});
   EXPECT_EQ(capped.problem().model().maxSolvingTime(), 60);

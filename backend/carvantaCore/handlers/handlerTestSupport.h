@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/json.h"
 #include "carvantaCore/requests/items.h"
 #include "base/recordingLogger_test.h"
@@ -18,6 +19,24 @@ using LineLogger = base::testing::RecordingLogger;
 // The item of a kind as the job loop hands it to a handler: validated, every field present.
 inline base::Json itemOf(const std::string& kind, const std::string& text) {
   return validateProblem(base::parseJson(text), kind);
+}
+
+// What building a handler of the item answers: "accepted", or the status and
+// the message of its refusal ("400 no edges are available").
+template <class Handler>
+std::string refusalOfItem(const base::Json& item, const base::Json& section = base::Json::object()) {
+  LineLogger log;
+  try {
+    Handler handler(item, log, section);
+  } catch (const base::StatusError& e) {
+    return std::to_string(e.httpStatus()) + " " + e.what();
+  }
+  return "accepted";
+}
+// The same for the item of a kind whose fields are given as text ("p": 2, ...).
+template <class Handler>
+std::string refusal(const std::string& kind, const std::string& fields, const base::Json& section = base::Json::object()) {
+  return refusalOfItem<Handler>(itemOf(kind, "{" + fields + "}"), section);
 }
 
 // n points a few kilometres apart, for bee-line matrices.

@@ -18,17 +18,7 @@ namespace {
 using base::Json;
 using testing::itemOf;
 using testing::LineLogger;
-
-template <typename Handler>
-std::string refusal(const std::string& kind, const std::string& fields, const Json& section = Json::object()) {
-  LineLogger log;
-  try {
-    Handler handler(itemOf(kind, "{" + fields + "}"), log, section);
-  } catch (const CarvCoreException& e) {
-    return std::to_string(e.httpStatus()) + " " + e.what();
-  }
-  return "accepted";
-}
+using testing::refusal;
 
 const char* k5x2 = R"("varCosts": [[1, 2], [3, 4], [5, 6], [7, 8], [9, 1]])";
 

@@ -12,6 +12,7 @@ namespace carvantaCore {
 namespace {
 
 using base::Json;
+using base::keysOf;
 using base::parseJson;
 using testing::itemOf;
 using testing::LineLogger;
@@ -71,8 +72,7 @@ TEST(VrpSchedule, WorkedExample) {
   EXPECT_EQ(plain, parseJson(R"({"routeTimes": [[0, 10, 18, 29]], "routeArrivals": [[0, 10, 18, 29]],
       "routeTravelTimes": [[0, 10, 5, 7]], "routeWaitingTimes": [[0, 0, 0, 0]], "routeServiceTimes": [[0, 3, 4, 0]]})"));
   // The keys in this order.
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : plain.items()) keys.push_back(key);
+  const std::vector<std::string> keys = base::keysOf(plain);
   EXPECT_THAT(keys, ::testing::ElementsAre("routeTimes", "routeArrivals", "routeTravelTimes", "routeWaitingTimes",
                                            "routeServiceTimes"));
 
@@ -160,12 +160,6 @@ std::pair<int, std::string> refusal(const Json& item, const Json& section = Json
     return {e.httpStatus(), e.what()};
   }
   return {0, "no failure"};
-}
-
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
 }
 
 TEST(VrpHandler, DistancesOnly) {

@@ -62,8 +62,7 @@ TEST(Job, ClientViewHasResultsOnlyWhenSolved) {
     Job job("id", "tsp", Json::object());
     job.finish(c.status, "m", 200, Json{{"objVal", 1}});
     Json view = job.toDict(c.withResults);
-    std::vector<std::string> keys;
-    for (auto it = view.begin(); it != view.end(); ++it) keys.push_back(it.key());
+    const std::vector<std::string> keys = base::keysOf(view);
     if (c.hasResults)
       EXPECT_THAT(keys, ElementsAre("id", "status", "message", "results")) << c.status;
     else

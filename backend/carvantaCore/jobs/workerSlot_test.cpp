@@ -132,8 +132,7 @@ TEST_F(SolverJobs, SolvesAndReportsEveryStatus) {
   EXPECT_EQ(job->size(), "echo");
   EXPECT_TRUE(job->startedTime());
   const Json results = *job->results();
-  std::vector<std::string> keys;
-  for (auto it = results.begin(); it != results.end(); ++it) keys.push_back(it.key());
+  const std::vector<std::string> keys = base::keysOf(results);
   EXPECT_THAT(keys, ElementsAre("objVal", "solvingTime", "routes"));
   EXPECT_EQ(results["objVal"], 99);  // the kind's own key wins, at the first place
   EXPECT_TRUE(logger.waitFor("INFO - test - hello"));

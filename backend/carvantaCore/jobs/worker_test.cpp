@@ -76,8 +76,7 @@ TEST_F(JobLoop, ASolvedJob) {
   EXPECT_EQ(got[1], Json::array({"log", "info", "test", "hello"}));
   const Json& answer = got[2][2];
   EXPECT_EQ(got[2][1], "j1");
-  std::vector<std::string> keys;
-  for (auto it = answer.begin(); it != answer.end(); ++it) keys.push_back(it.key());
+  const std::vector<std::string> keys = base::keysOf(answer);
   EXPECT_THAT(keys, ElementsAre("isSolution", "objVal", "results", "size", "solvingTime"));
   EXPECT_EQ(answer["isSolution"], true);
   EXPECT_EQ(answer["objVal"], 7.5);

@@ -167,8 +167,7 @@ TEST_F(Tsp, routeBecomesLegsAndSummaryInTheScenarioUnit) {
       {"from": "B", "to": "A", "value": 1.0}]}])"));
   EXPECT_EQ(results["summary"], Json::parse(R"({"tourLength": 12.345, "nrOfNodes": 3, "longestLeg": 2.0})"));
   EXPECT_EQ(results["native"]["objVal"], 12345);
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : results.items()) keys.push_back(key);
+  const std::vector<std::string> keys = base::keysOf(results);
   EXPECT_EQ(keys, (std::vector<std::string>{"objVal", "routes", "summary", "solvingTime", "native"}));
 }
 

@@ -13,6 +13,7 @@ namespace carvantaCore {
 namespace {
 
 using base::Json;
+using base::keysOf;
 using base::parseJson;
 using testing::FakeBackend;
 using testing::problemNamed;
@@ -38,12 +39,6 @@ const char* kScenario = R"({"id": "S1", "units": {"distance": "km", "time": "min
     {"name": "Mx", "type": "tpp", "matrix": {"costPerKm": 2}},
     {"name": "V", "type": "tpp", "variant": "V1"},
     {"name": "Cont", "type": "contpmedian"}]})";
-
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
-}
 
 class Frame : public ::testing::Test {
  protected:
