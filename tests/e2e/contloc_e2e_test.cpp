@@ -273,18 +273,13 @@ TEST_F(ContlocScenarioE2e, SplitDemandsOfTheScenario) {
 }
 
 TEST_F(ContlocScenarioE2e, AnswersFitTheSchema) {
-  const fs::path folder = fs::path(::testing::TempDir()) / ("contloc_scenario_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  std::vector<std::string> check = {PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP};
+  std::vector<std::pair<std::string, Json>> answers;
   for (const char* problem : {"Median", "Centre", "Split"}) {
     const Json answer = solveProblem(problem);
     ASSERT_EQ(answer["status"], "solution") << answer.dump();
-    const fs::path file = folder / (std::string(problem) + ".json");
-    std::ofstream(file) << base::writeProtocol(answer);
-    check.push_back(file.string());
+    answers.emplace_back("", answer);
   }
-  EXPECT_EQ(run(check), 0) << "the answers do not fit the schema";
-  fs::remove_all(folder);
+  EXPECT_TRUE(fitResultSchema(answers));
 }
 
 TEST_F(ContlocScenarioE2e, RefusedPreparations) {

@@ -69,6 +69,21 @@ Json HostTest::refusal(const Json& scenario, const std::string& problem) {
   return answer.value("error", Json::object());
 }
 
+double HostTest::matrixKm(const Json& scenario, const std::string& a, const std::string& b) {
+  Json points = Json::array();
+  for (const std::string& id : {a, b})
+    for (const Json& n : scenario["nodes"])
+      if (n["id"] == id) points.push_back(n["coordinates"]);
+  const Json answer = call("matrix", {{"coordinates", points},
+                                      {"matrixSource", "beeline"},
+                                      {"rounded", false},
+                                      {"matrixMode", "distances"},
+                                      {"sources", {0}},
+                                      {"destinations", {1}}});
+  EXPECT_TRUE(answer.contains("result")) << answer.dump();
+  return answer["result"]["distances"][0][0].get<double>() / 1000;
+}
+
 double greatCircle(const Json& a, const Json& b) {
   constexpr double EARTH_RADIUS = 6371008.8;  // metres
   constexpr double PI = 3.14159265358979323846;

@@ -35,6 +35,8 @@ class HostTest : public ::testing::Test {
   base::Json solve(const base::Json& scenario, const std::string& problem);
   // The error of a solveScenario call that the host refuses.
   base::Json refusal(const base::Json& scenario, const std::string& problem);
+  // The bee-line distance in km between two nodes of the scenario, as `matrix` answers it.
+  double matrixKm(const base::Json& scenario, const std::string& a, const std::string& b);
 
   std::unique_ptr<StdioProcess> host;
   std::vector<base::Json> seen;

@@ -70,20 +70,7 @@ Json flowScenario() {
              {"parameters", {{"roles", {{"sources", "hub"}}}}}}}}};
 }
 
-class ScenflowE2e : public HostTest {
- protected:
-  // The value of the connection a -> b as the matrix request gives it, in km.
-  double km(const Json& scenario, const std::string& a, const std::string& b) {
-    Json points = Json::array();
-    for (const std::string& id : {a, b})
-      for (const Json& n : scenario["nodes"])
-        if (n["id"] == id) points.push_back(n["coordinates"]);
-    const Json answer = call("matrix", {{"coordinates", points}, {"matrixSource", "beeline"}, {"rounded", false},
-                                        {"matrixMode", "distances"}, {"sources", {0}}, {"destinations", {1}}});
-    EXPECT_TRUE(answer.contains("result")) << answer.dump();
-    return answer["result"]["distances"][0][0].get<double>() / 1000;
-  }
-};
+class ScenflowE2e : public HostTest {};
 
 // The document's frame, the key order of its results and its native results.
 const Json& results(const Json& answer, const std::vector<std::string>& keys, const char* unit = "km") {
@@ -99,8 +86,8 @@ const Json& results(const Json& answer, const std::vector<std::string>& keys, co
 
 TEST_F(ScenflowE2e, MinCostFlowFillsTheCheapWayAndSpillsOverTheDetour) {
   const Json scenario = flowScenario();
-  const double st = km(scenario, "S", "T"), tk = km(scenario, "T", "K"), su = km(scenario, "S", "U"),
-               uk = km(scenario, "U", "K");
+  const double st = matrixKm(scenario, "S", "T"), tk = matrixKm(scenario, "T", "K"), su = matrixKm(scenario, "S", "U"),
+               uk = matrixKm(scenario, "U", "K");
   const Json answer = solve(scenario, "Cheapest");
   const Json& r = results(answer, {"objVal", "edges", "solvingTime", "native"});
   EXPECT_NEAR(r["objVal"].get<double>(), 9 * (st + tk) + 1 * (su + uk), 1e-6);
@@ -160,7 +147,7 @@ TEST_F(ScenflowE2e, MaxFlowBetweenTwoNodesAndBetweenTheRoles) {
 
 TEST_F(ScenflowE2e, ShortestPathIsOneRouteWithItsLegs) {
   const Json scenario = flowScenario();
-  const double st = km(scenario, "S", "T"), tk = km(scenario, "T", "K");
+  const double st = matrixKm(scenario, "S", "T"), tk = matrixKm(scenario, "T", "K");
   const Json answer = solve(scenario, "Way");
   const Json& r = results(answer, {"objVal", "routes", "summary", "solvingTime", "native"});
   EXPECT_EQ(answer["solution"]["problem"]["type"], "shortestpath");
@@ -227,7 +214,7 @@ Json kindsScenario() {
 
 TEST_F(ScenflowE2e, MultiCommodityMultiModalAndMultiStage) {
   const Json scenario = kindsScenario();
-  const double d1 = km(scenario, "S", "W1"), d2 = km(scenario, "W1", "W2"), d3 = km(scenario, "W2", "K");
+  const double d1 = matrixKm(scenario, "S", "W1"), d2 = matrixKm(scenario, "W1", "W2"), d3 = matrixKm(scenario, "W2", "K");
   {
     const Json answer = solve(scenario, "Goods");
     const Json& r = results(answer, {"objVal", "edges", "solvingTime", "native"}, "costs");

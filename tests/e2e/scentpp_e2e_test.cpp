@@ -3,36 +3,21 @@
 // matrices and without the matrix cache. The expected rates come from the
 // `matrix` answer for the same points.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
 #include "base/paths.h"
-#include "tests/e2e/stdioProcess.h"
-
-extern char** environ;
+#include "tests/e2e/hostTest.h"
 
 namespace e2e {
 namespace {
 
 using base::Json;
-namespace fs = std::filesystem;
 using Keys = std::vector<std::string>;
-
-Keys keysOf(const Json& object) {
-  Keys keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
-}
 
 Json node(const std::string& id, const std::string& name, double lon, Json fields) {
   Json n = {{"id", id}, {"name", name}, {"coordinates", {0, lon}}};
@@ -72,62 +57,7 @@ Json transportScenario() {
          {"parameters", {{"objSense", "maxflow"}, {"useCapacities", true}, {"useFixedCosts", true}}}}}}};
 }
 
-class ScentppE2e : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host = std::make_unique<StdioProcess>(StdioOptions{.args = {"--noMatrixCache"}});
-    const Json ready = host->readMessage();
-    ASSERT_EQ(ready["method"], "ready") << host->stderrText();
-  }
-  void TearDown() override {
-    call("shutdown", Json::object());
-    EXPECT_EQ(host->waitExit(), 0) << host->stderrText();
-    EXPECT_TRUE(host->leftovers().empty());
-  }
-  Json call(const std::string& method, const Json& params) {
-    const std::string id = "r" + std::to_string(++requests);
-    host->send(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}));
-    return host->readAnswer(id, &seen);
-  }
-  void waitEnd(const std::string& id) {
-    for (std::size_t i = 0;; ++i) {
-      if (i == seen.size()) seen.push_back(host->readMessage());
-      const Json& m = seen[i];
-      if (m.value("method", "") != "jobStatus" || m["params"]["id"] != id) continue;
-      const std::string status = m["params"]["status"];
-      if (status != "waiting" && status != "running") return;
-    }
-  }
-  Json solve(const Json& scenario, const std::string& problem) {
-    const Json answer = call("solveScenario", {{"scenario", scenario}, {"problem", problem}});
-    EXPECT_TRUE(answer.contains("result")) << answer.dump();
-    if (!answer.contains("result")) return Json::object();
-    const std::string id = answer["result"]["id"];
-    waitEnd(id);
-    const Json result = call("result", {{"id", id}});
-    EXPECT_TRUE(result.contains("result")) << result.dump();
-    return result.value("result", Json::object());
-  }
-  // The bee-line distance a -> b in km, as the matrix request gives it.
-  double km(const Json& scenario, const std::string& a, const std::string& b) {
-    Json points = Json::array();
-    for (const std::string& id : {a, b})
-      for (const Json& n : scenario["nodes"])
-        if (n["id"] == id) points.push_back(n["coordinates"]);
-    const Json answer = call("matrix", {{"coordinates", points},
-                                        {"matrixSource", "beeline"},
-                                        {"rounded", false},
-                                        {"matrixMode", "distances"},
-                                        {"sources", {0}},
-                                        {"destinations", {1}}});
-    EXPECT_TRUE(answer.contains("result")) << answer.dump();
-    return answer["result"]["distances"][0][0].get<double>() / 1000;
-  }
-
-  std::unique_ptr<StdioProcess> host;
-  std::vector<Json> seen;
-  int requests = 0;
-};
+class ScentppE2e : public HostTest {};
 
 // One expected assignment: flow and rate, and the capacity where one applies.
 struct Shipment {
@@ -181,7 +111,7 @@ std::map<std::string, double> nodeFlows(const Json& r) {
 
 TEST_F(ScentppE2e, MinimisingShipsEachCustomerFromItsNearSupplier) {
   const Json scenario = transportScenario();
-  const double w1 = km(scenario, "S1", "C1"), w2 = km(scenario, "S1", "C2"), e2 = km(scenario, "S2", "C2");
+  const double w1 = matrixKm(scenario, "S1", "C1"), w2 = matrixKm(scenario, "S1", "C2"), e2 = matrixKm(scenario, "S2", "C2");
   const Json answer = solve(scenario, "Cheapest");
   // East's 20 go to Two, which takes the other 5 from West.
   const Json& r = checkDocument(
@@ -201,7 +131,7 @@ TEST_F(ScentppE2e, MinimisingShipsEachCustomerFromItsNearSupplier) {
 
 TEST_F(ScentppE2e, MaximisingEarnsPriceLessUnitCostLessTransport) {
   const Json scenario = transportScenario();
-  const double w1 = km(scenario, "S1", "C1"), w2 = km(scenario, "S1", "C2"), e2 = km(scenario, "S2", "C2");
+  const double w1 = matrixKm(scenario, "S1", "C1"), w2 = matrixKm(scenario, "S1", "C2"), e2 = matrixKm(scenario, "S2", "C2");
   // Contributions at 1 per km: One pays 10, Two 12; West costs 2 a unit, East 1.
   const double cw1 = 10 - 2 - w1, cw2 = 12 - 2 - w2, ce2 = 12 - 1 - e2;
   const Json answer = solve(scenario, "Earnings");
@@ -220,7 +150,7 @@ TEST_F(ScentppE2e, MaximisingEarnsPriceLessUnitCostLessTransport) {
 
 TEST_F(ScentppE2e, MaxflowShipsAllTheLinksAllowPreferringCheapRates) {
   const Json scenario = transportScenario();
-  const double w1 = km(scenario, "S1", "C1"), w2 = km(scenario, "S1", "C2"), e2 = km(scenario, "S2", "C2");
+  const double w1 = matrixKm(scenario, "S1", "C1"), w2 = matrixKm(scenario, "S1", "C2"), e2 = matrixKm(scenario, "S2", "C2");
   const Json answer = solve(scenario, "Most");
   // One gets the 4 that its only link carries; Two all 25, 15 of them from East.
   const Json& r = checkDocument(answer, {"totalFlow", "totalCosts", "totalVarCosts", "minCostRate", "maxCostRate"},
@@ -255,21 +185,8 @@ TEST_F(ScentppE2e, RefusedPreparations) {
   EXPECT_EQ(answer["error"]["message"], "problem Cheapest: matrixMode costs needs costPerKm and/or costPerHour");
 }
 
-int run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(ScentppE2e, AnswersFitTheSchema) {
-  const fs::path folder = fs::path(::testing::TempDir()) / ("scentpp_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  std::vector<std::string> check = {PYTHON3, RESULT_SCHEMA_CHECK, CARVANTA_SCHEMA_DUMP};
+  std::vector<std::pair<std::string, Json>> answers;
   const std::pair<Json, const char*> problems[] = {
       {transportScenario(), "Cheapest"},
       {transportScenario(), "Earnings"},
@@ -281,12 +198,9 @@ TEST_F(ScentppE2e, AnswersFitTheSchema) {
     const Json answer = solve(scenario, problem);
     ASSERT_EQ(answer["status"], "solution") << answer.dump();
     ASSERT_EQ(answer["solution"]["status"], "solution") << answer.dump();
-    const fs::path file = folder / (std::string(problem) + ".json");
-    std::ofstream(file) << base::writeProtocol(answer);
-    check.push_back(file.string());
+    answers.emplace_back("", answer);
   }
-  EXPECT_EQ(run(check), 0) << "the answers do not fit the schema";
-  fs::remove_all(folder);
+  EXPECT_TRUE(fitResultSchema(answers));
 }
 
 }  // namespace
