@@ -12,6 +12,9 @@ constexpr double kLambdaShare = 0.1;
 constexpr double kEliminationShare = 0.5;
 constexpr int kEliminationFailures = 12;
 constexpr int kOptimaBetweenEliminations = 500;
+// One attempt ends after this share of the budget: an attempt at a route count that cannot
+// be reached would otherwise take all the time that the distance needs.
+constexpr double kAttemptShare = 0.1;
 // Ejection steps per elimination attempt: a base and a share per customer.
 constexpr int64_t kEliminationSteps = 50, kEliminationStepsPerCustomer = 40;
 
@@ -41,7 +44,8 @@ void GuidedSearch::eliminateRoutes(double shareEnd, int failuresAllowed) {
   while (failures < failuresAllowed && !engine_.budget().exhausted() && !engine_.budget().beyond(shareEnd)) {
     const int64_t steps =
         kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
-    if (repair_.eliminateRoute(attempts_++, steps)) {
+    const double end = std::min(shareEnd, engine_.budget().fraction() + kAttemptShare);
+    if (repair_.eliminateRoute(attempts_++, steps, end)) {
       failures = 0;
       search_.activateAll();
       search_.descend();

@@ -14,7 +14,8 @@ Repair::Repair(MoveEngine& engine, const std::vector<Entity>& entities, Rng& rng
       rng_(rng),
       inserter_(engine),
       entityOf_(static_cast<size_t>(engine.solution().problem().numIndices), -1),
-      weight_(entities.size(), 1) {
+      weight_(entities.size(), 1),
+      segments_(engine.solution().problem()) {
   for (size_t e = 0; e < entities.size(); ++e) {
     entityOf_[static_cast<size_t>(entities[e].first)] = static_cast<int>(e);
     if (entities[e].second >= 0) entityOf_[static_cast<size_t>(entities[e].second)] = static_cast<int>(e);
@@ -49,44 +50,61 @@ bool Repair::insertInto(int e, int vehicle, const std::vector<int>& visits, std:
   const Entity& entity = entities_[static_cast<size_t>(e)];
   const CostModel& c = solution_.costs();
   const int m = static_cast<int>(visits.size());
+  segments_.build(vehicle, visits);
+  // Candidates that the dimensions allow, as (cost change, code): code = (i * m + k) * 2 +
+  // order, inserting the first of the order after position i and the second after k.
   positions_.clear();
-  // Candidates as (cost change, code): code = i * m + k, inserting after positions i and k.
+  int64_t work = 0;
   if (entity.second < 0) {
     for (int i = 0; i <= m - 2; ++i) {
+      ++work;
+      if (!segments_.singleFeasible(i, entity.first)) continue;
       const int a = visits[static_cast<size_t>(i)], b = visits[static_cast<size_t>(i + 1)];
-      positions_.emplace_back(c.arc(a, entity.first) + c.arc(entity.first, b) - c.arc(a, b), i * m + i);
+      positions_.emplace_back(c.arc(a, entity.first) + c.arc(entity.first, b) - c.arc(a, b), (i * m + i) * 2);
     }
   } else {
-    const int x = entity.first, y = entity.second;
-    for (int i = 0; i <= m - 2; ++i)
-      for (int k = i; k <= m - 2; ++k) {
-        const int a = visits[static_cast<size_t>(i)], b = visits[static_cast<size_t>(i + 1)];
-        const int d = visits[static_cast<size_t>(k)], f = visits[static_cast<size_t>(k + 1)];
-        Wide change;
-        if (i == k) change = c.arc(a, x) + c.arc(x, y) + c.arc(y, b) - c.arc(a, b);
-        else change = c.arc(a, x) + c.arc(x, b) - c.arc(a, b) + c.arc(d, y) + c.arc(y, f) - c.arc(d, f);
-        positions_.emplace_back(change, i * m + k);
-      }
-  }
-  engine_.budget().spend(static_cast<int64_t>(positions_.size()));
-  std::stable_sort(positions_.begin(), positions_.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
-  RouteChecker& checker = engine_.checker();
-  for (const auto& [change, code] : positions_) {
-    const int i = code / m, k = code % m;
-    for (int order = 0; order < ((entity.second >= 0 && !entity.ordered) ? 2 : 1); ++order) {
+    work = static_cast<int64_t>(m - 1) * m / 2;
+    for (int order = 0; order < (entity.ordered ? 1 : 2); ++order) {
       const int x = order == 0 ? entity.first : entity.second;
       const int y = order == 0 ? entity.second : entity.first;
-      trial_.clear();
-      for (int j = 0; j < m; ++j) {
-        trial_.push_back(visits[static_cast<size_t>(j)]);
-        if (j == i) trial_.push_back(x);
-        if (y >= 0 && j == k) trial_.push_back(y);
-      }
-      if (checker.feasibleVisits(vehicle, trial_)) {
-        result = trial_;
-        delta = order == 0 ? change : visitsCost(trial_) - visitsCost(visits);
-        return true;
-      }
+      for (int i = 0; i <= m - 2; ++i)
+        segments_.pairScan(i, x, y, [&](int k) {
+          const int a = visits[static_cast<size_t>(i)], b = visits[static_cast<size_t>(i + 1)];
+          const int d = visits[static_cast<size_t>(k)], f = visits[static_cast<size_t>(k + 1)];
+          Wide change;
+          if (i == k) change = c.arc(a, x) + c.arc(x, y) + c.arc(y, b) - c.arc(a, b);
+          else change = c.arc(a, x) + c.arc(x, b) - c.arc(a, b) + c.arc(d, y) + c.arc(y, f) - c.arc(d, f);
+          positions_.emplace_back(change, (i * m + k) * 2 + order);
+        });
+    }
+  }
+  engine_.budget().spend(work);
+  if (positions_.empty()) return false;
+  // Without cumul constraints between indices the dimensions decide: the cheapest wins
+  // (ties by position). Otherwise the candidates are tried cheapest first on the whole route.
+  const bool whole = !problem_.differences.empty();
+  if (whole)
+    std::stable_sort(positions_.begin(), positions_.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+  else
+    std::rotate(positions_.begin(),
+                std::min_element(positions_.begin(), positions_.end(),
+                                 [](const auto& p, const auto& q) { return p.first < q.first; }),
+                positions_.end());
+  RouteChecker& checker = engine_.checker();
+  for (const auto& [change, code] : positions_) {
+    const int order = code % 2, i = code / 2 / m, k = code / 2 % m;
+    const int x = order == 0 ? entity.first : entity.second;
+    const int y = order == 0 ? entity.second : entity.first;
+    trial_.clear();
+    for (int j = 0; j < m; ++j) {
+      trial_.push_back(visits[static_cast<size_t>(j)]);
+      if (j == i) trial_.push_back(x);
+      if (y >= 0 && j == k) trial_.push_back(y);
+    }
+    if (!whole || checker.feasibleVisits(vehicle, trial_)) {
+      result = trial_;
+      delta = change;
+      return true;
     }
     if (engine_.budget().exhausted()) return false;
   }
@@ -160,7 +178,7 @@ void Repair::perturb() {
   }
 }
 
-bool Repair::run(bool allowNewRoutes, int64_t maxSteps) {
+bool Repair::run(bool allowNewRoutes, int64_t maxSteps, double shareEnd) {
   pool_.clear();
   for (size_t e = 0; e < entities_.size(); ++e)
     if (!solution_.placed(entities_[e].first)) pool_.push_back(static_cast<int>(e));
@@ -168,6 +186,7 @@ bool Repair::run(bool allowNewRoutes, int64_t maxSteps) {
   int64_t steps = 0;
   while (!pool_.empty()) {
     if (engine_.budget().exhausted() || steps >= maxSteps) return false;
+    if (shareEnd < 1.0 && engine_.budget().beyond(shareEnd)) return false;
     const int e = pool_.back();
     pool_.pop_back();
     if (insertCheapest(e, allowNewRoutes)) continue;
@@ -179,7 +198,7 @@ bool Repair::run(bool allowNewRoutes, int64_t maxSteps) {
   return true;
 }
 
-bool Repair::eliminateRoute(int attempt, int64_t maxSteps) {
+bool Repair::eliminateRoute(int attempt, int64_t maxSteps, double shareEnd) {
   std::vector<std::pair<int, int>> sizes;
   for (int r = 0; r < solution_.numRoutes(); ++r)
     if (!solution_.route(r).empty()) sizes.emplace_back(solution_.route(r).customers(), r);
@@ -192,7 +211,7 @@ bool Repair::eliminateRoute(int attempt, int64_t maxSteps) {
   solution_.setRoute(pick, {route.visits.front(), route.visits.back()});
   engine_.resync();
   std::fill(weight_.begin(), weight_.end(), 1);
-  const bool placed = run(false, maxSteps);
+  const bool placed = run(false, maxSteps, shareEnd);
   if (placed && engine_.trueCost() < before) return true;
   solution_.restore(saved);
   engine_.resync();

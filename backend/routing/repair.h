@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "routing/insertion.h"
+#include "routing/visitSegments.h"
 
 namespace routing {
 
@@ -15,11 +16,13 @@ class Repair {
   Repair(MoveEngine& engine, const std::vector<Entity>& entities, Rng& rng);
 
   // Places every unplaced entity; opens new routes only when allowed. False when the
-  // budget or maxSteps ejections ended first (the solution may then hold unplaced entities).
-  bool run(bool allowNewRoutes, int64_t maxSteps);
-  // Empties one small route and repairs without opening a route; keeps the result only when
-  // the objective fell, else restores the solution. attempt picks among the smallest routes.
-  bool eliminateRoute(int attempt, int64_t maxSteps);
+  // budget, maxSteps ejections or the budget share shareEnd ended first (the solution may
+  // then hold unplaced entities).
+  bool run(bool allowNewRoutes, int64_t maxSteps, double shareEnd = 1.0);
+  // Empties one small route and repairs without opening a route, until the budget share
+  // shareEnd; keeps the result only when the objective fell, else restores the solution.
+  // attempt picks among the smallest routes.
+  bool eliminateRoute(int attempt, int64_t maxSteps, double shareEnd);
 
  private:
   bool insertCheapest(int e, bool allowNewRoutes);
@@ -40,6 +43,7 @@ class Repair {
   std::vector<int> pool_;
   std::vector<int> reduced_, trial_, bestVisits_;
   std::vector<std::pair<Wide, int>> positions_;
+  VisitSegments segments_;
 };
 
 }  // namespace routing

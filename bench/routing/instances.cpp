@@ -78,6 +78,8 @@ Instance readTsplib(std::ifstream& in, const std::string& path) {
     inst.capacity = std::stoll(keys["CAPACITY"]);
     const auto k = inst.name.rfind("-k");
     inst.vehicles = k == std::string::npos ? 1 : std::stoi(inst.name.substr(k + 2));
+    // The X set has an unlimited fleet (its k is the fewest routes): twice k leaves room.
+    if (inst.name.rfind("X-", 0) == 0) inst.vehicles *= 2;
   } else {
     inst.kind = "tsp";
     inst.demand.assign(xy.size(), 0);

@@ -3,12 +3,23 @@
 // the vehicles used, the gap to the best-known value and the time taken.
 //
 //   routing_bench [--time SECONDS] [--work MOVES] FILE...
+//   routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS]
+//
+// With --all it solves every instance of the shared reference sets (Solomon, Li & Lim,
+// TSPLIB, CVRPLIB A and X) at 1 s and at 10 s (or at the given --time only), N solves at
+// a time (each on one thread), and prints per instance its vehicles, value and gap, then
+// per family the mean and largest gap, the instances with more vehicles than the best
+// known and those without a solution.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "instances.h"
@@ -98,18 +109,138 @@ Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work) {
   return outcome;
 }
 
+
+struct Family {
+  const char* folder;
+  const char* name;
+};
+constexpr Family kFamilies[] = {
+    {"solomon", "Solomon"}, {"lilim", "Li & Lim"}, {"tsplib", "TSPLIB"}, {"cvrplib_A", "CVRP A"}, {"cvrplib_X", "CVRP X"}};
+
+struct Run {
+  std::string file;
+  std::string family;
+  bench::Instance instance;
+  std::optional<bench::BestKnown> best;
+  Outcome outcome;
+};
+
+double gapOf(const Run& run) {
+  const double objective = static_cast<double>(run.outcome.distance) / static_cast<double>(run.instance.scale);
+  return 100.0 * (objective - run.best->value) / run.best->value;
+}
+
+std::vector<std::string> instanceFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> files;
+  if (!std::filesystem::is_directory(folder)) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".txt" || ext == ".tsp" || ext == ".vrp")) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits) {
+  std::vector<Run> runs;
+  for (const Family& family : kFamilies)
+    for (const std::string& file : instanceFiles(std::filesystem::path(root) / family.folder)) {
+      Run run;
+      run.file = file;
+      run.family = family.name;
+      try {
+        run.instance = bench::readInstance(file);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+        continue;
+      }
+      run.best = bench::bestKnown(file, run.instance.name);
+      runs.push_back(std::move(run));
+    }
+  if (runs.empty()) {
+    std::fprintf(stderr, "no instances under %s\n", root.c_str());
+    return 1;
+  }
+  for (const int64_t limit : limits) {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < std::max(1, jobs); ++w)
+      workers.emplace_back([&] {
+        for (size_t k = next++; k < runs.size(); k = next++) runs[k].outcome = solve(runs[k].instance, limit, 0);
+      });
+    for (std::thread& worker : workers) worker.join();
+    std::printf("\n== time limit %lld s, one thread per solve, %d at a time\n", static_cast<long long>(limit), jobs);
+    std::printf("%-12s %-9s %5s %4s %12s %14s %8s %7s\n", "instance", "family", "n", "veh", "value", "best known",
+                "gap %", "time s");
+    for (const Run& run : runs) {
+      std::string bestText = "-", gap = "-", value = "none", vehicles = "-";
+      char buffer[32];
+      if (run.best) {
+        std::snprintf(buffer, sizeof buffer, "%.3f", run.best->value);
+        bestText = (run.best->vehicles ? std::to_string(*run.best->vehicles) + "/" : std::string()) + buffer;
+      }
+      if (run.outcome.found) {
+        std::snprintf(buffer, sizeof buffer, "%.3f",
+                      static_cast<double>(run.outcome.distance) / static_cast<double>(run.instance.scale));
+        value = buffer;
+        vehicles = std::to_string(run.outcome.vehicles);
+        if (run.best) {
+          std::snprintf(buffer, sizeof buffer, "%.2f", gapOf(run));
+          gap = buffer;
+        }
+      }
+      std::printf("%-12s %-9s %5zu %4s %12s %14s %8s %7.2f\n", run.instance.name.c_str(), run.family.c_str(),
+                  run.instance.dist.size(), vehicles.c_str(), value.c_str(), bestText.c_str(), gap.c_str(),
+                  run.outcome.seconds);
+    }
+    std::printf("\n%-9s %9s %10s %9s %15s %11s\n", "family", "instances", "mean gap %", "max gap %", "more vehicles",
+                "no solution");
+    for (const Family& family : kFamilies) {
+      int count = 0, gaps = 0, more = 0, none = 0;
+      double sum = 0, largest = 0;
+      for (const Run& run : runs) {
+        if (run.family != family.name) continue;
+        ++count;
+        if (!run.outcome.found) {
+          ++none;
+          continue;
+        }
+        if (!run.best) continue;
+        const double gap = gapOf(run);
+        sum += gap;
+        largest = gaps == 0 ? gap : std::max(largest, gap);
+        ++gaps;
+        if (run.best->vehicles && run.outcome.vehicles > *run.best->vehicles) ++more;
+      }
+      if (count == 0) continue;
+      std::printf("%-9s %9d %10.2f %9.2f %15d %11d\n", family.name, count, gaps ? sum / gaps : 0.0, largest, more, none);
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int64_t seconds = 10, work = 0;
+  bool all = false, timeGiven = false;
+  int jobs = 1;
+  std::string root = "/work/shared/bench/instances";
   std::vector<std::string> files;
   for (int k = 1; k < argc; ++k) {
-    if (!std::strcmp(argv[k], "--time") && k + 1 < argc) seconds = std::stoll(argv[++k]);
+    if (!std::strcmp(argv[k], "--time") && k + 1 < argc) seconds = std::stoll(argv[++k]), timeGiven = true;
     else if (!std::strcmp(argv[k], "--work") && k + 1 < argc) work = std::stoll(argv[++k]);
+    else if (!std::strcmp(argv[k], "--all")) all = true;
+    else if (!std::strcmp(argv[k], "--instances") && k + 1 < argc) root = argv[++k];
+    else if (!std::strcmp(argv[k], "--jobs") && k + 1 < argc) jobs = std::stoi(argv[++k]);
     else files.emplace_back(argv[k]);
   }
+  if (all) return runAll(root, jobs, timeGiven ? std::vector<int64_t>{seconds} : std::vector<int64_t>{1, 10});
   if (files.empty()) {
-    std::fprintf(stderr, "usage: routing_bench [--time SECONDS] [--work MOVES] FILE...\n");
+    std::fprintf(stderr,
+                 "usage: routing_bench [--time SECONDS] [--work MOVES] FILE...\n"
+                 "       routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS]\n");
     return 2;
   }
   std::printf("%-10s %-6s %5s %12s %4s %14s %8s %7s\n", "instance", "kind", "n", "objective", "veh", "best known",

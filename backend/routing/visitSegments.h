@@ -1,0 +1,75 @@
+#pragma once
+// Prefix and suffix summaries of a route given by its visits, so that inserting one index,
+// or two indices in order, at any positions is checked on the dimensions in O(1) per
+// position instead of walking the whole route. Pairs and cumul constraints between
+// indices are not part of it: the caller checks those on the few candidates it keeps.
+#include <vector>
+
+#include "routing/problem.h"
+#include "routing/segment.h"
+
+namespace routing {
+
+class VisitSegments {
+ public:
+  explicit VisitSegments(const Problem& problem) : problem_(problem) {}
+
+  // Summarises the visits (start and end included) for a route of this vehicle.
+  void build(int vehicle, const std::vector<int>& visits);
+  // x inserted after position i.
+  bool singleFeasible(int i, int x) const;
+  // x after position i and y after position k (i <= k; with i == k, x then y together),
+  // for every k from i on, in order: calls found(k) for each feasible k. Stops early once
+  // no later k can be feasible.
+  template <class Found>
+  void pairScan(int i, int x, int y, Found found) const;
+
+ private:
+  DimSegment visitOf(size_t j, int index) const;
+  bool closes(size_t j, const DimSegment& s) const;  // the whole route is feasible
+  const DimSegment& pre(int k, size_t j) const { return pre_[static_cast<size_t>(k) * nd_ + j]; }
+  const DimSegment& suf(int k, size_t j) const { return suf_[static_cast<size_t>(k) * nd_ + j]; }
+
+  const Problem& problem_;
+  int vehicle_ = 0;
+  const std::vector<int>* visits_ = nullptr;
+  size_t nd_ = 0;
+  std::vector<DimSegment> pre_, suf_;
+  mutable std::vector<DimSegment> run_;  // per dimension: prefix, x and the visits after i
+};
+
+template <class Found>
+void VisitSegments::pairScan(int i, int x, int y, Found found) const {
+  const Problem& p = problem_;
+  const std::vector<int>& v = *visits_;
+  const int m = static_cast<int>(v.size());
+  run_.resize(nd_);
+  for (size_t j = 0; j < nd_; ++j) {
+    const int dim = p.checkedDims[j];
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    run_[j] = concat(pre(i, j), p.transit(dim, v[static_cast<size_t>(i)], x), d.slackMax, visitOf(j, x));
+    if (!run_[j].feasible()) return;
+  }
+  for (int k = i; k <= m - 2; ++k) {
+    const int last = k == i ? x : v[static_cast<size_t>(k)];
+    if (k > i) {
+      for (size_t j = 0; j < nd_; ++j) {
+        const int dim = p.checkedDims[j];
+        const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+        run_[j] = concat(run_[j], p.transit(dim, k == i + 1 ? x : v[static_cast<size_t>(k - 1)], last), d.slackMax,
+                         visitOf(j, last));
+        if (!run_[j].feasible()) return;
+      }
+    }
+    bool ok = true;
+    for (size_t j = 0; j < nd_ && ok; ++j) {
+      const int dim = p.checkedDims[j];
+      const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+      const DimSegment withY = concat(run_[j], p.transit(dim, last, y), d.slackMax, visitOf(j, y));
+      ok = closes(j, concat(withY, p.transit(dim, y, v[static_cast<size_t>(k + 1)]), d.slackMax, suf(k + 1, j)));
+    }
+    if (ok) found(k);
+  }
+}
+
+}  // namespace routing
