@@ -1,0 +1,222 @@
+#include "app/main.h"
+
+#include <QEvent>
+#include <QLocale>
+#include <QPalette>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "app/app_log_io.h"
+#include "app/ui/home_stand_in.h"
+
+namespace app {
+
+namespace {
+
+const std::string kFiles = "carvanta/files";
+const std::string kMenu = "carvanta/menu";
+const std::string kWindow = "carvanta/window";
+
+// Every "**" and every "- " that starts a line removed.
+std::string withoutMarkup(const std::string& body) {
+  std::string out;
+  out.reserve(body.size());
+  for (std::size_t i = 0; i < body.size();) {
+    if (body.compare(i, 2, "**") == 0) {
+      i += 2;
+    } else if ((i == 0 || body[i - 1] == '\n') && body.compare(i, 2, "- ") == 0) {
+      i += 2;
+    } else {
+      out += body[i++];
+    }
+  }
+  return out;
+}
+
+std::string listText(const std::vector<std::string>& paths) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < paths.size(); ++i) out += (i ? ", " : "") + paths[i];
+  return out + "]";
+}
+
+std::optional<std::string> textMember(const Json& map, std::string_view key) {
+  if (!map.isObject()) return std::nullopt;
+  const Json* value = map.asObject().find(key);
+  if (!value || !value->isString()) return std::nullopt;
+  return value->asString();
+}
+
+void plainTheme(QWidget& root) {
+  QPalette palette = root.palette();
+  palette.setColor(QPalette::Window, QColor(0xf4, 0xf6, 0xf8));
+  palette.setColor(QPalette::WindowText, QColor(0x22, 0x22, 0x22));
+  root.setPalette(palette);
+  root.setAutoFillBackground(true);
+}
+
+}  // namespace
+
+AppScreens AppScreens::standIns() {
+  return {
+      .home = [](AppState& state, QWidget* parent) -> QWidget* { return new HomeStandIn(state, parent); },
+      .openPath = [](QWidget* context, AppState& state,
+                     std::string path) { return openPathStandIn(context, state, std::move(path)); },
+      .theme = plainTheme,
+      .showAbout = nullptr,
+      .showHelp = nullptr,
+  };
+}
+
+std::string windowTitle(const AppState& state) {
+  std::string title = state.fileName ? *state.fileName : state.strings().call("ui.untitled");
+  if (state.unsaved) title += " \u2022";
+  return title + " \u2013 Carvanta Studio";
+}
+
+Json helpTopicsMessage(const Strings& strings, const HelpBook& book) {
+  JsonArray topics;
+  for (const HelpTopic& topic : book.topics()) {
+    JsonObject entry;
+    entry.set("id", topic.id);
+    entry.set("title", topic.title);
+    entry.set("text", topic.title + " " + topic.keywords + " " + withoutMarkup(topic.body));
+    topics.push(entry);
+  }
+  JsonObject message;
+  message.set("menu", strings.call("ui.help.menu"));
+  message.set("item", strings.call("ui.help.title"));
+  message.set("topics", topics);
+  return message;
+}
+
+CarvantaApp::CarvantaApp(std::vector<std::string> files, std::unique_ptr<AppState> state, HostBridge& host,
+                         AppScreens screens, QWidget* parent)
+    : QWidget(parent),
+      files_(std::move(files)),
+      state_(std::move(state)),
+      host_(host),
+      screens_(std::move(screens)),
+      help_(resourceAssets()) {
+  host_.setAppHandler(kFiles, [this](const std::string& method, const Json& arguments) {
+    if (method != "open" || !arguments.isArray()) return;
+    std::vector<std::string> paths;
+    for (const Json& path : arguments.asArray())
+      if (path.isString()) paths.push_back(path.asString());
+    openFiles(std::move(paths));
+  });
+  host_.setAppHandler(kMenu, [this](const std::string& method, const Json& arguments) {
+    menuCall_(method, arguments);
+  });
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (screens_.home) {
+    home_ = screens_.home(*state_, this);
+    layout->addWidget(home_);
+  }
+  if (screens_.theme) screens_.theme(*this);
+  connect(state_.get(), &AppState::changed, this, &CarvantaApp::refresh);
+  refresh();
+}
+
+CarvantaApp::~CarvantaApp() {
+  // The host may outlive the root: its calls must no longer reach it.
+  host_.setAppHandler(kFiles, nullptr);
+  host_.setAppHandler(kMenu, nullptr);
+  delete home_;  // before the state it shows
+  home_ = nullptr;
+}
+
+void CarvantaApp::refresh() {
+  setWindowTitle_(app::windowTitle(*state_));
+  sendHelpTopics_();
+}
+
+void CarvantaApp::setWindowTitle_(const std::string& title) {
+  if (title == lastTitle_) return;
+  lastTitle_ = title;
+  host_.invoke(kWindow, "title", Json(title));  // a host without the method: the title stays
+}
+
+void CarvantaApp::sendHelpTopics_() {
+  const std::string language = state_->strings().language();
+  if (language == lastHelpLanguage_) return;
+  lastHelpLanguage_ = language;
+  try {
+    auto book = help_.load(language);
+    host_.invoke(kMenu, "helpTopics", helpTopicsMessage(state_->strings(), *book));
+  } catch (const std::exception&) {
+    // The host's menu goes without the topics; the help dialog reads them itself.
+  }
+}
+
+void CarvantaApp::menuCall_(const std::string& method, const Json& arguments) {
+  if (!hasWindow_) return;
+  if (method == "about" && screens_.showAbout) {
+    screens_.showAbout(home_, *state_);
+  } else if (method == "help" && screens_.showHelp) {
+    screens_.showHelp(home_, *state_, textMember(arguments, "topic"), textMember(arguments, "query"));
+  }
+}
+
+void CarvantaApp::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (frameWatched_ || hasWindow_) return;
+  if (QWindow* handle = window()->windowHandle()) {
+    frameWatched_ = true;
+    handle->installEventFilter(this);
+  }
+}
+
+bool CarvantaApp::eventFilter(QObject* watched, QEvent* event) {
+  if (frameWatched_ && event->type() == QEvent::Expose) {
+    auto* handle = qobject_cast<QWindow*>(watched);
+    if (handle && handle->isExposed()) {
+      // The expose paints the first frame; the step runs after it, from the loop.
+      frameWatched_ = false;
+      handle->removeEventFilter(this);
+      hasWindow_ = true;
+      detail::post([self = QPointer<CarvantaApp>(this)] {
+        if (self) self->afterFirstFrame_();
+      });
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+Task<void> CarvantaApp::afterFirstFrame_() {
+  std::vector<std::string> paths = files_;
+  try {
+    Json more = co_await host_.invoke(kFiles, "ready", Json());
+    if (more.isArray())
+      for (const Json& path : more.asArray())
+        if (path.isString()) paths.push_back(path.asString());
+  } catch (const std::exception&) {
+    // No host answer: only the command line's files.
+  }
+  co_await openFiles(std::move(paths));
+}
+
+Task<void> CarvantaApp::openFiles(std::vector<std::string> paths) {
+  if (paths.empty()) co_return;
+  appLog("open files " + listText(paths) + (hasWindow_ ? "" : ": no window"));
+  if (!hasWindow_ || !screens_.openPath) co_return;
+  try {
+    co_await screens_.openPath(home_, *state_, paths.front());
+  } catch (const std::exception&) {
+    // The file operations report their own failures on the screen.
+  }
+}
+
+std::unique_ptr<CarvantaApp> main(const std::vector<std::string>& arguments, HostBridge& host, AppScreens screens,
+                                  AppSetup setup) {
+  // Qt's own number and date texts follow en_US; the app writes numbers in the
+  // user's language itself.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  auto state = AppState::create(std::move(setup));
+  std::vector<std::string> files;
+  for (const std::string& argument : arguments)
+    if (!argument.starts_with('-')) files.push_back(argument);
+  return std::make_unique<CarvantaApp>(std::move(files), std::move(state), host, std::move(screens));
+}
+
+}  // namespace app
