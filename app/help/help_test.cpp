@@ -94,5 +94,30 @@ TEST(HelpLibrary, RefusesBadAssetsAndKeepsNothing) {
   EXPECT_THROW(HelpLibrary(none.reader()).load("en"), AssetError);
 }
 
+// The topics the app ships: the same ids in every language, each with a title
+// and a body, and each found first by the words of its own title.
+TEST(HelpAssets, SameTopicsInEveryLanguage) {
+  HelpLibrary library(resourceAssets());
+  auto english = library.load("en");
+  ASSERT_GE(english->topics().size(), 15u);
+  std::vector<std::string> ids;
+  for (const HelpTopic& t : english->topics()) ids.push_back(t.id);
+  for (const std::string language : {"de", "en", "es", "fr"}) {
+    ASSERT_TRUE(resourceAssets()("assets/help/" + language + ".json")) << language;  // no English stand-in
+    auto book = library.load(language);
+    std::vector<std::string> got;
+    for (const HelpTopic& t : book->topics()) {
+      got.push_back(t.id);
+      EXPECT_FALSE(t.title.empty()) << language << " " << t.id;
+      EXPECT_GT(t.body.size(), 80u) << language << " " << t.id;
+      const auto hits = book->search(t.title);
+      ASSERT_FALSE(hits.empty()) << language << " " << t.title;
+      EXPECT_EQ(hits.front().topic->id, t.id) << language << " " << t.title;
+      EXPECT_EQ(book->topic(t.id), &t);
+    }
+    EXPECT_EQ(got, ids) << language;
+  }
+}
+
 }  // namespace
 }  // namespace app
