@@ -29,7 +29,6 @@ QStringList HomeStandIn::lines() const {
   QStringList out;
   Scenario& scenario = state_.scenario();
   out << q(scenario.data().get("name").isString() ? scenario.data().get("name").asString() : scenario.id());
-  out << QStringLiteral("%1 · %2").arg(scenario.nodes().size()).arg(scenario.problems().size());
   for (const Problem& problem : scenario.problems()) {
     QString line = q(problem.name()) + QStringLiteral(" (") + q(problem.type()) + QStringLiteral(")");
     if (problem.name() == state_.problemName) line.prepend(QStringLiteral("▸ "));

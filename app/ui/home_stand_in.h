@@ -1,6 +1,6 @@
 #pragma once
 // The home screen until the main window's screen replaces it: a header with
-// the window title, the document's nodes and problems, the last solve's status
+// the window title, the document's name and problems, the last solve's status
 // and the failure of the last opening.
 #include <QWidget>
 
