@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -246,7 +247,7 @@ Task<void> AppState::quit() {
 
 // ---- solving ----
 
-std::pair<std::string, std::set<std::string>> AppState::structure() {
+const std::pair<std::string, std::set<std::string>>& AppState::structure() {
   const std::string key = std::to_string(editCount) + "|" + problemName.value_or("");
   if (structureKey_ == key) return structureCache_;
   std::string edges;
@@ -261,7 +262,7 @@ std::pair<std::string, std::set<std::string>> AppState::structure() {
   for (const Node& n : scenario_.nodes())
     if (n.active()) nodes.insert(n.id());
   structureKey_ = key;
-  structureCache_ = {edges, nodes};
+  structureCache_ = {std::move(edges), std::move(nodes)};
   return structureCache_;
 }
 
@@ -378,12 +379,14 @@ const SolutionState* AppState::shown() {
   if (!problemName) return nullptr;
   const auto found = solutions.find(*problemName);
   if (found == solutions.end()) return nullptr;
-  const std::string key = std::to_string(editCount) + "|" + *problemName;
+  const CacheKey key{editCount, problemName};
   if (shownKey_ == key && shownSolution_ && shownSolution_->sameAs(found->second.solution))
     return shown_ ? &found->second : nullptr;
   structure();
-  bool fits = found->second.edges == structureCache_.first;
-  for (const auto& id : found->second.nodes) fits = fits && structureCache_.second.contains(id);
+  // Both node sets are sorted: one pass tells whether every solved node is still active.
+  const bool fits = found->second.edges == structureCache_.first &&
+                    std::includes(structureCache_.second.begin(), structureCache_.second.end(),
+                                  found->second.nodes.begin(), found->second.nodes.end());
   shownKey_ = key;
   shownSolution_ = found->second.solution;
   shown_ = fits ? &found->second : nullptr;

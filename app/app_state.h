@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "app/backend/backend.h"
@@ -107,7 +108,7 @@ class AppState : public QObject {
   Task<void> cancel();
   std::optional<SolutionState> solution();
   bool solutionIsStale();
-  std::pair<std::string, std::set<std::string>> structure();
+  const std::pair<std::string, std::set<std::string>>& structure();
   std::optional<JsonObject> coveringRadius();
   std::optional<Json> minRadius();
   static std::optional<Json> minRadiusOf(const Json& radius);
@@ -277,14 +278,17 @@ class AppState : public QObject {
   const SolutionState* shown();
   struct ViewCache;
   const ViewCache& views() const;
-  void dropViews() { viewsKey_.reset(); }
-  mutable std::shared_ptr<ViewCache> views_;
-  mutable std::optional<std::string> viewsKey_;
-  std::optional<std::string> shownKey_;
+  void dropViews() { viewsKey_.first = -1; }
+  // The views in use, and the ones before them, which a caller may still be reading.
+  mutable std::shared_ptr<ViewCache> views_, retiredViews_;
+  // Each cache is valid for one edit count and chosen problem.
+  using CacheKey = std::pair<int, std::optional<std::string>>;
+  mutable CacheKey viewsKey_;
+  std::optional<CacheKey> shownKey_;
   std::optional<JsonObject> shownSolution_;
   const SolutionState* shown_ = nullptr;
   std::optional<JsonObject> servedResults_;
-  std::set<std::string> servedNodes_;
+  std::unordered_set<std::string> servedNodes_;
 
   Strings strings_;
   QSettings& preferences_;

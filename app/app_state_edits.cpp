@@ -58,13 +58,31 @@ void AppState::edit(const std::function<void(Scenario&)>& change) {
   notify();
 }
 
+// A fingerprint of every node's coordinates, equal exactly when their texts are:
+// numbers by their type and bits (no formatting per edit), anything else by its text.
 std::string AppState::coordinatesText() const {
   std::string out;
-  bool first = true;
+  const auto append = [&](const void* bytes, std::size_t n) { out.append(static_cast<const char*>(bytes), n); };
   for (const Json& n : recordsOf(scenario_, "nodes")) {
-    if (!first) out += ";";
-    first = false;
-    out += n.isObject() ? plainText(n.asObject().get("coordinates")) : std::string();
+    out += ';';
+    const Json c = n.isObject() ? n.asObject().get("coordinates") : Json();
+    if (!c.isArray()) {
+      out += plainText(c);
+      continue;
+    }
+    for (const Json& x : c.asArray()) {
+      if (x.isInt()) {
+        const std::int64_t i = x.asInt();
+        out += 'i';
+        append(&i, sizeof i);
+      } else if (x.isReal()) {
+        const double d = x.asNumber();
+        out += 'r';
+        append(&d, sizeof d);
+      } else {
+        out += 't' + plainText(x) + '\0';
+      }
+    }
   }
   return out;
 }

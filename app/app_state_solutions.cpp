@@ -129,9 +129,7 @@ std::optional<bool> AppState::customerServed(const std::string& id) {
   const Json* results = s->solution.find("results");
   if (!results || !results->isObject() || !results->asObject().contains("assignments")) return std::nullopt;
   const auto found = v.nodeIndex.find(id);
-  if (found == v.nodeIndex.end() ||
-      !hasRole(v.nodes[found->second], v.spec->nodeRole(v.spec->roles.back(), v.parameters)))
-    return std::nullopt;
+  if (found == v.nodeIndex.end() || !hasRole(v.nodes[found->second], v.demandRole)) return std::nullopt;
   // The served ids are built once per results map (its identity, not its address).
   const JsonObject map = results->asObject();
   if (!servedResults_ || !servedResults_->sameAs(map)) {

@@ -11,8 +11,7 @@ namespace app {
 using namespace logic;
 
 const AppState::ViewCache& AppState::views() const {
-  const std::string key = std::to_string(editCount) + "|" + problemName.value_or("");
-  if (views_ && viewsKey_ == key) return *views_;
+  if (views_ && viewsKey_.first == editCount && viewsKey_.second == problemName) return *views_;
   auto v = std::make_shared<ViewCache>();
   if (auto p = problem()) {
     v->spec = moduleFor(p->type());
@@ -28,10 +27,13 @@ const AppState::ViewCache& AppState::views() const {
       v->networkIds.insert(textOf(e.data().get("from")));
       v->networkIds.insert(textOf(e.data().get("to")));
     }
+  if (v->spec && !v->spec->roles.empty()) v->demandRole = v->spec->nodeRole(v->spec->roles.back(), v->parameters);
   v->nodes = scenario_.nodes();
+  v->nodeIndex.reserve(v->nodes.size());
   for (std::size_t i = 0; i < v->nodes.size(); ++i) v->nodeIndex.emplace(v->nodes[i].id(), i);
+  retiredViews_ = std::move(views_);
   views_ = v;
-  viewsKey_ = key;
+  viewsKey_ = {editCount, problemName};
   return *views_;
 }
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <set>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/base/json_text.h"
 
@@ -25,19 +28,56 @@ JsonObject objectOr(const JsonObject& o, std::string_view key) {
 // The flow of a connection; an entry without a numeric flow moves nothing.
 double flowOf(const JsonObject& c) { return number(c.get("flow")).value_or(0); }
 
-// Connections by the id at one end, each list in connection order.
-using EndIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
+// Connections by the id at one end, each list in connection order. The keys
+// view the ids inside the connection maps, which outlive the index.
+class EndIndex {
+ public:
+  EndIndex(const std::vector<JsonObject>& connections, std::string_view end) : next_(connections.size(), kNone) {
+    ends_.reserve(connections.size());
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+      const Json* v = connections[i].find(end);
+      std::string_view id;
+      if (v && v->isString()) {
+        id = v->asString();
+      } else {
+        owned_.push_back(v ? plainText(*v) : plainText(Json()));
+        id = owned_.back();
+      }
+      auto [it, added] = ends_.try_emplace(id, std::pair{i, i});
+      if (!added) {
+        next_[it->second.second] = i;
+        it->second.second = i;
+      }
+    }
+  }
+  std::vector<std::size_t> at(const std::string& id) const {
+    std::vector<std::size_t> out;
+    const auto it = ends_.find(id);
+    if (it == ends_.end()) return out;
+    for (std::size_t i = it->second.first; i != kNone; i = next_[i]) out.push_back(i);
+    return out;
+  }
 
-EndIndex indexBy(const std::vector<JsonObject>& connections, std::string_view end) {
-  EndIndex index;
-  for (std::size_t i = 0; i < connections.size(); ++i) index[idText(connections[i].get(end))].push_back(i);
-  return index;
-}
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> ends_;  // first, last
+  std::vector<std::size_t> next_;
+  std::deque<std::string> owned_;
+};
 
-const std::vector<std::size_t>& at(const EndIndex& index, const std::string& id) {
-  static const std::vector<std::size_t> none;
-  auto it = index.find(id);
-  return it == index.end() ? none : it->second;
+EndIndex indexBy(const std::vector<JsonObject>& connections, std::string_view end) { return EndIndex(connections, end); }
+
+std::vector<std::size_t> at(const EndIndex& index, const std::string& id) { return index.at(id); }
+
+// The scenario's nodes with the given ids.
+std::unordered_map<std::string, const Node*> nodesWith(const std::vector<Node>& nodes,
+                                                       const std::unordered_set<std::string>& ids) {
+  std::unordered_map<std::string, const Node*> out;
+  for (const Node& n : nodes) {
+    const Json* id = n.data().find("id");
+    if (id && id->isString() && ids.contains(id->asString())) out.emplace(id->asString(), &n);
+  }
+  return out;
 }
 
 bool hasRole(const Node& node, const std::string& role) {
@@ -188,7 +228,8 @@ std::optional<SolutionAnalysis> SolutionAnalysis::of(const Scenario& scenario, c
 
   SolutionAnalysis analysis;
   const std::vector<Node> nodes = scenario.nodes();
-  std::set<std::string> analysed;
+  analysis.uses.reserve(2 * nodes.size());
+  std::unordered_set<std::string> analysed;
   if (active.size() >= 2) {
     const RoleSpec* pair[2] = {active.front(), active.back()};
     for (const RoleSpec* r : pair) analysis.roles.push_back(spec->nodeRole(*r, parameters));
@@ -218,8 +259,7 @@ std::optional<SolutionAnalysis> SolutionAnalysis::of(const Scenario& scenario, c
 
   std::set<std::string> roleNames;
   for (const RoleSpec* r : active) roleNames.insert(spec->nodeRole(*r, parameters));
-  std::unordered_map<std::string, const Node*> byId;
-  for (const Node& n : nodes) byId.emplace(n.id(), &n);
+  const auto byId = nodesWith(nodes, std::unordered_set<std::string>(networkNodeIds.begin(), networkNodeIds.end()));
   for (const std::string& id : networkNodeIds) {
     if (analysed.contains(id)) continue;
     const auto found = byId.find(id);
@@ -274,8 +314,10 @@ std::optional<SolutionAnalysis> SolutionAnalysis::ofLocations(const Scenario& sc
   const EndIndex byFrom = indexBy(connections, "from"), byTo = indexBy(connections, "to");
 
   const std::vector<Node> nodes = scenario.nodes();
-  std::unordered_map<std::string, const Node*> byId;
-  for (const Node& n : nodes) byId.emplace(n.id(), &n);
+  std::unordered_set<std::string> resultIds;
+  for (const auto& [id, entry] : nodesEntry->asObject()) resultIds.insert(id);
+  const auto byId = nodesWith(nodes, resultIds);
+  analysis.uses.reserve(resultIds.size() + nodes.size());
 
   for (const auto& [id, entry] : nodesEntry->asObject()) {
     const Node* node = nullptr;

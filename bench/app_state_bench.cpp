@@ -1,0 +1,133 @@
+// The per-refresh questions of the screens to the application state on a p-median
+// problem of 5,000 customers and 50 candidates with a stored solution: the
+// pre-solve checks, the filtered node list, the solution's analysis and, per node,
+// whether a customer is served (target: below 10 ms for the set). "AfterAnEdit"
+// changes one demand first, as a keystroke in the node form does.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <random>
+
+#include "app/app_state.h"
+#include "app/base/assets.h"
+
+namespace {
+
+struct Fixture {
+  QTemporaryDir dir;
+  QSettings prefs{dir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat};
+  app::MemorySecretStore secrets;
+  app::AppState state{app::Strings::load(app::resourceAssets(), "en"), prefs, secrets};
+
+  Fixture() {
+    app::Scenario s = app::Scenario::empty();
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> lat(50.0, 54.0), lon(8.0, 14.0), amount(1.0, 50.0);
+    for (int i = 0; i < 50; ++i) s.addNode({lat(random), lon(random)}, {"candidate"}).set("capacity", 5000);
+    for (int i = 0; i < 5000; ++i)
+      s.addNode({lat(random), lon(random)}, {"customer"}).set("demand", std::round(amount(random)));
+    app::JsonObject parameters;
+    parameters.set("p", 10);
+    parameters.set("isCapacitated", true);
+    s.addProblem("pmedian", "Sites", parameters);
+    state.openScenario(s);
+    app::JsonObject nodes;
+    app::JsonArray assignments;
+    for (int i = 0; i < 10; ++i) {
+      app::JsonObject r;
+      r.set("open", 1);
+      r.set("capacity", 5000);
+      r.set("load", 2500);
+      nodes.set("N" + std::to_string(1 + i * 5), r);
+    }
+    for (int i = 0; i < 5000; ++i) {
+      if (i % 100 == 99) continue;  // a few unserved
+      app::JsonObject a;
+      a.set("from", "N" + std::to_string(1 + (i % 10) * 5));
+      a.set("to", "N" + std::to_string(51 + i));
+      a.set("flow", 10);
+      assignments.push(a);
+    }
+    app::JsonObject results;
+    results.set("nodes", nodes);
+    results.set("assignments", assignments);
+    app::JsonObject solution;
+    solution.set("status", "solution");
+    solution.set("results", results);
+    const auto [edges, ids] = state.structure();
+    state.solutions["Sites"] = app::SolutionState{solution, state.editCount, edges, ids};
+  }
+
+  std::size_t refresh() {
+    std::size_t n = state.nodeProblems().size() + state.filteredNodes().size();
+    const auto analysis = state.analysis();
+    n += analysis ? analysis->uses.size() : 0;
+    for (const app::Node& node : state.scenario().nodes()) n += state.customerServed(node.id()).value_or(false);
+    return n;
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void refresh(benchmark::State& st) {
+  Fixture& f = fixture();
+  for (auto _ : st) benchmark::DoNotOptimize(f.refresh());
+}
+BENCHMARK(refresh)->Unit(benchmark::kMillisecond);
+
+void refreshAfterAnEdit(benchmark::State& st) {
+  Fixture& f = fixture();
+  int k = 0;
+  for (auto _ : st) {
+    f.state.edit([&](app::Scenario& s) { s.node("N60")->set("demand", 1 + (++k % 7)); });
+    benchmark::DoNotOptimize(f.refresh());
+  }
+}
+BENCHMARK(refreshAfterAnEdit)->Unit(benchmark::kMillisecond);
+
+// Each question alone, after an edit (the caches by edit count are cold).
+template <class F>
+void afterAnEdit(benchmark::State& st, F question) {
+  Fixture& f = fixture();
+  int k = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    f.state.edit([&](app::Scenario& s) { s.node("N60")->set("demand", 1 + (++k % 7)); });
+    st.ResumeTiming();
+    benchmark::DoNotOptimize(question(f.state));
+  }
+}
+BENCHMARK_CAPTURE(afterAnEdit, nodeProblems, [](app::AppState& s) { return s.nodeProblems().size(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(afterAnEdit, filteredNodes, [](app::AppState& s) { return s.filteredNodes().size(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(afterAnEdit, analysis, [](app::AppState& s) { return s.analysis()->uses.size(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(afterAnEdit, customerServed, [](app::AppState& s) {
+  int n = 0;
+  for (const app::Node& node : s.scenario().nodes()) n += s.customerServed(node.id()).value_or(false);
+  return n;
+})->Unit(benchmark::kMillisecond);
+
+void edit(benchmark::State& st) {
+  Fixture& f = fixture();
+  int k = 0;
+  for (auto _ : st) f.state.edit([&](app::Scenario& s) { s.node("N60")->set("demand", 1 + (++k % 7)); });
+}
+BENCHMARK(edit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
