@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 
 #include <fstream>
 #include <sstream>
@@ -158,6 +159,7 @@ TEST_F(Root, FilesOfTheCommandLineOpenAfterTheFirstFrame) {
                   {.preferencesFile = QString::fromStdString((files.path() / "prefs.ini").string()),
                    .secrets = std::make_unique<MemorySecretStore>()});
   EXPECT_EQ(app->files(), (std::vector<std::string>{a, b}));
+  EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));  // Qt's own texts; ours follow the language
   EXPECT_TRUE(host.of("ready").empty());  // not before the first frame
   showWindow(*app);
   ASSERT_TRUE(spinUntil([&] { return app->state().fileName.has_value(); }));

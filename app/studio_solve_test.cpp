@@ -55,7 +55,6 @@ TEST(Studio, TheExampleOpensAndEveryProblemIsSolved) {
   ASSERT_GE(state.scenario().problems().size(), 5u);
 
   std::vector<fs::path> workbooks;
-  std::set<fs::path> withSheets;  // the workbooks that hold a sheet with rows
   for (const Problem& problem : state.scenario().problems()) {
     state.problemName = problem.name();
     ASSERT_TRUE(testing::runUntilDone(state.solve(), 180s)) << problem.name() << " hangs";
@@ -64,8 +63,7 @@ TEST(Studio, TheExampleOpensAndEveryProblemIsSolved) {
       const std::string bytes = solutionXlsx(state);
       ASSERT_FALSE(bytes.empty()) << problem.name();
       workbooks.push_back(folder.write("workbook" + std::to_string(workbooks.size()) + ".xlsx", bytes));
-      for (const XlsxSheet& sheet : solutionSheets(state))
-        if (!sheet.rows.empty()) withSheets.insert(workbooks.back());
+      EXPECT_FALSE(solutionSheets(state).empty()) << problem.name();
     } else {
       EXPECT_EQ(state.lastStatus, "error") << problem.name();
       EXPECT_FALSE(state.statusMessage.value_or("").empty()) << problem.name();
@@ -87,9 +85,7 @@ TEST(Studio, TheExampleOpensAndEveryProblemIsSolved) {
   for (const fs::path& w : workbooks) {
     const fs::path csv = folder.path() / "csv" / w.filename().replace_extension(".csv");
     ASSERT_TRUE(fs::exists(csv)) << w << " did not open: " << run.out << run.err;
-    if (withSheets.contains(w)) {
-      EXPECT_GT(fs::file_size(csv), 10u) << csv;
-    }
+    EXPECT_GT(fs::file_size(csv), 10u) << csv;  // the first sheet, read back
   }
 }
 

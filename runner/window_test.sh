@@ -22,9 +22,18 @@ check() { # check NAME EXPECTED ACTUAL
 }
 
 # Runs a script inside xvfb-run with the given screen; its output is the result.
+# The search for a free display starts at a random number, so that tests that
+# run at the same time do not race for the same one.
 on_screen() { # on_screen SCREEN SCRIPT
-  timeout 120 xvfb-run -a -s "-screen 0 $1" bash -c "$2" 2>"$work/stderr.txt"
+  timeout 120 xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 $1" bash -c "$2" 2>"$work/stderr.txt"
 }
+
+# 0. The library is found through the program's own folder only.
+check "library path" 'RUNPATH [$ORIGIN]' "$(readelf -d "$program" | sed -nE 's/.*\((RUNPATH|RPATH)\).*: (.*)$/\1 \2/p' | sed 's/Library runpath: //')"
+check "backend link" "$(dirname "$program")/carvantaStdio/bin/carvantaStdio" \
+  "$(ls "$(dirname "$program")"/carvantaStdio/bin/carvantaStdio 2>/dev/null)"
+[ -x "$(dirname "$program")/carvantaStdio/bin/carvantaStdio" ] || fail "the backend link leads nowhere"
+
 
 # 1. No window manager, 1920 x 1080: at 10,10 with 1440 x 900, a picture of more than one colour.
 out=$(on_screen 1920x1080x24 '
