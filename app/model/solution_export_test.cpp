@@ -150,6 +150,10 @@ TEST_F(Workbook, LocationsAndFlows) {
   ASSERT_EQ(cover.size(), 3u);
   EXPECT_EQ(shown(cover[1]), "Locations\n*Location|Status|Customers|Amount\nDepot|open|1|3\nBeta|closed||\n");
   EXPECT_EQ(shown(cover[2]), "Assignments\n*Location|Customer|Amount|Share (%)|Value (km)\nDepot|Alpha|3|25.0|4.5\n");
+  // Without rates and utilisations only from, to and flow.
+  const auto plain = solutionSheets(solved("Goods", R"({"status": "solution", "results": {"edges": [{"from": "D", "to": "A", "flow": 2.5}]}})"));
+  ASSERT_GE(plain.size(), 2u);
+  EXPECT_EQ(shown(plain[1]), "Connections\n*From|To|Flow\nDepot|Alpha|2.5\n");
   const auto goods = solutionSheets(solved("Goods", kFlows));
   ASSERT_GE(goods.size(), 2u);
   EXPECT_EQ(shown(goods[1]),

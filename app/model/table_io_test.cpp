@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <set>
+
 #include "app/base/assets.h"
 #include "app/base/async_testing.h"
 #include "app/base/json_text.h"
@@ -17,8 +19,15 @@ using testing::await;
 // failure with an HTTP-like status. It records what it was asked.
 class GeoBackend : public Backend {
  public:
+  // An answer without hits that comes after the look-up limit of the tests.
+  static Task<std::vector<GeoHit>> late() {
+    co_await delay(std::chrono::milliseconds(400));
+    co_return std::vector<GeoHit>();
+  }
+
   std::map<std::string, GeoPoint> places;
   std::map<std::string, int> failures;  // address -> status
+  std::set<std::string> silent;         // addresses never answered
   std::vector<std::string> asked;
 
   Task<void> start() override { return ready(); }
@@ -35,6 +44,7 @@ class GeoBackend : public Backend {
   Task<std::optional<GeoHit>> reverse(GeoPoint) override { return app::ready(std::optional<GeoHit>()); }
   Task<std::vector<GeoHit>> geocode(std::string text, std::optional<GeoPoint>) override {
     asked.push_back(text);
+    if (silent.count(text)) return late();
     if (const auto f = failures.find(text); f != failures.end())
       return failed<std::vector<GeoHit>>(std::make_exception_ptr(BackendException(f->second, "refused")));
     std::vector<GeoHit> hits;
@@ -74,6 +84,7 @@ class Tables : public ::testing::Test {
       geo = std::static_pointer_cast<GeoBackend>(b);
       geo->places = places;
       geo->failures = failures;
+      geo->silent = silent;
       return b;
     });
     state_->openScenario(Scenario::parse(doc));
@@ -105,6 +116,7 @@ class Tables : public ::testing::Test {
   std::unique_ptr<AppState> state_;
   std::map<std::string, GeoPoint> places;
   std::map<std::string, int> failures;
+  std::set<std::string> silent;
   std::shared_ptr<GeoBackend> geo;
   std::vector<std::pair<int, int>> progress;
 };
@@ -306,19 +318,24 @@ TEST_F(Tables, EdgeRows) {
 TEST_F(Tables, GeocodingPerRow) {
   places = {{"Hauptstr. 1, Potsdam", {52.4, 13.05}}, {"Markt 2, Potsdam", {52.41, 13.06}}};
   failures = {{"Slow 3, Potsdam", 504}};
+  silent = {"Mute 4, Potsdam"};  // no answer within the look-up limit
   AppState& state = open("de", "Plan");
   TableImport t(state, TableKind::nodes,
-                "Name;Strasse;Ort\nA;Hauptstr. 1;Potsdam\nB;Nirgends 9;Potsdam\nC;Slow 3;Potsdam\nD;Markt 2;Potsdam");
+                "Name;Strasse;Ort\nA;Hauptstr. 1;Potsdam\nB;Nirgends 9;Potsdam\nC;Slow 3;Potsdam\nM;Mute 4;Potsdam\n"
+                "D;Markt 2;Potsdam");
   const auto check = applied(t);
   EXPECT_EQ(errors(check), R"(3 ui.import.addressNotFound {address: Nirgends 9, Potsdam}
 4 ui.import.addressNotFound {address: Slow 3, Potsdam}
+5 ui.import.addressNotFound {address: Mute 4, Potsdam}
 )");
   EXPECT_EQ(check.added, 2);
-  EXPECT_EQ(geo->asked.size(), 4u);
-  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+  EXPECT_EQ(geo->asked.size(), 5u);
+  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+  silent.clear();
+  testing::spin(std::chrono::milliseconds(500));  // the late answer arrives and is dropped
   EXPECT_EQ(node("N2"), R"({"id":"N2","name":"A","coordinates":[52.4,13.05],"roles":["customer"],"address":"Hauptstr. 1, Potsdam"})");
   // Ids are given out by the check, so the rows not found leave gaps.
-  EXPECT_EQ(node("N6"), R"({"id":"N6","name":"D","coordinates":[52.41,13.06],"roles":["customer"],"address":"Markt 2, Potsdam"})");
+  EXPECT_EQ(node("N7"), R"({"id":"N7","name":"D","coordinates":[52.41,13.06],"roles":["customer"],"address":"Markt 2, Potsdam"})");
   EXPECT_EQ(node("N4"), "none");
 
   // A refused key ends the import before any change.
