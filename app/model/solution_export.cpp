@@ -4,6 +4,7 @@
 
 #include "app/base/json_text.h"
 #include "app/model/core_texts.h"
+#include "app/model/solution_analysis.h"
 #include "app/model/state_reads.h"
 
 namespace app {
@@ -67,13 +68,13 @@ XlsxSheet overview(const Book& b) {
     sheet.add({b.t("field.matrixSource"), b.state.strings().has(key) ? b.t(key) : source.asString()});
   }
 
-  const JsonObject parameters = reads::solutionParameters(b.state);
+  const JsonObject parameters = b.state.solutionParameters();
   if (b.results) {
     sheet.add({});
     sheet.add({b.t("ui.export.results"), b.t("ui.export.value"), b.t("ui.export.unit")}, true);
     const JsonObject summary = objectIn(r, "summary");
     const auto value = [&](const std::string& key) { return key == "objVal" ? r.get("objVal") : summary.get(key); };
-    const bool weighted = reads::objectiveWeighted(b.state);
+    const bool weighted = b.state.objectiveWeighted();
     const std::string objective = b.spec.objective ? b.spec.objective(parameters) : std::string();
     for (const ResultColumn& col : b.spec.results) {
       const Json h = value(col.key);
@@ -142,7 +143,7 @@ XlsxSheet overview(const Book& b) {
 void routeSheets(const Book& b, std::vector<XlsxSheet>& out) {
   const JsonObject& r = *b.results;
   const JsonArray routes = listIn(r, "routes");
-  const auto names = reads::routeNames(b.state);
+  const auto names = b.state.routeNames();
   const auto tourName = [&](std::size_t i) { return i < names.size() ? names[i] : std::to_string(i + 1); };
   const std::string U = b.valueUnit(), T = b.timeUnit();
   const bool tours = !routes.empty() && routes[0].isObject() && routes[0].asObject().contains("capacity");
@@ -219,7 +220,7 @@ void routeSheets(const Book& b, std::vector<XlsxSheet>& out) {
     row.push_back(leg.get("leg"));
     row.push_back(b.name(leg.get("from")));
     std::string to = b.name(leg.get("to"));
-    if (const std::string v = reads::via(b.state, leg); !v.empty()) to += " " + v;
+    if (const std::string v = b.state.via(leg); !v.empty()) to += " " + v;
     row.push_back(to);
     if (timed) {
       row.push_back(b.clock(leg.get("departure")));
@@ -274,7 +275,7 @@ void routeSheets(const Book& b, std::vector<XlsxSheet>& out) {
 }
 
 void flowSheets(const Book& b, std::vector<XlsxSheet>& out) {
-  const auto conns = reads::connections(b.results);
+  const auto conns = SolutionAnalysis::connectionsOf(b.results);
   std::string partKey = "modes";
   for (const auto& c : conns)
     if (c.contains("flows")) partKey = "flows";
@@ -291,7 +292,7 @@ void flowSheets(const Book& b, std::vector<XlsxSheet>& out) {
     rates = rates || c.contains("rate") || c.contains("rates");
     utilization = utilization || c.contains("utilization");
   }
-  const auto [rateLabel, costLabel] = reads::rateLabels(b.state);
+  const auto [rateLabel, costLabel] = b.state.rateLabels();
   const std::string euro = "\xE2\x82\xAC";
   XlsxSheet sheet(b.t("ui.export.connections"));
   Row header{b.t("ui.sol.from"), b.t("ui.sol.to")};
@@ -324,7 +325,7 @@ void flowSheets(const Book& b, std::vector<XlsxSheet>& out) {
   }
   out.push_back(std::move(sheet));
 
-  const auto open = reads::openNodes(b.state);
+  const auto open = b.state.openNodes();
   if (!open.empty()) {
     XlsxSheet sheet2(b.t("ui.sol.open"));
     sheet2.add({b.t("ui.sol.location"), b.t("ui.sol.status")}, true);
@@ -379,7 +380,7 @@ void locationSheets(const Book& b, std::vector<XlsxSheet>& out) {
   };
   std::stable_sort(locations.begin(), locations.end(),
                    [&](const auto& x, const auto& y) { return openValue(x.second) > openValue(y.second); });
-  const auto found = reads::foundLocations(b.state);
+  const auto found = b.state.foundLocations();
   const std::string U = b.valueUnit(), euro = "\xE2\x82\xAC";
   XlsxSheet sheet(b.t("ui.sol.locations"));
   Row header{b.t("ui.sol.location"), b.t("ui.sol.status"), b.t("ui.sol.customers"), b.t("ui.sol.amount")};
@@ -431,7 +432,7 @@ void locationSheets(const Book& b, std::vector<XlsxSheet>& out) {
                                  : unitText == b.timeUnit()        ? b.t("ui.sol.travelTime")
                                                                    : b.t("ui.sol.value");
   std::string costLabel;
-  if (reads::objectiveWeighted(b.state)) {
+  if (b.state.objectiveWeighted()) {
     costLabel = b.t("ui.sol.rating");
   } else {
     const auto problem = b.state.problem();
@@ -458,7 +459,7 @@ void locationSheets(const Book& b, std::vector<XlsxSheet>& out) {
 
 std::vector<XlsxSheet> solutionSheets(AppState& state) {
   const auto solution = state.solution();
-  const ModuleSpec* spec = reads::spec(state);
+  const ModuleSpec* spec = state.spec();
   if (!solution || !spec) return {};
   const Book b{state, *spec, solution->solution, solution->results(), solution->status()};
   std::vector<XlsxSheet> out{overview(b)};

@@ -134,7 +134,7 @@ std::string TableImport::rowRole(const TableRow& row) const {
     if (!v || v->asNumber() != 0) return rc.role;
     zero = true;
   }
-  const auto assignable = reads::assignableRoles(state);
+  const auto assignable = state.assignableRoles();
   const auto has = [&](const char* r) { return std::find(assignable.begin(), assignable.end(), r) != assignable.end(); };
   if (has("transit")) return "transit";
   if (zero && has("depot")) return "depot";
@@ -142,7 +142,7 @@ std::string TableImport::rowRole(const TableRow& row) const {
 }
 
 std::vector<std::string> TableImport::newRoles_(const TableRow& row) const {
-  const ModuleSpec* spec = reads::spec(state);
+  const ModuleSpec* spec = state.spec();
   if (role == "@auto" && spec && spec->group == ModuleGroup::location) {
     auto given = givenRoles_(row);
     if (!given.empty()) return given;
@@ -153,7 +153,7 @@ std::vector<std::string> TableImport::newRoles_(const TableRow& row) const {
 std::optional<std::vector<std::string>> TableImport::updatedRoles_(const Node& node, const TableRow& row) const {
   auto given = givenRoles_(row);
   if (given.empty()) return std::nullopt;
-  const ModuleSpec* spec = reads::spec(state);
+  const ModuleSpec* spec = state.spec();
   if (!(spec && spec->group == ModuleGroup::location)) given.resize(1);
   std::vector<std::string> detectable;
   for (const auto& rc : roleColumns_()) detectable.push_back(rc.role);
@@ -174,7 +174,7 @@ std::optional<std::vector<std::string>> TableImport::updatedRoles_(const Node& n
 ImportCheck TableImport::check() {
   ImportCheck out;
   if (role == "@auto" && !canDetectRoles()) {
-    const auto roles = reads::problemRoles(state);
+    const auto roles = state.problemRoles();
     role = roles.empty() ? "customer" : roles.back();
   }
   Context c;
@@ -188,10 +188,10 @@ ImportCheck TableImport::check() {
     out.errors.push_back({0, "ui.import.needsFromTo", {}});
     return out;
   }
-  c.spec = reads::spec(state);
+  c.spec = state.spec();
   c.parameters = reads::parameters(state);
   c.clock = reads::clock(state);
-  c.network = reads::network(state);
+  c.network = state.network();
   for (const Node& n : state.scenario().nodes()) {
     const std::string id = n.id();
     c.ids.insert(id);
@@ -577,10 +577,10 @@ Task<ImportCheck> TableImport::apply(StopFunction stopped, ProgressFunction prog
   };
   const LocatedRows located = co_await locate<int>(state, result.toLocate, stopped, notFound, progress);
   state.edit([&](Scenario& scenario) {
-    const auto network = reads::network(state);
+    const auto network = state.network();
     for (const auto& change : result.changes) change(scenario, network, located);
     const auto problem = state.problem();
-    const ModuleSpec* spec = reads::spec(state);
+    const ModuleSpec* spec = state.spec();
     if (problem && spec && result.timeWindowsGiven && !isOn(reads::parameters(state), "useTimeWindows") &&
         std::any_of(spec->parameters.begin(), spec->parameters.end(),
                     [](const FieldSpec& f) { return f.key == "useTimeWindows"; })) {

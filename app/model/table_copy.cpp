@@ -89,12 +89,12 @@ std::string copyTable(AppState& state, TableKind kind) {
   const reads::Names names(state);
   Table body;
   if (kind == TableKind::nodes) {
-    for (const Node& node : reads::shownNodes(state)) {
+    for (const Node& node : state.filteredNodes()) {
       TableRow row;
       for (const auto& col : columns) row.push_back(nodeCell(state, names, col, node));
       body.push_back(std::move(row));
     }
-  } else if (const auto network = reads::network(state)) {
+  } else if (const auto network = state.network()) {
     for (const Edge& edge : network->edges()) {
       TableRow row;
       for (const auto& col : columns) row.push_back(edgeCell(state, names, col, edge, *network));
@@ -150,7 +150,7 @@ Task<std::pair<int, std::vector<std::string>>> locateNodes(AppState& state, std:
   std::vector<std::string>* names = &missing;
   AppState* s = &state;
   const std::function<void(const std::string&, const std::string&)> notFound =
-      [names, s](const std::string& id, const std::string&) { names->push_back(reads::nameOf(*s, id)); };
+      [names, s](const std::string& id, const std::string&) { names->push_back(s->nameOf(id)); };
   const std::map<std::string, GeoPoint> located = co_await locate<std::string>(state, items, stopped, notFound, progress);
   if (!located.empty()) {
     state.edit([&](Scenario& scenario) {

@@ -98,7 +98,7 @@ std::vector<TableColumn> tableColumns(AppState& state, TableKind kind) {
   std::vector<TableColumn> out;
   for (const Fixed& f : kind == TableKind::edges ? std::span<const Fixed>(kEdgeColumns) : std::span<const Fixed>(kNodeColumns))
     out.push_back({f.key, f.label, nullptr});
-  const ModuleSpec* spec = reads::spec(state);
+  const ModuleSpec* spec = state.spec();
   if (!spec) return out;
   const JsonObject parameters = reads::parameters(state);
   std::set<std::string> seen;
@@ -147,7 +147,7 @@ TableImport::TableImport(AppState& s, TableKind k, std::string_view text)
     guessByValues_();
   }
 
-  const auto roles = reads::problemRoles(state);
+  const auto roles = state.problemRoles();
   role = roles.empty() ? "customer" : roles.back();
   if (canDetectRoles()) role = "@auto";
   if (kind == TableKind::edges) return;
@@ -320,7 +320,7 @@ std::string TableImport::composedAddress(const TableRow& row) const {
 
 std::vector<TableImport::RoleColumn> TableImport::roleColumns_() const {
   std::vector<RoleColumn> out;
-  const ModuleSpec* spec = reads::spec(state);
+  const ModuleSpec* spec = state.spec();
   if (!spec) return out;
   const JsonObject parameters = reads::parameters(state);
   for (const RoleSpec* r : spec->activeRoles(parameters)) {
