@@ -134,7 +134,7 @@ std::string TableImport::rowRole(const TableRow& row) const {
     if (!v || v->asNumber() != 0) return rc.role;
     zero = true;
   }
-  const auto assignable = state.assignableRoles();
+  const auto assignable = assignableOfCheck_ ? *assignableOfCheck_ : state.assignableRoles();
   const auto has = [&](const char* r) { return std::find(assignable.begin(), assignable.end(), r) != assignable.end(); };
   if (has("transit")) return "transit";
   if (zero && has("depot")) return "depot";
@@ -189,6 +189,15 @@ ImportCheck TableImport::check() {
     return out;
   }
   c.spec = state.spec();
+  roleColumnsOfCheck_ = roleColumns_();
+  assignableOfCheck_ = state.assignableRoles();
+  struct Forget {
+    const TableImport& t;
+    ~Forget() {
+      t.roleColumnsOfCheck_.reset();
+      t.assignableOfCheck_.reset();
+    }
+  } forget{*this};
   c.parameters = reads::parameters(state);
   c.clock = reads::clock(state);
   c.network = state.network();

@@ -319,6 +319,7 @@ std::string TableImport::composedAddress(const TableRow& row) const {
 }
 
 std::vector<TableImport::RoleColumn> TableImport::roleColumns_() const {
+  if (roleColumnsOfCheck_) return *roleColumnsOfCheck_;
   std::vector<RoleColumn> out;
   const ModuleSpec* spec = state.spec();
   if (!spec) return out;

@@ -113,6 +113,9 @@ class TableImport {
   std::string title_(const std::string& key) const;
   std::optional<std::size_t> indexOf_(const std::string& key) const;
 
+  // What every row asks during one check, computed once for it.
+  mutable std::optional<std::vector<RoleColumn>> roleColumnsOfCheck_;
+  mutable std::optional<std::vector<std::string>> assignableOfCheck_;
   bool decimalComma_ = false;
   std::vector<std::string> titles_;  // per import column, in the user's language
 };
