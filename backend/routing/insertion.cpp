@@ -20,47 +20,82 @@ std::vector<Entity> makeEntities(const Problem& p) {
 }
 
 
-Insertion Inserter::best(const Entity& entity, int r) {
-  Solution& solution = engine_.solution();
-  const int m = static_cast<int>(solution.route(r).visits.size());
-  candidates_.clear();
+NewRoute placed(int r, int routeSize, const Entity& entity, const Placement& at) {
+  const int a = at.swapped ? entity.second : entity.first;
+  const int b = at.swapped ? entity.first : entity.second;
   NewRoute next;
-  if (entity.second < 0) {
-    for (int i = 0; i <= m - 2; ++i) {
-      next = NewRoute{};
-      next.route = r;
-      next.part(r, 0, i);
-      next.single(entity.first);
-      next.part(r, i + 1, m - 1);
-      engine_.budget().spend();
-      candidates_.emplace_back(engine_.delta(&next, 1), next);
-    }
-  } else {
-    for (int order = 0; order < (entity.ordered ? 1 : 2); ++order) {
-      const int a = order == 0 ? entity.first : entity.second;
-      const int b = order == 0 ? entity.second : entity.first;
-      for (int i = 0; i <= m - 2; ++i)
-        for (int k = i; k <= m - 2; ++k) {
-          next = NewRoute{};
-          next.route = r;
-          next.part(r, 0, i);
-          next.single(a);
-          next.part(r, i + 1, k);
-          next.single(b);
-          next.part(r, k + 1, m - 1);
-          engine_.budget().spend();
-          candidates_.emplace_back(engine_.delta(&next, 1), next);
-        }
-    }
+  next.route = r;
+  next.part(r, 0, at.i);
+  next.single(a);
+  if (b >= 0) {
+    next.part(r, at.i + 1, at.k);
+    next.single(b);
   }
-  std::stable_sort(candidates_.begin(), candidates_.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  next.part(r, (b >= 0 ? at.k : at.i) + 1, routeSize - 1);
+  return next;
+}
+
+const std::vector<Placement>& PlacementScan::scan(const Entity& entity, int r) {
+  const Solution& solution = engine_.solution();
+  const CostModel& c = solution.costs();
+  const Route& route = solution.route(r);
+  const std::vector<int>& v = route.visits;
+  const int m = static_cast<int>(v.size());
+  placements_.clear();
+  segments_.build(route.vehicle, v);
+  if (entity.second < 0) {
+    const int x = entity.first;
+    engine_.budget().spend(m - 1);
+    for (int i = 0; i <= m - 2; ++i) {
+      if (!segments_.singleFeasible(i, x)) continue;
+      const int a = v[static_cast<size_t>(i)], b = v[static_cast<size_t>(i + 1)];
+      placements_.push_back({c.arc(a, x) + c.arc(x, b) - c.arc(a, b), i, i, false});
+    }
+    return placements_;
+  }
+  for (int order = 0; order < (entity.ordered ? 1 : 2); ++order) {
+    const int x = order == 0 ? entity.first : entity.second;
+    const int y = order == 0 ? entity.second : entity.first;
+    engine_.budget().spend(static_cast<int64_t>(m - 1) * m / 2);
+    for (int i = 0; i <= m - 2; ++i)
+      segments_.pairScan(i, x, y, [&](int k) {
+        const int a = v[static_cast<size_t>(i)], b = v[static_cast<size_t>(i + 1)];
+        Wide change;
+        if (i == k) {
+          change = c.arc(a, x) + c.arc(x, y) + c.arc(y, b) - c.arc(a, b);
+        } else {
+          const int d = v[static_cast<size_t>(k)], f = v[static_cast<size_t>(k + 1)];
+          change = c.arc(a, x) + c.arc(x, b) - c.arc(a, b) + c.arc(d, y) + c.arc(y, f) - c.arc(d, f);
+        }
+        placements_.push_back({change, i, k, order == 1});
+      });
+  }
+  return placements_;
+}
+
+Insertion Inserter::best(const Entity& entity, int r) {
+  const std::vector<Placement>& placements = scan_.scan(entity, r);
+  const int m = static_cast<int>(engine_.solution().route(r).visits.size());
   Insertion result;
-  for (const auto& candidate : candidates_) {
-    if (engine_.feasible(&candidate.second, 1)) {
+  if (placements.empty()) return result;
+  if (engine_.solution().problem().differences.empty()) {
+    // The dimensions decide: the cheapest, the first of equal ones.
+    const Placement* best = &placements.front();
+    for (const Placement& at : placements)
+      if (at.delta < best->delta) best = &at;
+    result.found = true;
+    result.delta = best->delta;
+    result.route = placed(r, m, entity, *best);
+    return result;
+  }
+  sorted_ = placements;
+  std::stable_sort(sorted_.begin(), sorted_.end(), [](const Placement& x, const Placement& y) { return x.delta < y.delta; });
+  for (const Placement& at : sorted_) {
+    const NewRoute next = placed(r, m, entity, at);
+    if (engine_.feasible(&next, 1)) {
       result.found = true;
-      result.delta = candidate.first;
-      result.route = candidate.second;
+      result.delta = at.delta;
+      result.route = next;
       break;
     }
   }

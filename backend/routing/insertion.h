@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "routing/moves.h"
+#include "routing/visitSegments.h"
 
 namespace routing {
 
@@ -22,15 +23,42 @@ struct Insertion {
   NewRoute route;
 };
 
+// A place for an entity in a route: its first index (of the order) after position i, its
+// second after position k (i <= k), and the change of the search cost.
+struct Placement {
+  Wide delta;
+  int i, k;
+  bool swapped;  // an unordered pair with its second index first
+};
+
+// The entity's new route: route r with the placement.
+NewRoute placed(int r, int routeSize, const Entity& entity, const Placement& at);
+
+// Every placement of an entity into route r that the dimensions allow, in the order
+// (order, i, k), with its cost change; the route's vehicle, pairs on the route and pair
+// order are respected by construction, cumul constraints between indices are not checked.
+// Spends one unit of work per position tried.
+class PlacementScan {
+ public:
+  explicit PlacementScan(MoveEngine& engine) : engine_(engine), segments_(engine.solution().problem()) {}
+  const std::vector<Placement>& scan(const Entity& entity, int r);
+
+ private:
+  MoveEngine& engine_;
+  VisitSegments segments_;
+  std::vector<Placement> placements_;
+};
+
 class Inserter {
  public:
-  explicit Inserter(MoveEngine& engine) : engine_(engine) {}
+  explicit Inserter(MoveEngine& engine) : engine_(engine), scan_(engine) {}
   // The cheapest feasible insertion of an entity into route r (nothing when none is feasible).
   Insertion best(const Entity& entity, int r);
 
  private:
   MoveEngine& engine_;
-  std::vector<std::pair<Wide, NewRoute>> candidates_;
+  PlacementScan scan_;
+  std::vector<Placement> sorted_;
 };
 
 }  // namespace routing

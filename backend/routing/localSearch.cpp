@@ -7,7 +7,8 @@ LocalSearch::LocalSearch(MoveEngine& engine, const Neighbours& neighbours)
       solution_(engine.solution()),
       problem_(engine.solution().problem()),
       neighbours_(neighbours),
-      queued_(static_cast<size_t>(engine.solution().problem().numIndices), 0) {}
+      queued_(static_cast<size_t>(engine.solution().problem().numIndices), 0),
+      scan_(engine) {}
 
 void LocalSearch::activate(int index) {
   if (problem_.isEndpoint(index) || queued_[static_cast<size_t>(index)]) return;

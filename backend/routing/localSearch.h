@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "routing/insertion.h"
 #include "routing/moves.h"
 #include "routing/neighbours.h"
 
@@ -50,7 +51,13 @@ class LocalSearch {
   size_t head_ = 0;
   std::vector<char> queued_;
   std::function<void()> onMove_;
-  std::vector<std::pair<Wide, NewRoute>> candidates_;
+  struct PairMove {
+    Wide delta;
+    int route;
+    Placement at;
+  };
+  PlacementScan scan_;
+  std::vector<PairMove> moves_;
 };
 
 }  // namespace routing

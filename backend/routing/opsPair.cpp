@@ -35,32 +35,19 @@ bool LocalSearch::pairRelocate(int u) {
     if (e >= 0) targets.push_back(e);
   }
 
-  candidates_.clear();
+  // Every place the dimensions allow in every target route, cheapest first; the emptied
+  // route and cumul constraints are checked on the few that lower the cost.
+  const Wide removal = engine_.delta(&without, 1);
+  const Entity entity{x, y, ordered};
+  moves_.clear();
+  for (int B : targets)
+    for (const Placement& at : scan_.scan(entity, B))
+      if (removal + at.delta < 0) moves_.push_back({removal + at.delta, B, at});
+  std::stable_sort(moves_.begin(), moves_.end(), [](const PairMove& p, const PairMove& q) { return p.delta < q.delta; });
   NewRoute next[2];
   next[0] = without;
-  for (int B : targets) {
-    const int mB = static_cast<int>(solution_.route(B).visits.size());
-    for (int order = 0; order < (ordered ? 1 : 2); ++order) {
-      const int first = order == 0 ? x : y, second = order == 0 ? y : x;
-      for (int i = 0; i <= mB - 2; ++i)
-        for (int k = i; k <= mB - 2; ++k) {
-          next[1] = NewRoute{};
-          next[1].route = B;
-          next[1].part(B, 0, i);
-          next[1].single(first);
-          next[1].part(B, i + 1, k);
-          next[1].single(second);
-          next[1].part(B, k + 1, mB - 1);
-          engine_.budget().spend();
-          const Wide change = engine_.delta(next, 2);
-          if (change < 0) candidates_.emplace_back(change, next[1]);
-        }
-    }
-  }
-  std::stable_sort(candidates_.begin(), candidates_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& candidate : candidates_) {
-    next[1] = candidate.second;
+  for (const PairMove& move : moves_) {
+    next[1] = placed(move.route, static_cast<int>(solution_.route(move.route).visits.size()), entity, move.at);
     if (engine_.feasible(next, 2)) {
       engine_.apply(next, 2);
       return true;
