@@ -26,7 +26,9 @@ elseif(NOT CARVANTA_SANITIZE STREQUAL "")
 endif()
 if(CARVANTA_FUZZ)
   # Every library is instrumented for coverage; the fuzz programs add the fuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # clang 14 cannot emit the function sanitizer's prologue data for coroutines
+  # ("Cannot represent a difference across sections"); the rest of UBSan stays on.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
