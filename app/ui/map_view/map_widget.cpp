@@ -1,0 +1,294 @@
+#include "app/ui/map_view/map_widget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "app/ui/map_view/map_colors.h"
+
+namespace app::map {
+
+namespace {
+constexpr double tapSlop = 4;     // px between press and release of a tap
+constexpr double markerBox = 44;  // the hit box of a node symbol
+constexpr double symbolRadius = 7;
+constexpr double overlayGap = 12;
+
+QFrame* mapBox(QWidget* parent) {
+  auto* box = new QFrame(parent);
+  box->setAutoFillBackground(true);
+  box->setStyleSheet(QStringLiteral("QFrame { background: white; border: 1px solid #D5DBE3; border-radius: 6px; }"));
+  return box;
+}
+
+QToolButton* mapButton(QWidget* parent, const QString& label, const QString& tip) {
+  auto* b = new QToolButton(parent);
+  b->setText(label);
+  b->setToolTip(tip);
+  b->setFixedSize(40, 40);
+  b->setAutoRaise(true);
+  return b;
+}
+}  // namespace
+
+MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+  setMouseTracking(true);
+  setMinimumSize(200, 200);
+  fitTimer_.setSingleShot(true);
+  connect(&fitTimer_, &QTimer::timeout, this, &MapWidget::fitAll);
+  tapTimer_.setSingleShot(true);
+  connect(&tapTimer_, &QTimer::timeout, this, [this] { groundTap(pendingTap_); });
+  connect(&state_, &AppState::changed, this, &MapWidget::rebuild);
+
+  zoomBox_ = mapBox(this);
+  auto* zoomColumn = new QVBoxLayout(zoomBox_);
+  zoomColumn->setContentsMargins(0, 0, 0, 0);
+  zoomColumn->setSpacing(0);
+  auto* fit = mapButton(zoomBox_, QStringLiteral("◎"), text("ui.map.fitProblem"));
+  auto* in = mapButton(zoomBox_, QStringLiteral("+"), text("ui.map.zoomIn"));
+  auto* out = mapButton(zoomBox_, QStringLiteral("−"), text("ui.map.zoomOut"));
+  fit->setObjectName(QStringLiteral("mapFit"));
+  in->setObjectName(QStringLiteral("mapZoomIn"));
+  out->setObjectName(QStringLiteral("mapZoomOut"));
+  for (auto* b : {fit, in, out}) zoomColumn->addWidget(b);
+  connect(fit, &QToolButton::clicked, this, &MapWidget::fitProblem);
+  connect(in, &QToolButton::clicked, this, [this] { zoomStep(1); });
+  connect(out, &QToolButton::clicked, this, [this] { zoomStep(-1); });
+
+  layersButton_ = mapButton(this, QStringLiteral("≡"), text("ui.layers"));
+  layersButton_->setObjectName(QStringLiteral("mapLayers"));
+  connect(layersButton_, &QToolButton::clicked, this, [this] { setLayersOpen(true); });
+  layersPanel_ = mapBox(this);
+  layersPanel_->setObjectName(QStringLiteral("mapLayerPanel"));
+  auto* column = new QVBoxLayout(layersPanel_);
+  auto* header = new QLabel(text("ui.layers").toUpper(), layersPanel_);
+  column->addWidget(header);
+  struct Switch {
+    const char* key;
+    bool* value;
+  };
+  for (Switch s : {Switch{"ui.layer.solution", &showSolution}, Switch{"ui.layer.labels", &showLabels},
+                   Switch{"ui.layer.network", &showNetwork}, Switch{"ui.layer.cover", &showCover}}) {
+    auto* box = new QCheckBox(text(s.key), layersPanel_);
+    box->setChecked(*s.value);
+    bool* value = s.value;
+    connect(box, &QCheckBox::toggled, this, [this, value](bool on) {
+      *value = on;
+      update();
+    });
+    column->addWidget(box);
+  }
+  layersPanel_->hide();
+  placeOverlays();
+}
+
+MapWidget::~MapWidget() = default;
+
+QString MapWidget::text(const char* key) const { return QString::fromStdString(state_.strings().call(key)); }
+
+void MapWidget::setCamera(const MapCamera& camera) {
+  camera_ = camera;
+  camera_.size = size();
+  cameraChanged();
+}
+
+void MapWidget::setLayersOpen(bool open) {
+  layersOpen_ = open;
+  layersPanel_->setVisible(open);
+  layersButton_->setVisible(!open);
+  placeOverlays();
+}
+
+void MapWidget::placeOverlays() {
+  zoomBox_->adjustSize();
+  zoomBox_->move(width() - overlayGap - zoomBox_->width(), height() - 36 - zoomBox_->height());
+  layersButton_->move(width() - overlayGap - layersButton_->width(), overlayGap);
+  layersPanel_->adjustSize();
+  layersPanel_->move(width() - overlayGap - layersPanel_->width(), overlayGap);
+}
+
+void MapWidget::rebuild() {
+  scheduleFit();
+  update();
+}
+
+void MapWidget::scheduleFit() {
+  const int v = state_.coordinatesRevision;
+  if (v == fittedVersion_) return;
+  if (v == state_.tapRevision) {
+    fittedVersion_ = v;  // added or moved by a tap: the camera stays where the user works
+    return;
+  }
+  fitTimer_.start(state_.unsaved ? 600 : 0);
+}
+
+void MapWidget::fitAll() {
+  fittedVersion_ = state_.coordinatesRevision;
+  std::vector<GeoPoint> points;
+  for (const Node& n : state_.scenario().nodes()) points.push_back(n.position());
+  if (!ready_ || points.empty()) return;
+  camera_.fit(points);
+  cameraChanged();
+}
+
+void MapWidget::fitProblem() {
+  std::vector<GeoPoint> all, relevant;
+  const bool chosen = state_.problem().has_value();
+  for (const Node& n : state_.scenario().nodes()) {
+    all.push_back(n.position());
+    if (!chosen || state_.isRelevant(n)) relevant.push_back(n.position());
+  }
+  const auto& points = relevant.empty() ? all : relevant;
+  if (!ready_ || points.empty()) return;
+  camera_.fit(points);
+  cameraChanged();
+}
+
+void MapWidget::zoomStep(double delta) {
+  camera_.setZoom(camera_.zoom + delta);
+  cameraChanged();
+}
+
+void MapWidget::cameraChanged() {
+  // Read by the generator's city choice; no notification of its own.
+  state_.visibleArea = camera_.visibleBounds();
+  update();
+}
+
+void MapWidget::resizeEvent(QResizeEvent*) {
+  camera_.size = size();
+  placeOverlays();
+  if (!ready_) {
+    ready_ = true;
+    fitAll();
+  }
+  cameraChanged();
+}
+
+std::vector<MapWidget::Marker> MapWidget::markers() const {
+  std::vector<Marker> candidates, others;
+  for (const Node& n : state_.scenario().nodes()) {
+    auto roles = n.roles();
+    bool candidate = std::find(roles.begin(), roles.end(), "candidate") != roles.end();
+    (candidate ? candidates : others).push_back({n.id(), n.position(), std::move(roles)});
+  }
+  candidates.insert(candidates.end(), others.begin(), others.end());
+  return candidates;
+}
+
+std::optional<std::string> MapWidget::markerAt(QPointF point) const {
+  auto all = markers();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    QPointF c = camera_.toScreen(it->position);
+    if (std::abs(point.x() - c.x()) <= markerBox / 2 && std::abs(point.y() - c.y()) <= markerBox / 2) return it->id;
+  }
+  return std::nullopt;
+}
+
+void MapWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), colors::ground);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (showNetwork) {
+    if (auto network = state_.network()) {
+      auto edges = network->edges();
+      for (std::size_t i = 0; i < edges.size(); ++i) {
+        auto from = state_.scenario().node(edges[i].from());
+        auto to = state_.scenario().node(edges[i].to());
+        if (!from || !to) continue;
+        bool selected = state_.selectedEdge == static_cast<int>(i);
+        p.setPen(QPen(selected ? colors::networkSelected : colors::network, selected ? 4 : 2.5, Qt::SolidLine,
+                      Qt::RoundCap));
+        p.drawLine(camera_.toScreen(from->position()), camera_.toScreen(to->position()));
+      }
+    }
+  }
+  for (const Marker& m : markers()) {
+    QPointF c = camera_.toScreen(m.position);
+    if (!rect().adjusted(-20, -20, 20, 20).contains(c.toPoint())) continue;
+    bool selected = state_.selectedNode == m.id || state_.edgeStart == m.id;
+    p.setPen(QPen(colors::halo, 2));
+    p.setBrush(colors::roleColor(m.roles));
+    p.drawEllipse(c, symbolRadius + (selected ? 2 : 0), symbolRadius + (selected ? 2 : 0));
+  }
+  // Attribution at the bottom left.
+  QString credit = QStringLiteral("© ") + text("ui.osm.contributors").remove(QStringLiteral("© "));
+  QFont f = font();
+  f.setPixelSize(11);
+  p.setFont(f);
+  QRectF box(0, height() - 18, p.fontMetrics().horizontalAdvance(credit) + 12, 18);
+  p.fillRect(box, QColor(255, 255, 255, 200));
+  p.setPen(QColor(0x44, 0x4C, 0x58));
+  p.drawText(box, Qt::AlignCenter, credit);
+}
+
+void MapWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  pressAt_ = lastDrag_ = event->position();
+  dragging_ = false;
+}
+
+void MapWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton) || !pressAt_) {
+    setCursor(markerAt(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    return;
+  }
+  QPointF at = event->position();
+  if (!dragging_ && (at - *pressAt_).manhattanLength() > tapSlop) dragging_ = true;
+  if (dragging_) {
+    camera_.panBy(at - *lastDrag_);
+    lastDrag_ = at;
+    cameraChanged();
+  }
+}
+
+void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressAt_) return;
+  QPointF at = event->position();
+  bool tap = !dragging_ && QLineF(at, *pressAt_).length() <= tapSlop;
+  pressAt_.reset();
+  dragging_ = false;
+  if (afterDoubleClick_) {  // the second release of a double click: it only zooms
+    afterDoubleClick_ = false;
+    return;
+  }
+  if (!tap) return;
+  if (auto id = markerAt(at)) {
+    tapTimer_.stop();
+    if (auto key = state_.tapNode(*id)) emit note(QString::fromStdString(*key));
+    return;
+  }
+  // Wait for a possible second click, so that a double click only zooms.
+  pendingTap_ = at;
+  tapTimer_.start(QApplication::doubleClickInterval());
+}
+
+void MapWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  tapTimer_.stop();
+  afterDoubleClick_ = true;
+  pressAt_ = lastDrag_ = event->position();
+  camera_.zoomAbout(1, event->position());
+  cameraChanged();
+}
+
+void MapWidget::wheelEvent(QWheelEvent* event) {
+  double steps = event->angleDelta().y() / 120.0;
+  if (steps == 0) return;
+  camera_.zoomAbout(steps * 0.5, event->position());
+  cameraChanged();
+}
+
+void MapWidget::groundTap(QPointF point) {
+  if (layersOpen_) setLayersOpen(false);
+  state_.tapMap(camera_.toGeo(point));
+}
+
+}  // namespace app::map
