@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/ui/map_view/map_colors.h"
+#include "app/ui/map_view/map_lines.h"
 
 namespace app::map {
 
@@ -88,6 +89,13 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   }
   layersPanel_->hide();
   placeOverlays();
+  setTileSource(std::make_unique<TileSource>(TileSettings::fromEnvironment()));
+}
+
+void MapWidget::setTileSource(std::unique_ptr<TileSource> tiles) {
+  tiles_ = std::move(tiles);
+  connect(tiles_.get(), &TileSource::arrived, this, qOverload<>(&QWidget::update));
+  update();
 }
 
 MapWidget::~MapWidget() = default;
@@ -196,20 +204,21 @@ std::optional<std::string> MapWidget::markerAt(QPointF point) const {
 void MapWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), colors::ground);
+  if (tiles_ && tiles_->enabled()) {
+    const auto placements = camera_.visibleTiles();
+    std::set<TileKey> keys;
+    for (const TilePlacement& t : placements) keys.insert({t.z, t.x, t.y});
+    tiles_->want(keys);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const TilePlacement& t : placements)
+      if (const QImage* image = tiles_->tile({t.z, t.x, t.y})) p.drawImage(t.rect, *image);
+  }
   p.setRenderHint(QPainter::Antialiasing);
   if (showNetwork) {
-    if (auto network = state_.network()) {
-      auto edges = network->edges();
-      for (std::size_t i = 0; i < edges.size(); ++i) {
-        auto from = state_.scenario().node(edges[i].from());
-        auto to = state_.scenario().node(edges[i].to());
-        if (!from || !to) continue;
-        bool selected = state_.selectedEdge == static_cast<int>(i);
-        p.setPen(QPen(selected ? colors::networkSelected : colors::network, selected ? 4 : 2.5, Qt::SolidLine,
-                      Qt::RoundCap));
-        p.drawLine(camera_.toScreen(from->position()), camera_.toScreen(to->position()));
-      }
-    }
+    networkLines_ = networkLines(state_, showSolution);
+    for (const MapLine& line : networkLines_) paintLine(p, line);
+  } else {
+    networkLines_.clear();
   }
   for (const Marker& m : markers()) {
     QPointF c = camera_.toScreen(m.position);
@@ -230,6 +239,27 @@ void MapWidget::paintEvent(QPaintEvent*) {
   p.drawText(box, Qt::AlignCenter, credit);
 }
 
+void MapWidget::paintLine(QPainter& p, const MapLine& line) const {
+  QPolygonF screen;
+  screen.reserve(static_cast<qsizetype>(line.points.size()));
+  for (GeoPoint g : line.points) screen << camera_.toScreen(g);
+  if (screen.size() < 2) return;
+  p.setBrush(Qt::NoBrush);
+  if (line.borderWidth > 0) {  // the border is a wider stroke beneath
+    p.setPen(QPen(line.borderColor, line.width + 2 * line.borderWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(screen);
+  }
+  QPen pen(line.color, line.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  if (line.dashed) {
+    double length = 0;
+    for (qsizetype k = 1; k < screen.size(); ++k) length += QLineF(screen[k - 1], screen[k]).length();
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern(dashPattern(length, line.width));
+  }
+  p.setPen(pen);
+  p.drawPolyline(screen);
+}
+
 void MapWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   pressAt_ = lastDrag_ = event->position();
@@ -238,7 +268,8 @@ void MapWidget::mousePressEvent(QMouseEvent* event) {
 
 void MapWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton) || !pressAt_) {
-    setCursor(markerAt(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const bool over = markerAt(event->position()) || lineAt(camera_, networkLines_, event->position(), 12);
+    setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
     return;
   }
   QPointF at = event->position();
@@ -264,6 +295,11 @@ void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (auto id = markerAt(at)) {
     tapTimer_.stop();
     if (auto key = state_.tapNode(*id)) emit note(QString::fromStdString(*key));
+    return;
+  }
+  if (auto line = lineAt(camera_, networkLines_, at, 12)) {
+    tapTimer_.stop();
+    state_.selectEdge(networkLines_[*line].hit, true);
     return;
   }
   // Wait for a possible second click, so that a double click only zooms.

@@ -5,15 +5,19 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/ui/map_view/map_camera.h"
+#include "app/ui/map_view/map_lines.h"
+#include "app/ui/map_view/map_tiles.h"
 
 class QCheckBox;
 class QFrame;
+class QPainter;
 class QToolButton;
 
 namespace app::map {
@@ -27,6 +31,9 @@ class MapWidget : public QWidget {
 
   const MapCamera& camera() const { return camera_; }
   void setCamera(const MapCamera& camera);
+  // The tiles beneath everything; by default from the environment's settings.
+  void setTileSource(std::unique_ptr<TileSource> tiles);
+  TileSource* tiles() const { return tiles_.get(); }
   bool layersOpen() const { return layersOpen_; }
   void setLayersOpen(bool open);
   bool showNetwork = true, showLabels = true, showSolution = true, showCover = true;
@@ -61,6 +68,7 @@ class MapWidget : public QWidget {
   void groundTap(QPointF point);
   std::vector<Marker> markers() const;  // in drawing order
   void placeOverlays();
+  void paintLine(QPainter& p, const MapLine& line) const;
   QString text(const char* key) const;
 
   AppState& state_;
@@ -75,6 +83,8 @@ class MapWidget : public QWidget {
   QFrame* zoomBox_ = nullptr;
   QToolButton* layersButton_ = nullptr;
   QFrame* layersPanel_ = nullptr;
+  std::unique_ptr<TileSource> tiles_;
+  std::vector<MapLine> networkLines_;  // as last painted, for hits
 };
 
 }  // namespace app::map

@@ -125,6 +125,18 @@ TEST_F(MapWidgetTest, DrawingAnEdgeByTwoMarkerClicksOrRefusingTheSameNodeTwice) 
   EXPECT_EQ(s.network()->edges().size(), 2u);
 }
 
+TEST_F(MapWidgetTest, AClickOnANetworkLineSelectsTheEdgeAndShowsTheNetworkTab) {
+  AppState& s = open(doc(kNodes, kNetwork), std::string("T"));
+  MapWidget& w = show(s);
+  QApplication::processEvents();
+  const QPoint middle = (at({52.40, 13.00}) + at({52.60, 13.50})) / 2;
+  QTest::mouseClick(&w, Qt::LeftButton, {}, middle + QPoint(0, 3));
+  EXPECT_EQ(s.selectedEdge, 0);
+  EXPECT_EQ(s.tab, DataTab::network);
+  QImage shot = w.grab().toImage();
+  EXPECT_EQ(shot.pixelColor(middle), QColor(0xEF, 0x6C, 0x00));  // the selection's orange
+}
+
 TEST_F(MapWidgetTest, ZoomButtonsKeepTheCentreAndStayWithinBounds) {
   AppState& s = open(doc(kNodes));
   MapWidget& w = show(s);

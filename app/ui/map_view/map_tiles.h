@@ -1,0 +1,75 @@
+#pragma once
+// Map tiles from an XYZ server ("{base}{z}/{x}/{y}.png"): a memory cache over
+// Qt's disk cache, the app's User-Agent, at most six requests in flight and
+// none for tiles that have left the view. `CARV_TILE_URL` names the server
+// (unset: the public OpenStreetMap server; empty: no tiles); with
+// `CARV_TILES_LOOPBACK_ONLY=1` every host but the loopback is refused and counted.
+#include <QCache>
+#include <QHashFunctions>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+
+class QNetworkReply;
+
+namespace app::map {
+
+struct TileKey {
+  int z = 0, x = 0, y = 0;
+  auto operator<=>(const TileKey&) const = default;
+};
+
+// QCache finds it by its key's namespace.
+inline size_t qHash(const TileKey& k, size_t seed = 0) noexcept { return qHashMulti(seed, k.z, k.x, k.y); }
+
+struct TileSettings {
+  std::optional<QString> base;  // none: no tiles
+  bool loopbackOnly = false;
+  QString cacheFolder;  // the disk cache; empty: memory only
+  // From the environment, with the disk cache in the per-user cache folder.
+  static TileSettings fromEnvironment();
+};
+
+class TileSource : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int maxInFlight = 6;
+  static inline const QByteArray userAgent = QByteArrayLiteral("CarvantaStudio/1.0.9");
+
+  explicit TileSource(TileSettings settings, QObject* parent = nullptr);
+  ~TileSource() override;
+
+  bool enabled() const { return base_.has_value(); }
+  // The tiles the view needs now: queued ones no longer among them are dropped,
+  // requests for them aborted; missing ones are asked for.
+  void want(const std::set<TileKey>& tiles);
+  const QImage* tile(TileKey key) const { return memory_.object(key); }
+  int refused() const { return refused_; }  // requests the loopback guard stopped
+  int inFlight() const { return static_cast<int>(inFlight_.size()); }
+
+ signals:
+  void arrived();
+
+ private:
+  void pump();
+  void finished(TileKey key, QNetworkReply* reply);
+  QUrl urlOf(TileKey key) const;
+
+  std::optional<QString> base_;
+  bool loopbackOnly_ = false;
+  QNetworkAccessManager network_;
+  QCache<TileKey, QImage> memory_{512};
+  std::set<TileKey> wanted_, failed_;
+  std::map<TileKey, QNetworkReply*> inFlight_;
+  int refused_ = 0;
+};
+
+}  // namespace app::map
