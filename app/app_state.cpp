@@ -379,15 +379,15 @@ const SolutionState* AppState::shown() {
   if (!problemName) return nullptr;
   const auto found = solutions.find(*problemName);
   if (found == solutions.end()) return nullptr;
-  const CacheKey key{editCount, problemName};
-  if (shownKey_ == key && shownSolution_ && shownSolution_->sameAs(found->second.solution))
+  if (shownKey_ && shownKey_->first == editCount && shownKey_->second == problemName && shownSolution_ &&
+      shownSolution_->sameAs(found->second.solution))
     return shown_ ? &found->second : nullptr;
   structure();
   // Both node sets are sorted: one pass tells whether every solved node is still active.
   const bool fits = found->second.edges == structureCache_.first &&
                     std::includes(structureCache_.second.begin(), structureCache_.second.end(),
                                   found->second.nodes.begin(), found->second.nodes.end());
-  shownKey_ = key;
+  shownKey_ = CacheKey{editCount, problemName};
   shownSolution_ = found->second.solution;
   shown_ = fits ? &found->second : nullptr;
   return shown_;

@@ -50,11 +50,16 @@ class EndIndex {
       }
     }
   }
-  std::vector<std::size_t> at(const std::string& id) const {
-    std::vector<std::size_t> out;
+  // Calls f with the index of each connection at this id, in order.
+  template <class F>
+  void each(std::string_view id, F f) const {
     const auto it = ends_.find(id);
-    if (it == ends_.end()) return out;
-    for (std::size_t i = it->second.first; i != kNone; i = next_[i]) out.push_back(i);
+    if (it == ends_.end()) return;
+    for (std::size_t i = it->second.first; i != kNone; i = next_[i]) f(i);
+  }
+  std::vector<std::size_t> at(std::string_view id) const {
+    std::vector<std::size_t> out;
+    each(id, [&](std::size_t i) { out.push_back(i); });
     return out;
   }
 
@@ -67,7 +72,7 @@ class EndIndex {
 
 EndIndex indexBy(const std::vector<JsonObject>& connections, std::string_view end) { return EndIndex(connections, end); }
 
-std::vector<std::size_t> at(const EndIndex& index, const std::string& id) { return index.at(id); }
+std::vector<std::size_t> at(const EndIndex& index, std::string_view id) { return index.at(id); }
 
 // The scenario's nodes with the given ids.
 std::unordered_map<std::string, const Node*> nodesWith(const std::vector<Node>& nodes,
@@ -247,8 +252,9 @@ std::optional<SolutionAnalysis> SolutionAnalysis::of(const Scenario& scenario, c
         const auto a = read.q(m.get("flow"));
         if (use.target && (u || (!a && !networkNodeIds.empty()))) use.actual = *use.target - u.value_or(0);
         else use.actual = a.value_or(0);
-        for (std::size_t c : at(supplying ? byFrom : byTo, id))
+        (supplying ? byFrom : byTo).each(id, [&](std::size_t c) {
           use.partners.emplace_back(idText(connections[c].get(supplying ? "to" : "from")), flowOf(connections[c]));
+        });
         use.capacity = number(m.get("capacity"));
         use.utilization = read.utilization(m);
         analysed.insert(id);
@@ -330,7 +336,9 @@ std::optional<SolutionAnalysis> SolutionAnalysis::ofLocations(const Scenario& sc
     NodeUse use{.node = *node, .role = supplyingRole, .supplying = true};
     use.target = number(m.get("capacity"));
     use.actual = number(m.get("load")).value_or(0);
-    for (std::size_t c : at(byFrom, id)) use.partners.emplace_back(idText(connections[c].get("to")), flowOf(connections[c]));
+    byFrom.each(id, [&](std::size_t c) {
+      use.partners.emplace_back(idText(connections[c].get("to")), flowOf(connections[c]));
+    });
     use.capacity = use.target;
     use.utilization = number(m.get("utilization"));
     analysis.uses.push_back(std::move(use));
@@ -339,10 +347,10 @@ std::optional<SolutionAnalysis> SolutionAnalysis::ofLocations(const Scenario& sc
   for (const Node& node : nodes) {
     if (!node.active() || !hasRole(node, receivingRole)) continue;
     NodeUse use{.node = node, .role = receivingRole};
-    for (std::size_t c : at(byTo, node.id())) {
+    byTo.each(node.id(), [&](std::size_t c) {
       use.partners.emplace_back(idText(connections[c].get("from")), flowOf(connections[c]));
       use.actual += use.partners.back().second;
-    }
+    });
     use.target = total(node["demand"]).value_or(1.0);
     analysis.uses.push_back(std::move(use));
   }
