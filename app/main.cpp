@@ -8,6 +8,7 @@
 
 #include "app/app_log_io.h"
 #include "app/ui/home_stand_in.h"
+#include "app/ui/theme.h"
 
 namespace app {
 
@@ -46,13 +47,6 @@ std::optional<std::string> textMember(const Json& map, std::string_view key) {
   return value->asString();
 }
 
-void plainTheme(QWidget& root) {
-  QPalette palette = root.palette();
-  palette.setColor(QPalette::Window, QColor(0xf4, 0xf6, 0xf8));
-  palette.setColor(QPalette::WindowText, QColor(0x22, 0x22, 0x22));
-  root.setPalette(palette);
-  root.setAutoFillBackground(true);
-}
 
 }  // namespace
 
@@ -61,7 +55,7 @@ AppScreens AppScreens::standIns() {
       .home = [](AppState& state, QWidget* parent) -> QWidget* { return new HomeStandIn(state, parent); },
       .openPath = [](QWidget* context, AppState& state,
                      std::string path) { return openPathStandIn(context, state, std::move(path)); },
-      .theme = plainTheme,
+      .theme = [](QWidget& root) { applyTheme(root); },
       .showAbout = nullptr,
       .showHelp = nullptr,
   };

@@ -1,0 +1,98 @@
+#include "app/ui/theme.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QToolTip>
+#include <QWidget>
+
+namespace app {
+
+namespace {
+
+QString css(QRgb rgb) { return QColor::fromRgba(rgb).name(QColor::HexRgb); }
+
+QString styleSheetText() {
+  // Sizes are in pixels so that they do not follow the screen's point size.
+  return QStringLiteral(
+             "QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {"
+             " background: #ffffff; border: 1px solid %1; border-radius: 6px; padding: 9px 10px; }"
+             "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {"
+             " border: 1.5px solid %2; }"
+             "QPushButton { min-height: 44px; border-radius: 6px; padding: 0 16px;"
+             " background: %2; color: #ffffff; border: none; }"
+             "QPushButton:disabled { background: %5; color: #ffffff; }"
+             "QPushButton[flat=\"true\"] { background: transparent; color: %3; }"
+             "QPushButton[outlined=\"true\"] { min-height: 40px; background: #ffffff; color: %3;"
+             " border: 1px solid %1; }"
+             "QToolButton { min-height: 44px; border-radius: 6px; color: %3; }"
+             "QPushButton[chip=\"true\"] { min-height: 32px; border-radius: 18px; background: #ffffff;"
+             " color: %4; border: 1px solid %1; font-size: 13px; font-weight: normal; padding: 0 12px; }"
+             "QPushButton[chip=\"true\"]:checked { background: %6; }"
+             "QToolTip { background: #ffffff; color: %3; border: 1px solid %7; border-radius: 6px;"
+             " padding: 6px 10px; font-size: 12px; }"
+             "QMenu { background: #ffffff; border: 1px solid %7; }"
+             "QFrame[divider=\"true\"] { background: %7; }")
+      .arg(css(colors::outline), css(colors::accent), css(colors::text), css(colors::secondary),
+           css(colors::inactive), css(colors::chipSelected), css(colors::divider));
+}
+
+}  // namespace
+
+RoleColors Ui::roleColors(std::string_view role) {
+  auto pair = [](QRgb fill, QRgb border) { return RoleColors{QColor::fromRgba(fill), QColor::fromRgba(border)}; };
+  if (role == "supplier" || role == "depot") return pair(0xFF2F6DB5, 0xFF1F4E87);
+  if (role == "customer" || role == "delivery") return pair(0xFF3DA672, 0xFF2A7A52);
+  if (role == "pickup") return pair(0xFFE0A030, 0xFFA06A10);
+  if (role == "transit") return pair(0xFFB0256A, 0xFF7A1449);
+  if (role == "candidate") return pair(0xFF7B5CC4, 0xFF5B3FA0);
+  return pair(colors::secondary, colors::text);
+}
+
+Theme buildTheme() {
+  Theme theme;
+  QPalette& p = theme.palette;
+  const QColor text = QColor::fromRgba(colors::text);
+  const QColor white = QColor::fromRgba(colors::surface);
+  const QColor accent = QColor::fromRgba(colors::accent);
+  p.setColor(QPalette::Window, QColor::fromRgba(colors::window));
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, white);
+  p.setColor(QPalette::AlternateBase, QColor::fromRgba(colors::window));
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, white);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::BrightText, white);
+  p.setColor(QPalette::Highlight, accent);
+  p.setColor(QPalette::HighlightedText, white);
+  p.setColor(QPalette::Link, accent);
+  p.setColor(QPalette::ToolTipBase, white);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, QColor::fromRgba(colors::muted));
+  p.setColor(QPalette::Mid, QColor::fromRgba(colors::divider));
+  p.setColor(QPalette::Dark, QColor::fromRgba(colors::outline));
+  const QColor inactive = QColor::fromRgba(colors::inactive);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, inactive);
+  theme.font = QFont(QStringLiteral("DejaVu Sans"));
+  theme.font.setPixelSize(14);
+  theme.styleSheet = styleSheetText();
+  return theme;
+}
+
+void applyTheme(QWidget& root) {
+  const Theme theme = buildTheme();
+  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QApplication::setPalette(theme.palette);
+    QApplication::setFont(theme.font);
+    QToolTip::setPalette(theme.palette);
+    QToolTip::setFont(theme.font);
+    (void)application;
+  }
+  root.setPalette(theme.palette);
+  root.setFont(theme.font);
+  root.setStyleSheet(theme.styleSheet);
+  root.setAutoFillBackground(true);
+}
+
+}  // namespace app

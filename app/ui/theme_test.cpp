@@ -1,0 +1,81 @@
+#include "app/ui/theme.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/ui/logo.h"
+
+namespace app {
+namespace {
+
+TEST(RoleColors, MapsEachRoleExactlyAndTheRestToTheNeutralPair) {
+  struct Case {
+    std::string role;
+    QRgb fill, border;
+  };
+  const Case cases[] = {
+      {"supplier", 0xFF2F6DB5, 0xFF1F4E87}, {"depot", 0xFF2F6DB5, 0xFF1F4E87},
+      {"customer", 0xFF3DA672, 0xFF2A7A52}, {"delivery", 0xFF3DA672, 0xFF2A7A52},
+      {"pickup", 0xFFE0A030, 0xFFA06A10},   {"transit", 0xFFB0256A, 0xFF7A1449},
+      {"candidate", 0xFF7B5CC4, 0xFF5B3FA0}, {"Supplier", 0xFF3B424B, 0xFF1A1D21},
+      {"", 0xFF3B424B, 0xFF1A1D21},          {"customer ", 0xFF3B424B, 0xFF1A1D21},
+  };
+  for (const Case& c : cases) {
+    const RoleColors colours = Ui::roleColors(c.role);
+    EXPECT_EQ(colours.fill.rgba(), c.fill) << c.role;
+    EXPECT_EQ(colours.border.rgba(), c.border) << c.role;
+  }
+}
+
+TEST(Theme, AppliesFusionThePaletteAndTheFontToTheRootAndItsChildren) {
+  QWidget root;
+  auto* field = new QLineEdit(&root);
+  applyTheme(root);
+  EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+  EXPECT_EQ(root.palette().color(QPalette::Window).rgba(), colors::window);
+  EXPECT_EQ(root.palette().color(QPalette::Highlight).rgba(), colors::accent);
+  EXPECT_EQ(field->palette().color(QPalette::Text).rgba(), colors::text);
+  EXPECT_EQ(field->font().pixelSize(), 14);
+  EXPECT_EQ(field->font().family(), QStringLiteral("DejaVu Sans"));
+  // The focused border, the chip radius and the tooltip box come from the sheet.
+  const QString sheet = root.styleSheet();
+  EXPECT_TRUE(sheet.contains(QStringLiteral("1.5px solid #1d5fd1")));
+  EXPECT_TRUE(sheet.contains(QStringLiteral("border-radius: 18px")));
+  EXPECT_TRUE(sheet.contains(QStringLiteral("QToolTip")));
+  EXPECT_EQ(buildTheme().tooltipDelayMs, 600);
+}
+
+QImage logoAt(int side) {
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  LogoPainter().paint(painter, side);
+  return image;
+}
+
+TEST(Logo, IsTheSamePictureAtEverySizeWithRoundedCorners) {
+  for (int side : {28, 48, 72}) {
+    const QImage image = logoAt(side);
+    auto at = [&](double x, double y) { return image.pixelColor(static_cast<int>(x * side), static_cast<int>(y * side)); };
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << side;  // outside the rounded corner
+    EXPECT_EQ(image.pixelColor(side - 1, side - 1).alpha(), 0) << side;
+    const QColor hubCentre = at(0.3, 0.68), targetCentre = at(0.72, 0.3);
+    EXPECT_LT(hubCentre.red(), 60) << side;  // the dark inner square of the hub
+    EXPECT_GT(hubCentre.blue(), 120) << side;
+    EXPECT_GT(targetCentre.green(), 170) << side;  // the green disc of a target
+    EXPECT_LT(targetCentre.red(), 110) << side;
+  }
+  Logo widget(28);
+  EXPECT_EQ(widget.size(), QSize(28, 28));
+  EXPECT_FALSE(LogoPainter().shouldRepaint(LogoPainter()));
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,173 @@
+#pragma once
+// Small shared widgets of the main window, the data tabs, the forms and the
+// dialogs. None of them stores anything: ratios and values belong to the state,
+// and user actions are reported through callbacks.
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace app {
+
+// Two panes with a draggable divider band of 12 px between them. The first pane
+// gets floor((length - 12) x ratio) px; the owner stores the ratio it is told
+// and sets it back (the widget does not clamp).
+class SplitView : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Axis { horizontal, vertical };
+  static constexpr int kBand = 12;
+  struct Callbacks {
+    std::function<void(double)> onChanged;    // while dragging, unclamped
+    std::function<void(double)> onChangeEnd;  // the end of a drag or a keyboard step
+    std::function<void()> onReset;            // double click on the band
+  };
+
+  SplitView(Axis axis, double ratio, Callbacks callbacks, const QString& label, QWidget* first, QWidget* second,
+            QWidget* parent = nullptr);
+
+  Axis axis() const { return axis_; }
+  double ratio() const { return ratio_; }
+  void setAxis(Axis axis);
+  void setRatio(double ratio);
+  QWidget* band() const { return band_; }
+  QWidget* first() const { return first_; }
+  QWidget* second() const { return second_; }
+  // The band's value text: round(ratio x 100) followed by " %".
+  QString valueText() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  friend class SplitBand;
+  int freeLength_() const;
+  void layoutPanes_();
+  void dragTo_(QPoint inSplit);
+  void step_(double delta);
+
+  Axis axis_;
+  double ratio_;
+  Callbacks callbacks_;
+  QWidget* first_;
+  QWidget* second_;
+  QWidget* band_;
+};
+
+// The white card around a list or a form, with a thin border and inner space.
+class Section : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit Section(QWidget* child, int padding = 0, QWidget* parent = nullptr);
+  QWidget* child() const { return child_; }
+
+ private:
+  QWidget* child_;
+};
+
+// The short problem-kind badge: small bold letters on a light rounded background.
+class TypeBadge : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit TypeBadge(const QString& text, QWidget* parent = nullptr);
+};
+
+// What the reset icon of a value overridden in the active variant shows and does.
+struct ValueReset {
+  QString tooltip;
+  std::function<void()> onReset;
+};
+
+// The label row of an input: the bare label, or a row of the label, an
+// information icon (tooltip `help`) and an undo icon in the variant colour.
+class FieldLabel : public QWidget {
+  Q_OBJECT
+
+ public:
+  FieldLabel(const QString& label, std::optional<QString> help = std::nullopt,
+             std::optional<ValueReset> reset = std::nullopt, QWidget* parent = nullptr);
+  QLabel* text() const { return text_; }
+  QWidget* helpIcon() const { return helpIcon_; }
+  QWidget* resetIcon() const { return resetIcon_; }
+
+ private:
+  QLabel* text_;
+  QWidget* helpIcon_ = nullptr;
+  QWidget* resetIcon_ = nullptr;
+};
+
+// Lays out children in rows: equal columns on a wide enough area (at least
+// 360 px), one column below; full-width children take a row of their own; the
+// children of one row stand on a common bottom edge.
+class FieldGridLayout : public QLayout {
+ public:
+  static constexpr int kGap = 12;
+  static constexpr int kMinWideWidth = 360;
+  explicit FieldGridLayout(int columns, QWidget* parent = nullptr);
+  ~FieldGridLayout() override;
+
+  void addWidget(QWidget* widget, bool fullWidth);
+  void addItem(QLayoutItem* item) override;
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int index) const override;
+  QLayoutItem* takeAt(int index) override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  struct Entry {
+    QLayoutItem* item;
+    bool fullWidth;
+  };
+  int place_(const QRect& rect, bool apply) const;
+
+  int columns_;
+  std::vector<Entry> items_;
+};
+
+// Inputs in equal columns (the owners use 2, or 3 for coordinate and record rows).
+class FieldGrid : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FieldGrid(int columns, QWidget* parent = nullptr);
+  void add(QWidget* child, bool fullWidth = false);
+
+ private:
+  FieldGridLayout* layout_;
+};
+
+// A layout that places its items left to right and wraps them into new rows.
+class FlowLayout : public QLayout {
+ public:
+  explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8);
+  ~FlowLayout() override;
+
+  void addItem(QLayoutItem* item) override;
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int index) const override;
+  QLayoutItem* takeAt(int index) override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  int place_(const QRect& rect, bool apply) const;
+
+  int gap_;
+  std::vector<QLayoutItem*> items_;
+};
+
+}  // namespace app

@@ -1,0 +1,135 @@
+#include "app/ui/widgets.h"
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace app {
+namespace {
+
+// A split view owned like the main screen owns it: the owner clamps and stores.
+struct SplitFixture {
+  std::vector<double> changes, ends;
+  int resets = 0;
+  SplitView split{SplitView::Axis::horizontal, 0.6,
+                  SplitView::Callbacks{
+                      .onChanged = [this](double r) { changes.push_back(r); },
+                      .onChangeEnd = [this](double r) { ends.push_back(r); },
+                      .onReset = [this] { ++resets; },
+                  },
+                  QStringLiteral("Split"), new QLabel, new QLabel};
+  SplitFixture() {
+    split.resize(1012, 500);
+    split.show();
+  }
+};
+
+TEST(SplitView, GivesTheFirstPaneTheFloorOfItsShareOfTheFreeLength) {
+  SplitFixture f;
+  EXPECT_EQ(f.split.first()->geometry(), QRect(0, 0, 600, 500));
+  EXPECT_EQ(f.split.band()->geometry(), QRect(600, 0, 12, 500));
+  EXPECT_EQ(f.split.second()->geometry(), QRect(612, 0, 400, 500));
+  f.split.setRatio(0.3333);
+  EXPECT_EQ(f.split.first()->width(), 333);
+  f.split.setAxis(SplitView::Axis::vertical);
+  f.split.resize(300, 112);
+  EXPECT_EQ(f.split.first()->geometry(), QRect(0, 0, 300, 33));
+  EXPECT_EQ(f.split.second()->geometry(), QRect(0, 45, 300, 67));
+  EXPECT_EQ(f.split.valueText(), QStringLiteral("33 %"));
+}
+
+TEST(SplitView, ADragReportsUnclampedRatiosAndEndsOnceOnRelease) {
+  SplitFixture f;
+  QWidget* band = f.split.band();
+  QTest::mousePress(band, Qt::LeftButton, {}, QPoint(6, 10));
+  auto inSplit = [&](int x) { return band->mapFrom(&f.split, QPoint(x, 10)); };
+  QTest::mouseMove(band, inSplit(-50));  // beyond the left edge
+  QTest::mouseMove(band, inSplit(100));
+  EXPECT_TRUE(f.ends.empty());
+  ASSERT_EQ(f.changes.size(), 2u);
+  EXPECT_DOUBLE_EQ(f.changes[0], (-50 - 6) / 1000.0);
+  EXPECT_DOUBLE_EQ(f.changes[1], (100 - 6) / 1000.0);
+  QTest::mouseRelease(band, Qt::LeftButton, {}, inSplit(100));
+  EXPECT_EQ(f.ends, std::vector<double>{0.6});  // the owner has not stored a ratio here
+  QTest::mouseClick(band, Qt::LeftButton, {}, QPoint(6, 10));
+  EXPECT_EQ(f.ends.size(), 1u);  // a click without a move is no drag
+}
+
+TEST(SplitView, ADoubleClickResetsAndArrowKeysStepByFivePercent) {
+  SplitFixture f;
+  QTest::mouseDClick(f.split.band(), Qt::LeftButton, {}, QPoint(6, 10));
+  EXPECT_EQ(f.resets, 1);
+  QTest::keyClick(f.split.band(), Qt::Key_Right);
+  QTest::keyClick(f.split.band(), Qt::Key_Left);
+  ASSERT_EQ(f.ends.size(), 2u);
+  EXPECT_DOUBLE_EQ(f.ends[0], 0.65);
+  EXPECT_DOUBLE_EQ(f.ends[1], 0.55);
+}
+
+QLabel* fixedLabel(int height, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFixedHeight(height);
+  return label;
+}
+
+TEST(FieldGrid, UsesEqualColumnsFromThreeHundredSixtyPixelsAndFullRowsWhereAsked) {
+  FieldGrid grid(2);
+  QLabel* a = fixedLabel(40, &grid);
+  QLabel* b = fixedLabel(60, &grid);
+  QLabel* check = fixedLabel(20, &grid);
+  QLabel* c = fixedLabel(40, &grid);
+  grid.add(a);
+  grid.add(b);
+  grid.add(check, true);
+  grid.add(c);
+  grid.resize(412, 300);
+  grid.show();
+  grid.layout()->activate();
+  EXPECT_EQ(a->geometry(), QRect(0, 20, 200, 40));  // on the bottom edge of the row of b
+  EXPECT_EQ(b->geometry(), QRect(212, 0, 200, 60));
+  EXPECT_EQ(check->geometry(), QRect(0, 72, 412, 20));
+  EXPECT_EQ(c->geometry(), QRect(0, 104, 200, 40));
+  grid.resize(359, 300);
+  grid.layout()->activate();
+  EXPECT_EQ(a->geometry(), QRect(0, 0, 359, 40));
+  EXPECT_EQ(b->geometry(), QRect(0, 52, 359, 60));
+}
+
+TEST(FieldLabel, IsTheBareTextWithoutHelpOrResetAndShowsNamesAsPlainText) {
+  FieldLabel bare(QStringLiteral("<b>A</b>"));
+  EXPECT_EQ(bare.text()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(bare.helpIcon(), nullptr);
+  EXPECT_EQ(bare.resetIcon(), nullptr);
+  int resets = 0;
+  FieldLabel full(QStringLiteral("Capacity"), QStringLiteral("Help <i>x</i>"),
+                  ValueReset{QStringLiteral("Reset"), [&resets] { ++resets; }});
+  ASSERT_NE(full.helpIcon(), nullptr);
+  ASSERT_NE(full.resetIcon(), nullptr);
+  EXPECT_EQ(full.helpIcon()->toolTip(), QStringLiteral("Help &lt;i&gt;x&lt;/i&gt;"));
+  full.resize(200, 30);
+  full.layout()->activate();
+  QTest::mouseClick(full.resetIcon(), Qt::LeftButton);
+  EXPECT_EQ(resets, 1);
+}
+
+TEST(FlowLayout, WrapsItemsIntoRowsThatFitTheWidth) {
+  QWidget box;
+  auto* flow = new FlowLayout(&box, 8);
+  std::vector<QLabel*> chips;
+  for (int i = 0; i < 3; ++i) {
+    chips.push_back(new QLabel(&box));
+    chips.back()->setFixedSize(100, 30);
+    flow->addWidget(chips.back());
+  }
+  EXPECT_EQ(flow->heightForWidth(316), 30);
+  EXPECT_EQ(flow->heightForWidth(315), 68);
+  box.resize(250, 100);
+  flow->activate();
+  EXPECT_EQ(chips[1]->geometry(), QRect(108, 0, 100, 30));
+  EXPECT_EQ(chips[2]->geometry(), QRect(0, 38, 100, 30));
+}
+
+}  // namespace
+}  // namespace app
