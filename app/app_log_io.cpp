@@ -47,7 +47,7 @@ AppLog::~AppLog() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool AppLog::prepare_() noexcept {
+bool AppLog::prepare() noexcept {
   if (fd_ >= 0) return true;
   try {
     std::filesystem::path dir = folder_();
@@ -75,7 +75,7 @@ bool AppLog::prepare_() noexcept {
 
 void AppLog::write(std::string_view text) noexcept {
   try {
-    if (!prepare_()) return;
+    if (!prepare()) return;
     std::string line = localTimestamp() + " " + std::string(text) + "\n";
     const char* p = line.data();
     std::size_t left = line.size();

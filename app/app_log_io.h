@@ -28,7 +28,7 @@ class AppLog {
   static constexpr long long kMaxSize = 1000000;
 
  private:
-  bool prepare_() noexcept;
+  bool prepare() noexcept;
 
   std::function<std::filesystem::path()> folder_;
   int fd_ = -1;

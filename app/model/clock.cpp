@@ -8,13 +8,13 @@ namespace app {
 
 bool isTimeUnit(std::string_view unit) { return unit == "min" || unit == "h" || unit == "s"; }
 
-double Clock::factor_() const {
+double Clock::factor() const {
   if (unit_ == "h") return 1.0 / 60.0;
   if (unit_ == "s") return 60.0;
   return 1.0;
 }
 
-long long Clock::minutes_(double value) const { return std::llround(value / factor_()); }
+long long Clock::minutes_(double value) const { return std::llround(value / factor()); }
 
 namespace {
 std::string twoDigits(long long v) {
@@ -55,7 +55,7 @@ std::optional<Json> Clock::parse(std::string_view text) const {
   int hours = std::stoi(m[1].str());
   int minutes = m[2].matched ? std::stoi(m[2].str()) : 0;
   if (minutes > 59 || hours > 24 || (hours == 24 && minutes != 0)) return std::nullopt;
-  return numberResult((hours * 60 + minutes) * factor_(), 0);
+  return numberResult((hours * 60 + minutes) * factor(), 0);
 }
 
 std::optional<Json> Clock::parseDuration(std::string_view text) const {
@@ -66,7 +66,7 @@ std::optional<Json> Clock::parseDuration(std::string_view text) const {
   int minutes = std::stoi(m[2].str());
   int seconds = m[3].matched ? std::stoi(m[3].str()) : 0;
   if (minutes > 59 || seconds > 59) return std::nullopt;
-  return numberResult((hours * 60 + minutes + seconds / 60.0) * factor_(), 1e-9);
+  return numberResult((hours * 60 + minutes + seconds / 60.0) * factor(), 1e-9);
 }
 
 }  // namespace app

@@ -26,7 +26,7 @@ class Clock {
   std::optional<Json> parseDuration(std::string_view text) const;
 
  private:
-  double factor_() const;  // units per minute
+  double factor() const;  // units per minute
   long long minutes_(double value) const;
 
   std::string unit_;

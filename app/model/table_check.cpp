@@ -214,8 +214,8 @@ ImportCheck TableImport::check() {
     const TableRow& row = rows[i];
     if (std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); })) continue;
     const int number = static_cast<int>(i - first) + (hasHeader ? 2 : 1);
-    if (kind == TableKind::nodes) checkNode_(c, row, number, out);
-    else checkEdge_(c, row, number, out);
+    if (kind == TableKind::nodes) checkNode(c, row, number, out);
+    else checkEdge(c, row, number, out);
   }
   return out;
 }
@@ -317,7 +317,7 @@ void setValue(RowValues& values, const std::string& key, Json value) {
 
 }  // namespace
 
-void TableImport::checkNode_(Context& c, const TableRow& row, int number, ImportCheck& out) {
+void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportCheck& out) {
   std::vector<ImportError> errors;
   const auto fail = [&](const char* key, JsonObject args) { errors.push_back({number, key, std::move(args)}); };
   const auto nodeId = [&c](const std::string& text) { return c.nodeId(text); };
@@ -368,7 +368,7 @@ void TableImport::checkNode_(Context& c, const TableRow& row, int number, Import
       if (cell.empty()) continue;
       const auto t = c.clock.parse(withoutClockWord(cell));
       if (!t) {
-        fail("ui.import.noTime", columnArgs(title_(keys[k]), cell));
+        fail("ui.import.noTime", columnArgs(title(keys[k]), cell));
         readable = false;
       } else {
         ends[k] = *t;
@@ -397,7 +397,7 @@ void TableImport::checkNode_(Context& c, const TableRow& row, int number, Import
     if (!cell || cell->empty()) continue;
     const auto v = num_(*cell);
     const double limit = k == 0 ? 90 : 180;
-    if (!v || !(std::fabs(v->asNumber()) <= limit)) fail("ui.import.noCoordinate", columnArgs(title_(coordinateKeys[k]), *cell));
+    if (!v || !(std::fabs(v->asNumber()) <= limit)) fail("ui.import.noCoordinate", columnArgs(title(coordinateKeys[k]), *cell));
     else coordinates[k] = v->asNumber();
   }
   const bool both = coordinates[0] && coordinates[1];
@@ -442,7 +442,7 @@ void TableImport::checkNode_(Context& c, const TableRow& row, int number, Import
   std::optional<bool> active;
   if (const auto cell = c.cell(row, "active"); cell && !cell->empty()) {
     active = yesNo(*cell);
-    if (!active) fail("ui.import.noYesNo", columnArgs(title_("active"), *cell));
+    if (!active) fail("ui.import.noYesNo", columnArgs(title("active"), *cell));
   }
 
   if (!roles && match && role == "@auto") roles = updatedRoles_(*match, row);
@@ -508,7 +508,7 @@ void TableImport::checkNode_(Context& c, const TableRow& row, int number, Import
   });
 }
 
-void TableImport::checkEdge_(Context& c, const TableRow& row, int number, ImportCheck& out) {
+void TableImport::checkEdge(Context& c, const TableRow& row, int number, ImportCheck& out) {
   std::vector<ImportError> errors;
   const auto fail = [&](const char* key, JsonObject args) { errors.push_back({number, key, std::move(args)}); };
   const auto nodeId = [&c](const std::string& text) { return c.nodeId(text); };
@@ -530,7 +530,7 @@ void TableImport::checkEdge_(Context& c, const TableRow& row, int number, Import
   std::optional<bool> directed;
   if (const auto cell = c.cell(row, "directed"); cell && !cell->empty()) {
     directed = yesNo(*cell);
-    if (!directed) fail("ui.import.noYesNo", columnArgs(title_("directed"), *cell));
+    if (!directed) fail("ui.import.noYesNo", columnArgs(title("directed"), *cell));
   }
   if (!c.network || !errors.empty()) {
     for (auto& e : errors) out.errors.push_back(std::move(e));

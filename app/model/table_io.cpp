@@ -152,7 +152,7 @@ TableImport::TableImport(AppState& s, TableKind k, std::string_view text)
   if (canDetectRoles()) role = "@auto";
   if (kind == TableKind::edges) return;
 
-  if (const auto nameColumn = indexOf_("name")) {
+  if (const auto nameColumn = indexOf("name")) {
     std::set<std::string> knownNames;
     for (const Node& n : state.scenario().nodes()) knownNames.insert(normalize(n.name()));
     const auto dataRows = data();
@@ -168,13 +168,13 @@ std::vector<TableRow> TableImport::data() const {
   return {rows.begin() + static_cast<std::ptrdiff_t>(std::min(firstDataRow(), rows.size())), rows.end()};
 }
 
-std::optional<std::size_t> TableImport::indexOf_(const std::string& key) const {
+std::optional<std::size_t> TableImport::indexOf(const std::string& key) const {
   for (std::size_t j = 0; j < mapping.size(); ++j)
     if (mapping[j] == key) return j;
   return std::nullopt;
 }
 
-std::string TableImport::title_(const std::string& key) const {
+std::string TableImport::title(const std::string& key) const {
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (columns[i].key == key) return titles_[i];
   return key;
@@ -249,7 +249,7 @@ void TableImport::guessByValues_() {
     return std::all_of(rows.begin(), rows.end(), [&](const TableRow& r) { return test(r[j]); });
   };
   for (std::size_t j = 0; j < width(); ++j) {
-    if (!indexOf_("latitude")) {
+    if (!indexOf("latitude")) {
       if (every(j, [&](const std::string& cell) {
             const auto v = num_(cell);
             return v && v->isReal() && std::fabs(v->asNumber()) <= 90;
@@ -257,7 +257,7 @@ void TableImport::guessByValues_() {
         mapping[j] = "latitude";
         continue;
       }
-    } else if (!indexOf_("longitude")) {
+    } else if (!indexOf("longitude")) {
       if (every(j, [&](const std::string& cell) {
             const auto v = num_(cell);
             return v && std::fabs(v->asNumber()) <= 180;
@@ -266,14 +266,14 @@ void TableImport::guessByValues_() {
         continue;
       }
     }
-    if (!indexOf_("name") &&
+    if (!indexOf("name") &&
         every(j, [](const std::string& cell) { return !cell.empty() && !parseNumber(cell).has_value(); }))
       mapping[j] = "name";
   }
 }
 
 void TableImport::proposeAddress_() {
-  if (indexOf_("latitude") || indexOf_("longitude") || indexOf_("address")) return;
+  if (indexOf("latitude") || indexOf("longitude") || indexOf("address")) return;
   std::vector<std::size_t> proposed;
   bool streetOrPlace = false;
   for (std::size_t j = 0; j < width(); ++j) {
@@ -287,7 +287,7 @@ void TableImport::proposeAddress_() {
       proposed.push_back(j);
     }
   }
-  if (const auto name = indexOf_("name")) {
+  if (const auto name = indexOf("name")) {
     const bool namedPlace = hasHeader && kPlaceWords.count(headerKey(rows.front()[*name])) > 0;
     if (!streetOrPlace || namedPlace) proposed.push_back(*name);
   }
@@ -327,7 +327,7 @@ std::vector<TableImport::RoleColumn> TableImport::roleColumns_() const {
   for (const RoleSpec* r : spec->activeRoles(parameters)) {
     const FieldSpec* main = r->mainField();
     if (!main || main->kind == FieldKind::timeWindow) continue;
-    if (const auto j = indexOf_(main->key)) out.push_back({spec->nodeRole(*r, parameters), *j});
+    if (const auto j = indexOf(main->key)) out.push_back({spec->nodeRole(*r, parameters), *j});
   }
   return out;
 }

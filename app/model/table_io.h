@@ -108,10 +108,10 @@ class TableImport {
   std::vector<std::string> givenRoles_(const TableRow& row) const;
   std::vector<std::string> newRoles_(const TableRow& row) const;
   std::optional<std::vector<std::string>> updatedRoles_(const Node& node, const TableRow& row) const;
-  void checkNode_(Context& c, const TableRow& row, int number, ImportCheck& out);
-  void checkEdge_(Context& c, const TableRow& row, int number, ImportCheck& out);
-  std::string title_(const std::string& key) const;
-  std::optional<std::size_t> indexOf_(const std::string& key) const;
+  void checkNode(Context& c, const TableRow& row, int number, ImportCheck& out);
+  void checkEdge(Context& c, const TableRow& row, int number, ImportCheck& out);
+  std::string title(const std::string& key) const;
+  std::optional<std::size_t> indexOf(const std::string& key) const;
 
   // What every row asks during one check, computed once for it.
   mutable std::optional<std::vector<RoleColumn>> roleColumnsOfCheck_;

@@ -115,7 +115,7 @@ Json systemProxies() {
 
 Config::Config(const std::string& optFile, const std::string& logFile, ConfigOptions options) {
   optFile_ = optFile.empty() ? defaultOptFile() : optFile;
-  readOptFile_(options);
+  readOptFile(options);
   Json& conf = *conf_;
   if (!logFile.empty()) conf["logFile"] = logFile;
   else if (isUnset(conf, "logFile")) conf["logFile"] = defaultLogFile();
@@ -131,7 +131,7 @@ Config::Config(const std::string& optFile, const std::string& logFile, ConfigOpt
   dumpConf(*conf_);
 }
 
-void Config::readOptFile_(const ConfigOptions& options) {
+void Config::readOptFile(const ConfigOptions& options) {
   try {
     Json conf = yamlToJson(base::readFile(optFile_));
     if (!conf.is_object()) throw std::invalid_argument("the top level of the file is not a mapping");

@@ -48,7 +48,7 @@ class Config {
   const std::string& optFile() const { return optFile_; }
 
  private:
-  void readOptFile_(const ConfigOptions& options);
+  void readOptFile(const ConfigOptions& options);
 
   std::shared_ptr<base::Json> conf_ = std::make_shared<base::Json>(base::Json::object());
   std::string optFile_;

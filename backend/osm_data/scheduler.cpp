@@ -120,7 +120,7 @@ Scheduler::Scheduler(std::shared_ptr<Json> config, const Logging* log, Timeouts 
   log_ = *log;
 }
 
-const Json& Scheduler::serverList_(const std::string& listKey) const {
+const Json& Scheduler::serverList(const std::string& listKey) const {
   static const Json none = Json::array();
   auto servers = conf_->find("servers");
   if (servers == conf_->end() || !servers->is_object()) return none;
@@ -142,7 +142,7 @@ std::int64_t Scheduler::maxUrlTries_() const {
 }
 
 const Json& Scheduler::getServerSubstitute_(const std::string& listKey) {
-  const Json& list = serverList_(listKey);
+  const Json& list = serverList(listKey);
   const std::size_t n = list.size();
   if (n <= 1) return list.at(0);
   // Uniform on 1 .. n-1 by rejection, independent of the library's distributions.
@@ -154,7 +154,7 @@ const Json& Scheduler::getServerSubstitute_(const std::string& listKey) {
   return list.at(1 + static_cast<std::size_t>(draw % range));
 }
 
-Scheduler::Built Scheduler::build_(const std::string& mode, const Json& server, const OpenUrlArgs& args) const {
+Scheduler::Built Scheduler::build(const std::string& mode, const Json& server, const OpenUrlArgs& args) const {
   const std::string type = textOfMember(server, "type");
   const std::string url = textOfMember(server, "url");
   Built b;
@@ -272,7 +272,7 @@ std::pair<int, Json> Scheduler::openUrl_(const std::string& url, const Json& pay
 
 OpenUrlResult Scheduler::openUrl(const OpenUrlArgs& args) {
   const std::string listKey = listKeyOf(args.mode);
-  if (serverList_(listKey).empty())
+  if (serverList(listKey).empty())
     throw OsmException("Something went wrong while getting OSM data: no server configured for " + listKey);
   const std::int64_t maxTries = maxUrlTries_();
   std::int64_t tries = 0;
@@ -284,13 +284,13 @@ OpenUrlResult Scheduler::openUrl(const OpenUrlArgs& args) {
       auto flag = flags.is_object() ? flags.find(listKey) : flags.end();
       const bool useMain = tries == 0 && flags.is_object() && flag != flags.end() && truthy(*flag);
       if (useMain) {
-        server = serverList_(listKey).at(0);
+        server = serverList(listKey).at(0);
       } else {
         server = getServerSubstitute_(listKey);
         if (flags.is_null()) flags = Json::object();
         if (flags.is_object()) flags[listKey] = false;
       }
-      const Built built = build_(args.mode, server, args);
+      const Built built = build(args.mode, server, args);
       if (built.url.size() > MAX_URL_LENGTH) throw OsmException("Url to long: " + built.url);
       auto [status, answer] =
           openUrl_(built.url, built.payload, built.params, built.apiKey, timeouts_.connect, timeouts_.read);
@@ -308,7 +308,7 @@ OpenUrlResult Scheduler::openUrl(const OpenUrlArgs& args) {
 }
 
 bool Scheduler::checkServer(const std::string& mode) {
-  const Json& list = serverList_(mode);
+  const Json& list = serverList(mode);
   if (list.empty()) throw OsmException("No server configured for " + mode);
   const Json server = list.at(0);
   auto urlMember = server.find("url");

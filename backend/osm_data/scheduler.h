@@ -64,8 +64,8 @@ class Scheduler {
                                       const std::string& apiKey, std::chrono::milliseconds timeOutConnect,
                                       std::chrono::milliseconds timeOutRead);
   const base::Json& getServerSubstitute_(const std::string& listKey);
-  const base::Json& serverList_(const std::string& listKey) const;
-  Built build_(const std::string& mode, const base::Json& server, const OpenUrlArgs& args) const;
+  const base::Json& serverList(const std::string& listKey) const;
+  Built build(const std::string& mode, const base::Json& server, const OpenUrlArgs& args) const;
   std::int64_t maxUrlTries_() const;
 
   std::shared_ptr<base::Json> conf_;

@@ -43,7 +43,7 @@ LocationHandler::LocationHandler(const Json& problemData, Logger& logger, const 
 
 void LocationHandler::solve() {
   logger_.debug(type_, "solve");
-  const bool solved = runModel_([this] {
+  const bool solved = runModel([this] {
     if (assignment_) {
       assignment_->solve();
     } else {

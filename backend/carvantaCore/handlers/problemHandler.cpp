@@ -125,7 +125,7 @@ void ProblemHandler::rethrowSolveFailure(std::exception_ptr failure) {
   }
 }
 
-bool ProblemHandler::runModel_(const std::function<void()>& solve) {
+bool ProblemHandler::runModel(const std::function<void()>& solve) {
   try {
     solve();
   } catch (const pyCarvanta::CarvException& e) {

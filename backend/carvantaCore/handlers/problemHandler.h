@@ -69,7 +69,7 @@ class ProblemHandler : public SolverHandler {
   // program reports a run without solution by its status, so its exception is
   // a failure of the installation, the model or its data, never passed off as
   // a problem without solution. Anything else as rethrowSolveFailure.
-  static bool runModel_(const std::function<void()>& solve);
+  static bool runModel(const std::function<void()>& solve);
   // A failure while a model is built: a model's CarvException becomes a
   // CarvCoreException (400) with the same text; anything else is rethrown.
   [[noreturn]] static void rethrowBuildFailure(std::exception_ptr failure);

@@ -27,7 +27,7 @@ class Probe : public ProblemHandler {
   using ProblemHandler::maxSolvingTime_;
   using ProblemHandler::rethrowBuildFailure;
   using ProblemHandler::rethrowSolveFailure;
-  using ProblemHandler::runModel_;
+  using ProblemHandler::runModel;
   void setResults(Json results) { results_ = std::move(results); }
 };
 
@@ -182,15 +182,15 @@ TEST(ProblemHandler, FailuresOfTheModels) {
 }
 
 TEST(ProblemHandler, RunsOfTheModellingLanguageModels) {
-  EXPECT_TRUE(Probe::runModel_([] {}));
+  EXPECT_TRUE(Probe::runModel([] {}));
   // The model's own word for a run without solution, and nothing else.
-  EXPECT_FALSE(Probe::runModel_([] { throw pyCarvanta::CarvException(" No solution has been found with relaxation"); }));
-  EXPECT_EQ(messageOf([] { Probe::runModel_([] { throw pyCarvanta::CarvException("Carvanta error: Wrong p."); }); }),
+  EXPECT_FALSE(Probe::runModel([] { throw pyCarvanta::CarvException(" No solution has been found with relaxation"); }));
+  EXPECT_EQ(messageOf([] { Probe::runModel([] { throw pyCarvanta::CarvException("Carvanta error: Wrong p."); }); }),
             "Carvanta error: Wrong p.");
   // A failed run of the program is a failure, whatever its text says.
-  EXPECT_EQ(messageOf([] { Probe::runModel_([] { throw pyModra::ModraException("No solution file"); }); }),
+  EXPECT_EQ(messageOf([] { Probe::runModel([] { throw pyModra::ModraException("No solution file"); }); }),
             "ERROR: No solution file");
-  EXPECT_THAT(messageOf([] { Probe::runModel_([] { throw std::out_of_range("row 7"); }); }),
+  EXPECT_THAT(messageOf([] { Probe::runModel([] { throw std::out_of_range("row 7"); }); }),
               ::testing::HasSubstr("std::out_of_range: row 7"));
 }
 

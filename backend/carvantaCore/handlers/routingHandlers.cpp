@@ -261,7 +261,7 @@ CppHandler::CppHandler(const Json& problemData, Logger& logger, const Json& conf
 
 void CppHandler::solve() {
   logger_.debug("cpp", "solve");
-  runModel_([this] { problem_->solve(); });
+  runModel([this] { problem_->solve(); });
   isSolution_ = problem_->isEulerTour();
   if (!isSolution_) return;
   objVal_ = problem_->getObjValue();

@@ -49,7 +49,7 @@ TppHandler::TppHandler(const Json& problemData, Logger& logger, const Json& conf
 
 void TppHandler::solve() {
   logger_.debug(kModule, "solve");
-  if (!runModel_([this] { problem_->solve(); })) {
+  if (!runModel([this] { problem_->solve(); })) {
     isSolution_ = false;
     return;
   }

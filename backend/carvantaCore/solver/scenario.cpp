@@ -115,7 +115,7 @@ Json ScenarioSolver::prepare(const base::Record& problemRecord, const Json& para
   setup_(problemRecord, parameters);
   const std::string type = problemRecord["type"].get<std::string>();
   nodeLimit_ = nodeLimitOf(conf_, requestKind(type));
-  Preparation preparation = kindMethod_(type);
+  Preparation preparation = kindMethod(type);
   mapResults_ = std::move(preparation.mapResults);
 
   Json item = Json::object();
@@ -126,7 +126,7 @@ Json ScenarioSolver::prepare(const base::Record& problemRecord, const Json& para
   return item;
 }
 
-Json ScenarioSolver::problemEntry_() const {
+Json ScenarioSolver::problemEntry() const {
   Json entry = Json::object();
   if (!problem) return entry;
   const bool hasNetwork = isFilledText((*problem)["network"]);
@@ -150,7 +150,7 @@ Json ScenarioSolver::problemEntry_() const {
   return entry;
 }
 
-Json ScenarioSolver::resultsEntry_(const Json& native) const {
+Json ScenarioSolver::resultsEntry(const Json& native) const {
   Json results = Json::object();
   results["objVal"] = memberOrNull(native, "objVal");
   if (mapResults_) {
@@ -169,7 +169,7 @@ Json ScenarioSolver::finish(const Json& answer) const {
   document["version"] = VERSION;
   document["created"] = utcTimestamp();
   document["scenario"] = Json{{"id", scenario->id()}, {"hash", scenario->dataHash()}};
-  document["problem"] = problemEntry_();
+  document["problem"] = problemEntry();
   const Json status = memberOrNull(answer, "status");
   document["status"] = status;
   document["message"] = memberOrNull(answer, "message");
@@ -181,7 +181,7 @@ Json ScenarioSolver::finish(const Json& answer) const {
     // The client gets a document whatever the mapping does: the job's result is
     // already taken out of the queue and the native results stay in the answer.
     try {
-      document["results"] = resultsEntry_(memberOrNull(answer, "results"));
+      document["results"] = resultsEntry(memberOrNull(answer, "results"));
     } catch (const ScenarioException& e) {
       document["status"] = "error";
       document["message"] = e.what();

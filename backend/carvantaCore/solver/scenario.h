@@ -143,7 +143,7 @@ class ScenarioSolver {
 
  protected:
   // The preparation of the kind `type` (a member of the kind table).
-  virtual Preparation kindMethod_(const std::string& type);
+  virtual Preparation kindMethod(const std::string& type);
 
   // The per-problem state: problem, working scenario, nodes, merged parameters,
   // effective matrix settings, empty warnings, no matrix info and value unit.
@@ -169,7 +169,7 @@ class ScenarioSolver {
   std::pair<base::Json, base::Json> rawMatrix_(const NodeList& rows, const NodeList& cols);
   double value_(const std::string& kind, double d, double t) const;
   // Refuses a prepared problem of more nodes than its kind's `maxNodes`.
-  void checkNodeLimit_(std::size_t nrOfNodes) const;
+  void checkNodeLimit(std::size_t nrOfNodes) const;
 
   // Network matrices and shortest paths.
   base::Json matrix_(const NodeList& rows, const NodeList& cols, const std::string& kind);
@@ -247,8 +247,8 @@ class ScenarioSolver {
   std::shared_ptr<const ShortestPaths> paths;  // of the latest matrix in mode "shortestPaths"
 
  private:
-  base::Json problemEntry_() const;
-  base::Json resultsEntry_(const base::Json& native) const;
+  base::Json problemEntry() const;
+  base::Json resultsEntry(const base::Json& native) const;
 
   base::Json conf_;
   base::Json nodeLimit_ = nullptr;  // set by prepare for the problem's kind

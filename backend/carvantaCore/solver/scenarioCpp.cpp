@@ -139,7 +139,7 @@ ScenarioSolver::Preparation ScenarioSolver::cpp_() {
     pos.emplace(id, static_cast<Position>(pos.size()));
     labels.push_back(nodeName(*list.back()));
   }
-  checkNodeLimit_(list.size());
+  checkNodeLimit(list.size());
   const auto [D, T] = rawMatrix_(list, list);
 
   CppMapping mapping;

@@ -65,7 +65,7 @@ FlowNetwork ScenarioSolver::network_(const std::string& type) {
     network.pos.emplace(nodeId, network.nodes.size());
     network.nodes.push_back(&node_(Json(nodeId), "node of the network"));
   }
-  checkNodeLimit_(network.nodes.size());
+  checkNodeLimit(network.nodes.size());
   // Named members, not a structured binding: the lambda below reads them.
   const auto matrices = rawMatrix_(network.nodes, network.nodes);
   const auto& d = matrices.first;

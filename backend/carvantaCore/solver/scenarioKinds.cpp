@@ -12,7 +12,7 @@ using Method = ScenarioSolver::Preparation (ScenarioSolver::*)();
 
 }  // namespace
 
-ScenarioSolver::Preparation ScenarioSolver::kindMethod_(const std::string& type) {
+ScenarioSolver::Preparation ScenarioSolver::kindMethod(const std::string& type) {
   static const std::pair<const char*, Method> table[] = {
       {"tpp", &ScenarioSolver::tpp_},
       {"wlp", &ScenarioSolver::wlp_},

@@ -102,7 +102,7 @@ double ScenarioSolver::value_(const std::string& kind, double d, double t) const
          t / 3600.0 * rateOf(opts.value("costPerHour", Json(nullptr)));
 }
 
-void ScenarioSolver::checkNodeLimit_(std::size_t nrOfNodes) const {
+void ScenarioSolver::checkNodeLimit(std::size_t nrOfNodes) const {
   if (nodeLimit_.is_null() || static_cast<double>(nrOfNodes) <= nodeLimit_.get<double>()) return;
   throw ScenarioException(failurePrefix() + "number of nodes " + std::to_string(nrOfNodes) +
                           " size exceeds maximum of " + base::textOf(nodeLimit_));

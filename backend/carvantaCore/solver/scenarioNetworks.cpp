@@ -36,7 +36,7 @@ Json ScenarioSolver::matrix_(const NodeList& rows, const NodeList& cols, const s
   std::unordered_set<std::string> distinct;
   for (const Node* node : rows) distinct.insert(idOf(*node));
   for (const Node* node : cols) distinct.insert(idOf(*node));
-  checkNodeLimit_(distinct.size());
+  checkNodeLimit(distinct.size());
 
   const Json& network = (*problem)["network"];
   const bool hasNetwork = network.is_string() && !network.get_ref<const std::string&>().empty();

@@ -99,8 +99,8 @@ class Probe : public ScenarioSolver {
   }
 
  protected:
-  Preparation kindMethod_(const std::string& type) override {
-    return kind ? kind(*this) : ScenarioSolver::kindMethod_(type);
+  Preparation kindMethod(const std::string& type) override {
+    return kind ? kind(*this) : ScenarioSolver::kindMethod(type);
   }
 };
 

@@ -260,7 +260,7 @@ ScenarioSolver::Preparation ScenarioSolver::vrp_() {
   if (networkName.is_string() && !networkName.get<std::string>().empty())
     warn_("networkIgnored", "vrp uses the complete matrix of the OSM servers, the network is ignored");
 
-  checkNodeLimit_(list.size());
+  checkNodeLimit(list.size());
   const auto [rawD, rawT] = rawMatrix_(list, list);
   const std::vector<std::vector<double>> D = numbers(rawD), T = numbers(rawT);
 

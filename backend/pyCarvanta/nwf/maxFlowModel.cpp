@@ -22,7 +22,7 @@ std::int64_t nodeCountOf(const Json& edges) {
   return count;
 }
 
-MaxFlowModel::Ends MaxFlowModel::checkEnds_(const Json& edges, const Json& source, const Json& sink,
+MaxFlowModel::Ends MaxFlowModel::checkEnds(const Json& edges, const Json& source, const Json& sink,
                                             const Json& nrOfNodes) {
   Ends ends;
   if (nrOfNodes.is_null()) {
@@ -44,7 +44,7 @@ MaxFlowModel::Ends MaxFlowModel::checkEnds_(const Json& edges, const Json& sourc
 
 MaxFlowModel::MaxFlowModel(const Json& edges, const Json& source, const Json& sink, const Json& maxCaps,
                            const Json& minCaps, const Json& nrOfNodes, const Json& maxSolvingTime, Logger* logger)
-    : MaxFlowModel(checkEnds_(edges, source, sink, nrOfNodes), edges, maxCaps, minCaps, maxSolvingTime, logger) {}
+    : MaxFlowModel(checkEnds(edges, source, sink, nrOfNodes), edges, maxCaps, minCaps, maxSolvingTime, logger) {}
 
 MaxFlowModel::MaxFlowModel(Ends ends, const Json& edges, const Json& maxCaps, const Json& minCaps,
                            const Json& maxSolvingTime, Logger* logger)

@@ -34,7 +34,7 @@ class MaxFlowModel : public SingleFlow {
     std::int64_t source = 0;
     std::int64_t sink = 0;
   };
-  static Ends checkEnds_(const base::Json& edges, const base::Json& source, const base::Json& sink,
+  static Ends checkEnds(const base::Json& edges, const base::Json& source, const base::Json& sink,
                          const base::Json& nrOfNodes);
   MaxFlowModel(Ends ends, const base::Json& edges, const base::Json& maxCaps, const base::Json& minCaps,
                const base::Json& maxSolvingTime, Logger* logger);

@@ -10,7 +10,7 @@ namespace pyCarvanta::nwf {
 
 using base::Json;
 
-MinCostFlowModel::Nodes MinCostFlowModel::checkNodes_(const Json& supplies, const Json& demands,
+MinCostFlowModel::Nodes MinCostFlowModel::checkNodes(const Json& supplies, const Json& demands,
                                                       const Json& fixedCosts) {
   Nodes nodes;
   nodes.supplies = setNumVector(supplies);
@@ -25,7 +25,7 @@ MinCostFlowModel::Nodes MinCostFlowModel::checkNodes_(const Json& supplies, cons
 MinCostFlowModel::MinCostFlowModel(const Json& edges, const Json& costs, const Json& supplies, const Json& demands,
                                    const Json& minCaps, const Json& maxCaps, const Json& maxSolvingTime,
                                    const Json& fixedCosts, const Json& mipGap, Logger* logger)
-    : MinCostFlowModel(checkNodes_(supplies, demands, fixedCosts), edges, costs, minCaps, maxCaps, maxSolvingTime,
+    : MinCostFlowModel(checkNodes(supplies, demands, fixedCosts), edges, costs, minCaps, maxCaps, maxSolvingTime,
                        fixedCosts, mipGap, logger) {}
 
 MinCostFlowModel::MinCostFlowModel(Nodes nodes, const Json& edges, const Json& costs, const Json& minCaps,
@@ -57,7 +57,7 @@ Json MinCostFlowModel::capacityBound() const {
   return plus(bound, sumOf(finite));
 }
 
-void MinCostFlowModel::refuseNegativeCycle_() const {
+void MinCostFlowModel::refuseNegativeCycle() const {
   std::vector<CostArc> arcs;
   for (std::int64_t e = 0; e < nrOfEdges_; ++e)
     if (isUnlimited_(maxCaps_[e]))
@@ -67,7 +67,7 @@ void MinCostFlowModel::refuseNegativeCycle_() const {
 
 void MinCostFlowModel::solve() {
   info_(std::string("    ... solving min cost flow problem") + (isFixedCosts_ ? " with fixed costs" : ""));
-  refuseNegativeCycle_();
+  refuseNegativeCycle();
   auto sets = sets_();
   const auto& nodes = sets[0];
   const auto& arcs = sets[1];
@@ -79,10 +79,10 @@ void MinCostFlowModel::solve() {
   if (isFixedCosts_) definitions.push_back({"F", {arcs}, fixedCosts_});
   if (!run_(sets, parameters_(definitions))) return;
   readFlows_();
-  readUsages_();
+  readUsages();
 }
 
-void MinCostFlowModel::readUsages_() {
+void MinCostFlowModel::readUsages() {
   const pyModra::ElementFamily* y = variable_("y");
   Json usages = Json::array();
   for (std::int64_t e = 0; e < nrOfEdges_; ++e)

@@ -48,15 +48,15 @@ class MinCostFlowModel : public SingleFlow {
     std::int64_t count = 0;
     bool isFixedCosts = false;
   };
-  static Nodes checkNodes_(const base::Json& supplies, const base::Json& demands, const base::Json& fixedCosts);
+  static Nodes checkNodes(const base::Json& supplies, const base::Json& demands, const base::Json& fixedCosts);
   MinCostFlowModel(Nodes nodes, const base::Json& edges, const base::Json& costs, const base::Json& minCaps,
                    const base::Json& maxCaps, const base::Json& maxSolvingTime, const base::Json& fixedCosts,
                    const base::Json& mipGap, Logger* logger);
 
-  void refuseNegativeCycle_() const;
+  void refuseNegativeCycle() const;
   // Usages from the flows and, for edges with a positive fixed cost and no
   // flow, the use variable y.
-  void readUsages_();
+  void readUsages();
 
   base::Json supplies_;
   base::Json demands_;

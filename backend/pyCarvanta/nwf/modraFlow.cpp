@@ -65,12 +65,12 @@ ModraFlow::ModraFlow(const Json& edges, std::int64_t nrOfNodes, std::string modr
   nrOfEdges_ = static_cast<std::int64_t>(edges_.size());
   mipGap_ = setMipGap(mipGap);
   maxSolvingTime_ = setMaxSolvingTime(maxSolvingTime);
-  setModraFile_(std::move(modraFile));
+  setModraFile(std::move(modraFile));
 }
 
 ModraFlow::~ModraFlow() = default;
 
-void ModraFlow::setModraFile_(std::string modraFile) {
+void ModraFlow::setModraFile(std::string modraFile) {
   modraFile_ = std::move(modraFile);
   modelName_ = (modelFolder() / modraFile_).string();
 }

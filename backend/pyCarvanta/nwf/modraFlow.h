@@ -89,7 +89,7 @@ class ModraFlow {
   // only non-zero values).
   static base::Json activity_(const pyModra::ElementFamily* var, const base::Json& key);
   // Another model file beside the module.
-  void setModraFile_(std::string modraFile);
+  void setModraFile(std::string modraFile);
   void info_(const std::string& message) const;
 
   std::int64_t nrOfNodes_;

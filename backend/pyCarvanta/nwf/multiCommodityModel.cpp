@@ -7,7 +7,7 @@ namespace pyCarvanta::nwf {
 
 using base::Json;
 
-MultiCommodityModel::Shape MultiCommodityModel::checkShape_(const Json& supplies) {
+MultiCommodityModel::Shape MultiCommodityModel::checkShape(const Json& supplies) {
   if (!supplies.is_array() || supplies.empty() || !supplies[0].is_array())
     throw CarvException("Carvanta error: Wrong supplies - matrix [nodes x commodities] expected");
   return {static_cast<std::int64_t>(supplies.size()), static_cast<std::int64_t>(supplies[0].size())};
@@ -17,7 +17,7 @@ MultiCommodityModel::MultiCommodityModel(const Json& edges, const Json& costs, c
                                          const Json& demands, const Json& minCaps, const Json& maxCaps,
                                          const Json& capacityFactors, const Json& maxSolvingTime,
                                          const Json& isInteger, const Json& mipGap, Logger* logger)
-    : MultiCommodityModel(checkShape_(supplies), edges, costs, supplies, demands, minCaps, maxCaps, capacityFactors,
+    : MultiCommodityModel(checkShape(supplies), edges, costs, supplies, demands, minCaps, maxCaps, capacityFactors,
                           maxSolvingTime, isInteger, mipGap, logger) {}
 
 MultiCommodityModel::MultiCommodityModel(Shape shape, const Json& edges, const Json& costs, const Json& supplies,

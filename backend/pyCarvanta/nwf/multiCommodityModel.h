@@ -39,7 +39,7 @@ class MultiCommodityModel : public ModraFlow {
     std::int64_t nodes = 0;
     std::int64_t commodities = 0;
   };
-  static Shape checkShape_(const base::Json& supplies);
+  static Shape checkShape(const base::Json& supplies);
   MultiCommodityModel(Shape shape, const base::Json& edges, const base::Json& costs, const base::Json& supplies,
                       const base::Json& demands, const base::Json& minCaps, const base::Json& maxCaps,
                       const base::Json& capacityFactors, const base::Json& maxSolvingTime, const base::Json& isInteger,

@@ -17,7 +17,7 @@ std::int64_t modesOf(const Json& costs) {
   return static_cast<std::int64_t>(costs[0].size());
 }
 
-MultiModalModel::Nodes MultiModalModel::checkNodes_(const Json& supplies, const Json& demands) {
+MultiModalModel::Nodes MultiModalModel::checkNodes(const Json& supplies, const Json& demands) {
   Nodes nodes;
   nodes.supplies = setNumVector(supplies);
   nodes.count = static_cast<std::int64_t>(supplies.size());
@@ -30,7 +30,7 @@ MultiModalModel::Nodes MultiModalModel::checkNodes_(const Json& supplies, const 
 MultiModalModel::MultiModalModel(const Json& edges, const Json& costs, const Json& supplies, const Json& demands,
                                  const Json& fixedCosts, const Json& minCaps, const Json& maxCaps, const Json& mipGap,
                                  const Json& maxSolvingTime, Logger* logger)
-    : MultiModalModel(checkNodes_(supplies, demands), edges, costs, fixedCosts, minCaps, maxCaps, mipGap,
+    : MultiModalModel(checkNodes(supplies, demands), edges, costs, fixedCosts, minCaps, maxCaps, mipGap,
                       maxSolvingTime, logger) {}
 
 MultiModalModel::MultiModalModel(Nodes nodes, const Json& edges, const Json& costs, const Json& fixedCosts,

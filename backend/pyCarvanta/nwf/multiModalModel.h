@@ -45,7 +45,7 @@ class MultiModalModel : public ModraFlow {
     base::Json demands;
     std::int64_t count = 0;
   };
-  static Nodes checkNodes_(const base::Json& supplies, const base::Json& demands);
+  static Nodes checkNodes(const base::Json& supplies, const base::Json& demands);
   MultiModalModel(Nodes nodes, const base::Json& edges, const base::Json& costs, const base::Json& fixedCosts,
                   const base::Json& minCaps, const base::Json& maxCaps, const base::Json& mipGap,
                   const base::Json& maxSolvingTime, Logger* logger);

@@ -12,7 +12,7 @@ MultiStageModel::MultiStageModel(const Json& edges, const Json& costs, const Jso
                                  const Json& maxSolvingTime, const Json& mipGap, Logger* logger)
     : MinCostFlowModel(edges, costs, supplies, demands, minCaps, maxCaps, maxSolvingTime, fixedCosts, mipGap, logger),
       isSingleSource_(truthy(isSingleSource)) {
-  setModraFile_("wlpMultiStage.modra");
+  setModraFile("wlpMultiStage.modra");
   ssNodes_ = ssNodes.is_array() && !ssNodes.empty() ? ssNodes : Json::array({0});
   if (ssArcs.is_array() && !ssArcs.empty())
     ssArcs_ = ssArcs;
@@ -23,7 +23,7 @@ MultiStageModel::MultiStageModel(const Json& edges, const Json& costs, const Jso
 void MultiStageModel::solve() {
   info_(std::string("    ... solving multi-stage warehouse location problem") +
         (isSingleSource_ ? " with single source" : ""));
-  refuseNegativeCycle_();
+  refuseNegativeCycle();
   auto sets = sets_();
   const auto nodes = sets[0], arcs = sets[1];
   auto singleNodes = std::make_shared<pyModra::ModraSet>("Ns");
@@ -41,7 +41,7 @@ void MultiStageModel::solve() {
                                             {"ss", {}, isSingleSource_ ? 1 : 0}};
   if (!run_(sets, parameters_(definitions))) return;
   readFlows_();
-  readUsages_();
+  readUsages();
 }
 
 }  // namespace pyCarvanta::nwf
