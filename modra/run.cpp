@@ -1,5 +1,6 @@
 #include "modra/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -85,7 +86,8 @@ class Run {
         io_(io),
         modelName_(line.baseName ? *line.baseName + ".modra" : fs::path(line.modelFile).filename().string()),
         modelStem_(line.baseName ? *line.baseName : fs::path(line.modelFile).stem().string()),
-        messages_(line.warnings) {}
+        messages_(line.warnings),
+        started_(std::chrono::steady_clock::now()) {}
 
   // The precompile step of a remote job: the model as the precompiled model,
   // an external-data file and the option file that tells the client the
@@ -173,8 +175,15 @@ class Run {
     progress("MODRA: " + std::to_string(problem.columns.size()) + " variables, " +
              std::to_string(problem.rows.size()) + " constraints" + (choice.relax ? " (relaxed)" : ""));
 
-    SolveSetup setup{CARVANTA_CBC_PROGRAM, folder.path(), choice.relax, line_.settings,
-                     [this](std::string_view l) { progress(l); }, [](pid_t pid) { shutdown::setSolverChild(pid); }};
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (line_.settings.timeLimit) deadline = started_ + limit();
+    SolveSetup setup{CARVANTA_CBC_PROGRAM,
+                     folder.path(),
+                     choice.relax,
+                     line_.settings,
+                     [this](std::string_view l) { progress(l); },
+                     [](pid_t pid) { shutdown::setSolverChild(pid); },
+                     deadline};
     SolveResult result = solveProblem(problem, setup, messages_);
     shutdown::setSolverChild(0);
     if (hasErrors(messages_)) return finish(nullptr);
@@ -211,11 +220,17 @@ class Run {
     return std::nullopt;
   }
 
-  // The translation may take the solver's time limit and the solver's grace on top; GLPK cannot be
-  // stopped from inside, so past that the program ends.
+  // The time limit covers the whole run, from the program's start: the translation, the solver
+  // (which gets what is left) and the reading of its solution.
+  std::chrono::milliseconds limit() const {
+    return std::chrono::milliseconds(static_cast<long long>(std::ceil(*line_.settings.timeLimit * 1000)));
+  }
+
+  // The translation may take the time limit and the solver's grace on top; GLPK cannot be stopped
+  // from inside, so past that the program ends.
   std::chrono::milliseconds translationLimit() const {
-    const auto limit = std::chrono::milliseconds(static_cast<long long>(std::ceil(*line_.settings.timeLimit * 1000)));
-    return limit + graceFor(limit);
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
+    return std::max(std::chrono::milliseconds(0), limit() + graceFor(limit()) - spent);
   }
 
   // On the watchdog's thread while GLPK still translates: the messages file says why, the run folder
@@ -265,6 +280,7 @@ class Run {
   std::string modelName_, modelStem_;
   std::string dataName_;
   std::vector<Message> messages_;
+  std::chrono::steady_clock::time_point started_;
 };
 
 }  // namespace

@@ -394,6 +394,22 @@ TEST_F(ModraProgramTest, TimeLimitOnAHardMipReturnsTheIncumbent) {
   EXPECT_NE(slurp(log).find("CBC"), std::string::npos);
 }
 
+// The limit covers the whole run: a translation of a second or more leaves the
+// solver only the rest of it, so the run ends by the limit and its grace.
+TEST_F(ModraProgramTest, TheSolverGetsWhatTheTranslationLeftOfTheTimeLimit) {
+  const fs::path log = dir_ / "cbc.log";
+  Finished f = run(args("slow_hard_mip.modra", {"-opt", "highs", "time_limit=6", "-opt", "highs", "log_file=" + log.string()}, {}));
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  Solution s = readSolution(msol());
+  EXPECT_NE(s.general["solverMsg"].find("Time limit"), std::string::npos) << s.general["solverMsg"];
+  const std::string text = slurp(log);
+  const auto at = text.find(" -sec ");
+  ASSERT_NE(at, std::string::npos) << text.substr(0, 500);
+  const double seconds = std::stod(text.substr(at + 6));
+  EXPECT_GT(seconds, 0);
+  EXPECT_LT(seconds, 5.5);  // the translation alone takes well over half a second
+}
+
 TEST_F(ModraProgramTest, TimeLimitZeroIsTheSmallestLimitNotASignal) {
   Finished f = run(args("hard_mip.modra", {"-opt", "highs", "time_limit=0"}, {}));
   ASSERT_EQ(f.exitCode, 0) << f.err;

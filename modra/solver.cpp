@@ -76,11 +76,27 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
       messages.push_back(warningMessage(kModule, "", "the log file " + *setup.settings.logFile + " cannot be written"));
   }
   SolverRun run;
-  run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, setup.settings);
-  if (setup.settings.timeLimit) {
-    run.timeLimit = std::chrono::milliseconds(static_cast<long long>(std::ceil(*setup.settings.timeLimit * 1000)));
-    run.grace = graceFor(*run.timeLimit);
+  SolverSettings settings = setup.settings;
+  if (settings.timeLimit) {
+    const auto limit = std::chrono::milliseconds(static_cast<long long>(std::ceil(*settings.timeLimit * 1000)));
+    // The grace belongs to the whole limit, also when the solver gets less of it.
+    run.grace = graceFor(limit);
+    run.timeLimit = limit;
+    if (setup.deadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*setup.deadline -
+                                                                              std::chrono::steady_clock::now());
+      if (left <= std::chrono::milliseconds(0)) {
+        SolveResult r;
+        r.solverName = lp ? "CLP" : "CBC";
+        r.status = SolverStatus::StoppedNoSolution;
+        r.solverMsg = "Time limit reached without a solution";
+        return r;
+      }
+      run.timeLimit = left;
+      settings.timeLimit = static_cast<double>(left.count()) / 1000.0;
+    }
   }
+  run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings);
   run.output = [&](std::string_view line) {
     if (log.is_open()) log << line << '\n';
     if (setup.output) setup.output(line);

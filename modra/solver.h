@@ -1,7 +1,9 @@
 #pragma once
 // Solves a generated problem with the `cbc` program: MPS file in the run folder,
 // the child run with time limit and gap, the solution file read back.
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,9 @@ struct SolveSetup {
   SolverSettings settings;
   std::function<void(std::string_view)> output;  // the solver's lines
   std::function<void(pid_t)> started;
+  // Where the time limit ends when it counts from the program's start: the
+  // solver gets only what the translation left of it.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 // Solver faults (the program cannot be started, ends abnormally) become error messages.

@@ -27,7 +27,7 @@ class SolverTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = base::makeTempDir("modra_test_"); }
   void TearDown() override { fs::remove_all(dir_); }
-  SolveSetup setup(const std::string& program) { return {program, dir_, false, {}, nullptr, nullptr}; }
+  SolveSetup setup(const std::string& program) { return {program, dir_, false, {}, nullptr, nullptr, std::nullopt}; }
   fs::path dir_;
 };
 
