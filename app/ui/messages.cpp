@@ -1,0 +1,283 @@
+#include "app/ui/messages.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/ui/theme.h"
+
+namespace app {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+bool onScreen(const QWidget* context) { return context && context->isVisible(); }
+
+// A white card with rounded corners and a thin border.
+QWidget* makeCard(QWidget* parent) {
+  auto* card = new QFrame(parent);
+  card->setObjectName(QStringLiteral("dialogCard"));
+  card->setStyleSheet(QStringLiteral("QFrame#dialogCard { background: #ffffff; border: 1px solid %1; border-radius: 12px; }")
+                          .arg(QColor::fromRgba(colors::divider).name()));
+  return card;
+}
+
+// The spinning progress indicator of the busy dialog (24 x 24).
+class Spinner : public QWidget {
+ public:
+  explicit Spinner(QWidget* parent) : QWidget(parent) {
+    setFixedSize(24, 24);
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] {
+      angle_ = (angle_ + 30) % 360;
+      update();
+    });
+    timer->start(80);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor::fromRgba(colors::accent), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(2, 2, 20, 20), -angle_ * 16, 270 * 16);
+  }
+
+ private:
+  int angle_ = 0;
+};
+
+}  // namespace
+
+DialogHost* DialogHost::of(QWidget* context) {
+  QWidget* window = context->window();
+  if (auto* host = window->findChild<DialogHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+  return new DialogHost(window);
+}
+
+DialogHost::DialogHost(QWidget* window) : QWidget(window) {
+  setObjectName(QStringLiteral("dialogHost"));
+  setAttribute(Qt::WA_NoSystemBackground);
+  window->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocus_(now); });
+  hide();
+}
+
+QWidget* DialogHost::top() const {
+  for (auto it = cards_.rbegin(); it != cards_.rend(); ++it)
+    if (it->widget) return it->widget;
+  return nullptr;
+}
+
+void DialogHost::push(QWidget* card, bool dismissible, std::function<void()> onDismiss) {
+  card->setParent(this);
+  cards_.push_back({card, dismissible, std::move(onDismiss)});
+  card->installEventFilter(this);
+  if (cards_.size() == 1) qApp->installEventFilter(this);
+  place_();
+  show();
+  raise();
+  card->show();
+  card->raise();
+  QWidget* first = card;
+  for (QWidget* child : card->findChildren<QWidget*>())
+    if (child->focusPolicy() & Qt::TabFocus && child->isEnabled()) {
+      first = child;
+      break;
+    }
+  card->setFocusPolicy(Qt::StrongFocus);
+  first->setFocus(Qt::PopupFocusReason);
+}
+
+void DialogHost::close(QWidget* card) {
+  auto it = std::find_if(cards_.begin(), cards_.end(), [card](const Card& c) { return c.widget == card; });
+  if (it == cards_.end()) return;
+  cards_.erase(it);
+  card->hide();
+  card->deleteLater();
+  if (cards_.empty()) {
+    qApp->removeEventFilter(this);
+    hide();
+  } else if (QWidget* next = top()) {
+    next->setFocus(Qt::PopupFocusReason);
+  }
+}
+
+void DialogHost::dismissTop_() {
+  if (cards_.empty() || !cards_.back().dismissible) return;
+  Card card = cards_.back();
+  if (card.onDismiss) card.onDismiss();
+  if (card.widget) close(card.widget);
+}
+
+void DialogHost::keepFocus_(QWidget* now) {
+  QWidget* card = top();
+  if (!card || !now || now->window() != window()) return;
+  if (card == now || card->isAncestorOf(now)) return;
+  card->setFocus(Qt::PopupFocusReason);
+}
+
+void DialogHost::place_() {
+  setGeometry(parentWidget()->rect());
+  for (const Card& card : cards_) {
+    if (!card.widget) continue;
+    const QSize room = size() - QSize(32, 32);
+    const QSize cardSize = card.widget->sizeHint().expandedTo(card.widget->minimumSizeHint()).boundedTo(room);
+    card.widget->setGeometry(
+        QRect(QPoint((width() - cardSize.width()) / 2, (height() - cardSize.height()) / 2), cardSize));
+  }
+}
+
+bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    place_();
+  } else if (event->type() == QEvent::KeyPress && !cards_.empty()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() == Qt::Key_Escape && widget && widget->window() == window()) {
+      dismissTop_();
+      return true;  // Escape never reaches the screen behind a dialog
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void DialogHost::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(0, 0, 0, 0x66));
+}
+
+void DialogHost::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  dismissTop_();
+}
+
+void showNote(QWidget* context, const std::string& text, const MessageTimings& timings) {
+  if (!onScreen(context)) return;
+  QWidget* window = context->window();
+  if (QLabel* old = currentNote(window)) {
+    old->hide();
+    old->deleteLater();
+    old->setObjectName(QString());
+  }
+  auto* note = new QLabel(window);
+  note->setObjectName(QStringLiteral("note"));
+  note->setTextFormat(Qt::PlainText);
+  note->setWordWrap(true);
+  note->setText(q(text));
+  note->setStyleSheet(QStringLiteral("QLabel { background: %1; color: #ffffff; border-radius: 6px; padding: 12px 16px; }")
+                          .arg(QColor::fromRgba(colors::text).name()));
+  note->setMaximumWidth(std::min(560, window->width() - 32));
+  note->adjustSize();
+  note->move((window->width() - note->width()) / 2, window->height() - note->height() - 24);
+  note->show();
+  note->raise();
+  QTimer::singleShot(timings.note, note, [note] {
+    note->setObjectName(QString());
+    note->deleteLater();
+  });
+}
+
+QLabel* currentNote(QWidget* context) {
+  if (!context) return nullptr;
+  return context->window()->findChild<QLabel*>(QStringLiteral("note"), Qt::FindDirectChildrenOnly);
+}
+
+Task<void> showError(QPointer<QWidget> context, const Strings& strings, std::string message) {
+  Completer<void> done;
+  if (!onScreen(context)) {
+    done.complete();
+    return done.task();
+  }
+  DialogHost* host = DialogHost::of(context);
+  QWidget* card = makeCard(host);
+  card->setObjectName(QStringLiteral("errorDialog"));
+  card->setMaximumWidth(560);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(24, 24, 24, 16);
+  auto* titleRow = new QHBoxLayout;
+  auto* icon = new QLabel(QStringLiteral("\u26A0"), card);
+  icon->setStyleSheet(QStringLiteral("color: #c0362c; font-size: 22px;"));
+  auto* title = new QLabel(card);
+  title->setTextFormat(Qt::PlainText);
+  title->setText(q(strings.call("ui.status.error")));
+  title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+  titleRow->addWidget(icon);
+  titleRow->addWidget(title, 1);
+  column->addLayout(titleRow);
+  auto* text = new QLabel(card);
+  text->setObjectName(QStringLiteral("errorText"));
+  text->setTextFormat(Qt::PlainText);
+  text->setWordWrap(true);
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  text->setText(q(message));
+  auto* scroll = new QScrollArea(card);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(text);
+  scroll->setMaximumHeight(360);
+  column->addWidget(scroll, 1);
+  auto* close = new QPushButton(q(strings.call("ui.close")), card);
+  column->addWidget(close, 0, Qt::AlignRight);
+  QObject::connect(close, &QPushButton::clicked, card, [host, card, done]() mutable {
+    host->close(card);
+    done.complete();
+  });
+  QObject::connect(card, &QObject::destroyed, host, [done]() mutable {
+    if (!done.isCompleted()) done.complete();
+  });
+  host->push(card, true, [done]() mutable { done.complete(); });
+  return done.task();
+}
+
+namespace detail {
+
+QWidget* openBusyCard(QWidget* context, const std::string& text, const std::string& cancelLabel,
+                      std::function<void()> onCancel) {
+  DialogHost* host = DialogHost::of(context);
+  QWidget* card = makeCard(host);
+  card->setObjectName(QStringLiteral("busyDialog"));
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(24, 24, 24, 16);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(16);
+  row->addWidget(new Spinner(card));
+  auto* label = new QLabel(card);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setText(q(text));
+  row->addWidget(label, 1);
+  column->addLayout(row);
+  auto* cancel = new QPushButton(q(cancelLabel), card);
+  cancel->setObjectName(QStringLiteral("busyCancel"));
+  cancel->setProperty("flat", true);
+  column->addWidget(cancel, 0, Qt::AlignRight);
+  QObject::connect(cancel, &QPushButton::clicked, card, [onCancel] { onCancel(); });
+  host->push(card, false);
+  return card;
+}
+
+void closeBusyCard(const std::shared_ptr<BusyRun>& run) {
+  if (!run->card) return;
+  QWidget* card = run->card;
+  run->card = nullptr;
+  if (auto* host = qobject_cast<DialogHost*>(card->parentWidget())) host->close(card);
+}
+
+Task<void> restBusy(std::shared_ptr<BusyRun> run, MessageTimings timings) {
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(timings.now() - run->started);
+  if (elapsed < timings.busyMinimum) co_await delay(timings.busyMinimum - elapsed);
+}
+
+}  // namespace detail
+
+}  // namespace app

@@ -1,0 +1,160 @@
+#include "app/ui/messages.h"
+
+#include "app/base/assets.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A shown window with one field behind the dialogs.
+struct Window {
+  QWidget window;
+  QLineEdit* field = new QLineEdit(&window);
+  Strings strings = Strings::load(resourceAssets(), "en");
+  Window() {
+    window.resize(800, 600);
+    window.show();
+    window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&window);
+  }
+  // Where a key typed now goes.
+  QWidget* keyTarget() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus : host()->top();
+  }
+  DialogHost* host() { return DialogHost::of(&window); }
+};
+
+TEST(Notes, ANewNoteReplacesTheOneShowingAndVanishesByItself) {
+  Window w;
+  MessageTimings timings;
+  timings.note = 100ms;
+  showNote(w.field, "<b>first</b>", timings);
+  QLabel* first = currentNote(&w.window);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->textFormat(), Qt::PlainText);
+  showNote(w.field, "second", timings);
+  ASSERT_NE(currentNote(&w.window), nullptr);
+  EXPECT_EQ(currentNote(&w.window)->text(), QStringLiteral("second"));
+  EXPECT_TRUE(first->isHidden());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return currentNote(&w.window) == nullptr; }, 2000));
+  QWidget hidden;
+  showNote(&hidden, "nobody sees this", timings);
+  EXPECT_EQ(currentNote(&hidden), nullptr);
+}
+
+TEST(ErrorDialog, ShowsTheMessageAsSelectablePlainTextAndClosesByButtonOrEscape) {
+  Window w;
+  Task<void> shown = showError(&w.window, w.strings, "<b>A</b> failed");
+  ASSERT_EQ(w.host()->depth(), 1);
+  auto* text = w.host()->top()->findChild<QLabel*>(QStringLiteral("errorText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), QStringLiteral("<b>A</b> failed"));
+  EXPECT_EQ(text->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+  QTest::keyClick(w.keyTarget(), Qt::Key_Escape);
+  EXPECT_EQ(w.host()->depth(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isDone(); }, 1000));
+
+  Task<void> again = showError(&w.window, w.strings, "again");
+  auto* close = w.host()->top()->findChild<QPushButton*>();
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->text(), QStringLiteral("Close"));
+  QTest::mouseClick(close, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return again.isDone(); }, 1000));
+
+  QWidget hidden;
+  Task<void> none = showError(&hidden, w.strings, "nobody sees this");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return none.isDone(); }, 1000));
+}
+
+TEST(DialogHost, KeepsTheFocusInTheTopCardAndATapOutsideDismissesIt) {
+  Window w;
+  Task<void> shown = showError(&w.window, w.strings, "message");
+  QWidget* card = w.host()->top();
+  w.window.activateWindow();
+  w.field->setFocus();
+  QApplication::processEvents();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_TRUE(card == QApplication::focusWidget() || card->isAncestorOf(QApplication::focusWidget()));
+  QTest::mouseClick(w.host(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(w.host()->depth(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isDone(); }, 1000));
+}
+
+// A busy run over a task completed by hand, with a stopwatch set by the test.
+struct BusyFixture {
+  Window w;
+  Completer<int> work;
+  std::chrono::steady_clock::time_point fake = std::chrono::steady_clock::now();
+  int cancels = 0, starts = 0;
+  MessageTimings timings;
+  BusyFixture() { timings.now = [this] { return fake; }; }
+  Task<std::optional<int>> run() {
+    return busy<int>(
+        &w.window, "Importing", [this] { ++starts; return work.task(); }, "Cancel", [this] { ++cancels; }, timings);
+  }
+  bool open() { return w.host()->depth() == 1; }
+};
+
+TEST(Busy, AQuickTaskKeepsTheDialogForTheLeastTimeThenYieldsItsResult) {
+  BusyFixture f;
+  Task<std::optional<int>> result = f.run();
+  EXPECT_TRUE(f.open());
+  EXPECT_EQ(f.starts, 0);  // the task starts after the dialog is up
+  EXPECT_TRUE(QTest::qWaitFor([&] { return f.starts == 1; }, 1000));
+  f.fake += 100ms;
+  f.work.complete(7);
+  const auto completed = std::chrono::steady_clock::now();
+  QTest::qWait(100);
+  EXPECT_TRUE(f.open());
+  EXPECT_FALSE(result.isDone());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return result.isDone(); }, 3000));
+  EXPECT_GE(std::chrono::steady_clock::now() - completed, 450ms);  // the rest of 600 ms
+  EXPECT_EQ(result.result(), std::optional<int>(7));
+  EXPECT_FALSE(f.open());
+}
+
+TEST(Busy, ASlowTaskClosesAtOnceAndAFailureReachesTheCaller) {
+  BusyFixture f;
+  Task<std::optional<int>> result = f.run();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return f.starts == 1; }, 1000));
+  f.fake += 2s;
+  f.work.failWith(std::runtime_error("broken"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return result.isDone(); }, 200));
+  EXPECT_FALSE(f.open());
+  EXPECT_THROW(result.result(), std::runtime_error);
+}
+
+TEST(Busy, CancelYieldsNoneOnceAndEscapeOrATapOutsideDoNothing) {
+  BusyFixture f;
+  Task<std::optional<int>> result = f.run();
+  QTest::keyClick(f.w.keyTarget(), Qt::Key_Escape);
+  QTest::mouseClick(f.w.host(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(f.open());
+  auto* cancel = f.w.host()->top()->findChild<QPushButton*>(QStringLiteral("busyCancel"));
+  ASSERT_NE(cancel, nullptr);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_FALSE(f.open());
+  EXPECT_EQ(f.cancels, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return result.isDone(); }, 200));
+  EXPECT_EQ(result.result(), std::nullopt);
+  f.work.complete(7);  // a late result changes nothing
+  QTest::qWait(50);
+  EXPECT_EQ(result.result(), std::nullopt);
+  EXPECT_EQ(f.cancels, 1);
+  EXPECT_EQ(f.starts, 0);  // cancelled before the first frame: the task never started
+}
+
+}  // namespace
+}  // namespace app
