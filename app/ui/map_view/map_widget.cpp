@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
+#include <set>
 
+#include "app/ui/map_view/map_circles.h"
 #include "app/ui/map_view/map_colors.h"
 #include "app/ui/map_view/map_lines.h"
 
@@ -83,12 +85,16 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
     bool* value = s.value;
     connect(box, &QCheckBox::toggled, this, [this, value](bool on) {
       *value = on;
-      update();
+      rebuild();
     });
     column->addWidget(box);
   }
   layersPanel_->hide();
   placeOverlays();
+  settleTimer_.setSingleShot(true);
+  settleTimer_.setInterval(120);
+  connect(&settleTimer_, &QTimer::timeout, this, &MapWidget::invalidateLayers);
+  rebuild();
   setTileSource(std::make_unique<TileSource>(TileSettings::fromEnvironment()));
 }
 
@@ -125,7 +131,10 @@ void MapWidget::placeOverlays() {
 
 void MapWidget::rebuild() {
   scheduleFit();
-  update();
+  markers_ = markers();
+  networkLines_ = showNetwork ? networkLines(state_, showSolution) : std::vector<MapLine>();
+  circles_ = coverCircles(state_, showSolution);
+  invalidateLayers();
 }
 
 void MapWidget::scheduleFit() {
@@ -193,12 +202,57 @@ std::vector<MapWidget::Marker> MapWidget::markers() const {
 }
 
 std::optional<std::string> MapWidget::markerAt(QPointF point) const {
-  auto all = markers();
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+  for (auto it = markers_.rbegin(); it != markers_.rend(); ++it) {
     QPointF c = camera_.toScreen(it->position);
     if (std::abs(point.x() - c.x()) <= markerBox / 2 && std::abs(point.y() - c.y()) <= markerBox / 2) return it->id;
   }
   return std::nullopt;
+}
+
+void MapWidget::invalidateLayers() {
+  layersValid_ = false;
+  update();
+}
+
+const QImage& MapWidget::sprite(const QColor& fill, bool selected) {
+  const quint64 key = (static_cast<quint64>(fill.rgba()) << 1) | (selected ? 1 : 0);
+  auto it = sprites_.find(key);
+  if (it != sprites_.end()) return it->second;
+  // The symbol with its halo, drawn once per look and reused for every node.
+  const double r = symbolRadius + (selected ? 2 : 0);
+  const int side = static_cast<int>(std::ceil(2 * r + 6));
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(colors::halo, 2));
+  p.setBrush(fill);
+  p.drawEllipse(QPointF(side / 2.0, side / 2.0), r, r);
+  return sprites_.emplace(key, std::move(image)).first->second;
+}
+
+void MapWidget::renderLayers(QPainter& p, const MapCamera& camera) {
+  p.setRenderHint(QPainter::Antialiasing);
+  if (showNetwork)
+    for (const MapLine& line : networkLines_) paintLine(p, line, camera);
+  if (showCover) {
+    for (const CoverCircle& c : circles_) {
+      const QPointF at = camera.toScreen(c.center);
+      // Metres to pixels at the circle's latitude.
+      const double px = c.radiusMetres / (40075016.686 * std::cos(c.center.lat * M_PI / 180)) * camera.worldSize();
+      p.setPen(QPen(c.border, c.borderWidth));
+      p.setBrush(c.fill);
+      p.drawEllipse(at, px, px);
+    }
+  }
+  const QRectF area(QPointF(-20, -20), camera.size + QSizeF(40, 40));
+  for (const Marker& m : markers_) {
+    const QPointF c = camera.toScreen(m.position);
+    if (!area.contains(c)) continue;
+    const bool selected = state_.selectedNode == m.id || state_.edgeStart == m.id;
+    const QImage& image = sprite(colors::roleColor(m.roles), selected);
+    p.drawImage(QPointF(c.x() - image.width() / 2.0, c.y() - image.height() / 2.0), image);
+  }
 }
 
 void MapWidget::paintEvent(QPaintEvent*) {
@@ -213,21 +267,19 @@ void MapWidget::paintEvent(QPaintEvent*) {
     for (const TilePlacement& t : placements)
       if (const QImage* image = tiles_->tile({t.z, t.x, t.y})) p.drawImage(t.rect, *image);
   }
-  p.setRenderHint(QPainter::Antialiasing);
-  if (showNetwork) {
-    networkLines_ = networkLines(state_, showSolution);
-    for (const MapLine& line : networkLines_) paintLine(p, line);
-  } else {
-    networkLines_.clear();
+  // The layers above the tiles are rendered again only when their inputs or the
+  // zoom change; a pan moves the cached image and re-renders once it settles.
+  if (!layersValid_ || layersCamera_.zoom != camera_.zoom || layersCamera_.size != camera_.size) {
+    layers_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    layers_.fill(Qt::transparent);
+    QPainter lp(&layers_);
+    renderLayers(lp, camera_);
+    layersCamera_ = camera_;
+    layersValid_ = true;
   }
-  for (const Marker& m : markers()) {
-    QPointF c = camera_.toScreen(m.position);
-    if (!rect().adjusted(-20, -20, 20, 20).contains(c.toPoint())) continue;
-    bool selected = state_.selectedNode == m.id || state_.edgeStart == m.id;
-    p.setPen(QPen(colors::halo, 2));
-    p.setBrush(colors::roleColor(m.roles));
-    p.drawEllipse(c, symbolRadius + (selected ? 2 : 0), symbolRadius + (selected ? 2 : 0));
-  }
+  const QPointF shift = camera_.toScreen(layersCamera_.center) - QPointF(width() / 2.0, height() / 2.0);
+  p.drawImage(shift, layers_);
+  if (shift != QPointF(0, 0)) settleTimer_.start();
   // Attribution at the bottom left.
   QString credit = QStringLiteral("© ") + text("ui.osm.contributors").remove(QStringLiteral("© "));
   QFont f = font();
@@ -239,10 +291,10 @@ void MapWidget::paintEvent(QPaintEvent*) {
   p.drawText(box, Qt::AlignCenter, credit);
 }
 
-void MapWidget::paintLine(QPainter& p, const MapLine& line) const {
+void MapWidget::paintLine(QPainter& p, const MapLine& line, const MapCamera& camera) const {
   QPolygonF screen;
   screen.reserve(static_cast<qsizetype>(line.points.size()));
-  for (GeoPoint g : line.points) screen << camera_.toScreen(g);
+  for (GeoPoint g : line.points) screen << camera.toScreen(g);
   if (screen.size() < 2) return;
   p.setBrush(Qt::NoBrush);
   if (line.borderWidth > 0) {  // the border is a wider stroke beneath

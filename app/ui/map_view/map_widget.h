@@ -2,9 +2,11 @@
 // The map pane: the scenario's nodes and network over the camera, with the
 // pointer gestures (drag, wheel and double-click zoom about the pointer), the
 // ground tap that feeds the tools, the zoom box and the layer panel.
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "app/app_state.h"
 #include "app/ui/map_view/map_camera.h"
+#include "app/ui/map_view/map_circles.h"
 #include "app/ui/map_view/map_lines.h"
 #include "app/ui/map_view/map_tiles.h"
 
@@ -40,6 +43,8 @@ class MapWidget : public QWidget {
   // The node whose 44x44 box holds `point`, topmost first.
   std::optional<std::string> markerAt(QPointF point) const;
   void fitProblem();
+  // Renders the layers above the tiles again at the next paint.
+  void invalidateLayers();
   void zoomStep(double delta);  // the same centre, zoom ± 1
 
  signals:
@@ -68,7 +73,9 @@ class MapWidget : public QWidget {
   void groundTap(QPointF point);
   std::vector<Marker> markers() const;  // in drawing order
   void placeOverlays();
-  void paintLine(QPainter& p, const MapLine& line) const;
+  void paintLine(QPainter& p, const MapLine& line, const MapCamera& camera) const;
+  void renderLayers(QPainter& p, const MapCamera& camera);
+  const QImage& sprite(const QColor& fill, bool selected);
   QString text(const char* key) const;
 
   AppState& state_;
@@ -84,7 +91,14 @@ class MapWidget : public QWidget {
   QToolButton* layersButton_ = nullptr;
   QFrame* layersPanel_ = nullptr;
   std::unique_ptr<TileSource> tiles_;
-  std::vector<MapLine> networkLines_;  // as last painted, for hits
+  std::vector<MapLine> networkLines_;  // as last built, for hits
+  std::vector<Marker> markers_;        // in drawing order
+  std::vector<CoverCircle> circles_;
+  std::map<quint64, QImage> sprites_;
+  QImage layers_;  // lines, circles and symbols at layersCamera_
+  MapCamera layersCamera_;
+  bool layersValid_ = false;
+  QTimer settleTimer_;
 };
 
 }  // namespace app::map

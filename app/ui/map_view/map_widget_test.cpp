@@ -170,6 +170,11 @@ TEST_F(MapWidgetTest, ADragPansWithoutTapping) {
   EXPECT_NEAR(after.x() - before.x(), 60, 1e-6);
   EXPECT_NEAR(after.y() - before.y(), 30, 1e-6);
   EXPECT_EQ(s.scenario().nodes().size(), 3u);
+  // The moved symbols show where the camera now puts them, cached or not.
+  const QPoint c1 = at({52.60, 13.50});
+  EXPECT_EQ(w.grab().toImage().pixelColor(c1), QColor(0x1D, 0x5F, 0xD1));
+  QTest::qWait(200);  // the layers settle and render again
+  EXPECT_EQ(w.grab().toImage().pixelColor(c1), QColor(0x1D, 0x5F, 0xD1));
 }
 
 TEST_F(MapWidgetTest, TheGroundShowsWhereNoTileIsDrawn) {

@@ -1,0 +1,94 @@
+// Prints the median times of the map pane's full render, pan frame and hover
+// hit test with 5,000 nodes and 10,000 network edges in an 864 x 820 px view.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/base/assets.h"
+#include "app/ui/map_view/map_widget.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double medianMs(int runs, const std::function<void()>& step) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = Clock::now();
+    step();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  std::nth_element(ms.begin(), ms.begin() + runs / 2, ms.end());
+  return ms[static_cast<std::size_t>(runs / 2)];
+}
+
+std::string scenarioText(int nodes, int edges) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> lat(52.0, 52.8), lon(12.8, 14.0);
+  std::string text = R"({"format": "carvanta", "version": 1, "id": "b", "name": "B",
+    "units": {"distance": "km", "time": "min"}, "matrix": {"matrixSource": "beeline"}, "nodes": [)";
+  for (int i = 0; i < nodes; ++i) {
+    if (i) text += ",";
+    text += R"({"id": "N)" + std::to_string(i) + R"(", "name": "Node )" + std::to_string(i) + R"(", "coordinates": [)" +
+            std::to_string(lat(random)) + ", " + std::to_string(lon(random)) + R"(], "roles": [")" +
+            (i % 5 == 0 ? "supplier" : "customer") + R"("], "demand": 1})";
+  }
+  text += R"(], "networks": {"net": {"edges": [)";
+  std::uniform_int_distribution<int> pick(0, nodes - 1);
+  for (int i = 0; i < edges; ++i) {
+    if (i) text += ",";
+    text += R"({"from": "N)" + std::to_string(pick(random)) + R"(", "to": "N)" + std::to_string(pick(random)) + "\"}";
+  }
+  text += R"(]}}, "problems": [{"name": "T", "type": "tpp", "network": "net"}]})";
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("CARV_TILE_URL", "");
+  QApplication application(argc, argv);
+  QTemporaryDir dir;
+  QSettings prefs(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+  app::MemorySecretStore secrets;
+  app::AppState state(app::Strings::load(app::resourceAssets(), "en"), prefs, secrets);
+  state.openScenario(app::Scenario::parse(scenarioText(5000, 10000)));
+  state.chooseProblem("T");
+
+  app::map::MapWidget map(state);
+  map.resize(864, 820);
+  map.show();
+  QApplication::processEvents();
+  QImage frame(864, 820, QImage::Format_ARGB32_Premultiplied);
+  auto render = [&] {
+    QPainter p(&frame);
+    map.render(&p);
+  };
+  render();
+  const double full = medianMs(15, render);
+  app::map::MapCamera camera = map.camera();
+  double dx = 0;
+  const double pan = medianMs(15, [&] {
+    camera.panBy({dx += 3, 0});
+    map.setCamera(camera);
+    render();
+  });
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> x(0, 864), y(0, 820);
+  const double hover = medianMs(101, [&] { (void)map.markerAt({x(random), y(random)}); });
+  std::printf(
+      "map 5000 nodes, 10000 edges, 864x820: full render %.1f ms, pan frame %.1f ms, hover hit %.2f ms (medians)\n",
+      full, pan, hover);
+  return 0;
+}
