@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -44,11 +45,22 @@ std::string scenarioText(int nodes, int edges) {
             (i % 5 == 0 ? "supplier" : "customer") + R"("], "demand": 1})";
   }
   text += R"(], "networks": {"net": {"edges": [)";
-  std::uniform_int_distribution<int> pick(0, nodes - 1);
-  for (int i = 0; i < edges; ++i) {
-    if (i) text += ",";
-    text += R"({"from": "N)" + std::to_string(pick(random)) + R"(", "to": "N)" + std::to_string(pick(random)) + "\"}";
+  // A road-like network: each node joined to near ones (its next nodes in a
+  // west-to-east order of nodes), not across the whole map.
+  std::vector<std::pair<double, int>> order;
+  std::mt19937 again(7);
+  for (int i = 0; i < nodes; ++i) {
+    double la = lat(again), lo = lon(again);
+    order.emplace_back(std::floor(la * 20) * 100 + lo, i);  // bands of latitude, west to east inside
   }
+  std::sort(order.begin(), order.end());
+  int made = 0;
+  for (int step = 1; made < edges; ++step)
+    for (int k = 0; k + step < nodes && made < edges; k += 1, ++made) {
+      if (made) text += ",";
+      text += R"({"from": "N)" + std::to_string(order[static_cast<std::size_t>(k)].second) + R"(", "to": "N)" +
+              std::to_string(order[static_cast<std::size_t>(k + step)].second) + "\"}";
+    }
   text += R"(]}}, "problems": [{"name": "T", "type": "tpp", "network": "net"}]})";
   return text;
 }
@@ -76,7 +88,15 @@ int main(int argc, char** argv) {
     map.render(&p);
   };
   render();
-  const double full = medianMs(15, render);
+  const double full = medianMs(15, [&] {
+    map.invalidateLayers();
+    render();
+  });
+  // A change of the state: symbols, lines and circles built anew, then rendered.
+  const double change = medianMs(9, [&] {
+    state.selectNode(std::string("N17"));
+    render();
+  });
   app::map::MapCamera camera = map.camera();
   double dx = 0;
   const double pan = medianMs(15, [&] {
@@ -88,7 +108,9 @@ int main(int argc, char** argv) {
   std::uniform_real_distribution<double> x(0, 864), y(0, 820);
   const double hover = medianMs(101, [&] { (void)map.markerAt({x(random), y(random)}); });
   std::printf(
-      "map 5000 nodes, 10000 edges, 864x820: full render %.1f ms, pan frame %.1f ms, hover hit %.2f ms (medians)\n",
-      full, pan, hover);
+      "map 5000 nodes, 10000 edges, 864x820: full render %.1f ms, state change with rebuild %.1f ms, pan frame %.1f "
+      "ms, "
+      "hover hit %.2f ms (medians)\n",
+      full, change, pan, hover);
   return 0;
 }

@@ -233,8 +233,7 @@ const QImage& MapWidget::sprite(const QColor& fill, bool selected) {
 
 void MapWidget::renderLayers(QPainter& p, const MapCamera& camera) {
   p.setRenderHint(QPainter::Antialiasing);
-  if (showNetwork)
-    for (const MapLine& line : networkLines_) paintLine(p, line, camera);
+  if (showNetwork) paintLines(p, networkLines_, camera);
   if (showCover) {
     for (const CoverCircle& c : circles_) {
       const QPointF at = camera.toScreen(c.center);
@@ -289,6 +288,43 @@ void MapWidget::paintEvent(QPaintEvent*) {
   p.fillRect(box, QColor(255, 255, 255, 200));
   p.setPen(QColor(0x44, 0x4C, 0x58));
   p.drawText(box, Qt::AlignCenter, credit);
+}
+
+void MapWidget::paintLines(QPainter& p, const std::vector<MapLine>& lines, const MapCamera& camera) const {
+  // Runs of solid lines of one look share their pens: all borders of the run,
+  // then all strokes, in two batched calls.
+  const QRectF view = QRectF(QPointF(0, 0), camera.size).adjusted(-10, -10, 10, 10);
+  auto same = [](const MapLine& a, const MapLine& b) {
+    return !a.dashed && !b.dashed && a.width == b.width && a.color == b.color && a.borderWidth == b.borderWidth &&
+           a.borderColor == b.borderColor;
+  };
+  for (std::size_t i = 0; i < lines.size();) {
+    std::size_t j = i + 1;
+    while (j < lines.size() && same(lines[i], lines[j])) ++j;
+    if (lines[i].dashed) {
+      for (std::size_t k = i; k < j; ++k) paintLine(p, lines[k], camera);
+      i = j;
+      continue;
+    }
+    std::vector<QLineF> segments;
+    for (std::size_t k = i; k < j; ++k) {
+      const auto& points = lines[k].points;
+      for (std::size_t n = 0; n + 1 < points.size(); ++n) {
+        QLineF segment(camera.toScreen(points[n]), camera.toScreen(points[n + 1]));
+        if (view.intersects(QRectF(segment.p1(), segment.p2()).normalized().adjusted(-1, -1, 1, 1)))
+          segments.push_back(segment);
+      }
+    }
+    const MapLine& look = lines[i];
+    p.setBrush(Qt::NoBrush);
+    if (look.borderWidth > 0) {
+      p.setPen(QPen(look.borderColor, look.width + 2 * look.borderWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLines(segments.data(), static_cast<int>(segments.size()));
+    }
+    p.setPen(QPen(look.color, look.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLines(segments.data(), static_cast<int>(segments.size()));
+    i = j;
+  }
 }
 
 void MapWidget::paintLine(QPainter& p, const MapLine& line, const MapCamera& camera) const {

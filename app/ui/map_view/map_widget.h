@@ -74,6 +74,7 @@ class MapWidget : public QWidget {
   std::vector<Marker> markers() const;  // in drawing order
   void placeOverlays();
   void paintLine(QPainter& p, const MapLine& line, const MapCamera& camera) const;
+  void paintLines(QPainter& p, const std::vector<MapLine>& lines, const MapCamera& camera) const;
   void renderLayers(QPainter& p, const MapCamera& camera);
   const QImage& sprite(const QColor& fill, bool selected);
   QString text(const char* key) const;
