@@ -3,6 +3,8 @@
 #include <QLineF>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "app/app_state.h"
 #include "app/ui/map_view/map_colors.h"
@@ -20,13 +22,15 @@ std::vector<MapLine> networkLines(AppState& state, bool showSolution) {
   for (int i = 0; i < static_cast<int>(edges.size()); ++i)
     if (!(selectedExists && *state.selectedEdge == i)) order.push_back(i);
   if (selectedExists) order.push_back(*state.selectedEdge);
-  const Scenario& scenario = state.scenario();
+  // One look-up table of positions, not a search of the node list per edge end.
+  std::unordered_map<std::string, GeoPoint> positions;
+  for (const Node& n : state.scenario().nodes()) positions.emplace(n.id(), n.position());
   for (int i : order) {
-    auto from = scenario.node(edges[static_cast<std::size_t>(i)].from());
-    auto to = scenario.node(edges[static_cast<std::size_t>(i)].to());
-    if (!from || !to) continue;
+    auto from = positions.find(edges[static_cast<std::size_t>(i)].from());
+    auto to = positions.find(edges[static_cast<std::size_t>(i)].to());
+    if (from == positions.end() || to == positions.end()) continue;
     MapLine line;
-    line.points = state.edgePoints(from->position(), to->position());
+    line.points = state.edgePoints(from->second, to->second);
     line.hit = i;
     if (selectedExists && *state.selectedEdge == i) {
       line.width = 5, line.color = colors::selection, line.borderWidth = 1;
