@@ -48,8 +48,10 @@ TEST(GeneratorSolve, TheBackendTakesEveryModulesScenario) {
     try {
       const ProblemAnswer answer = solve(doc);
       if (m->id == "multistagewlp") {
-        // Warehouses of about 150 each on the sparse generated network: the backend
-        // often finds no plan that serves every customer. An answer, not a refusal.
+        // Warehouses and edges of about 150 each on the sparse generated network do not
+        // always carry the whole demand, even both ways; the generator then keeps its
+        // depth-first orientation and no plan serves every customer (checked against a
+        // maximum flow with the warehouse capacities). An answer, not a refusal.
         EXPECT_TRUE(answer.status == "solution" || answer.status == "noSolution") << answer.message;
         continue;
       }
