@@ -166,7 +166,10 @@ std::optional<SolutionAnalysis> AppState::analysis() {
       JsonArray roles;
       roles.push("candidate");
       record.set("roles", roles);
-      found.emplace(id, Node(record, std::nullopt));
+      // A named empty variant: GCC 12 at -O2 misreads a temporary one here as used
+      // uninitialised.
+      const VariantId noVariant;
+      found.emplace(id, Node(record, noVariant));
     }
     return SolutionAnalysis::ofLocations(scenario_, v.spec, v.parameters, results, found);
   }

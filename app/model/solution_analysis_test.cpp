@@ -220,7 +220,10 @@ TEST(SolutionAnalysis, FoundLocationsOfAContinuousProblem) {
   for (const char* id : {"F1", "F2"}) {
     JsonObject n = readJson(R"({"coordinates": [0, 0], "roles": ["candidate"]})").asObject();
     n.set("id", id);
-    found.emplace(id, Node(n, std::nullopt));
+    // A named empty variant: GCC 12 at -O2 misreads a temporary one here as used
+    // uninitialised.
+    const VariantId noVariant;
+    found.emplace(id, Node(n, noVariant));
   }
   const auto a = SolutionAnalysis::ofLocations(s, moduleFor("contpmedian"), JsonObject(), results(fixtures::contpmedian),
                                                found);
