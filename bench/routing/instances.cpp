@@ -1,5 +1,6 @@
 #include "instances.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -73,13 +74,15 @@ Instance readTsplib(std::ifstream& in, const std::string& path) {
   if (keys["EDGE_WEIGHT_TYPE"] != "EUC_2D") throw std::runtime_error(path + ": only EUC_2D is read");
   inst.name = keys["NAME"];
   inst.dist = euclidean(xy, 1.0, false);  // TSPLIB nint
+  inst.xy = xy;
   if (keys.count("CAPACITY")) {
     inst.kind = "cvrp";
     inst.capacity = std::stoll(keys["CAPACITY"]);
     const auto k = inst.name.rfind("-k");
     inst.vehicles = k == std::string::npos ? 1 : std::stoi(inst.name.substr(k + 2));
-    // The X set has an unlimited fleet (its k is the fewest routes): twice k leaves room.
-    if (inst.name.rfind("X-", 0) == 0) inst.vehicles *= 2;
+    // The X set has an unlimited fleet (its k is the fewest routes, and some best-known
+    // solutions use more): one vehicle per customer leaves the count free.
+    if (inst.name.rfind("X-", 0) == 0) inst.vehicles = std::max(1, static_cast<int>(xy.size()) - 1);
   } else {
     inst.kind = "tsp";
     inst.demand.assign(xy.size(), 0);
@@ -117,6 +120,7 @@ Instance readSolomon(std::ifstream& in, const std::string& first) {
     inst.service.push_back(static_cast<int64_t>(service) * inst.scale);
   }
   inst.dist = euclidean(xy, static_cast<double>(inst.scale), true);
+  inst.xy = xy;
   return inst;
 }
 
@@ -142,6 +146,7 @@ Instance readLiLim(std::ifstream& in, const std::string& first, const std::strin
     if (demand > 0 && delivery > 0) inst.pairs.emplace_back(static_cast<int>(id), static_cast<int>(delivery));
   }
   inst.dist = euclidean(xy, static_cast<double>(inst.scale), true);
+  inst.xy = xy;
   return inst;
 }
 

@@ -17,6 +17,7 @@ struct Instance {
   int64_t capacity = 0;
   int64_t scale = 1;  // distances, times and windows are multiplied by this and rounded
   std::vector<std::vector<int64_t>> dist;  // scaled
+  std::vector<std::pair<double, double>> xy;  // coordinates as read
   std::vector<int64_t> demand;
   std::vector<std::pair<int64_t, int64_t>> window;  // scaled; empty without windows
   std::vector<int64_t> service;                     // scaled

@@ -4,6 +4,7 @@
 //
 //   routing_bench [--time SECONDS] [--work MOVES] FILE...
 //   routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS]
+//   either with [--routes DIR]: each solution also goes to DIR/<instance>.sol
 //
 // With --all it solves every instance of the shared reference sets (Solomon, Li & Lim,
 // TSPLIB, CVRPLIB A and X) at 1 s and at 10 s (or at the given --time only), N solves at
@@ -16,7 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,7 +35,54 @@ struct Outcome {
   int64_t distance = 0;  // scaled, fixed costs taken out
   int vehicles = 0;
   double seconds = 0;
+  std::vector<std::vector<int>> routes;  // node numbers in visiting order, depot left out
+  double cost = 0;                       // distance in the instance's own measure
 };
+
+// The distance of the routes as the instance's best-known values count it: the rounded
+// matrix for TSPLIB and CVRPLIB, real Euclidean distance for the time-window sets.
+double routesCost(const bench::Instance& in, const std::vector<std::vector<int>>& routes) {
+  const bool real = in.kind == "vrptw" || in.kind == "pdptw";
+  auto arc = [&in, real](int a, int b) {
+    if (!real) return static_cast<double>(in.dist[static_cast<size_t>(a)][static_cast<size_t>(b)]);
+    const auto& p = in.xy[static_cast<size_t>(a)];
+    const auto& q = in.xy[static_cast<size_t>(b)];
+    return std::hypot(p.first - q.first, p.second - q.second);
+  };
+  double total = 0;
+  for (const auto& route : routes) {
+    int previous = in.depot;
+    for (int node : route) total += arc(previous, node), previous = node;
+    total += arc(previous, in.depot);
+  }
+  return total;
+}
+
+std::string costText(const bench::Instance& in, const Outcome& outcome) {
+  char buffer[48];
+  if (in.kind == "vrptw" || in.kind == "pdptw")
+    std::snprintf(buffer, sizeof buffer, "%.2f", outcome.cost);
+  else
+    std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(std::llround(outcome.cost)));
+  return buffer;
+}
+
+// Writes routes in CVRPLIB's solution layout: "Route #r: i j ..." per used vehicle, then "Cost V".
+bool writeSolution(const std::filesystem::path& folder, const bench::Instance& in, const Outcome& outcome) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::ofstream out(folder / (in.name + ".sol"));
+  if (!out) return false;
+  int number = 0;
+  for (const auto& route : outcome.routes) {
+    out << "Route #" << ++number << ":";
+    for (int node : route) out << ' ' << node;
+    out << '\n';
+  }
+  out << "Cost " << costText(in, outcome) << '\n';
+  return static_cast<bool>(out.flush());
+}
+
 
 Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work) {
   using namespace routing;
@@ -104,8 +154,17 @@ Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work) {
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!solution) return outcome;
   outcome.found = true;
-  for (int v = 0; v < vehicles; ++v) outcome.vehicles += model.IsVehicleUsed(*solution, v) ? 1 : 0;
+  for (int v = 0; v < vehicles; ++v) {
+    if (!model.IsVehicleUsed(*solution, v)) continue;
+    ++outcome.vehicles;
+    std::vector<int> route;
+    for (int64_t index = solution->Value(model.NextVar(model.Start(v))); !model.IsEnd(index);
+         index = solution->Value(model.NextVar(index)))
+      route.push_back(manager.IndexToNode(index));
+    outcome.routes.push_back(std::move(route));
+  }
   outcome.distance = solution->ObjectiveValue() - fixedCost * outcome.vehicles;
+  outcome.cost = routesCost(in, outcome.routes);
   return outcome;
 }
 
@@ -126,8 +185,7 @@ struct Run {
 };
 
 double gapOf(const Run& run) {
-  const double objective = static_cast<double>(run.outcome.distance) / static_cast<double>(run.instance.scale);
-  return 100.0 * (objective - run.best->value) / run.best->value;
+  return 100.0 * (run.outcome.cost - run.best->value) / run.best->value;
 }
 
 std::vector<std::string> instanceFiles(const std::filesystem::path& folder) {
@@ -141,7 +199,7 @@ std::vector<std::string> instanceFiles(const std::filesystem::path& folder) {
   return files;
 }
 
-int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits) {
+int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits, const std::string& routes) {
   std::vector<Run> runs;
   for (const Family& family : kFamilies)
     for (const std::string& file : instanceFiles(std::filesystem::path(root) / family.folder)) {
@@ -169,6 +227,10 @@ int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits
         for (size_t k = next++; k < runs.size(); k = next++) runs[k].outcome = solve(runs[k].instance, limit, 0);
       });
     for (std::thread& worker : workers) worker.join();
+    if (!routes.empty())
+      for (const Run& run : runs)
+        if (run.outcome.found && !writeSolution(routes, run.instance, run.outcome))
+          std::fprintf(stderr, "%s: cannot write its solution under %s\n", run.instance.name.c_str(), routes.c_str());
     std::printf("\n== time limit %lld s, one thread per solve, %d at a time\n", static_cast<long long>(limit), jobs);
     std::printf("%-12s %-9s %5s %4s %12s %14s %8s %7s\n", "instance", "family", "n", "veh", "value", "best known",
                 "gap %", "time s");
@@ -180,9 +242,7 @@ int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits
         bestText = (run.best->vehicles ? std::to_string(*run.best->vehicles) + "/" : std::string()) + buffer;
       }
       if (run.outcome.found) {
-        std::snprintf(buffer, sizeof buffer, "%.3f",
-                      static_cast<double>(run.outcome.distance) / static_cast<double>(run.instance.scale));
-        value = buffer;
+        value = costText(run.instance, run.outcome);
         vehicles = std::to_string(run.outcome.vehicles);
         if (run.best) {
           std::snprintf(buffer, sizeof buffer, "%.2f", gapOf(run));
@@ -227,6 +287,7 @@ int main(int argc, char** argv) {
   bool all = false, timeGiven = false;
   int jobs = 1;
   std::string root = "/work/shared/bench/instances";
+  std::string routes;
   std::vector<std::string> files;
   for (int k = 1; k < argc; ++k) {
     if (!std::strcmp(argv[k], "--time") && k + 1 < argc) seconds = std::stoll(argv[++k]), timeGiven = true;
@@ -234,13 +295,14 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[k], "--all")) all = true;
     else if (!std::strcmp(argv[k], "--instances") && k + 1 < argc) root = argv[++k];
     else if (!std::strcmp(argv[k], "--jobs") && k + 1 < argc) jobs = std::stoi(argv[++k]);
+    else if (!std::strcmp(argv[k], "--routes") && k + 1 < argc) routes = argv[++k];
     else files.emplace_back(argv[k]);
   }
-  if (all) return runAll(root, jobs, timeGiven ? std::vector<int64_t>{seconds} : std::vector<int64_t>{1, 10});
+  if (all) return runAll(root, jobs, timeGiven ? std::vector<int64_t>{seconds} : std::vector<int64_t>{1, 10}, routes);
   if (files.empty()) {
     std::fprintf(stderr,
-                 "usage: routing_bench [--time SECONDS] [--work MOVES] FILE...\n"
-                 "       routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS]\n");
+                 "usage: routing_bench [--time SECONDS] [--work MOVES] [--routes DIR] FILE...\n"
+                 "       routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS] [--routes DIR]\n");
     return 2;
   }
   std::printf("%-10s %-6s %5s %12s %4s %14s %8s %7s\n", "instance", "kind", "n", "objective", "veh", "best known",
@@ -251,7 +313,11 @@ int main(int argc, char** argv) {
       const bench::Instance instance = bench::readInstance(file);
       const Outcome outcome = solve(instance, seconds, work);
       const auto best = bench::bestKnown(file, instance.name);
-      const double objective = static_cast<double>(outcome.distance) / static_cast<double>(instance.scale);
+      const double objective = outcome.cost;
+      if (outcome.found && !routes.empty() && !writeSolution(routes, instance, outcome)) {
+        std::fprintf(stderr, "%s: cannot write its solution under %s\n", instance.name.c_str(), routes.c_str());
+        status = 1;
+      }
       std::string bestText = "-", gap = "-";
       if (best) {
         bestText = (best->vehicles ? std::to_string(*best->vehicles) + "/" : std::string()) + std::to_string(best->value);
@@ -263,8 +329,8 @@ int main(int argc, char** argv) {
         std::printf("%-10s %-6s %5zu %12s %4s %14s %8s %7.2f\n", instance.name.c_str(), instance.kind.c_str(),
                     instance.dist.size(), "none", "-", bestText.c_str(), "-", outcome.seconds);
       else
-        std::printf("%-10s %-6s %5zu %12.3f %4d %14s %8s %7.2f\n", instance.name.c_str(), instance.kind.c_str(),
-                    instance.dist.size(), objective, outcome.vehicles, bestText.c_str(), gap.c_str(), outcome.seconds);
+        std::printf("%-10s %-6s %5zu %12s %4d %14s %8s %7.2f\n", instance.name.c_str(), instance.kind.c_str(),
+                    instance.dist.size(), costText(instance, outcome).c_str(), outcome.vehicles, bestText.c_str(), gap.c_str(), outcome.seconds);
       std::fflush(stdout);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
