@@ -52,6 +52,10 @@ class ScenarioBackend {
 bool unlimited(const base::Json& v);
 // {capacity, utilization: load / capacity} for a finite capacity above 0, else {}.
 base::Json utilization(const base::Json& load, const base::Json& capacity);
+// A node's supply or demand as a flow item sends it: 0 when not given or unlimited.
+base::Json flowQuantity(const base::Json& v);
+// An edge capacity as a flow item sends it: "M" when not given or unlimited.
+base::Json flowCapacity(const base::Json& capacity);
 
 // One direction of an edge of a flow network: the edge record, its ends and the
 // distance (m) and duration (s, time factor applied) from start to end.
@@ -188,6 +192,13 @@ class ScenarioSolver {
   std::pair<NodeList, NodeList> flowEnds_(const NodeList& list, bool perCommodity = false) const;
   // {nodeMinCaps, nodeMaxCaps, balance[, shortageCosts]} in the order of `list`.
   base::Json nodeOptions_(const NodeList& list) const;
+  // The per-arc fields of a flow item, in arc order: ends as node indices, the
+  // arc's rate of `kind`, the edge's minFlow, capacity and fixed cost (0 when none).
+  struct ArcColumns {
+    base::Json edges = base::Json::array(), costs = base::Json::array(), minCaps = base::Json::array(),
+               maxCaps = base::Json::array(), fixedCosts = base::Json::array();
+  };
+  ArcColumns arcColumns(const FlowNetwork& net, const std::string& kind) const;
   // d / 1000 x costPerKm + t / 3600 x costPerHour, each rate from the first level
   // that has it, else from the matrix settings.
   double rate_(double d, double t, const std::vector<base::Json>& levels) const;

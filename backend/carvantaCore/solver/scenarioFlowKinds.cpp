@@ -12,8 +12,6 @@ using base::Json;
 
 namespace {
 
-Json quantity(const Json& v) { return unlimited(v) ? Json(0) : v; }
-Json capOf(const Json& capacity) { return unlimited(capacity) ? Json("M") : capacity; }
 bool hasRole(const base::Record& node, const char* role) {
   const Json& roles = node["roles"];
   return roles.is_array() && std::find(roles.begin(), roles.end(), Json(role)) != roles.end();
@@ -104,23 +102,16 @@ ScenarioSolver::Preparation ScenarioSolver::multistagewlp_() {
     throw ScenarioException(failurePrefix() + "multistagewlp needs nodes with role candidate (warehouses)");
   flowEnds_(net.nodes);
   const std::string kind = kind_();
-  Json edges = Json::array(), costs = Json::array(), minCaps = Json::array(), maxCaps = Json::array(),
-       fixedCosts = Json::array();
-  for (const FlowArc& arc : net.arcs) {
-    const base::Record& edge = *arc.edge;
-    edges.push_back(Json::array({net.pos.at(arc.from), net.pos.at(arc.to)}));
-    costs.push_back(value_(kind, arc.distance, arc.duration));
-    minCaps.push_back(edge["minFlow"]);
-    maxCaps.push_back(capOf(edge["capacity"]));
-    fixedCosts.push_back(edge["fixedCost"].is_null() ? Json(0) : edge["fixedCost"]);
-  }
+  const ArcColumns columns = arcColumns(net, kind);
+  const Json &edges = columns.edges, &costs = columns.costs, &minCaps = columns.minCaps,
+             &maxCaps = columns.maxCaps, &fixedCosts = columns.fixedCosts;
   const Json options = nodeOptions_(net.nodes);
   Json supplies = Json::array(), demands = Json::array(), openingCosts = Json::array(), caps = Json::array();
   bool anyCap = false;
   for (const Node* node : net.nodes) {
     const bool warehouse = hasRole(*node, "candidate");
-    supplies.push_back(quantity((*node)["supply"]));
-    demands.push_back(quantity((*node)["demand"]));
+    supplies.push_back(flowQuantity((*node)["supply"]));
+    demands.push_back(flowQuantity((*node)["demand"]));
     const Json& fixed = (*node)["fixedCost"];
     openingCosts.push_back(warehouse && fixed.is_number() ? fixed : Json(0));
     Json cap = nullptr;
@@ -209,7 +200,7 @@ ScenarioSolver::Preparation ScenarioSolver::multicommodity_() {
     rates.push_back(std::move(rateRow));
     factors.push_back(std::move(factorRow));
     minCaps.push_back(edge["minFlow"]);
-    maxCaps.push_back(capOf(edge["capacity"]));
+    maxCaps.push_back(flowCapacity(edge["capacity"]));
   }
   Json supplies = Json::array(), demands = Json::array(), nodeFactors = Json::array();
   bool ownFactors = false;
@@ -322,8 +313,8 @@ ScenarioSolver::Preparation ScenarioSolver::multimodal_() {
   }
   Json supplies = Json::array(), demands = Json::array();
   for (const Node* node : net.nodes) {
-    supplies.push_back(quantity((*node)["supply"]));
-    demands.push_back(quantity((*node)["demand"]));
+    supplies.push_back(flowQuantity((*node)["supply"]));
+    demands.push_back(flowQuantity((*node)["demand"]));
   }
   const Json options = nodeOptions_(net.nodes);
   const Json common = common_();

@@ -13,11 +13,6 @@ using base::Json;
 
 namespace {
 
-// A quantity of a node as an item sends it: 0 when not given or unlimited.
-Json quantity(const Json& v) { return unlimited(v) ? Json(0) : v; }
-
-Json capOf(const Json& capacity) { return unlimited(capacity) ? Json("M") : capacity; }
-
 // One added arc of max flow between roles: (from index, to index, capacity).
 struct EndArc {
   std::size_t from;
@@ -30,19 +25,25 @@ struct EndArc {
 ScenarioSolver::Preparation ScenarioSolver::mincostflow_() { return flows_("mincostflow"); }
 ScenarioSolver::Preparation ScenarioSolver::maxflow_() { return flows_("maxflow"); }
 
+ScenarioSolver::ArcColumns ScenarioSolver::arcColumns(const FlowNetwork& net, const std::string& kind) const {
+  ArcColumns columns;
+  for (const FlowArc& arc : net.arcs) {
+    const base::Record& edge = *arc.edge;
+    columns.edges.push_back(Json::array({net.pos.at(arc.from), net.pos.at(arc.to)}));
+    columns.costs.push_back(value_(kind, arc.distance, arc.duration));
+    columns.minCaps.push_back(edge["minFlow"]);
+    columns.maxCaps.push_back(flowCapacity(edge["capacity"]));
+    columns.fixedCosts.push_back(edge["fixedCost"].is_null() ? Json(0) : edge["fixedCost"]);
+  }
+  return columns;
+}
+
 ScenarioSolver::Preparation ScenarioSolver::flows_(const std::string& type) {
   FlowNetwork net = network_(type);
   const std::string kind = kind_();
-  Json edges = Json::array(), costs = Json::array(), minCaps = Json::array(), maxCaps = Json::array(),
-       fixedCosts = Json::array();
-  for (const FlowArc& arc : net.arcs) {
-    const base::Record& edge = *arc.edge;
-    edges.push_back(Json::array({net.pos.at(arc.from), net.pos.at(arc.to)}));
-    costs.push_back(value_(kind, arc.distance, arc.duration));
-    minCaps.push_back(edge["minFlow"]);
-    maxCaps.push_back(capOf(edge["capacity"]));
-    fixedCosts.push_back(edge["fixedCost"].is_null() ? Json(0) : edge["fixedCost"]);
-  }
+  const ArcColumns columns = arcColumns(net, kind);
+  const Json &edges = columns.edges, &costs = columns.costs, &minCaps = columns.minCaps,
+             &maxCaps = columns.maxCaps, &fixedCosts = columns.fixedCosts;
   const Json options = nodeOptions_(net.nodes);
   const Json common = common_();
   Json item;
@@ -54,8 +55,8 @@ ScenarioSolver::Preparation ScenarioSolver::flows_(const std::string& type) {
     flowEnds_(net.nodes);
     Json supplies = Json::array(), demands = Json::array();
     for (const Node* node : net.nodes) {
-      supplies.push_back(quantity((*node)["supply"]));
-      demands.push_back(quantity((*node)["demand"]));
+      supplies.push_back(flowQuantity((*node)["supply"]));
+      demands.push_back(flowQuantity((*node)["demand"]));
     }
     item = {{"type", "mincostflow"}, {"edges", edges},     {"costs", costs},     {"supplies", supplies},
             {"demands", demands},    {"minCaps", minCaps}, {"maxCaps", maxCaps}};
@@ -94,7 +95,7 @@ ScenarioSolver::Preparation ScenarioSolver::flows_(const std::string& type) {
     Json allEdges = edges, allMax = maxCaps, allMin = minCaps;
     for (const EndArc& end : ends) {
       allEdges.push_back(Json::array({end.from, end.to}));
-      allMax.push_back(capOf(end.capacity));
+      allMax.push_back(flowCapacity(end.capacity));
       allMin.push_back(0);
     }
     Json nodeMin = options["nodeMinCaps"], nodeMax = options["nodeMaxCaps"];

@@ -22,6 +22,8 @@ std::string nodeLabel(const base::Record& node);  // routingValues.h
 
 
 bool unlimited(const Json& v) { return v.is_null() || v == "M"; }
+Json flowQuantity(const Json& v) { return unlimited(v) ? Json(0) : v; }
+Json flowCapacity(const Json& capacity) { return unlimited(capacity) ? Json("M") : capacity; }
 
 Json utilization(const Json& load, const Json& capacity) {
   if (unlimited(capacity) || !isNumber(capacity) || capacity.get<double>() <= 0) return Json::object();
