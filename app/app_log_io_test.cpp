@@ -93,8 +93,10 @@ TEST(AppLog, TheAppsLogLivesInThePrivateFolder) {
   ::setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
   fs::path folder = base::privateDir();
   appLog("import old.TPPX: opened");
-  if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  else ::unsetenv("XDG_RUNTIME_DIR");
+  if (old)
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
   std::string text = contents(folder / "app.log");
   EXPECT_NE(text.find(" import old.TPPX: opened\n"), std::string::npos);
 }

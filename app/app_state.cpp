@@ -1,7 +1,6 @@
 #include "app/app_state.h"
 
 #include <QPointer>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -21,8 +20,10 @@ template <class T>
 Task<std::optional<T>> unlessCancelled(const Task<T>& task, const Task<void>& cancel) {
   auto state = std::make_shared<detail::State<std::optional<T>>>();
   task.state()->then([state](const detail::State<T>& s) {
-    if (s.error) state->setError(s.error);
-    else state->setValue(std::optional<T>(*s.value));
+    if (s.error)
+      state->setError(s.error);
+    else
+      state->setValue(std::optional<T>(*s.value));
   });
   cancel.then([state] { state->setValue(std::nullopt); });
   return Task<std::optional<T>>(state);
@@ -241,9 +242,7 @@ Task<void> AppState::resetBackend(bool force) {
   if (starting) co_await starting->close();
 }
 
-Task<void> AppState::quit() {
-  co_await resetBackend(true);
-}
+Task<void> AppState::quit() { co_await resetBackend(true); }
 
 // ---- solving ----
 
@@ -324,7 +323,8 @@ Task<void> AppState::solve() {
         highlightedNode.reset();
         if (problemName == name) tab = DataTab::solution;
       }
-      if (answer->status == "solution") statusMessage.reset();
+      if (answer->status == "solution")
+        statusMessage.reset();
       else
         statusMessage = strings_.call("ui.status." + answer->status) + ": " + coreMessage(strings_, answer->message);
     }
@@ -341,8 +341,8 @@ Task<void> AppState::solve() {
       statusMessage = strings_.call("ui.cpu.wrongProcessor");
     } else {
       lastStatus = "error";
-      statusMessage = e.outdated() ? strings_.call("ui.error.outdated")
-                                   : strings_.call("ui.status.error") + ": " + e.message();
+      statusMessage =
+          e.outdated() ? strings_.call("ui.error.outdated") : strings_.call("ui.status.error") + ": " + e.message();
     }
   } catch (const std::exception& e) {
     lastStatus = "error";
@@ -586,7 +586,7 @@ Task<void> AppState::addressOf(std::string nodeId, GeoPoint position) {
 }
 
 Task<std::optional<std::pair<GeoPoint, std::optional<std::string>>>> AppState::placeOf(std::string text,
-                                                                                      std::optional<GeoPoint> near) {
+                                                                                       std::optional<GeoPoint> near) {
   const BackendPtr b = co_await getBackend();
   const auto hits = co_await withTimeout(b->geocode(text, near), timings_.lookUp);
   if (hits.empty()) co_return std::nullopt;

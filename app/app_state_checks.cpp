@@ -106,7 +106,8 @@ std::vector<std::string> AppState::nodeProblems() {
   const Json ownMode = problem->data().get("networkMode");
   const Json tourValue = P.get("tourType");
   const std::string tour = tourValue.isNull() ? "round" : textOf(tourValue);
-  if (networkMode && net && ownMode.isString() && ownMode.asString() == "edges" && (tour == "round" || tour == "path")) {
+  if (networkMode && net && ownMode.isString() && ownMode.asString() == "edges" &&
+      (tour == "round" || tour == "path")) {
     std::set<std::string> activeIds;
     for (const Node& n : active) activeIds.insert(n.id());
     std::unordered_map<std::string, std::set<std::string>> neighbours;
@@ -156,8 +157,8 @@ std::vector<std::string> AppState::nodeProblems() {
         const Json unit = answer.get("unit");
         const Json customer = answer.get("customer");
         JsonObject args;
-        args.set("min", valueText(min->asNumber(), unit.isString() ? std::optional<std::string>(unit.asString())
-                                                                     : std::nullopt));
+        args.set("min", valueText(min->asNumber(),
+                                  unit.isString() ? std::optional<std::string>(unit.asString()) : std::nullopt));
         args.set("customer", customer.isNull() ? std::string() : textOf(customer));
         add("ui.check.radius", args);
       }

@@ -44,11 +44,13 @@ std::string pmedian(const std::vector<std::string>& capacities, const std::strin
 std::string tspOnEdges(const char* tour, bool twoActive = false) {
   const char* inactive = twoActive ? R"(, "active": false)" : "";
   return doc(std::string(R"([{"id": "A", "coordinates": [0, 0]}, {"id": "B", "coordinates": [0, 1]},
-      {"id": "C", "coordinates": [1, 1])") + inactive + R"(}, {"id": "D", "coordinates": [1, 0])" + inactive + "}]",
+      {"id": "C", "coordinates": [1, 1])") +
+                 inactive + R"(}, {"id": "D", "coordinates": [1, 0])" + inactive + "}]",
              std::string(R"(, "networks": {"net": {"edges": [{"from": "A", "to": "B"}, {"from": "B", "to": "C"},
         {"from": "C", "to": "D"}, {"from": "D", "to": "D"}]}},
       "problems": [{"name": "P", "type": "tsp", "network": "net", "networkMode": "edges",
-        "parameters": {"tourType": ")") + tour + R"(", "startNode": "A", "endNode": "D"}}])");
+        "parameters": {"tourType": ")") +
+                 tour + R"(", "startNode": "A", "endNode": "D"}}])");
 }
 
 TEST(PreSolveChecks, FindingsOfEachCheck) {
@@ -69,23 +71,30 @@ TEST(PreSolveChecks, FindingsOfEachCheck) {
                {"id": "C", "coordinates": [0, 0], "roles": ["customer"], "demand": 1}])",
            R"(, "vehicles": [{"id": "W", "capacity": 5}], "problems": [{"name": "P", "type": "vrp"}])"),
        {}},
-      {"no vehicles", doc(R"([{"id": "D1", "coordinates": [0, 0], "roles": ["depot"]}, {"id": "C", "coordinates": [0, 0], "roles": ["customer"], "demand": 1}])",
-                          R"(, "problems": [{"name": "P", "type": "vrp"}])"),
+      {"no vehicles",
+       doc(R"([{"id": "D1", "coordinates": [0, 0], "roles": ["depot"]}, {"id": "C", "coordinates": [0, 0], "roles": ["customer"], "demand": 1}])",
+           R"(, "problems": [{"name": "P", "type": "vrp"}])"),
        {"The problem needs at least one vehicle."}},
       {"tsp path on edges", tspOnEdges("path"), {}},
-      {"tsp round on edges, a loop is no neighbour", tspOnEdges("round"), {"Nodes with fewer than two neighbours: A, D"}},
+      {"tsp round on edges, a loop is no neighbour",
+       tspOnEdges("round"),
+       {"Nodes with fewer than two neighbours: A, D"}},
       {"tsp with two active nodes", tspOnEdges("round", true), {}},
       {"tsp with one node",
-       doc(R"([{"id": "A", "coordinates": [0, 0]}])", R"(, "problems": [{"name": "P", "type": "tsp", "parameters": {"startNode": "A"}}])"),
+       doc(R"([{"id": "A", "coordinates": [0, 0]}])",
+           R"(, "problems": [{"name": "P", "type": "tsp", "parameters": {"startNode": "A"}}])"),
        {"At least two active nodes are needed."}},
       {"pmedian 10, 20 and unlimited", pmedian({"10", "20", ""}, customers60, "2"), {}},
       {"pmedian 10, 20 and M", pmedian({"10", "20", "\"M\""}, customers60, "2"), {}},
-      {"pmedian 10, 20 and 30", pmedian({"10", "20", "30"}, customers60, "2"),
+      {"pmedian 10, 20 and 30",
+       pmedian({"10", "20", "30"}, customers60, "2"),
        {"The capacities (50) do not cover the demand (60)."}},
       {"wlp sums all candidates",
-       pmedian({"10", "20", "30"}, R"({"id": "C1", "coordinates": [0, 0], "roles": ["customer"], "demand": 70})", "", "wlp"),
+       pmedian({"10", "20", "30"}, R"({"id": "C1", "coordinates": [0, 0], "roles": ["customer"], "demand": 70})", "",
+               "wlp"),
        {"The capacities (60) do not cover the demand (70)."}},
-      {"a negative p counts as no location", pmedian({"10", "20", "30"}, customers60, "-1"),
+      {"a negative p counts as no location",
+       pmedian({"10", "20", "30"}, customers60, "-1"),
        {"The capacities (0) do not cover the demand (60)."}},
       {"demands absent or text count as 1",
        pmedian({"10", "20", "30"}, R"({"id": "C1", "coordinates": [0, 0], "roles": ["customer"], "demand": 49},
@@ -93,8 +102,10 @@ TEST(PreSolveChecks, FindingsOfEachCheck) {
            {"id": "C3", "coordinates": [0, 0], "roles": ["customer"], "demand": "x"})",
                "2"),
        {"The capacities (50) do not cover the demand (51).", "Demand is wrong at C3"}},
-      {"more locations than candidates", pmedian({"10", "20"}, customers60, "3"),
-       {"The capacities (30) do not cover the demand (60).", "3 locations are asked for, but there are only 2 candidates."}},
+      {"more locations than candidates",
+       pmedian({"10", "20"}, customers60, "3"),
+       {"The capacities (30) do not cover the demand (60).",
+        "3 locations are asked for, but there are only 2 candidates."}},
       {"candidate and customer in one node",
        doc(R"([{"id": "W", "coordinates": [0, 0], "roles": ["candidate", "customer"], "demand": 1}])",
            R"(, "problems": [{"name": "P", "type": "wlp"}])"),
@@ -204,9 +215,10 @@ TEST_F(Checks, ARefusedSolveIsCheckedAgainAfterEveryEdit) {
 }
 
 TEST_F(Checks, ChecksSeeTheProblemsVariant) {
-  AppState& state = open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supply": 3,
+  AppState& state =
+      open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supply": 3,
       "variants": {"V1": {"supply": -3}}}, {"id": "C", "coordinates": [0, 0], "roles": ["customer"], "demand": 1}])",
-                             R"(, "variants": [{"id": "V1", "name": "Low"}], "problems": [{"name": "P", "type": "tpp"}])"));
+               R"(, "variants": [{"id": "V1", "name": "Low"}], "problems": [{"name": "P", "type": "tpp"}])"));
   EXPECT_EQ(state.nodeProblems(), Lines{});
   state.chooseVariant(std::string("V1"));
   EXPECT_EQ(state.nodeProblems(), Lines{"Supply is wrong at S"});

@@ -84,7 +84,7 @@ TEST_F(Documents, EditedDocumentsPassTheBackendCheckAndSolve) {
   solve(s);
   for (const JsonObject& leg : s.connections()) {
     EXPECT_EQ(leg.get("vehicle").asString(), "Van1");  // the label of the first van
-    EXPECT_EQ(leg.get("route").asInt(), 0);  // 9 units fit one van of 10
+    EXPECT_EQ(leg.get("route").asInt(), 0);            // 9 units fit one van of 10
   }
   s.chooseProblem("Pickups");
   solve(s);

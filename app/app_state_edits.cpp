@@ -102,10 +102,14 @@ std::optional<Edge> AppState::edge() const {
 
 void AppState::addNode(GeoPoint position) {
   std::optional<std::string> role;
-  if (nodeFilter == "@transit") role = "transit";
-  else if (nodeFilter && !nodeFilter->empty()) role = nodeFilter;
-  else if (!spec()) role = "customer";
-  else if (const auto roles = problemRoles(); !roles.empty()) role = roles.back();
+  if (nodeFilter == "@transit")
+    role = "transit";
+  else if (nodeFilter && !nodeFilter->empty())
+    role = nodeFilter;
+  else if (!spec())
+    role = "customer";
+  else if (const auto roles = problemRoles(); !roles.empty())
+    role = roles.back();
   edit([&](Scenario& s) {
     const Node n = s.addNode(position, role ? std::vector<std::string>{*role} : std::vector<std::string>());
     selectedNode = n.id();
@@ -177,8 +181,10 @@ void AppState::deleteNode() {
       if (before[i].id() == id) position = static_cast<int>(i);
     s.removeNode(id);
     const auto after = s.nodes();
-    if (after.empty()) selectedNode.reset();
-    else selectedNode = after[static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(after.size()) - 1))].id();
+    if (after.empty())
+      selectedNode.reset();
+    else
+      selectedNode = after[static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(after.size()) - 1))].id();
   });
 }
 
@@ -259,8 +265,10 @@ int AppState::addAllEdges() {
   }
   const auto transit = transitCandidates();
   std::vector<std::pair<const std::vector<std::string>*, const std::vector<std::string>*>> groups;
-  if (!transit.empty()) groups = {{&sources, &transit}, {&transit, &sinks}};
-  else groups = {{&sources, &sinks}};
+  if (!transit.empty())
+    groups = {{&sources, &transit}, {&transit, &sinks}};
+  else
+    groups = {{&sources, &sinks}};
   // Edges planned here count as present for the later pairs.
   Network planned(net->name(), JsonObject(), std::nullopt);
   planned.setDirected(net->directed());

@@ -28,9 +28,9 @@ Ids nodeIds(AppState& s) {
 
 void store(AppState& state, std::string_view results) {
   const auto [edges, nodes] = state.structure();
-  state.solutions[*state.problemName] =
-      SolutionState{readJson(std::string(R"({"status": "solution", "results": )") + std::string(results) + "}").asObject(),
-                    state.editCount, edges, nodes};
+  state.solutions[*state.problemName] = SolutionState{
+      readJson(std::string(R"({"status": "solution", "results": )") + std::string(results) + "}").asObject(),
+      state.editCount, edges, nodes};
 }
 
 class Edits : public testing::LogicTest {};
@@ -84,8 +84,8 @@ TEST_F(Edits, EdgeDirectionsOfTransportProblems) {
   EXPECT_EQ(s.edgeProblem("S1", "S1"), "ui.edge.exists");
   EXPECT_EQ(s.edgeProblem("S1", "C1"), "ui.edge.exists");
   EXPECT_EQ(s.edgeProblem("C1", "S1"), "ui.edge.direction");  // the existing edge runs one way
-  EXPECT_EQ(s.edgeProblem("S1", "B"), std::nullopt);         // a node of both sides is free
-  EXPECT_FALSE(s.edgeAllowed("T", "C1"));                      // tpp goes straight
+  EXPECT_EQ(s.edgeProblem("S1", "B"), std::nullopt);          // a node of both sides is free
+  EXPECT_FALSE(s.edgeAllowed("T", "C1"));                     // tpp goes straight
 
   s.chooseProblem("F");
   EXPECT_TRUE(s.edgeAllowed("T", "C1"));
@@ -106,9 +106,10 @@ TEST_F(Edits, EdgeDirectionsOfTransportProblems) {
 }
 
 TEST_F(Edits, DeletingNodesAndEdges) {
-  AppState& s = open(doc(R"([{"id": "A", "coordinates": [0, 0]}, {"id": "B", "coordinates": [0, 1]},
+  AppState& s = open(doc(
+      R"([{"id": "A", "coordinates": [0, 0]}, {"id": "B", "coordinates": [0, 1]},
       {"id": "C", "coordinates": [0, 2]}])",
-                         R"(, "networks": {"net": {"edges": [{"from": "A", "to": "B"}, {"from": "B", "to": "C"}, {"from": "A", "to": "C"}]}},
+      R"(, "networks": {"net": {"edges": [{"from": "A", "to": "B"}, {"from": "B", "to": "C"}, {"from": "A", "to": "C"}]}},
       "problems": [{"name": "P", "type": "cpp", "network": "net", "parameters": {"startNode": "B"}}])"));
   s.selectEdge(2);
   s.deleteEdge();
@@ -135,9 +136,10 @@ TEST_F(Edits, DeletingNodesAndEdges) {
 }
 
 TEST_F(Edits, DeletingRecordsRepairsTheirReferences) {
-  const std::string text = doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supplies": {"c1": 1, "c2": 2},
+  const std::string text =
+      doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supplies": {"c1": 1, "c2": 2},
       "capacityFactors": {"c1": 3}, "variants": {"V1": {"supplies": {"c1": 5}, "demands": {"c2": 1}}}}])",
-                               R"(, "commodities": [{"id": "c1"}, {"id": "c2"}], "modes": [{"id": "m1"}, {"id": "m2"}],
+          R"(, "commodities": [{"id": "c1"}, {"id": "c2"}], "modes": [{"id": "m1"}, {"id": "m2"}],
       "vehicles": [{"id": "v", "depot": "S"}], "variants": [{"id": "V1", "name": "x"}],
       "networks": {"net": {"edges": [{"from": "S", "to": "S", "commodities": {"c1": {"capacity": 1}},
         "modes": {"m1": {"cost": 1}}, "variants": {"V1": {"commodities": {"c1": {}, "c2": {}}, "modes": {"m1": {}, "m2": {}}}}}]}},
@@ -317,12 +319,13 @@ TEST_F(Problems, Variants) {
 }
 
 TEST_F(Problems, AdoptingLocationResults) {
-  AppState& s = open(doc(R"([
+  AppState& s = open(doc(
+      R"([
       {"id": "W1", "coordinates": [0, 0], "roles": ["candidate"]},
       {"id": "W2", "coordinates": [0, 1], "roles": ["candidate"]},
       {"id": "W3", "coordinates": [0, 2], "roles": ["candidate", "supplier"], "supply": 2},
       {"id": "C1", "coordinates": [1, 0], "roles": ["customer"], "demand": 4}])",
-                         R"(, "problems": [{"name": "W", "type": "wlp"}, {"name": "M", "type": "contpmedian", "parameters": {"p": 2}}])"));
+      R"(, "problems": [{"name": "W", "type": "wlp"}, {"name": "M", "type": "contpmedian", "parameters": {"p": 2}}])"));
   store(s, R"({"nodes": {"W1": {"open": 1, "load": 7}, "W2": {"open": 0, "load": 0}, "W3": {"open": 1, "load": 3},
       "ZZ": {"open": 1, "load": 1}}, "assignments": []})");
   s.openLocationsToSuppliers();

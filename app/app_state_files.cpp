@@ -1,7 +1,6 @@
 // The document and its files: opening, importing older files through the
 // backend, generated scenarios, saving and the list of recent files.
 #include <QStringList>
-
 #include <algorithm>
 #include <cctype>
 
@@ -76,7 +75,8 @@ Task<std::pair<JsonObject, std::string>> AppState::convertOld(std::string fileNa
 bool AppState::isOldFile(const std::string& path) {
   const auto dot = path.rfind('.');
   std::string ext = dot == std::string::npos ? path : path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   for (const char* old : {"tppx", "tspx", "clpx", "dlpx", "nwfx", "vrpx"})
     if (ext == old) return true;
   return false;

@@ -104,10 +104,11 @@ TEST_F(Files, SavedImportedAndGenerated) {
 
   // An older file goes through the backend's converter; the answer opens unsaved, without a path.
   auto converting = state->convertOld("old.TSPX", "<TSP/>");
-  last->conversion = std::pair{
-      readJson(R"({"format": "carvanta", "version": 1, "nodes": [{"id": "A", "coordinates": [1, 2]}],
-                   "problems": [{"name": "Tour", "type": "tsp"}]})").asObject(),
-      std::string("old.tspx.crva")};
+  last->conversion =
+      std::pair{readJson(R"({"format": "carvanta", "version": 1, "nodes": [{"id": "A", "coordinates": [1, 2]}],
+                   "problems": [{"name": "Tour", "type": "tsp"}]})")
+                    .asObject(),
+                std::string("old.tspx.crva")};
   last->started.complete();
   const auto [document, name] = await(converting);
   EXPECT_EQ(last->converted, (std::vector<std::pair<std::string, std::string>>{{"old.TSPX", "<TSP/>"}}));
@@ -144,9 +145,9 @@ TEST_F(Files, SavedImportedAndGenerated) {
 
 TEST(IsOldFile, ByTheExtensionInAnyCase) {
   const std::vector<std::pair<std::string, bool>> cases{
-      {"a/b/round.TSPX", true}, {"x.tppx", true},  {"x.ClPx", true},      {"x.dlpx", true},  {"x.nwfx", true},
-      {"x.vrpx", true},         {"vrpx", true},    {"a.crva", false},     {"a.TSP", false},  {"a.tspx.crva", false},
-      {"dir.tspx/file", false}, {"", false},       {"a.vrpx.bak", false}, {"a.", false}};
+      {"a/b/round.TSPX", true}, {"x.tppx", true}, {"x.ClPx", true},      {"x.dlpx", true}, {"x.nwfx", true},
+      {"x.vrpx", true},         {"vrpx", true},   {"a.crva", false},     {"a.TSP", false}, {"a.tspx.crva", false},
+      {"dir.tspx/file", false}, {"", false},      {"a.vrpx.bak", false}, {"a.", false}};
   for (const auto& [path, old] : cases) EXPECT_EQ(AppState::isOldFile(path), old) << path;
 }
 

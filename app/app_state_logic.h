@@ -16,7 +16,7 @@ struct AppState::ViewCache {
   const ModuleSpec* spec = nullptr;
   JsonObject parameters;  // the problem's parameters (an unstored empty map when it has none)
   std::vector<std::string> problemRoles;
-  std::string demandRole;  // the node role of the module's last role
+  std::string demandRole;                      // the node role of the module's last role
   std::unordered_set<std::string> networkIds;  // ends of the problem network's edges
   std::vector<Node> nodes;
   std::unordered_map<std::string, std::size_t> nodeIndex;

@@ -5,7 +5,6 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <memory>
 #include <string>
 #include <vector>

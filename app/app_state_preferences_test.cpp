@@ -1,11 +1,11 @@
 // The state of a new window and the preferences it keeps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/app_state.h"
 #include "app/app_state_testing.h"
 #include "app/base/async_testing.h"
-
-#include <cstdlib>
 
 namespace app {
 namespace {
@@ -52,15 +52,17 @@ TEST_F(Preferences, RatiosAreClampedAndStoredOnlyWhenSaved) {
     bool save;
     double shown;
   };
-  const std::vector<Case> cases{{true, 0.9, false, 0.8},  {true, 0.1, true, 0.25},  {true, 0.5, true, 0.5},
+  const std::vector<Case> cases{{true, 0.9, false, 0.8},   {true, 0.1, true, 0.25},  {true, 0.5, true, 0.5},
                                 {false, 0.9, false, 0.85}, {false, 0.1, true, 0.15}, {false, 0.4, true, 0.4}};
   for (const Case& c : cases) {
     prefs_.clear();
     prefs_.sync();
     auto state = make();
     auto n = notifications(*state);
-    if (c.split) state->setSplitRatio(c.ratio, c.save);
-    else state->setListRatio(c.ratio, c.save);
+    if (c.split)
+      state->setSplitRatio(c.ratio, c.save);
+    else
+      state->setListRatio(c.ratio, c.save);
     EXPECT_EQ(*n, 1);
     EXPECT_DOUBLE_EQ(c.split ? state->splitRatio : state->listRatio, c.shown) << c.ratio;
     // What a later window starts with.
@@ -138,9 +140,9 @@ TEST_F(Preferences, BackendSettingsThatFollowTheDefaultsKeepFollowingThem) {
   EXPECT_EQ(followed.url, "https://plan.example/v1/");
 
   // A program of the user's own is kept with its arguments and folder.
-  await(state->setBackendSettings(
-      followed.copyWith({.executable = "/home/u/stdio", .arguments = std::vector<std::string>{"-v", "a b"},
-                         .workingDirectory = "/home/u"})));
+  await(state->setBackendSettings(followed.copyWith({.executable = "/home/u/stdio",
+                                                     .arguments = std::vector<std::string>{"-v", "a b"},
+                                                     .workingDirectory = "/home/u"})));
   const BackendSettings own = make()->backendSettings();
   EXPECT_EQ(own.executable, "/home/u/stdio");
   EXPECT_EQ(own.arguments, (std::vector<std::string>{"-v", "a b"}));

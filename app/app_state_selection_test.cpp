@@ -23,11 +23,12 @@ class Selection : public testing::LogicTest {
   AppState& transport(const char* rest = "") {
     AppState& s = open(doc(kTransport, std::string(R"(, "networks": {"net": {"edges": [{"from": "S1", "to": "C1"},
         {"from": "S2", "to": "C2"}]}}, "problems": [{"name": "T", "type": "tpp", "network": "net"},
-        {"name": "Plain", "type": "tpp"}])") + rest));
+        {"name": "Plain", "type": "tpp"}])") +
+                                           rest));
     const auto [edges, nodes] = s.structure();
-    s.solutions["T"] = SolutionState{readJson(std::string(R"({"status": "solution", "results": )") + fixtures::tpp + "}")
-                                         .asObject(),
-                                     s.editCount, edges, nodes};
+    s.solutions["T"] =
+        SolutionState{readJson(std::string(R"({"status": "solution", "results": )") + fixtures::tpp + "}").asObject(),
+                      s.editCount, edges, nodes};
     return s;
   }
 };
@@ -169,7 +170,6 @@ TEST_F(Selection, TapsOnNodesDrawEdgesOrSelect) {
   EXPECT_EQ(s.network()->edges().back().from(), "S1");
   EXPECT_EQ(s.tab, DataTab::network);
   EXPECT_EQ(s.selectedEdge, 2);
-
 }
 
 TEST_F(Selection, TapsOnTheMap) {

@@ -26,9 +26,9 @@ const std::string kDoc = doc(R"([
 void store(AppState& state, const std::string& problem, std::string_view results) {
   state.chooseProblem(problem);
   const auto [edges, nodes] = state.structure();
-  state.solutions[problem] =
-      SolutionState{readJson(std::string(R"({"status": "solution", "results": )") + std::string(results) + "}").asObject(),
-                    state.editCount, edges, nodes};
+  state.solutions[problem] = SolutionState{
+      readJson(std::string(R"({"status": "solution", "results": )") + std::string(results) + "}").asObject(),
+      state.editCount, edges, nodes};
 }
 
 struct Row {
@@ -61,18 +61,45 @@ TEST(StateNotifications, OnePerOperationNoneWhenRefused) {
       {"setDrawingEdge without a network", [](AppState& s) { s.chooseProblem("W"); },
        [](AppState& s) { s.setDrawingEdge(true); }, 0},
       {"tapNode starting an edge", [](AppState& s) { s.setDrawingEdge(true); }, [](AppState& s) { s.tapNode("T"); }, 1},
-      {"tapNode ending an edge", [](AppState& s) { s.setDrawingEdge(true); s.tapNode("T"); },
+      {"tapNode ending an edge",
+       [](AppState& s) {
+         s.setDrawingEdge(true);
+         s.tapNode("T");
+       },
        [](AppState& s) { s.tapNode("C1"); }, 1},
-      {"tapNode ending a refused edge", [](AppState& s) { s.setDrawingEdge(true); s.tapNode("T"); },
+      {"tapNode ending a refused edge",
+       [](AppState& s) {
+         s.setDrawingEdge(true);
+         s.tapNode("T");
+       },
        [](AppState& s) { s.tapNode("T"); }, 1},
       {"tapNode selecting", none, [](AppState& s) { s.tapNode("C2"); }, 1},
-      {"tapMap adding a node", [](AppState& s) { s.setAddingNodes(true); }, [](AppState& s) { s.tapMap({5, 5}); }, 1},
-      {"tapMap placing a node", [](AppState& s) { s.selectNode(std::string("C1")); s.setPlacing(true); },
-       [](AppState& s) { s.tapMap({5, 5}); }, 1},
-      {"tapMap without a tool", none, [](AppState& s) { s.tapMap({5, 5}); }, 0},
+      {"tapMap adding a node", [](AppState& s) { s.setAddingNodes(true); },
+       [](AppState& s) {
+         s.tapMap({5, 5});
+       },
+       1},
+      {"tapMap placing a node",
+       [](AppState& s) {
+         s.selectNode(std::string("C1"));
+         s.setPlacing(true);
+       },
+       [](AppState& s) {
+         s.tapMap({5, 5});
+       },
+       1},
+      {"tapMap without a tool", none,
+       [](AppState& s) {
+         s.tapMap({5, 5});
+       },
+       0},
       {"toggleWideData", none, [](AppState& s) { s.toggleWideData(); }, 1},
       {"edit", none, [](AppState& s) { s.edit([](Scenario&) {}); }, 1},
-      {"addNode", none, [](AppState& s) { s.addNode({3, 3}); }, 1},
+      {"addNode", none,
+       [](AppState& s) {
+         s.addNode({3, 3});
+       },
+       1},
       {"addEdge", none, [](AppState& s) { s.addEdge("T", "C2"); }, 1},
       {"addEdge refused", none, [](AppState& s) { s.addEdge("C1", "C2"); }, 0},
       {"deleteNode", [](AppState& s) { s.selectNode(std::string("C2")); }, [](AppState& s) { s.deleteNode(); }, 1},
@@ -80,10 +107,11 @@ TEST(StateNotifications, OnePerOperationNoneWhenRefused) {
        [](AppState& s) { s.deleteNode(); }, 0},
       {"deleteEdge", [](AppState& s) { s.selectEdge(0); }, [](AppState& s) { s.deleteEdge(); }, 1},
       {"deleteEdge without a selection", none, [](AppState& s) { s.deleteEdge(); }, 0},
-      {"deleteRecord", none, [](AppState& s) { s.deleteRecord("commodities", s.scenario().commodities()[0].asObject()); },
-       1},
+      {"deleteRecord", none,
+       [](AppState& s) { s.deleteRecord("commodities", s.scenario().commodities()[0].asObject()); }, 1},
       {"addAllEdges", none, [](AppState& s) { s.addAllEdges(); }, 1},
-      {"addAllEdges with nothing to add", [](AppState& s) { s.addAllEdges(); }, [](AppState& s) { s.addAllEdges(); }, 0},
+      {"addAllEdges with nothing to add", [](AppState& s) { s.addAllEdges(); }, [](AppState& s) { s.addAllEdges(); },
+       0},
       {"chooseNetwork", none, [](AppState& s) { s.chooseNetwork(std::nullopt); }, 1},
       {"newNetwork", none, [](AppState& s) { s.newNetwork("Rail", true); }, 1},
       {"newNetwork of a taken name", none, [](AppState& s) { s.newNetwork("net", true); }, 0},
@@ -94,7 +122,10 @@ TEST(StateNotifications, OnePerOperationNoneWhenRefused) {
       {"duplicateProblem of an unknown one", none, [](AppState& s) { s.duplicateProblem("xyz"); }, 0},
       {"deleteProblem", none, [](AppState& s) { s.deleteProblem("F"); }, 1},
       {"deleteProblem of the only one",
-       [](AppState& s) { s.deleteProblem("F"); s.deleteProblem("W"); },
+       [](AppState& s) {
+         s.deleteProblem("F");
+         s.deleteProblem("W");
+       },
        [](AppState& s) { s.deleteProblem("M"); }, 0},
       {"newVariant", none, [](AppState& s) { s.newVariant("x"); }, 1},
       {"renameVariant", none, [](AppState& s) { s.renameVariant("V1", "y"); }, 1},

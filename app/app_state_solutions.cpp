@@ -134,7 +134,8 @@ std::optional<bool> AppState::customerServed(const std::string& id) {
   const JsonObject map = results->asObject();
   if (!servedResults_ || !servedResults_->sameAs(map)) {
     servedNodes_.clear();
-    for (const JsonObject& c : SolutionAnalysis::connectionsOf(map, solutionPart)) servedNodes_.insert(textOf(c.get("to")));
+    for (const JsonObject& c : SolutionAnalysis::connectionsOf(map, solutionPart))
+      servedNodes_.insert(textOf(c.get("to")));
     servedResults_ = map;
   }
   return servedNodes_.contains(id);
@@ -203,8 +204,10 @@ std::string AppState::rates(const JsonObject& record) {
   for (const auto& [id, rate] : objectIn(record, "rates")) {
     if (!out.empty()) out += " · ";
     std::string value;
-    if (rate.isNumber()) value = times ? valueText(rate.asNumber()) : strings_.fixed(rate.asNumber(), 2);
-    else value = textOf(rate);
+    if (rate.isNumber())
+      value = times ? valueText(rate.asNumber()) : strings_.fixed(rate.asNumber(), 2);
+    else
+      value = textOf(rate);
     out += partName(commodities, modes, id) + " " + value;
   }
   return out;

@@ -1,5 +1,4 @@
 #include "app/app_state.h"
-#include "app/app_state_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +7,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "app/app_state_testing.h"
 #include "app/base/assets.h"
 #include "app/base/async_testing.h"
 #include "app/base/json_text.h"
-#include "app/model/geo.h"
 #include "app/model/generator/geocoded_places.h"
+#include "app/model/geo.h"
 
 namespace app {
 namespace {
@@ -95,8 +95,10 @@ TEST_F(State, ASolvedProblemShowsItsSolution) {
   auto b = state->getBackend();
   last->started.complete();
   await(b);
-  last->answer = ProblemAnswer{"j1", "solution", "", readJson(R"({"format": "carvantaSolution", "status": "solution",
-      "results": {"routes": [{"legs": []}, {"legs": [], "vehicle": "Truck 2"}, {"legs": [], "vehicle": 7}]}})").asObject()};
+  last->answer = ProblemAnswer{"j1", "solution", "",
+                               readJson(R"({"format": "carvantaSolution", "status": "solution",
+      "results": {"routes": [{"legs": []}, {"legs": [], "vehicle": "Truck 2"}, {"legs": [], "vehicle": 7}]}})")
+                                   .asObject()};
   state->selectedEdge = 1;
   state->highlightedFlow = 2;
   state->highlightedRoute = 0;
@@ -161,8 +163,12 @@ std::optional<double> geodSolve(GeoPoint a, GeoPoint b) {
   if (program.isEmpty()) return std::nullopt;
   QProcess p;
   p.start(program, {QStringLiteral("-i")});
-  p.write(QStringLiteral("%1 %2 %3 %4\n").arg(a.lat, 0, 'g', 17).arg(a.lon, 0, 'g', 17).arg(b.lat, 0, 'g', 17)
-              .arg(b.lon, 0, 'g', 17).toUtf8());
+  p.write(QStringLiteral("%1 %2 %3 %4\n")
+              .arg(a.lat, 0, 'g', 17)
+              .arg(a.lon, 0, 'g', 17)
+              .arg(b.lat, 0, 'g', 17)
+              .arg(b.lon, 0, 'g', 17)
+              .toUtf8());
   p.closeWriteChannel();
   p.waitForFinished(10000);
   const auto f = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -208,7 +214,8 @@ TEST_F(State, PlaceAndPostcode) {
   auto ready = state->getBackend();
   last->started.complete();
   await(ready);
-  last->hits = GeoHit::fromAnswer(readJson(R"({"hits": [[{"coordinates": [48, 11], "postcode": " 80331; 80333"}]]})").asObject());
+  last->hits = GeoHit::fromAnswer(
+      readJson(R"({"hits": [[{"coordinates": [48, 11], "postcode": " 80331; 80333"}]]})").asObject());
   auto place = await(state->placeOf("München", std::nullopt));
   ASSERT_TRUE(place);
   EXPECT_EQ(place->first, (GeoPoint{48, 11}));
@@ -254,9 +261,8 @@ TEST_F(State, GeneratedPlacesThroughTheStateLookUps) {
 
   // No backend at all: every look-up of the first batch fails.
   auto broken = make();
-  broken->setBackendFactory([](const BackendSettings&, const Timings&) -> BackendPtr {
-    throw BackendException(500, "no backend program");
-  });
+  broken->setBackendFactory(
+      [](const BackendSettings&, const Timings&) -> BackendPtr { throw BackendException(500, "no backend program"); });
   Scenario again = generate(settings, cities, label, {{"Road", "Rail"}, "Random", "Net", "Tour", "Truck"});
   const std::string before = again.toText();
   auto failing = [&broken](std::string text, std::optional<GeoPoint> near) { return broken->placeOf(text, near); };

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,7 +25,7 @@ class ScriptedBackend : public Backend {
   std::optional<GeoHit> reverseHit;
   std::optional<ProblemAnswer> answer;  // none: the job ends when `job` completes
   Completer<ProblemAnswer> job;
-  std::vector<std::pair<std::string, std::string>> converted;  // (file name, content)
+  std::vector<std::pair<std::string, std::string>> converted;    // (file name, content)
   std::optional<std::pair<JsonObject, std::string>> conversion;  // none: convert fails
 
   Task<void> start() override {

@@ -116,8 +116,7 @@ std::vector<std::string> AppState::transitCandidates() const {
   const ViewCache& v = views();
   if (!v.spec || v.spec->group != ModuleGroup::network) return out;
   for (const Node& n : v.nodes)
-    if (n.active() && (hasRole(n, "transit") || hasRole(n, "candidate")) && stageOf(n.id()) == 1)
-      out.push_back(n.id());
+    if (n.active() && (hasRole(n, "transit") || hasRole(n, "candidate")) && stageOf(n.id()) == 1) out.push_back(n.id());
   return out;
 }
 
@@ -221,8 +220,10 @@ std::optional<std::string> AppState::nodeFieldText(const Node& node, const Field
   auto text = fieldText(value);
   if (!text || !field.unit) return text;
   std::string unit = *field.unit;
-  if (unit == "@time") unit = unitOf(scenario_, "time", "min");
-  else if (unit == "@distance") unit = unitOf(scenario_, "distance", "km");
+  if (unit == "@time")
+    unit = unitOf(scenario_, "time", "min");
+  else if (unit == "@distance")
+    unit = unitOf(scenario_, "distance", "km");
   if (unit == "€") return text;
   return *text + " " + unit;
 }

@@ -36,10 +36,11 @@ const char* kFlowNodes = R"([
     {"id": "X", "coordinates": [1, 1], "roles": ["customer"], "active": false}])";
 
 TEST_F(Views, RolesRelevanceAndTransitNodes) {
-  AppState& state = open(doc(kFlowNodes, R"(, "networks": {"net": {"edges": [{"from": "S", "to": "T"}, {"from": "T", "to": "C"}]}},
+  AppState& state =
+      open(doc(kFlowNodes, R"(, "networks": {"net": {"edges": [{"from": "S", "to": "T"}, {"from": "T", "to": "C"}]}},
       "problems": [{"name": "F", "type": "mincostflow", "network": "net"}, {"name": "R", "type": "tsp",
         "parameters": {"startNode": "S"}}, {"name": "Odd", "type": "unknown"}])"),
-                         "F");
+           "F");
   EXPECT_EQ(state.problemRoles(), (Ids{"supplier", "customer"}));
   EXPECT_EQ(state.assignableRoles(), (Ids{"supplier", "customer", "transit"}));
   EXPECT_FALSE(state.combinedRoles());
@@ -221,7 +222,10 @@ TEST_F(Views, SolutionsOfLocationProblems) {
 
   // A change of the structure hides the solution until the next solve.
   EXPECT_FALSE(state.solutionHidden());
-  state.edit([](Scenario& s) { s.problem("P")->setNetwork(std::string("net")); s.network("net")->addEdge("W1", "C1"); });
+  state.edit([](Scenario& s) {
+    s.problem("P")->setNetwork(std::string("net"));
+    s.network("net")->addEdge("W1", "C1");
+  });
   EXPECT_TRUE(state.solutionHidden());
   EXPECT_FALSE(state.solution());
   EXPECT_TRUE(state.openNodes().empty());
@@ -244,8 +248,8 @@ TEST_F(Views, RatesSplitsAndLabels) {
   EXPECT_TRUE(state.isTransport());
   EXPECT_FALSE(state.isRoute());
   EXPECT_TRUE(state.solutionParts().empty());
-  const auto record = readJson(R"({"flows": {"c1": 12.5, "c9": 1}, "modes": {"m1": 3}, "rates": {"c1": 90, "m1": 1.5}})")
-                          .asObject();
+  const auto record =
+      readJson(R"({"flows": {"c1": 12.5, "c9": 1}, "modes": {"m1": 3}, "rates": {"c1": 90, "m1": 1.5}})").asObject();
   EXPECT_EQ(state.split(record), "Wheat 12.5 · c9 1 · Road 3");
   EXPECT_EQ(state.split(readJson(R"({"modes": {"m1": 3.456}})").asObject()), "Road 3.46");
   EXPECT_EQ(state.split(JsonObject()), "");

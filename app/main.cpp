@@ -47,7 +47,6 @@ std::optional<std::string> textMember(const Json& map, std::string_view key) {
   return value->asString();
 }
 
-
 }  // namespace
 
 AppScreens AppScreens::standIns() {
@@ -98,9 +97,8 @@ CarvantaApp::CarvantaApp(std::vector<std::string> files, std::unique_ptr<AppStat
       if (path.isString()) paths.push_back(path.asString());
     openFiles(std::move(paths));
   });
-  host_.setAppHandler(kMenu, [this](const std::string& method, const Json& arguments) {
-    menuCall_(method, arguments);
-  });
+  host_.setAppHandler(kMenu,
+                      [this](const std::string& method, const Json& arguments) { menuCall_(method, arguments); });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (screens_.home) {

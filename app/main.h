@@ -4,7 +4,6 @@
 // change, and opens the files named at start once the first frame is drawn.
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <optional>

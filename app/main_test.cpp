@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
-
 #include <fstream>
 #include <sstream>
 
@@ -75,9 +74,7 @@ class Root : public testing::StateTest {
     app.show();
     ASSERT_TRUE(spinUntil([&] { return app.hasWindow(); }));
   }
-  std::string scenarioFile(const std::string& name) {
-    return files.write(name, Scenario::empty().toText()).string();
-  }
+  std::string scenarioFile(const std::string& name) { return files.write(name, Scenario::empty().toText()).string(); }
   RecordingHost host;
   testing::TempFolder files;
 };
@@ -146,8 +143,13 @@ TEST_F(Root, HelpTopicsMessage) {
   }
   // The markup goes, the words stay.
   HelpBook marked({HelpTopic{"x", "T", "k", "- **one** item\n- two\nend - three"}});
-  EXPECT_EQ(helpTopicsMessage(app->state().strings(), marked).asObject().get("topics").asArray()[0].asObject()
-                .get("text").asString(),
+  EXPECT_EQ(helpTopicsMessage(app->state().strings(), marked)
+                .asObject()
+                .get("topics")
+                .asArray()[0]
+                .asObject()
+                .get("text")
+                .asString(),
             "T k one item\ntwo\nend - three");
 }
 
@@ -160,7 +162,7 @@ TEST_F(Root, FilesOfTheCommandLineOpenAfterTheFirstFrame) {
                    .secrets = std::make_unique<MemorySecretStore>()});
   EXPECT_EQ(app->files(), (std::vector<std::string>{a, b}));
   EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));  // Qt's own texts; ours follow the language
-  EXPECT_TRUE(host.of("ready").empty());  // not before the first frame
+  EXPECT_TRUE(host.of("ready").empty());                 // not before the first frame
   showWindow(*app);
   ASSERT_TRUE(spinUntil([&] { return app->state().fileName.has_value(); }));
   EXPECT_EQ(*app->state().fileName, "a.crva");
@@ -202,7 +204,8 @@ TEST_F(Root, BeforeTheWindowFilesAreLoggedButNotOpened) {
   JsonArray list;
   list.push(a);
   host.deliver("carvanta/files", "open", Json(list));
-  ASSERT_TRUE(spinUntil([&] { return !logLines().empty() && logLines().back() == "open files [" + a + "]: no window"; }));
+  ASSERT_TRUE(
+      spinUntil([&] { return !logLines().empty() && logLines().back() == "open files [" + a + "]: no window"; }));
   QCoreApplication::processEvents();
   EXPECT_FALSE(app->state().fileName);
 }

@@ -8,8 +8,10 @@ Task<std::optional<std::string>> MemorySecretStore::read(std::string name) {
 }
 
 Task<void> MemorySecretStore::write(std::string name, std::string value) {
-  if (value.empty()) values_.erase(name);
-  else values_[name] = value;
+  if (value.empty())
+    values_.erase(name);
+  else
+    values_[name] = value;
   return ready();
 }
 

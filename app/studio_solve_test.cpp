@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-
 #include <fstream>
 #include <set>
 
@@ -24,9 +23,10 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // The kinds the backend solves from a scenario; any other ends in an error.
-const std::set<std::string> kSolvedKinds = {
-    "tsp", "tpp", "cpp", "vrp", "pdp", "wlp", "pmedian", "pcentre", "scp", "mcp", "contpmedian", "contpcentre",
-    "mincostflow", "maxflow", "multicommodity", "multimodal", "multistagewlp", "shortestpath"};
+const std::set<std::string> kSolvedKinds = {"tsp",         "tpp",           "cpp",         "vrp",     "pdp",
+                                            "wlp",         "pmedian",       "pcentre",     "scp",     "mcp",
+                                            "contpmedian", "contpcentre",   "mincostflow", "maxflow", "multicommodity",
+                                            "multimodal",  "multistagewlp", "shortestpath"};
 
 std::set<int> childrenOf(int pid) {
   std::set<int> out;
@@ -77,8 +77,13 @@ TEST(Studio, TheExampleOpensAndEveryProblemIsSolved) {
   unsetenv("CARV_LOG_DIR");
 
   if (!testing::hasTool("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-  std::vector<std::string> argv = {"soffice", "-env:UserInstallation=file://" + (folder.path() / "lo").string(),
-                                   "--headless", "--convert-to", "csv", "--outdir", (folder.path() / "csv").string()};
+  std::vector<std::string> argv = {"soffice",
+                                   "-env:UserInstallation=file://" + (folder.path() / "lo").string(),
+                                   "--headless",
+                                   "--convert-to",
+                                   "csv",
+                                   "--outdir",
+                                   (folder.path() / "csv").string()};
   for (const fs::path& w : workbooks) argv.push_back(w.string());
   const testing::ToolRun run = testing::runTool(argv);
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;

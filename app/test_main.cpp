@@ -1,7 +1,8 @@
 // The app's tests run inside a QCoreApplication, as the code runs in the app,
 // but without a display.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);

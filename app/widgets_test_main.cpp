@@ -1,8 +1,8 @@
 // The tests of the app library run inside a QApplication on Qt's offscreen
 // platform, with a private folder (and so an app log) of their own.
-#include <QApplication>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <string>

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <random>
 
 #include "app/app_state.h"
@@ -103,12 +102,15 @@ void afterAnEdit(benchmark::State& st, F question) {
     benchmark::DoNotOptimize(question(f.state));
   }
 }
-BENCHMARK_CAPTURE(afterAnEdit, nodeProblems, [](app::AppState& s) { return s.nodeProblems().size(); })
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(afterAnEdit, filteredNodes, [](app::AppState& s) { return s.filteredNodes().size(); })
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(afterAnEdit, analysis, [](app::AppState& s) { return s.analysis()->uses.size(); })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(afterAnEdit, nodeProblems, [](app::AppState& s) {
+  return s.nodeProblems().size();
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(afterAnEdit, filteredNodes, [](app::AppState& s) {
+  return s.filteredNodes().size();
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(afterAnEdit, analysis, [](app::AppState& s) {
+  return s.analysis()->uses.size();
+})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(afterAnEdit, customerServed, [](app::AppState& s) {
   int n = 0;
   for (const app::Node& node : s.scenario().nodes()) n += s.customerServed(node.id()).value_or(false);

@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "carvantaCore/convert/converters.h"
 #include "carvantaCore/convert/convertX.h"
+#include "carvantaCore/convert/converters.h"
 #include "carvantaCore/convert/legacyReader.h"
 
 namespace {

@@ -63,9 +63,9 @@ double total(const std::vector<std::int64_t>& values) {
 void minCost(std::int64_t nodes, std::int64_t arcs, double target) {
   const Network net = oracles::netgen(7, nodes, arcs, nodes / 100, nodes / 100, nodes);
   const auto start = Clock::now();
-  nwf::MinCostFlow flow(net.edgesJson(), Network::json(net.cost), Network::json(net.supply),
-                        {.demands = Network::json(net.demand), .maxCaps = net.capsJson(), .maxSolvingTime = 600,
-                         .balance = "exact"});
+  nwf::MinCostFlow flow(
+      net.edgesJson(), Network::json(net.cost), Network::json(net.supply),
+      {.demands = Network::json(net.demand), .maxCaps = net.capsJson(), .maxSolvingTime = 600, .balance = "exact"});
   flow.solve();
   const double ours = seconds(start);
   glp_graph* g = graphOf(net, total(net.supply));
@@ -75,12 +75,13 @@ void minCost(std::int64_t nodes, std::int64_t arcs, double target) {
                     offsetof(ArcData, cost), &optimum, offsetof(ArcData, x), offsetof(VertexData, pi));
   const double kilter = seconds(kilterStart);
   glp_delete_graph(g);
-  std::printf("min-cost LP %lld nodes / %lld arcs: %.2f s [%.0f s], okalg %.2f s, objective %s, solver memory %.0f MB\n",
-              static_cast<long long>(nodes), static_cast<long long>(arcs), ours, target, kilter,
-              flow.isSolution() && std::fabs(flow.getObjValue().get<double>() - optimum) <= 1e-6 * std::fabs(optimum)
-                  ? "equal"
-                  : "DIFFERS",
-              childrenMegabytes());
+  std::printf(
+      "min-cost LP %lld nodes / %lld arcs: %.2f s [%.0f s], okalg %.2f s, objective %s, solver memory %.0f MB\n",
+      static_cast<long long>(nodes), static_cast<long long>(arcs), ours, target, kilter,
+      flow.isSolution() && std::fabs(flow.getObjValue().get<double>() - optimum) <= 1e-6 * std::fabs(optimum)
+          ? "equal"
+          : "DIFFERS",
+      childrenMegabytes());
 }
 
 void maxFlow(std::int64_t a, std::int64_t b, double target) {
@@ -99,7 +100,7 @@ void maxFlow(std::int64_t a, std::int64_t b, double target) {
   std::printf("max flow %lld nodes / %zu arcs: %.2f s [%.0f s], ffalg %.2f s, maximal flow %s\n",
               static_cast<long long>(net.nodes), net.arcs.size(), ours, target, ff,
               flow.isSolution() && std::fabs(flow.getObjValue().get<double>() - maximal) <= 1e-6 * maximal ? "equal"
-                                                                                                            : "DIFFERS");
+                                                                                                           : "DIFFERS");
 }
 
 void multiCommodity(std::int64_t nodes, std::int64_t arcs, int commodities, double target) {

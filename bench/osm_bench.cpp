@@ -16,14 +16,13 @@ namespace {
 using base::Json;
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // n points on a grid of about 60 x 40 km.
 Json gridPoints(int n) {
   Json points = Json::array();
-  for (int i = 0; i < n; ++i) points.push_back(Json::array({52.3 + 0.35 * (i % 50) / 50.0, 13.0 + 0.9 * (i / 50) / 50.0}));
+  for (int i = 0; i < n; ++i)
+    points.push_back(Json::array({52.3 + 0.35 * (i % 50) / 50.0, 13.0 + 0.9 * (i / 50) / 50.0}));
   return points;
 }
 
@@ -38,10 +37,11 @@ void assembleTable() {
   const osm_data::LoadResult result = matrix.loadMatrix("car");
   const double seconds = secondsSince(start);
   const std::size_t requests = ors.requestCount();
-  std::printf("table 2500 x 2500 from the fake openrouteservice: %.2f s, %zu requests, %.2f ms per request, "
-              "%.2f million cells/s, status %d %s (%s)\n",
-              seconds, requests, 1000.0 * seconds / static_cast<double>(requests),
-              2500.0 * 2500.0 / seconds / 1e6, result.status, result.message.c_str(), matrix.matrixStatus().c_str());
+  std::printf(
+      "table 2500 x 2500 from the fake openrouteservice: %.2f s, %zu requests, %.2f ms per request, "
+      "%.2f million cells/s, status %d %s (%s)\n",
+      seconds, requests, 1000.0 * seconds / static_cast<double>(requests), 2500.0 * 2500.0 / seconds / 1e6,
+      result.status, result.message.c_str(), matrix.matrixStatus().c_str());
 }
 
 void checkTable() {
@@ -78,10 +78,11 @@ void checkTable() {
     filled = result.fillFactors;
   }
   std::sort(runs.begin(), runs.end());
-  std::printf("plausibility check of 1000 x 2500 cells: median %.1f ms (min %.1f, max %.1f), %.1f ns per cell, "
-              "fill factors %s\n",
-              1000 * runs[2], 1000 * runs.front(), 1000 * runs.back(), 1e9 * runs[2] / (rows * cols),
-              base::writeProtocol(filled).c_str());
+  std::printf(
+      "plausibility check of 1000 x 2500 cells: median %.1f ms (min %.1f, max %.1f), %.1f ns per cell, "
+      "fill factors %s\n",
+      1000 * runs[2], 1000 * runs.front(), 1000 * runs.back(), 1e9 * runs[2] / (rows * cols),
+      base::writeProtocol(filled).c_str());
 }
 
 }  // namespace

@@ -29,14 +29,21 @@ Settings parse(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     const long value = std::atol(argv[i + 1]);
-    if (name == "--requests") s.requests = value;
-    else if (name == "--window") s.window = value;
-    else if (name == "--sequential") s.sequential = value;
+    if (name == "--requests")
+      s.requests = value;
+    else if (name == "--window")
+      s.window = value;
+    else if (name == "--sequential")
+      s.sequential = value;
   }
   return s;
 }
 
-std::string request(long id) { return R"({"id":)" + std::to_string(id) + R"(,"method":"version"})" "\n"; }
+std::string request(long id) {
+  return R"({"id":)" + std::to_string(id) +
+         R"(,"method":"version"})"
+         "\n";
+}
 
 double pipelined(e2e::StdioProcess& host, const Settings& s) {
   std::mutex mutex;

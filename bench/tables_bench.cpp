@@ -6,9 +6,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <cstdio>
-
 #include <memory>
 #include <string>
 
@@ -64,7 +62,8 @@ void workbook(benchmark::State& s) {
   World w;
   std::string nodes, assignments;
   for (int i = 0; i < 100; ++i)
-    nodes += std::string(i ? "," : "") + R"({"id": "S)" + std::to_string(i) + R"(", "coordinates": [50, 8], "roles": ["supplier"], "supply": 100})";
+    nodes += std::string(i ? "," : "") + R"({"id": "S)" + std::to_string(i) +
+             R"(", "coordinates": [50, 8], "roles": ["supplier"], "supply": 100})";
   for (int i = 0; i < 10000; ++i) {
     nodes += R"(, {"id": "C)" + std::to_string(i) + R"(", "name": "Kunde )" + std::to_string(i) +
              R"(", "coordinates": [51, 9], "roles": ["customer"], "demand": 1})";
@@ -74,8 +73,11 @@ void workbook(benchmark::State& s) {
   w.state.openScenario(app::Scenario::parse(R"({"format": "carvanta", "nodes": [)" + nodes +
                                             R"(], "problems": [{"name": "Plan", "type": "tpp", "parameters": {}}]})"));
   w.state.problemName = "Plan";
-  const auto solution = app::readJson(R"({"status": "solution", "valueUnit": "km", "results": {"summary": {"totalCosts": 5},
-      "assignments": [)" + assignments + "]}}").asObject();
+  const auto solution =
+      app::readJson(R"({"status": "solution", "valueUnit": "km", "results": {"summary": {"totalCosts": 5},
+      "assignments": [)" +
+                    assignments + "]}}")
+          .asObject();
   w.state.solutions["Plan"] = app::SolutionState{solution, w.state.editCount, w.state.structure().first, {}};
   for (auto _ : s) {
     const std::string bytes = app::solutionXlsx(w.state, [] { return std::time_t{1767225600}; });

@@ -24,8 +24,8 @@ struct SolverRun {
 };
 
 struct SolverOutcome {
-  int exitCode = -1;    // when the child exited
-  int signal = 0;       // when a signal ended it
+  int exitCode = -1;         // when the child exited
+  int signal = 0;            // when a signal ended it
   bool interrupted = false;  // the watchdog sent SIGINT
   bool killed = false;       // the watchdog killed it after the grace
 };

@@ -27,8 +27,8 @@ class UsageError : public base::StatusError {
 };
 
 struct SolverSettings {
-  std::optional<double> timeLimit;   // seconds, from time_limit=
-  std::optional<double> mipRelGap;   // relative gap, from mip_rel_gap=
+  std::optional<double> timeLimit;     // seconds, from time_limit=
+  std::optional<double> mipRelGap;     // relative gap, from mip_rel_gap=
   std::optional<std::string> logFile;  // from log_file=
 };
 
@@ -37,7 +37,7 @@ struct CommandLine {
   std::string modelFile;
   std::string solutionFile;
   std::string messagesFile;
-  std::optional<std::string> dataStdinName;                     // -data-stdin NAME
+  std::optional<std::string> dataStdinName;                      // -data-stdin NAME
   std::vector<std::pair<std::string, std::string>> fileAliases;  // -filealias ALIAS=FILE
   std::string solver = "highs";
   SolverSettings settings;

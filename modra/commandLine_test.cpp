@@ -54,9 +54,9 @@ TEST(CommandLineTest, FileAliasSplitsAfterTheDataFileName) {
 }
 
 TEST(CommandLineTest, UnknownOptionsBecomeWarnings) {
-  CommandLine line = parseCommandLine(with({"-colour", "red", "green", "-opt", "highs", "presolve=off", "-solver",
-                                            "gurobi", "-opt", "gurobi", "x=1", "-mark-used", "solutionAscii",
-                                            "solutionCsv"}));
+  CommandLine line =
+      parseCommandLine(with({"-colour", "red", "green", "-opt", "highs", "presolve=off", "-solver", "gurobi", "-opt",
+                             "gurobi", "x=1", "-mark-used", "solutionAscii", "solutionCsv"}));
   ASSERT_EQ(line.warnings.size(), 4u);
   EXPECT_EQ(line.warnings[0].type, "warning");
   EXPECT_NE(line.warnings[0].description.find("-colour red green"), std::string::npos);
@@ -76,9 +76,9 @@ TEST(CommandLineTest, ReadsThePrecompileStepAndTheServersRun) {
   EXPECT_TRUE(pre.warnings.empty());
   EXPECT_THROW(parseCommandLine({"m.modra", "-o-opt", "a.optmodra", "-mmsg", "m.mmsg"}), UsageError);
 
-  CommandLine server = parseCommandLine({"-i-opt", "t.optmodra", "-i-pre", "t.premodra", "-i-extern", "t.extdata",
-                                         "-filealias", "/m/t.mdat=t.mdat", "-basename", "t", "-solution", "j.msol",
-                                         "-mmsg", "j.mmsg"});
+  CommandLine server =
+      parseCommandLine({"-i-opt", "t.optmodra", "-i-pre", "t.premodra", "-i-extern", "t.extdata", "-filealias",
+                        "/m/t.mdat=t.mdat", "-basename", "t", "-solution", "j.msol", "-mmsg", "j.mmsg"});
   EXPECT_FALSE(server.precompile());
   EXPECT_EQ(server.modelFile, "t.premodra");
   EXPECT_EQ(*server.baseName, "t");

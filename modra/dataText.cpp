@@ -291,9 +291,9 @@ class Translator {
       next = 3;
     }
     if (tokens.size() != next + 2 || !is(tokens[next], "indices") || !is(tokens[next + 1], "<"))
-      throw DataTextError("an array is written '%" + block_.name + "[S]  <' or '%" + block_.name +
-                              "[S]  = default  indices <'",
-                          lineNo);
+      throw DataTextError(
+          "an array is written '%" + block_.name + "[S]  <' or '%" + block_.name + "[S]  = default  indices <'",
+          lineNo);
     block_.kind = OpenBlock::Sparse;
     out_.mathProg += "param " + block_.name + defaultText + " :=";
   }
@@ -331,11 +331,11 @@ class Translator {
 
   void denseLine(const std::vector<Token>& tokens, int lineNo) {
     for (const Token& t : tokens) {
-      if (block_.exhausted)
-        throw DataTextError(block_.name + " has more values than its sets have elements", lineNo);
+      if (block_.exhausted) throw DataTextError(block_.name + " has more values than its sets have elements", lineNo);
       std::string& out = out_.mathProg;
       std::size_t indexBytes = 0;
-      for (std::size_t k = 0; k < block_.sets.size(); ++k) indexBytes += 1 + (*block_.sets[k])[block_.position[k]].size();
+      for (std::size_t k = 0; k < block_.sets.size(); ++k)
+        indexBytes += 1 + (*block_.sets[k])[block_.position[k]].size();
       if (out.size() + indexBytes > maxDataBytes_)
         throw DataTextError("the array " + block_.name + " expands to more than " + std::to_string(maxDataBytes_) +
                                 " bytes of model data with the index texts of its values",

@@ -35,7 +35,7 @@ struct DataValue {
 using PairList = std::vector<std::pair<std::string, std::string>>;
 
 struct TranslatedData {
-  std::string mathProg;                     // MathProg data section, same line count, ending "end;\n"
+  std::string mathProg;                      // MathProg data section, same line count, ending "end;\n"
   std::map<std::string, DataValue> scalars;  // scalar parameters by name
   std::map<std::string, PairList> pairs;     // the sets of pairs asked for, by name
 };

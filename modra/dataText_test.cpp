@@ -28,15 +28,31 @@ const char* kExample =
 
 TEST(DataTextTest, TranslatesTheClientsBlocksLineForLine) {
   TranslatedData data = translateDataText(kExample);
-  std::vector<std::string> expected = {
-      "set I :=", " 1", " 2", " 3", ";",
-      "set J := 1 2;",
-      "set A :=", " (1,\"x\")", " (3,\"y\")", ";",
-      "param b := 10;",
-      "param c :=", " 1 1 1 1 2 2.5", " 2 1 3 2 2 4", " 3 1 5 3 2 6", ";",
-      "param e :=", " 1 \"x\" 4", " 3 \"y\" 5", ";",
-      "param d default 0 :=", " 1 2 5", " 3 1 7.5", ";",
-      "end;"};
+  std::vector<std::string> expected = {"set I :=",
+                                       " 1",
+                                       " 2",
+                                       " 3",
+                                       ";",
+                                       "set J := 1 2;",
+                                       "set A :=",
+                                       " (1,\"x\")",
+                                       " (3,\"y\")",
+                                       ";",
+                                       "param b := 10;",
+                                       "param c :=",
+                                       " 1 1 1 1 2 2.5",
+                                       " 2 1 3 2 2 4",
+                                       " 3 1 5 3 2 6",
+                                       ";",
+                                       "param e :=",
+                                       " 1 \"x\" 4",
+                                       " 3 \"y\" 5",
+                                       ";",
+                                       "param d default 0 :=",
+                                       " 1 2 5",
+                                       " 3 1 7.5",
+                                       ";",
+                                       "end;"};
   EXPECT_EQ(lines(data.mathProg), expected);
   ASSERT_EQ(data.scalars.count("b"), 1u);
   EXPECT_EQ(data.scalars.at("b").number, 10);
@@ -62,9 +78,8 @@ TEST(DataTextTest, MapsValues) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {"True", "1"},        {"False", "0"},         {"inf", "1e308"},     {"-inf", "-1e308"},
-      {"1e-05", "1e-05"},   {"1e+16", "1e+16"},     {"3.0", "3.0"},       {"-7", "-7"},
-      {"\"a b\"", "\"a b\""}, {"\"it's\"", "\"it's\""},
+      {"True", "1"},      {"False", "0"}, {"inf", "1e308"}, {"-inf", "-1e308"},     {"1e-05", "1e-05"},
+      {"1e+16", "1e+16"}, {"3.0", "3.0"}, {"-7", "-7"},     {"\"a b\"", "\"a b\""}, {"\"it's\"", "\"it's\""},
   };
   for (const Case& c : cases) {
     std::string text = std::string("%p < ") + c.value + " >\n";
@@ -90,20 +105,20 @@ TEST(DataTextTest, RefusesWhatCouldInjectDataSyntaxOrIsNoValue) {
     int line;
   };
   const std::vector<Case> cases = {
-      {"%I set < \n\"a\"b\" \n>\n", 2},         // a text holding a double quote
-      {"%I set < \n\"a \n>\n", 2},              // a text holding a line feed
-      {"%p < nan >\n", 1},                      // NaN
-      {"%p < None >\n", 1},                     // no value
-      {"%I set < \n2.5 \n>\n", 2},              // fractional index
-      {"%I set < \n1 \n", 1},                   // block not closed
-      {"%A set[2] < \n1 \n>\n", 2},             // tuple with a part missing
-      {"%c[X]  <\n1\n>\n", 1},                  // set not in the data
-      {"%I set < \n1 \n>\n%c[I]  <\n1\n2\n>\n", 6},  // more values than elements
+      {"%I set < \n\"a\"b\" \n>\n", 2},               // a text holding a double quote
+      {"%I set < \n\"a \n>\n", 2},                    // a text holding a line feed
+      {"%p < nan >\n", 1},                            // NaN
+      {"%p < None >\n", 1},                           // no value
+      {"%I set < \n2.5 \n>\n", 2},                    // fractional index
+      {"%I set < \n1 \n", 1},                         // block not closed
+      {"%A set[2] < \n1 \n>\n", 2},                   // tuple with a part missing
+      {"%c[X]  <\n1\n>\n", 1},                        // set not in the data
+      {"%I set < \n1 \n>\n%c[I]  <\n1\n2\n>\n", 6},   // more values than elements
       {"%I set < \n1 \n2 \n>\n%c[I]  <\n1\n>\n", 7},  // fewer values
-      {"I set < 1..2 >\n", 1},                  // no '%'
-      {"%S set < 1(0)5 >\n", 1},                // step 0
-      {"%p < 1 ; set X := 2 >\n", 1},           // MathProg syntax in a scalar
-      {"%p;set < 1 >\n", 1},                    // ... or in a name
+      {"I set < 1..2 >\n", 1},                        // no '%'
+      {"%S set < 1(0)5 >\n", 1},                      // step 0
+      {"%p < 1 ; set X := 2 >\n", 1},                 // MathProg syntax in a scalar
+      {"%p;set < 1 >\n", 1},                          // ... or in a name
   };
   for (const Case& c : cases) {
     try {

@@ -96,9 +96,9 @@ DirectiveChoice applyDirectives(const Directives& directives, const std::map<std
   if (const auto& sense = directives.senseParam) {
     auto found = scalars.find(sense->param);
     if (found == scalars.end()) {
-      messages.push_back(warningMessage(kModule, sense->location,
-                                        "parameter " + sense->param +
-                                            " has no value in the data; the model's objective sense holds"));
+      messages.push_back(
+          warningMessage(kModule, sense->location,
+                         "parameter " + sense->param + " has no value in the data; the model's objective sense holds"));
     } else {
       for (const auto& [value, maximize] : sense->choices)
         if (valueMatches(found->second, value)) {

@@ -40,12 +40,9 @@ TEST(DirectivesTest, FaultyDirectivesAreErrorsUnknownOnesWarnings) {
     const char* type;
   };
   const std::vector<Case> cases = {
-      {"#@sense-param goal", "error"},
-      {"#@sense-param goal 1=biggest", "error"},
-      {"#@relax-when isRelaxed", "error"},
-      {"#@relax-when a=1 b=2", "error"},
-      {"#@display nonzero", "error"},
-      {"#@arc-sets A OUT", "error"},
+      {"#@sense-param goal", "error"},     {"#@sense-param goal 1=biggest", "error"},
+      {"#@relax-when isRelaxed", "error"}, {"#@relax-when a=1 b=2", "error"},
+      {"#@display nonzero", "error"},      {"#@arc-sets A OUT", "error"},
       {"#@solve-faster", "warning"},
   };
   for (const Case& c : cases) {

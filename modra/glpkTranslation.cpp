@@ -138,8 +138,8 @@ Problem problemOf(glp_prob* prob) {
     }
     rowMap[static_cast<std::size_t>(i)] = static_cast<int>(p.rows.size());
     double lb = glp_get_row_lb(prob, i), ub = glp_get_row_ub(prob, i);
-    p.rows.push_back({name ? bareName(name) : "r" + std::to_string(i), rowTypeOf(type), lowerOf(type, lb),
-                      upperOf(type, ub, lb)});
+    p.rows.push_back(
+        {name ? bareName(name) : "r" + std::to_string(i), rowTypeOf(type), lowerOf(type, lb), upperOf(type, ub, lb)});
   }
   p.columns.reserve(static_cast<std::size_t>(n));
   p.columnStart.reserve(static_cast<std::size_t>(n) + 1);
@@ -155,9 +155,8 @@ Problem problemOf(glp_prob* prob) {
     } else if (glp_get_col_kind(prob, j) == GLP_IV) {
       kind = 'I';
     }
-    p.columns.push_back(
-        {name ? bareName(name) : "c" + std::to_string(j), kind, lowerOf(type, lb), upperOf(type, ub, lb),
-         glp_get_obj_coef(prob, j)});
+    p.columns.push_back({name ? bareName(name) : "c" + std::to_string(j), kind, lowerOf(type, lb),
+                         upperOf(type, ub, lb), glp_get_obj_coef(prob, j)});
     int len = glp_get_mat_col(prob, j, ind.data(), val.data());
     for (int k = 1; k <= len; ++k) {
       int row = rowMap[static_cast<std::size_t>(ind[static_cast<std::size_t>(k)])];

@@ -78,7 +78,8 @@ TEST_F(GlpkTranslationTest, ErrorsCarryFileAndLine) {
   const std::vector<Case> cases = {
       {testdata("syntax_error.modra"), "", "syntax_error.modra:5", "model"},
       // a data text value for a set element the model does not know
-      {testdata("transport.modra"), "%I set < \n1 \n>\n%J set < 1..1 >\n%a[I]  <\n1\n>\n%zz < 3 >\n", "m.mdat:8", "data"},
+      {testdata("transport.modra"), "%I set < \n1 \n>\n%J set < 1..1 >\n%a[I]  <\n1\n>\n%zz < 3 >\n", "m.mdat:8",
+       "data"},
       // no value for a[2]: found while generating
       {missing.string(), "%I set < \n1 \n2 \n>\n%a[I]  indices <\n1 5\n>\n", "missing.modra:4", "model"},
   };

@@ -9,7 +9,10 @@ namespace modra {
 namespace {
 
 TEST(ResultFilesTest, MessagesFileLayout) {
-  MessagesFile f{"m.modra", "error", "Modra finished with errors", "modra 1",
+  MessagesFile f{"m.modra",
+                 "error",
+                 "Modra finished with errors",
+                 "modra 1",
                  {errorMessage("model", "m.modra:5", "syntax error in \"x\" & <y>")}};
   EXPECT_EQ(messagesText(f),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -43,8 +46,10 @@ TEST(ResultFilesTest, SolutionFileLayout) {
   f.solverMsg = "Optimal solution found";
   f.varDisplayOptions = "all";
   f.conDisplayOptions = "all";
-  f.solution = SolutionEntry{"optimal", 12.5,
-                             {{0, "x[1,New York]", 'C', 2.5, 0, std::numeric_limits<double>::infinity(), 0.0}, {1, "y[a&b]", 'B', 1, 0, 1, {}}},
+  f.solution = SolutionEntry{"optimal",
+                             12.5,
+                             {{0, "x[1,New York]", 'C', 2.5, 0, std::numeric_limits<double>::infinity(), 0.0},
+                              {1, "y[a&b]", 'B', 1, 0, 1, {}}},
                              {{0, "supplies[1]", 'L', 3, -std::numeric_limits<double>::infinity(), 4, std::nan("")}}};
   EXPECT_EQ(solutionText(f),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -81,7 +86,9 @@ TEST(ResultFilesTest, NoSolutionMeansNrOfSolutionsZeroAndNoSolutionBlock) {
 }
 
 TEST(ResultFilesTest, TextsHoldNoLineBreaks) {
-  EXPECT_EQ(escapeText("a\nb\r\nc\vd\fe\x1c" "f\xc2\x85g\xe2\x80\xa8h\xe2\x80\xa9i"), "a b  c d e f g h i");
+  EXPECT_EQ(escapeText("a\nb\r\nc\vd\fe\x1c"
+                       "f\xc2\x85g\xe2\x80\xa8h\xe2\x80\xa9i"),
+            "a b  c d e f g h i");
   EXPECT_EQ(escapeText("\"q\" <&>"), "\"q\" &lt;&amp;&gt;");
   EXPECT_EQ(escapeAttribute("\"q\""), "&quot;q&quot;");
   // other UTF-8 text stays as it is

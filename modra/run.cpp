@@ -172,8 +172,8 @@ class Run {
 
     DirectiveChoice choice = applyDirectives(directives, data.scalars, messages_);
     if (choice.maximize) problem.maximize = *choice.maximize;
-    progress("MODRA: " + std::to_string(problem.columns.size()) + " variables, " +
-             std::to_string(problem.rows.size()) + " constraints" + (choice.relax ? " (relaxed)" : ""));
+    progress("MODRA: " + std::to_string(problem.columns.size()) + " variables, " + std::to_string(problem.rows.size()) +
+             " constraints" + (choice.relax ? " (relaxed)" : ""));
 
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (line_.settings.timeLimit) deadline = started_ + limit();
@@ -229,7 +229,8 @@ class Run {
   // The translation may take the time limit and the solver's grace on top; GLPK cannot be stopped
   // from inside, so past that the program ends.
   std::chrono::milliseconds translationLimit() const {
-    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
     return std::max(std::chrono::milliseconds(0), limit() + graceFor(limit()) - spent);
   }
 
@@ -255,8 +256,9 @@ class Run {
     MessagesFile file;
     file.instanceName = modelName_;
     file.generalStatus = errors ? "error" : warnings ? "warning" : "normal";
-    file.message = errors ? "Modra finished with errors" : warnings ? "Modra finished with warnings"
-                                                                    : "Modra finished normally";
+    file.message = errors     ? "Modra finished with errors"
+                   : warnings ? "Modra finished with warnings"
+                              : "Modra finished normally";
     file.version = std::string("modra ") + CARVANTA_MODRA_VERSION + " (" + translatorVersion() + ", CBC)";
     file.messages = messages;
     return messagesText(file);

@@ -333,9 +333,9 @@ TEST_F(ModraProgramTest, UnknownOptionsAreWarnings) {
 // run of those files, with the data under the model's data name, solves.
 TEST_F(ModraProgramTest, PrecompileStepAndTheServersRunOfItsFiles) {
   const fs::path a = dir_ / "a";
-  Finished pre = run({testdata("transport.modra"), "-o-opt", a.string() + ".optmodra", "-o-pre", a.string() + ".premodra",
-                      "-o-extern", a.string() + ".extdata", "-modules", "precomp", "-no-warn-unused", "-solver", "cbc",
-                      "-mmsg", mmsg().string()});
+  Finished pre = run({testdata("transport.modra"), "-o-opt", a.string() + ".optmodra", "-o-pre",
+                      a.string() + ".premodra", "-o-extern", a.string() + ".extdata", "-modules", "precomp",
+                      "-no-warn-unused", "-solver", "cbc", "-mmsg", mmsg().string()});
   ASSERT_EQ(pre.exitCode, 0) << pre.err;
   EXPECT_EQ(readMessages(mmsg()).status, "normal");
   EXPECT_FALSE(fs::exists(msol()));
@@ -354,11 +354,11 @@ TEST_F(ModraProgramTest, PrecompileStepAndTheServersRunOfItsFiles) {
   fs::copy_file(a.string() + ".optmodra", job / "transport.optmodra");
   fs::copy_file(a.string() + ".extdata", job / "transport.extdata");
   fs::copy_file(testdata("transport.mdat"), job / "transport.mdat");
-  Finished server = run({"-i-opt", (job / "transport.optmodra").string(), "-i-pre", (job / "transport.premodra").string(),
-                         "-i-extern", (job / "transport.extdata").string(), "-filealias",
-                         "/elsewhere/transport.mdat=" + (job / "transport.mdat").string(), "-basename", "transport",
-                         "-mark-used", "solutionAscii", "solutionCsv", "-solution", msol().string(), "-mmsg",
-                         mmsg().string()});
+  Finished server =
+      run({"-i-opt", (job / "transport.optmodra").string(), "-i-pre", (job / "transport.premodra").string(),
+           "-i-extern", (job / "transport.extdata").string(), "-filealias",
+           "/elsewhere/transport.mdat=" + (job / "transport.mdat").string(), "-basename", "transport", "-mark-used",
+           "solutionAscii", "solutionCsv", "-solution", msol().string(), "-mmsg", mmsg().string()});
   ASSERT_EQ(server.exitCode, 0) << server.err;
   EXPECT_EQ(readMessages(mmsg()).status, "normal");
   Solution s = readSolution(msol());
@@ -380,7 +380,8 @@ TEST_F(ModraProgramTest, TimeLimitOnAHardMipReturnsTheIncumbent) {
   std::string logWord = log.string();
   std::string head = logWord.substr(0, logWord.find(' ')), tail = logWord.substr(logWord.find(' ') + 1);
   auto start = std::chrono::steady_clock::now();
-  Finished f = run(args("hard_mip.modra", {"-opt", "highs", "time_limit=2", "-opt", "highs", "log_file=" + head, tail}, {}));
+  Finished f =
+      run(args("hard_mip.modra", {"-opt", "highs", "time_limit=2", "-opt", "highs", "log_file=" + head, tail}, {}));
   auto took = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(f.exitCode, 0) << f.err;
   Solution s = readSolution(msol());
@@ -398,7 +399,8 @@ TEST_F(ModraProgramTest, TimeLimitOnAHardMipReturnsTheIncumbent) {
 // solver only the rest of it, so the run ends by the limit and its grace.
 TEST_F(ModraProgramTest, TheSolverGetsWhatTheTranslationLeftOfTheTimeLimit) {
   const fs::path log = dir_ / "cbc.log";
-  Finished f = run(args("slow_hard_mip.modra", {"-opt", "highs", "time_limit=6", "-opt", "highs", "log_file=" + log.string()}, {}));
+  Finished f = run(
+      args("slow_hard_mip.modra", {"-opt", "highs", "time_limit=6", "-opt", "highs", "log_file=" + log.string()}, {}));
   ASSERT_EQ(f.exitCode, 0) << f.err;
   Solution s = readSolution(msol());
   EXPECT_NE(s.general["solverMsg"].find("Time limit"), std::string::npos) << s.general["solverMsg"];
@@ -429,8 +431,10 @@ TEST_F(ModraProgramTest, TranslationPastTheTimeLimitIsStoppedWithAMessage) {
   const auto start = std::chrono::steady_clock::now();
   Finished f = run(args("slow_translation.modra", {"-opt", "highs", "time_limit=1"}, {}));
   const auto took = std::chrono::steady_clock::now() - start;
-  if (before) ::setenv("TMPDIR", saved.c_str(), 1);
-  else ::unsetenv("TMPDIR");
+  if (before)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
   ASSERT_EQ(f.exitCode, 0) << f.err;
   Messages m = readMessages(mmsg());
   EXPECT_EQ(m.status, "error");

@@ -42,7 +42,7 @@ extern "C" void onSignal(int sig) { undoAndExit(128 + sig); }
 }  // namespace
 
 void install() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);

@@ -83,8 +83,8 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
     run.grace = graceFor(limit);
     run.timeLimit = limit;
     if (setup.deadline) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*setup.deadline -
-                                                                              std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*setup.deadline - std::chrono::steady_clock::now());
       if (left <= std::chrono::milliseconds(0)) {
         SolveResult r;
         r.solverName = lp ? "CLP" : "CBC";

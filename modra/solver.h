@@ -3,8 +3,8 @@
 // the child run with time limit and gap, the solution file read back.
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +19,8 @@ namespace modra {
 struct SolveResult {
   SolverStatus status = SolverStatus::Unknown;
   bool hasSolution = false;
-  bool hasDuals = false;        // a linear program: duals and reduced costs are valid
-  std::string solverName;       // "CBC" or "CLP"
+  bool hasDuals = false;   // a linear program: duals and reduced costs are valid
+  std::string solverName;  // "CBC" or "CLP"
   std::string solverMsg;
   std::vector<double> columnValue;
   std::vector<double> columnDual;  // for the problem as given (signs of a maximisation restored)
@@ -28,8 +28,8 @@ struct SolveResult {
 };
 
 struct SolveSetup {
-  std::string program;              // the cbc program
-  std::filesystem::path folder;     // the run folder
+  std::string program;           // the cbc program
+  std::filesystem::path folder;  // the run folder
   bool relax = false;
   SolverSettings settings;
   std::function<void(std::string_view)> output;  // the solver's lines

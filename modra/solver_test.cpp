@@ -33,8 +33,8 @@ class SolverTest : public ::testing::Test {
 
 TEST_F(SolverTest, CbcArgumentsCarryTheLimitAndTheGap) {
   SolverSettings s{2.5, 1e-05, std::nullopt};
-  std::vector<std::string> expected{"/usr/bin/cbc", "/r/p.mps", "-sec", "2.5", "-ratioGap", "1e-05", "-solve",
-                                    "-solution", "/r/s.txt", "-saveSolution", "/r/v.bin"};
+  std::vector<std::string> expected{"/usr/bin/cbc", "/r/p.mps",  "-sec",     "2.5",           "-ratioGap", "1e-05",
+                                    "-solve",       "-solution", "/r/s.txt", "-saveSolution", "/r/v.bin"};
   EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s), expected);
 }
 

@@ -15,14 +15,18 @@ TEST(CommandLine, InvalidAndLongArguments) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"\xff" "abc", ""},                                    // no UTF-8
-      {"ab\xc3", ""},                                        // cut-off sequence
-      {"\xed\xa0\x80", ""},                                  // a surrogate written as UTF-8
+      {"\xff"
+       "abc",
+       ""},                                                // no UTF-8
+      {"ab\xc3", ""},                                      // cut-off sequence
+      {"\xed\xa0\x80", ""},                                // a surrogate written as UTF-8
       {std::string(32767, 'a'), std::string(32767, 'a')},  // exactly the limit
       {std::string(40000, 'a'), std::string(32767, 'a')},  // cut at the limit
       // A character outside the BMP takes two units; cut between them it is lost.
       {std::string(32766, 'a') + "\xf0\x9f\x9a\x9a", ""},
-      {std::string(32765, 'a') + "\xf0\x9f\x9a\x9a" "b", std::string(32765, 'a') + "\xf0\x9f\x9a\x9a"},
+      {std::string(32765, 'a') + "\xf0\x9f\x9a\x9a"
+                                 "b",
+       std::string(32765, 'a') + "\xf0\x9f\x9a\x9a"},
       // Invalid bytes beyond the cut are never read.
       {std::string(32767, 'a') + "\xff", std::string(32767, 'a')},
   };

@@ -7,9 +7,7 @@
 
 namespace runner {
 
-bool showsMaximised(QSizeF available) {
-  return available.width() <= kSmallWidth || available.height() <= kSmallHeight;
-}
+bool showsMaximised(QSizeF available) { return available.width() <= kSmallWidth || available.height() <= kSmallHeight; }
 
 HostWindow::HostWindow(const QString& title, QPoint origin, QSize size) {
   setWindowTitle(title);

@@ -14,11 +14,8 @@ TEST(HostWindow, SmallScreensShowItMaximised) {
     QSizeF available;
     bool maximised;
   } cases[] = {
-      {{1920, 1040}, false},
-      {{1920, 1000}, true},  // 1000 counts as small
-      {{1600, 1200}, true},
-      {{1601, 1001}, false},
-      {{2560 / 1.5, 1400 / 1.5}, true},  // 2560 x 1400 physical at 150 %
+      {{1920, 1040}, false}, {{1920, 1000}, true},                                     // 1000 counts as small
+      {{1600, 1200}, true},  {{1601, 1001}, false}, {{2560 / 1.5, 1400 / 1.5}, true},  // 2560 x 1400 physical at 150 %
   };
   for (const Case& c : cases) EXPECT_EQ(showsMaximised(c.available), c.maximised) << c.available.width();
 }

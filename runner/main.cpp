@@ -1,12 +1,12 @@
 // CarvantaStudio: the desktop program. It opens one window, hosts the app in
 // it with the command line's arguments and ends with 0 when the window closes.
 // The library, its assets and the backend lie in the program's own folder.
+#include "app/main.h"
+
 #include <QApplication>
 #include <QPointer>
-
 #include <cstdio>
 
-#include "app/main.h"
 #include "runner/commandLine.h"
 #include "runner/displayCheck.h"
 #include "runner/hostWindow.h"

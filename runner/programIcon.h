@@ -1,7 +1,6 @@
 #pragma once
 // The program's icon, painted at the sizes a desktop asks for.
 #include <QIcon>
-
 #include <array>
 
 namespace runner {

@@ -1,6 +1,7 @@
 // The runner's tests run inside a QApplication on Qt's offscreen platform.
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
-
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>

@@ -3,7 +3,6 @@
 // exception, the settings that choose a client, and the answer records that both
 // clients share.
 #include <QObject>
-
 #include <functional>
 #include <memory>
 #include <optional>

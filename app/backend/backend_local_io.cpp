@@ -1,11 +1,11 @@
 #include "app/backend/backend_local_io.h"
 
-#include <QFile>
-#include <QStringList>
-
-#include <csignal>
 #include <elf.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <QStringList>
+#include <csignal>
 
 #include "app/base/json_text.h"
 
@@ -29,14 +29,15 @@ bool builtForAnotherProcessor(const std::string& path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray head = file.read(20);
-  if (head.size() < 20 || !head.startsWith("\x7f" "ELF")) return false;
+  if (head.size() < 20 || !head.startsWith("\x7f"
+                                           "ELF"))
+    return false;
   const bool littleEndian = head[5] == 1;
   const auto b0 = static_cast<unsigned char>(head[18]), b1 = static_cast<unsigned char>(head[19]);
-  const std::uint16_t machine = littleEndian ? static_cast<std::uint16_t>(b0 | (b1 << 8))
-                                             : static_cast<std::uint16_t>((b0 << 8) | b1);
+  const std::uint16_t machine =
+      littleEndian ? static_cast<std::uint16_t>(b0 | (b1 << 8)) : static_cast<std::uint16_t>((b0 << 8) | b1);
   return machine != kThisMachine;
 }
-
 
 }  // namespace
 
@@ -287,8 +288,8 @@ Task<std::pair<JsonObject, std::string>> LocalBackend::convert(std::string fileN
   try {
     answer = co_await callWithin("convert", makeObject("fileName", fileName, "content", content), timings_.localCall);
   } catch (const TimeoutError&) {
-    throw BackendException(504, "no answer of the solver within " +
-                                    std::to_string(timings_.localCall.count() / 1000) + " s");
+    throw BackendException(
+        504, "no answer of the solver within " + std::to_string(timings_.localCall.count() / 1000) + " s");
   }
   const JsonObject a = answer.asObject();
   co_return std::pair{a.get("scenario").asObject(), a.get("fileName").asString()};
@@ -301,7 +302,8 @@ Task<JsonObject> LocalBackend::coveringRadius(JsonObject scenario, std::string p
 }
 
 Task<std::optional<GeoHit>> LocalBackend::reverse(GeoPoint position) {
-  const Json answer = co_await callWithin("reverse", makeObject("coordinate", positionJson(position)), timings_.localCall);
+  const Json answer =
+      co_await callWithin("reverse", makeObject("coordinate", positionJson(position)), timings_.localCall);
   co_return GeoHit::fromReverse(answer.asObject());
 }
 

@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QString>
 #include <QStringDecoder>
-
 #include <map>
 #include <optional>
 #include <set>
@@ -20,8 +19,8 @@ namespace app {
 
 class LocalBackend : public Backend {
  public:
-  LocalBackend(std::string executable, std::vector<std::string> arguments,
-               std::optional<std::string> workingDirectory, Timings timings = {});
+  LocalBackend(std::string executable, std::vector<std::string> arguments, std::optional<std::string> workingDirectory,
+               Timings timings = {});
   ~LocalBackend() override;
 
   Task<void> start() override;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <csignal>
 
 #include "app/base/async_testing.h"
@@ -50,9 +49,8 @@ TEST(LocalBackend, SpeaksTheLineProtocol) {
 
   std::vector<std::string> seen;
   // The job's final status arrives before the answer to "solveScenario": the wait ends all the same.
-  const ProblemAnswer done = await(b->solveScenario(JsonObject(), "p", [&](const ProblemAnswer& a) {
-    seen.push_back(a.status);
-  }));
+  const ProblemAnswer done =
+      await(b->solveScenario(JsonObject(), "p", [&](const ProblemAnswer& a) { seen.push_back(a.status); }));
   EXPECT_EQ(seen, std::vector<std::string>{"waiting"});
   EXPECT_EQ(done.status, "solution");
   ASSERT_TRUE(done.solution);
@@ -95,7 +93,10 @@ TEST(LocalBackend, StartFailures) {
   const QString arm = dir.filePath(QStringLiteral("carvantaStdio"));
   QFile f(arm);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  QByteArray header("\x7f" "ELF\x02\x01\x01", 7);
+  QByteArray header(
+      "\x7f"
+      "ELF\x02\x01\x01",
+      7);
   header.append(QByteArray(9, '\0'));
   header.append("\x02\x00\xb7\x00", 4);  // ET_EXEC, EM_AARCH64
   header.append(QByteArray(44, '\0'));
@@ -133,7 +134,8 @@ TEST(LocalBackend, ADeathMidCallFailsItAndEveryLaterCall) {
   auto b = fake("dies");
   await(b->start());
   auto pending = b->geocode("x", std::nullopt);
-  EXPECT_EQ(failure(pending), (std::pair<int, std::string>{500, "local solver has stopped\nfatal: crashed in coordinates"}));
+  EXPECT_EQ(failure(pending),
+            (std::pair<int, std::string>{500, "local solver has stopped\nfatal: crashed in coordinates"}));
   // Later calls fail at once, with the same error.
   auto later = b->geocode("y", std::nullopt);
   EXPECT_TRUE(later.isDone());

@@ -28,7 +28,6 @@ class ProxyFactory : public QNetworkProxyFactory {
   }
 };
 
-
 }  // namespace
 
 std::string answerMessage(const JsonObject& answer) {
@@ -89,8 +88,8 @@ Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject bod
 
   const std::string base = shownBase();
   if (*timedOut)
-    throw BackendException(504, "no answer of the server " + base + " within " +
-                                    std::to_string(limit.count() / 1000) + " s");
+    throw BackendException(
+        504, "no answer of the server " + base + " within " + std::to_string(limit.count() / 1000) + " s");
   // The HTTP status first: Qt also reports error statuses (401, 404) as errors.
   const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!statusAttribute.isValid())
@@ -139,9 +138,7 @@ Task<ProblemAnswer> RemoteBackend::solveScenario(JsonObject scenario, std::strin
   }
 }
 
-Task<void> RemoteBackend::cancel(std::string id) {
-  co_await post("cancel", makeObject("id", id), timings_.remoteCall);
-}
+Task<void> RemoteBackend::cancel(std::string id) { co_await post("cancel", makeObject("id", id), timings_.remoteCall); }
 
 Task<std::vector<GeoPoint>> RemoteBackend::route(std::vector<GeoPoint> points, std::string travelmode) {
   JsonArray coordinates;

@@ -3,7 +3,6 @@
 // below the server's base address; a solve is a submission and then polling.
 #include <QNetworkAccessManager>
 #include <QUrl>
-
 #include <string>
 #include <utility>
 

@@ -37,7 +37,8 @@ class Stub {
       Reply reply;
       {
         std::lock_guard lock(mutex_);
-        requests_.push_back({req.path, req.body, req.has_header("X-API-Key") ? req.get_header_value("X-API-Key") : "-"});
+        requests_.push_back(
+            {req.path, req.body, req.has_header("X-API-Key") ? req.get_header_value("X-API-Key") : "-"});
         auto& queue = replies_[req.matches[1]];
         if (queue.empty()) {
           reply = {404, R"({"detail": "Not Found"})"};
@@ -115,9 +116,8 @@ TEST(RemoteBackend, SolvesByPolling) {
   auto b = client(stub.url(), "secret");  // loopback: the key may go over http
   await(b->start());
   std::vector<std::string> seen;
-  const ProblemAnswer a = await(b->solveScenario(JsonObject(), "p", [&](const ProblemAnswer& s) {
-    seen.push_back(s.status);
-  }));
+  const ProblemAnswer a =
+      await(b->solveScenario(JsonObject(), "p", [&](const ProblemAnswer& s) { seen.push_back(s.status); }));
   EXPECT_EQ(a.status, "solution");
   EXPECT_TRUE(a.solution);
   EXPECT_EQ(seen, (std::vector<std::string>{"waiting", "running", "solution"}));  // one call per change

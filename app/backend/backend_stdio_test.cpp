@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <csignal>
 #include <fstream>
 #include <set>
@@ -13,9 +12,9 @@
 #include "app/app_state.h"
 #include "app/backend/backend_local_io.h"
 #include "app/base/assets.h"
-#include "app/model/scenario.h"
 #include "app/base/async_testing.h"
 #include "app/base/json_text.h"
+#include "app/model/scenario.h"
 
 namespace app {
 namespace {
@@ -81,7 +80,8 @@ class RealStdio : public ::testing::Test {
 JsonObject manyCustomers(const char* problems) {
   JsonObject s = readJson(std::string(R"({"format": "carvanta", "version": 1, "id": "many",
     "units": {"distance": "km", "time": "min"}, "matrix": {"matrixSource": "beeline"},
-    "vehicles": [{"id": "truck", "name": "Truck", "capacity": 25}], "problems": )") + problems + "}")
+    "vehicles": [{"id": "truck", "name": "Truck", "capacity": 25}], "problems": )") +
+                          problems + "}")
                      .asObject();
   JsonArray nodes;
   nodes.push(readJson(R"({"id": "D", "coordinates": [0, 0], "roles": ["depot"]})"));
@@ -108,14 +108,16 @@ JsonObject scenario(const char* problems) {
       {"id": "C", "name": "Gamma", "coordinates": [-0.05, 0], "roles": ["customer"], "demand": 4},
       {"id": "E", "name": "Delta", "coordinates": [0, -0.05], "roles": ["customer"], "demand": 4}],
     "vehicles": [{"id": "truck", "name": "Truck", "capacity": 10}],
-    "problems": )") + problems + "}")
+    "problems": )") +
+                  problems + "}")
       .asObject();
 }
 
 TEST_F(RealStdio, SolvesCancelsAndLeavesNothingBehind) {
   std::vector<std::string> statuses;
-  const ProblemAnswer tsp = await(backend_->solveScenario(scenario(R"([{"name": "Round", "type": "tsp"}])"), "Round",
-                                                         [&](const ProblemAnswer& a) { statuses.push_back(a.status); }));
+  const ProblemAnswer tsp =
+      await(backend_->solveScenario(scenario(R"([{"name": "Round", "type": "tsp"}])"), "Round",
+                                    [&](const ProblemAnswer& a) { statuses.push_back(a.status); }));
   EXPECT_EQ(tsp.status, "solution") << tsp.message;
   ASSERT_TRUE(tsp.solution);
   EXPECT_EQ(tsp.solution->get("format").asString(), "carvantaSolution");
@@ -157,7 +159,8 @@ TEST_F(RealStdio, TheStateSolvesCancelsAndQuits) {
     if (state.solveStatus && (progress.empty() || progress.back() != *state.solveStatus))
       progress.push_back(*state.solveStatus);
   });
-  state.openScenario(Scenario::parse(writeJson(scenario(R"([{"name": "Round", "type": "tsp", "parameters": {"startNode": "D"}},
+  state.openScenario(
+      Scenario::parse(writeJson(scenario(R"([{"name": "Round", "type": "tsp", "parameters": {"startNode": "D"}},
       {"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}}])"))));
   ASSERT_EQ(state.problemName, "Round");
   await(state.solve(), 60s);
@@ -171,8 +174,8 @@ TEST_F(RealStdio, TheStateSolvesCancelsAndQuits) {
   EXPECT_TRUE(state.solutionIsStale());
 
   // A long vrp cancelled while it runs: "cancelled", nothing stored.
-  state.openScenario(Scenario::parse(writeJson(manyCustomers(
-      R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}}])"))));
+  state.openScenario(Scenario::parse(
+      writeJson(manyCustomers(R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}}])"))));
   auto solving = state.solve();
   ASSERT_TRUE(testing::spinUntil([&] { return state.solveStatus == "running" || solving.isDone(); }, 60s));
   await(state.cancel(), 60s);

@@ -9,11 +9,10 @@
 // answer; result answers with a solution; coordinates answers one hit; reverse
 // fails with data {"httpStatus": 422}; routing fails without data; convert fails
 // with -32601; coveringRadius answers with the word NaN; shutdown answers {} and ends.
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
@@ -21,9 +20,7 @@ using nlohmann::json;
 
 namespace {
 
-void send(const json& j) {
-  std::cout << j.dump() << "\n" << std::flush;
-}
+void send(const json& j) { std::cout << j.dump() << "\n" << std::flush; }
 
 void answer(const json& id, const json& result) { send({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}); }
 
@@ -63,16 +60,22 @@ int main(int argc, char** argv) {
     if (script == "stubborn") continue;
     if (method == "solveScenario") {
       const std::string job = "job" + std::to_string(++jobs);
-      send({{"jsonrpc", "2.0"}, {"method", "jobStatus"},
+      send({{"jsonrpc", "2.0"},
+            {"method", "jobStatus"},
             {"params", {{"id", job}, {"status", "solution"}, {"message", "Solution has been found"}}}});
       answer(id, {{"id", job}, {"status", "waiting"}, {"message", "Problem is waiting in queue"}});
     } else if (method == "result") {
-      answer(id, {{"id", request["params"]["id"]}, {"status", "solution"}, {"message", "Solution has been found"},
+      answer(id, {{"id", request["params"]["id"]},
+                  {"status", "solution"},
+                  {"message", "Solution has been found"},
                   {"solution", {{"format", "carvantaSolution"}, {"status", "solution"}}}});
     } else if (method == "coordinates") {
-      answer(id, {{"message", "ok"},
-                  {"hits", json::array({json::array({{{"coordinates", {52.5, 13.4}}, {"name", "Berlin"},
-                                                      {"postcode", "10117"}, {"city", "Berlin"}}})})}});
+      answer(
+          id,
+          {{"message", "ok"},
+           {"hits",
+            json::array({json::array(
+                {{{"coordinates", {52.5, 13.4}}, {"name", "Berlin"}, {"postcode", "10117"}, {"city", "Berlin"}}})})}});
     } else if (method == "reverse") {
       const json data = {{"httpStatus", 422}};
       fail(id, -32000, "no address here", &data);
@@ -81,8 +84,10 @@ int main(int argc, char** argv) {
     } else if (method == "convert") {
       fail(id, -32601, "unknown method convert");
     } else if (method == "coveringRadius") {
-      std::cout << R"({"jsonrpc":"2.0","id":)" << id.dump() << R"(,"result":{"radius":NaN,"unit":"km","customer":null}})"
-                << "\n" << std::flush;
+      std::cout << R"({"jsonrpc":"2.0","id":)" << id.dump()
+                << R"(,"result":{"radius":NaN,"unit":"km","customer":null}})"
+                << "\n"
+                << std::flush;
     } else if (method == "shutdown") {
       answer(id, json::object());
       return 0;

@@ -13,7 +13,6 @@
 // at the first wait. Lambdas with captures must not be coroutines.
 #include <QObject>
 #include <QPointer>
-
 #include <chrono>
 #include <coroutine>
 #include <exception>
@@ -79,8 +78,10 @@ struct State : std::enable_shared_from_this<State<T>> {
   }
   // fn runs from the event loop once the state is done (soon, when it already is).
   void then(Waiter fn) {
-    if (done) post([self = this->shared_from_this(), fn = std::move(fn)] { fn(*self); });
-    else waiters.push_back(std::move(fn));
+    if (done)
+      post([self = this->shared_from_this(), fn = std::move(fn)] { fn(*self); });
+    else
+      waiters.push_back(std::move(fn));
   }
   Stored<T> get() const {
     if (error) std::rethrow_exception(error);
@@ -120,8 +121,10 @@ struct StateAwaiter {
     QPointer<QObject> context = promise.context;
     const bool hasContext = promise.hasContext;
     state->then([h, context, hasContext](const detail::State<T>&) {
-      if (hasContext && context.isNull()) h.destroy();
-      else h.resume();
+      if (hasContext && context.isNull())
+        h.destroy();
+      else
+        h.resume();
     });
   }
   T await_resume() const {
@@ -180,8 +183,10 @@ class Task {
   bool failed() const { return state_->done && state_->error != nullptr; }
   // The result; only when done. Rethrows the task's exception.
   T result() const {
-    if constexpr (std::is_void_v<T>) state_->get();
-    else return state_->get();
+    if constexpr (std::is_void_v<T>)
+      state_->get();
+    else
+      return state_->get();
   }
   // fn runs from the event loop once the task is done.
   void then(std::function<void()> fn) const {
@@ -210,15 +215,8 @@ class Completer {
  public:
   Completer() : state_(std::make_shared<detail::State<T>>()) {}
   template <class U = T>
-    requires(!std::is_void_v<U>)
-  void complete(U value) {
-    state_->setValue(std::move(value));
-  }
-  void complete()
-    requires std::is_void_v<T>
-  {
-    state_->setValue(std::monostate{});
-  }
+  requires(!std::is_void_v<U>) void complete(U value) { state_->setValue(std::move(value)); }
+  void complete() requires std::is_void_v<T> { state_->setValue(std::monostate{}); }
   void fail(std::exception_ptr error) { state_->setError(std::move(error)); }
   template <class E>
   void failWith(E error) {
@@ -235,8 +233,10 @@ class Completer {
 template <class T>
 void forward(const Task<T>& from, std::shared_ptr<detail::State<T>> to) {
   from.state()->then([to](const detail::State<T>& source) {
-    if (source.error) to->setError(source.error);
-    else to->setValue(*source.value);
+    if (source.error)
+      to->setError(source.error);
+    else
+      to->setValue(*source.value);
   });
 }
 

@@ -17,9 +17,7 @@ Task<int> twice(Task<int> input) {
   co_return v * 2;
 }
 
-Task<void> record(Task<int> input, std::vector<int>* seen) {
-  seen->push_back(co_await input);
-}
+Task<void> record(Task<int> input, std::vector<int>* seen) { seen->push_back(co_await input); }
 
 Task<int> throwing(Task<int> input) {
   co_await input;

@@ -1,11 +1,12 @@
 #include "app/base/json_text.h"
 
-#include <clocale>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <locale.h>
 #include <stdlib.h>
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 
 #include "app/base/real_text.h"
 #include "base/utf8.h"
@@ -113,10 +114,14 @@ class Reader {
     for (int i = 0; i < 4; ++i) {
       char c = s_[pos_++];
       v <<= 4;
-      if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
-      else fail("four hexadecimal digits expected");
+      if (c >= '0' && c <= '9')
+        v |= static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= static_cast<unsigned>(c - 'A' + 10);
+      else
+        fail("four hexadecimal digits expected");
     }
     return v;
   }
@@ -343,16 +348,21 @@ std::string withoutNonFiniteWords(std::string_view text) {
     const char c = text[i];
     if (inText) {
       out += c;
-      if (c == '\\' && i + 1 < text.size()) out += text[++i];
-      else if (c == '"') inText = false;
+      if (c == '\\' && i + 1 < text.size())
+        out += text[++i];
+      else if (c == '"')
+        inText = false;
       continue;
     }
     if (c == '"') inText = true;
     std::string_view rest = text.substr(i);
     std::size_t skip = 0;
-    if (rest.starts_with("NaN")) skip = 3;
-    else if (rest.starts_with("Infinity")) skip = 8;
-    else if (rest.starts_with("-Infinity")) skip = 9;
+    if (rest.starts_with("NaN"))
+      skip = 3;
+    else if (rest.starts_with("Infinity"))
+      skip = 8;
+    else if (rest.starts_with("-Infinity"))
+      skip = 9;
     if (skip != 0) {
       out += "null";
       i += skip - 1;

@@ -19,9 +19,26 @@ TEST(JsonText, RefusesTextThatIsNoDocument) {
   std::string deep(kMaxJsonNesting + 1, '[');
   std::string okDeep = std::string(kMaxJsonNesting, '[') + std::string(kMaxJsonNesting, ']');
   const char* bad[] = {
-      "",          "{",           "[1,]",       "{\"a\" 1}",   "01",   "1.",   "-",      "tru",
-      "NaN",       "Infinity",    "1e999",      "-1e400",      "\"\\ud800\"", "\"\\udc00x\"",
-      "\"a\nb\"",  "\"\\x\"",     "[1] 2",      "\"\xC3\"",    "\"\xED\xA0\x80\"", "\"\xC0\xAF\"",
+      "",
+      "{",
+      "[1,]",
+      "{\"a\" 1}",
+      "01",
+      "1.",
+      "-",
+      "tru",
+      "NaN",
+      "Infinity",
+      "1e999",
+      "-1e400",
+      "\"\\ud800\"",
+      "\"\\udc00x\"",
+      "\"a\nb\"",
+      "\"\\x\"",
+      "[1] 2",
+      "\"\xC3\"",
+      "\"\xED\xA0\x80\"",
+      "\"\xC0\xAF\"",
   };
   for (const char* text : bad) EXPECT_THROW(readJson(text), JsonFormatError) << text;
   EXPECT_THROW(readJson(deep), JsonFormatError);

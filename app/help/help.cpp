@@ -103,9 +103,9 @@ const HelpTopic* HelpBook::topic(std::string_view id) const {
 std::string HelpBook::fold(std::string_view text) {
   QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower();
   static const std::pair<const char16_t*, const char16_t*> replacements[] = {
-      {u"ä", u"a"}, {u"ö", u"o"}, {u"ü", u"u"}, {u"ß", u"ss"}, {u"á", u"a"}, {u"à", u"a"}, {u"â", u"a"},
-      {u"é", u"e"}, {u"è", u"e"}, {u"ê", u"e"}, {u"ë", u"e"}, {u"í", u"i"}, {u"î", u"i"}, {u"ï", u"i"},
-      {u"ó", u"o"}, {u"ô", u"o"}, {u"ú", u"u"}, {u"ù", u"u"}, {u"û", u"u"}, {u"ñ", u"n"}, {u"ç", u"c"},
+      {u"ä", u"a"},  {u"ö", u"o"},      {u"ü", u"u"},  {u"ß", u"ss"}, {u"á", u"a"},  {u"à", u"a"}, {u"â", u"a"},
+      {u"é", u"e"},  {u"è", u"e"},      {u"ê", u"e"},  {u"ë", u"e"},  {u"í", u"i"},  {u"î", u"i"}, {u"ï", u"i"},
+      {u"ó", u"o"},  {u"ô", u"o"},      {u"ú", u"u"},  {u"ù", u"u"},  {u"û", u"u"},  {u"ñ", u"n"}, {u"ç", u"c"},
       {u"œ", u"oe"}, {u"\u2019", u"'"}, {u"ae", u"a"}, {u"oe", u"o"}, {u"ue", u"u"},
   };
   for (const auto& [from, to] : replacements) s.replace(QString::fromUtf16(from), QString::fromUtf16(to));

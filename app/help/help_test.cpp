@@ -72,7 +72,8 @@ TEST(HelpBook, LongPassagesAreCut) {
 }
 
 TEST(HelpLibrary, EnglishStandsInAndBooksAreReadOnce) {
-  Assets assets{{{"assets/help/en.json", kEnglish}, {"assets/help/de.json", R"([{"id": "de", "title": "T", "body": "B"}])"}}};
+  Assets assets{
+      {{"assets/help/en.json", kEnglish}, {"assets/help/de.json", R"([{"id": "de", "title": "T", "body": "B"}])"}}};
   HelpLibrary library(assets.reader());
   auto es = library.load("es");
   EXPECT_EQ(es->topics().size(), 5u);

@@ -1,9 +1,10 @@
 #include "app/i18n/number_format.h"
 
-#include <array>
-#include <cmath>
 #include <locale.h>
 #include <stdlib.h>
+
+#include <array>
+#include <cmath>
 
 #include "app/base/real_text.h"
 
@@ -38,8 +39,10 @@ std::string formatNumber(const NumberStyle& style, double value, int decimals, b
   for (int j = 0; j <= decimals; ++j) {
     int index = n + j;
     char c = index >= 0 && index < k ? d.digits[static_cast<std::size_t>(index)] : '0';
-    if (j < decimals) fraction += c;
-    else next = c;
+    if (j < decimals)
+      fraction += c;
+    else
+      next = c;
   }
   if (next >= '5') {  // round the magnitude up: away from zero
     int i = static_cast<int>(fraction.size()) - 1;
@@ -67,7 +70,8 @@ std::string formatNumber(const NumberStyle& style, double value, int decimals, b
   if (!exact)
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
 
-  bool zero = integer.find_first_not_of('0') == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
+  bool zero =
+      integer.find_first_not_of('0') == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
   std::string out = d.negative && !zero ? "-" : "";
   const std::size_t digits = integer.size();
   const bool grouped = grouping && digits >= static_cast<std::size_t>(3 + style.minGroupingDigits);

@@ -4,13 +4,12 @@
 //
 // Every text the app shows is a translation key ("ui.ok", "field.demand") with
 // an optional map of arguments; placeholders are written {name}.
+#include <QLocale>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include <QLocale>
 
 #include "app/base/assets.h"
 #include "app/base/json_value.h"

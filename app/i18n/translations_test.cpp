@@ -8,9 +8,9 @@
 
 #include "app/base/assets.h"
 #include "app/base/json_text.h"
-#include "app/modules/modules.h"
-#include "app/model/scenario.h"
 #include "app/i18n/strings.h"
+#include "app/model/scenario.h"
+#include "app/modules/modules.h"
 
 namespace app {
 namespace {
@@ -58,9 +58,9 @@ std::set<std::string> builtKeys() {
   }
   for (const char* status : {"waiting", "running", "solution", "noSolution", "error", "cancelled", "starting"})
     keys.insert(std::string("ui.status.") + status);
-  for (const char* code : {"ignored", "maxflowFixedCosts", "maxWithoutPrices", "maxWithoutCostRates", "unlimitedCapacity",
-                           "capacitiesIgnored", "greatCircle", "deliveriesWithoutPickup", "networkIgnored",
-                           "notInNetwork"})
+  for (const char* code :
+       {"ignored", "maxflowFixedCosts", "maxWithoutPrices", "maxWithoutCostRates", "unlimitedCapacity",
+        "capacitiesIgnored", "greatCircle", "deliveriesWithoutPickup", "networkIgnored", "notInNetwork"})
     keys.insert(std::string("core.warning.") + code);
   for (const char* source : {"osm", "beeline"}) keys.insert(std::string("choice.matrixSource.") + source);
   for (const char* e : {"error.boolean", "error.choice", "error.integer", "error.min", "error.number", "error.required",

@@ -17,9 +17,8 @@ TEST(Clock, TheTable) {
     double value;
     const char* text;
   } formats[] = {
-      {"min", 90, "01:30"},       {"min", 1500, "01:00 (+1)"}, {"min", 2880, "00:00 (+2)"},
-      {"min", 89.6, "01:30"},     {"h", 1.5, "01:30"},         {"s", 5400, "01:30"},
-      {"days", 90, "01:30"},      {"min", -30, "23:30"},
+      {"min", 90, "01:30"}, {"min", 1500, "01:00 (+1)"}, {"min", 2880, "00:00 (+2)"}, {"min", 89.6, "01:30"},
+      {"h", 1.5, "01:30"},  {"s", 5400, "01:30"},        {"days", 90, "01:30"},       {"min", -30, "23:30"},
   };
   for (const auto& f : formats) EXPECT_EQ(Clock(f.unit).format(f.value), f.text) << f.unit << " " << f.value;
   EXPECT_EQ(Clock("min").duration(90), "1:30 h");
@@ -32,10 +31,10 @@ TEST(Clock, TheTable) {
     const char* text;
     const char* result;
   } parses[] = {
-      {"min", "8", "480"},      {"h", "8", "8"},          {"s", "8", "28800"},     {"min", "8:30", "510"},
-      {"min", "8.30", "510"},   {"h", "8:30", "8.5"},     {"min", "24:00", "1440"}, {"min", " 08:05 ", "485"},
-      {"min", "24:01", "none"}, {"min", "8:60", "none"},  {"min", "8:5", "none"},  {"min", "123", "none"},
-      {"min", "8:30:00", "none"}, {"h", "24:01", "none"}, {"s", "8:5", "none"},    {"min", "", "none"},
+      {"min", "8", "480"},        {"h", "8", "8"},         {"s", "8", "28800"},      {"min", "8:30", "510"},
+      {"min", "8.30", "510"},     {"h", "8:30", "8.5"},    {"min", "24:00", "1440"}, {"min", " 08:05 ", "485"},
+      {"min", "24:01", "none"},   {"min", "8:60", "none"}, {"min", "8:5", "none"},   {"min", "123", "none"},
+      {"min", "8:30:00", "none"}, {"h", "24:01", "none"},  {"s", "8:5", "none"},     {"min", "", "none"},
   };
   for (const auto& p : parses) EXPECT_EQ(shown(Clock(p.unit).parse(p.text)), p.result) << p.unit << " " << p.text;
 
@@ -44,9 +43,10 @@ TEST(Clock, TheTable) {
     const char* text;
     const char* result;
   } durations[] = {
-      {"min", "1:30", "90"},     {"min", "1:30:30", "90.5"}, {"min", "100:00", "6000"}, {"s", "0:01:30", "90"},
-      {"h", "1:30", "1.5"},      {"h", "0:20", "0.3333333333333333"}, {"min", "90", "none"}, {"min", "1.30", "none"},
-      {"min", "1:3", "none"},    {"s", "90", "none"},        {"min", "1:60", "none"},  {"min", "1:00:60", "none"},
+      {"min", "1:30", "90"},  {"min", "1:30:30", "90.5"}, {"min", "100:00", "6000"},
+      {"s", "0:01:30", "90"}, {"h", "1:30", "1.5"},       {"h", "0:20", "0.3333333333333333"},
+      {"min", "90", "none"},  {"min", "1.30", "none"},    {"min", "1:3", "none"},
+      {"s", "90", "none"},    {"min", "1:60", "none"},    {"min", "1:00:60", "none"},
   };
   for (const auto& d : durations)
     EXPECT_EQ(shown(Clock(d.unit).parseDuration(d.text)), d.result) << d.unit << " " << d.text;

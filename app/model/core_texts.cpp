@@ -50,8 +50,10 @@ std::optional<std::string> warning(const Strings& strings, const Json& code) {
   for (const auto& [name, value] : object) {
     if (name == "code") continue;
     std::string text = textForm(value);
-    if (name == "attribute" && strings.has("field." + text)) text = strings.call("field." + text);
-    else if (name == "type" && strings.has("module." + text)) text = strings.call("module." + text);
+    if (name == "attribute" && strings.has("field." + text))
+      text = strings.call("field." + text);
+    else if (name == "type" && strings.has("module." + text))
+      text = strings.call("module." + text);
     args.set(name, text);
   }
   return strings.call(key, args);

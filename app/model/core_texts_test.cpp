@@ -20,11 +20,13 @@ Strings german() {
            "core.warning.ignored": "{attribute} wird bei {type} ignoriert", "core.warning.unlimitedCapacity": "Unbegrenzt: {nodes}",
            "field.demand": "Bedarf", "module.tsp": "Rundreise"})J"},
   };
-  return Strings::load([](std::string_view path) -> std::optional<std::string> {
-    auto it = files.find(std::string(path));
-    if (it == files.end()) return std::nullopt;
-    return it->second;
-  }, "de");
+  return Strings::load(
+      [](std::string_view path) -> std::optional<std::string> {
+        auto it = files.find(std::string(path));
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+      },
+      "de");
 }
 
 TEST(CoreMessage, RecognisesTheFinalJobMessages) {
@@ -61,8 +63,12 @@ TEST(CoreWarnings, TranslatedByCodeWhereKnown) {
                  {"code": "neverHeardOf"},
                  {"code": "ignored", "attribute": "colour", "type": "xyz"}]})")),
             (std::vector<std::string>{"Bedarf wird bei Rundreise ignoriert", "w2", "colour wird bei xyz ignoriert"}));
-  EXPECT_EQ(coreWarnings(de, solution(R"({"warnings": ["u", 5], "warningCodes": [{"code": "unlimitedCapacity", "nodes": "A, B"}, {"code": "x"}]})")),
-            (std::vector<std::string>{"Unbegrenzt: A, B", "5"}));
+  EXPECT_EQ(
+      coreWarnings(
+          de,
+          solution(
+              R"({"warnings": ["u", 5], "warningCodes": [{"code": "unlimitedCapacity", "nodes": "A, B"}, {"code": "x"}]})")),
+      (std::vector<std::string>{"Unbegrenzt: A, B", "5"}));
   EXPECT_EQ(coreWarnings(de, solution(R"({"warnings": ["w"]})")), (std::vector<std::string>{"w"}));
   EXPECT_TRUE(coreWarnings(de, solution("{}")).empty());
   // English stands in for a code the German table lacks.

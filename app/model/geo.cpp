@@ -6,8 +6,8 @@
 namespace app {
 namespace {
 
-constexpr double kSemiMajor = 6378137.0;               // a, metres
-constexpr double kFlattening = 1 / 298.257223563;      // f
+constexpr double kSemiMajor = 6378137.0;           // a, metres
+constexpr double kFlattening = 1 / 298.257223563;  // f
 constexpr double kSemiMinor = kSemiMajor * (1 - kFlattening);
 constexpr int kMaxIterations = 200;
 constexpr double kTolerance = 1e-12;

@@ -16,8 +16,12 @@ std::optional<double> geodSolve(GeoPoint a, GeoPoint b) {
   if (program.isEmpty()) return std::nullopt;
   QProcess p;
   p.start(program, {QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("6")});
-  p.write(QStringLiteral("%1 %2 %3 %4\n").arg(a.lat, 0, 'g', 17).arg(a.lon, 0, 'g', 17).arg(b.lat, 0, 'g', 17)
-              .arg(b.lon, 0, 'g', 17).toUtf8());
+  p.write(QStringLiteral("%1 %2 %3 %4\n")
+              .arg(a.lat, 0, 'g', 17)
+              .arg(a.lon, 0, 'g', 17)
+              .arg(b.lat, 0, 'g', 17)
+              .arg(b.lon, 0, 'g', 17)
+              .toUtf8());
   p.closeWriteChannel();
   if (!p.waitForFinished(10000)) return std::nullopt;
   const auto fields = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -29,13 +33,13 @@ TEST(Geo, AgreesWithGeographicLib) {
   const struct {
     GeoPoint a, b;
   } pairs[] = {
-      {{52.52, 13.405}, {48.1372, 11.5756}},    // Berlin - Munich
-      {{0, 0}, {0, 1}},                         // along the equator
+      {{52.52, 13.405}, {48.1372, 11.5756}},       // Berlin - Munich
+      {{0, 0}, {0, 1}},                            // along the equator
       {{-33.8688, 151.2093}, {51.5074, -0.1278}},  // Sydney - London
-      {{40, -74}, {40.0001, -74}},              // 11 m
-      {{60, 10}, {60, 10.0000001}},             // centimetres
-      {{-45, 170}, {-44, -179}},                // across the date line
-      {{89.5, 0}, {89.5, 90}},                  // near the pole
+      {{40, -74}, {40.0001, -74}},                 // 11 m
+      {{60, 10}, {60, 10.0000001}},                // centimetres
+      {{-45, 170}, {-44, -179}},                   // across the date line
+      {{89.5, 0}, {89.5, 90}},                     // near the pole
   };
   for (const auto& p : pairs) {
     const auto expected = geodSolve(p.a, p.b);

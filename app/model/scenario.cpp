@@ -53,8 +53,10 @@ Json Values::get(std::string_view key) const {
 
 void Values::set(std::string_view key, Json value) {
   if (!inVariant_(key)) {
-    if (value.isNull()) data_.remove(key);
-    else data_.set(key, std::move(value));
+    if (value.isNull())
+      data_.remove(key);
+    else
+      data_.set(key, std::move(value));
     return;
   }
   Json* variants = data_.find("variants");
@@ -69,8 +71,10 @@ void Values::set(std::string_view key, Json value) {
     entry = all.find(*variant_);
   }
   JsonObject own = entry->asObject();
-  if (deepEquals(value, data_.get(key))) own.remove(key);
-  else own.set(key, std::move(value));
+  if (deepEquals(value, data_.get(key)))
+    own.remove(key);
+  else
+    own.set(key, std::move(value));
   if (own.empty()) all.remove(*variant_);
   if (all.empty()) data_.remove("variants");
 }
@@ -124,8 +128,10 @@ void Node::setPosition(GeoPoint position) {
 std::optional<std::string> Node::address() const { return optionalText(data_, "address"); }
 
 void Node::setAddress(std::string_view address) {
-  if (address.empty()) data_.remove("address");
-  else data_.set("address", address);
+  if (address.empty())
+    data_.remove("address");
+  else
+    data_.set("address", address);
 }
 
 bool Node::active() const {
@@ -134,8 +140,10 @@ bool Node::active() const {
 }
 
 void Node::setActive(bool active) {
-  if (active) data_.remove("active");
-  else data_.set("active", false);
+  if (active)
+    data_.remove("active");
+  else
+    data_.set("active", false);
 }
 
 // --- Edge, Network
@@ -199,13 +207,17 @@ JsonObject Problem::parameters() const {
 
 std::optional<std::string> Problem::network() const { return optionalText(data_, "network"); }
 void Problem::setNetwork(const std::optional<std::string>& network) {
-  if (network) data_.set("network", *network);
-  else data_.remove("network");
+  if (network)
+    data_.set("network", *network);
+  else
+    data_.remove("network");
 }
 std::optional<std::string> Problem::variant() const { return optionalText(data_, "variant"); }
 void Problem::setVariant(const std::optional<std::string>& variant) {
-  if (variant) data_.set("variant", *variant);
-  else data_.remove("variant");
+  if (variant)
+    data_.set("variant", *variant);
+  else
+    data_.remove("variant");
 }
 
 // --- Scenario: reading

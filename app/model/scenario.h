@@ -28,9 +28,9 @@ namespace app {
 
 // The node and edge keys whose value a data variant can change.
 inline constexpr std::array<std::string_view, 21> nodeVariantKeys{
-    "supply", "minSupply", "maxSupply", "demand", "minDemand", "maxDemand", "capacity",
-    "fixedCost", "costFactor", "price", "unitCost", "timeWindow", "serviceTime", "serviceTimePerUnit",
-    "amount", "minCap", "maxCap", "shortageCost", "supplies", "demands", "capacityFactors"};
+    "supply",    "minSupply",  "maxSupply", "demand",       "minDemand",  "maxDemand",   "capacity",
+    "fixedCost", "costFactor", "price",     "unitCost",     "timeWindow", "serviceTime", "serviceTimePerUnit",
+    "amount",    "minCap",     "maxCap",    "shortageCost", "supplies",   "demands",     "capacityFactors"};
 inline constexpr std::array<std::string_view, 5> edgeVariantKeys{"capacity", "minFlow", "fixedCost", "modes",
                                                                  "commodities"};
 
@@ -179,10 +179,10 @@ class Scenario {
   void setActiveVariant(ActiveVariant activeVariant) { activeVariant_ = std::move(activeVariant); }
   VariantId activeVariant() const { return activeVariant_ ? activeVariant_() : std::nullopt; }
 
-  std::string id() const;       // "scenario" when absent
-  JsonObject units() const;     // created as km/min when absent
-  JsonObject matrix() const;    // created empty when absent
-  bool usesRoads() const;       // matrixSource "osm" (the default)
+  std::string id() const;     // "scenario" when absent
+  JsonObject units() const;   // created as km/min when absent
+  JsonObject matrix() const;  // created empty when absent
+  bool usesRoads() const;     // matrixSource "osm" (the default)
   std::string travelmode() const;
   std::vector<Node> nodes() const;
   std::optional<Node> node(std::string_view id) const;

@@ -44,8 +44,8 @@ void checkNode(const JsonObject& node, std::size_t number) {
   const std::string place = "node " + id->asString() + ": ";
   if (!isTextOrNull(node.find("name"))) refuse(place + "name must be a text");
   const Json* c = node.find("coordinates");
-  bool coordinatesOk = c && c->isArray() && c->asArray().size() == 2 && c->asArray()[0].isNumber() &&
-                       c->asArray()[1].isNumber();
+  bool coordinatesOk =
+      c && c->isArray() && c->asArray().size() == 2 && c->asArray()[0].isNumber() && c->asArray()[1].isNumber();
   if (!coordinatesOk) refuse(place + "coordinates [lat, lon] expected");
   if (const Json* roles = node.find("roles"); roles && !roles->isNull()) {
     if (!roles->isArray()) refuse(place + "roles must be a list of texts");
@@ -94,7 +94,7 @@ void checkScenarioTypes(const JsonObject& document) {
   checkOptionalObject(document, "units", "");
   checkOptionalObject(document, "matrix", "");
   for (auto [owner, member] : {std::pair{"units", "distance"}, std::pair{"units", "time"},
-                                std::pair{"matrix", "matrixSource"}, std::pair{"matrix", "travelmode"}}) {
+                               std::pair{"matrix", "matrixSource"}, std::pair{"matrix", "travelmode"}}) {
     const Json* v = document.find(owner);
     if (v && v->isObject() && !isTextOrNull(v->asObject().find(member)))
       refuse(std::string(owner) + ": " + member + " must be a text");

@@ -35,8 +35,10 @@ TEST(ScenarioEdits, NewNodeIds) {
     const char* expectedId;
   } cases[] = {
       {"", "N1"},
-      {R"("nodes": [{"id": "N1", "coordinates": [0, 0]}, {"id": "N2", "coordinates": [0, 0]}, {"id": "N5", "coordinates": [0, 0]}])", "N4"},
-      {R"("nodes": [{"id": "N1", "coordinates": [0, 0]}, {"id": "N2", "coordinates": [0, 0]}, {"id": "N4", "coordinates": [0, 0]}, {"id": "N5", "coordinates": [0, 0]}])", "N6"},
+      {R"("nodes": [{"id": "N1", "coordinates": [0, 0]}, {"id": "N2", "coordinates": [0, 0]}, {"id": "N5", "coordinates": [0, 0]}])",
+       "N4"},
+      {R"("nodes": [{"id": "N1", "coordinates": [0, 0]}, {"id": "N2", "coordinates": [0, 0]}, {"id": "N4", "coordinates": [0, 0]}, {"id": "N5", "coordinates": [0, 0]}])",
+       "N6"},
       {R"("nodes": [{"id": "A", "coordinates": [0, 0]}, {"id": "B", "coordinates": [0, 0]}])", "N3"},
       {R"("nodes": [{"id": "N1", "coordinates": [0, 0]}, {"id": "N1", "coordinates": [0, 0]}])", "N2"},
   };
@@ -46,7 +48,7 @@ TEST(ScenarioEdits, NewNodeIds) {
     EXPECT_EQ(n.id(), c.expectedId) << c.members;
     EXPECT_EQ(text(s.nodes().back().data()),
               canon(std::string(R"({"id": ")") + c.expectedId + R"(", "name": ")" + c.expectedId +
-                   R"(", "coordinates": [52.123457, 13.5], "roles": ["customer", "supplier"]})"));
+                    R"(", "coordinates": [52.123457, 13.5], "roles": ["customer", "supplier"]})"));
   }
 }
 
@@ -71,8 +73,9 @@ TEST(ScenarioEdits, RemoveNodeRepairsEveryReference) {
   EXPECT_EQ(s.nodes().size(), 3u);
   EXPECT_EQ(text(s.network("Road")->data()), canon(R"({"directed": false, "edges": [{"from": "N4", "to": "N5"}]})"));
   EXPECT_EQ(text(s.network("Rail")->data()), canon(R"({"directed": true, "edges": []})"));
-  EXPECT_EQ(text(s.data().get("vehicles")),
-            canon(R"([{"id": 7, "name": "Van", "capacity": 10}, {"id": "V2", "name": null, "capacity": 5, "depot": "N1"}])"));
+  EXPECT_EQ(
+      text(s.data().get("vehicles")),
+      canon(R"([{"id": 7, "name": "Van", "capacity": 10}, {"id": "V2", "name": null, "capacity": 5, "depot": "N1"}])"));
   EXPECT_EQ(text(s.node("N4")->data()),
             canon(R"({"id": "N4", "name": "Four", "coordinates": [4, 4], "roles": ["pickup"], "assignedTo": "N1"})"));
   EXPECT_FALSE(s.node("N5")->data().contains("assignedTo"));

@@ -112,9 +112,11 @@ TEST(ScenarioParse, RefusesTypesTheViewsCannotReadNamingThePlace) {
       {R"("nodes": [{"id": "N3", "coordinates": [1, 2], "roles": "depot"}])", "node N3: roles must be a list of texts"},
       {R"("nodes": [{"id": "N3", "coordinates": [1, 2], "name": 5}])", "node N3: name must be a text"},
       {R"("nodes": [{"id": "N3", "coordinates": [1, 2], "active": "yes"}])", "node N3: active must be true or false"},
-      {R"("nodes": [{"id": "N3", "coordinates": [1, 2], "variants": {"V1": 4}}])", "node N3: variant V1 must be an object"},
+      {R"("nodes": [{"id": "N3", "coordinates": [1, 2], "variants": {"V1": 4}}])",
+       "node N3: variant V1 must be an object"},
       {R"("networks": [])", "networks must be an object"},
-      {R"("networks": {"Road": {"edges": [{"from": "A"}]}})", "network Road: edge number 1: from and to must be node ids"},
+      {R"("networks": {"Road": {"edges": [{"from": "A"}]}})",
+       "network Road: edge number 1: from and to must be node ids"},
       {R"("networks": {"Road": {"directed": 1, "edges": []}})", "network Road: directed must be true or false"},
       {R"("networks": {"Road": {"edges": [{"from": "A", "to": "B", "directed": "no"}]}})",
        "network Road: edge A-B: directed must be true or false"},
@@ -184,12 +186,21 @@ TEST(ScenarioViews, TheVariantRule) {
       {"reset removes the override", "V1", [](Doc& d) { d.s.node("B")->reset("demand"); }, "B",
        R"({"id": "B", "name": "Bee", "coordinates": [1, 2]})"},
       {"roles are stored in role order, known ones once", "",
-       [](Doc& d) { d.s.node("A")->setRoles({"delivery", "supplier", "supplier", "x"}); }, "A",
+       [](Doc& d) {
+         d.s.node("A")->setRoles({"delivery", "supplier", "supplier", "x"});
+       },
+       "A",
        R"({"id": "A", "name": null, "coordinates": [1, 2], "demand": 20, "supply": 5, "roles": ["supplier", "delivery"]})"},
-      {"positions are rounded to 6 decimals", "", [](Doc& d) { d.s.node("A")->setPosition({52.12345678, 13.00000004}); },
+      {"positions are rounded to 6 decimals", "",
+       [](Doc& d) {
+         d.s.node("A")->setPosition({52.12345678, 13.00000004});
+       },
        "A", R"({"id": "A", "name": null, "coordinates": [52.123457, 13.0], "demand": 20, "supply": 5})"},
-      {"halves round away from zero", "", [](Doc& d) { d.s.node("A")->setPosition({0.0000005, -0.0000005}); }, "A",
-       R"({"id": "A", "name": null, "coordinates": [0.000001, -0.000001], "demand": 20, "supply": 5})"},
+      {"halves round away from zero", "",
+       [](Doc& d) {
+         d.s.node("A")->setPosition({0.0000005, -0.0000005});
+       },
+       "A", R"({"id": "A", "name": null, "coordinates": [0.000001, -0.000001], "demand": 20, "supply": 5})"},
       {"active true removes the key, false writes it", "",
        [](Doc& d) {
          d.s.node("A")->setActive(false);

@@ -70,7 +70,9 @@ class EndIndex {
   std::deque<std::string> owned_;
 };
 
-EndIndex indexBy(const std::vector<JsonObject>& connections, std::string_view end) { return EndIndex(connections, end); }
+EndIndex indexBy(const std::vector<JsonObject>& connections, std::string_view end) {
+  return EndIndex(connections, end);
+}
 
 std::vector<std::size_t> at(const EndIndex& index, std::string_view id) { return index.at(id); }
 
@@ -250,8 +252,10 @@ std::optional<SolutionAnalysis> SolutionAnalysis::of(const Scenario& scenario, c
         const JsonObject m = resultOf(id);
         const auto u = read.q(m.get(supplying ? "unusedSupply" : "unmetDemand"));
         const auto a = read.q(m.get("flow"));
-        if (use.target && (u || (!a && !networkNodeIds.empty()))) use.actual = *use.target - u.value_or(0);
-        else use.actual = a.value_or(0);
+        if (use.target && (u || (!a && !networkNodeIds.empty())))
+          use.actual = *use.target - u.value_or(0);
+        else
+          use.actual = a.value_or(0);
         (supplying ? byFrom : byTo).each(id, [&](std::size_t c) {
           use.partners.emplace_back(idText(connections[c].get(supplying ? "to" : "from")), flowOf(connections[c]));
         });
@@ -327,8 +331,10 @@ std::optional<SolutionAnalysis> SolutionAnalysis::ofLocations(const Scenario& sc
 
   for (const auto& [id, entry] : nodesEntry->asObject()) {
     const Node* node = nullptr;
-    if (auto it = byId.find(id); it != byId.end()) node = it->second;
-    else if (auto found = foundNodes.find(id); found != foundNodes.end()) node = &found->second;
+    if (auto it = byId.find(id); it != byId.end())
+      node = it->second;
+    else if (auto found = foundNodes.find(id); found != foundNodes.end())
+      node = &found->second;
     if (!node) continue;
     const JsonObject m = entry.isObject() ? entry.asObject() : JsonObject();
     const Json open = m.get("open");

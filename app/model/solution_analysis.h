@@ -24,7 +24,7 @@ struct NodeUse {
   std::optional<double> target{};
   double actual = 0;
   std::vector<std::pair<std::string, double>> partners{};  // (partner id, quantity), in connection order
-  bool through = false;                                  // a transit node of the network
+  bool through = false;                                    // a transit node of the network
   std::optional<double> capacity{};
   std::optional<double> utilization{};
 

@@ -40,7 +40,7 @@ TEST(SolutionAnalysis, RouteLegsAreNumberedAndRepeatedEdgesCountTheirPasses) {
   EXPECT_EQ(legs[0].get("passes").asInt(), 2);
   EXPECT_EQ(legs[0].get("pass").asInt(), 1);
   EXPECT_EQ(legs[3].get("pass").asInt(), 2);  // the same pair driven the other way
-  EXPECT_FALSE(legs[1].contains("passes"));    // 1.7 truncates to 1
+  EXPECT_FALSE(legs[1].contains("passes"));   // 1.7 truncates to 1
   EXPECT_FALSE(legs[1].contains("pass"));
   EXPECT_FALSE(legs[0].contains("vehicle"));
   // The legs are copies: the document is not changed.
@@ -141,16 +141,16 @@ TEST(SolutionAnalysis, FlowUsesOnANetworkWithTransitNodes) {
   EXPECT_EQ(a->through().size(), 2u);
 
   // maxflow between two fixed nodes has one active role: transit uses only.
-  const auto mf = SolutionAnalysis::of(s, moduleFor("maxflow"), JsonObject(), results(fixtures::mincostflow),
-                                       network, std::nullopt);
+  const auto mf = SolutionAnalysis::of(s, moduleFor("maxflow"), JsonObject(), results(fixtures::mincostflow), network,
+                                       std::nullopt);
   ASSERT_TRUE(mf);
   EXPECT_TRUE(mf->roles.empty());
   EXPECT_EQ(mf->uses.size(), 4u);
   EXPECT_EQ(mf->uses[0].role, "transit");
   EXPECT_TRUE(mf->uses[0].through);
   // Without a network and with fewer than two roles there is nothing to analyse.
-  EXPECT_FALSE(SolutionAnalysis::of(s, moduleFor("maxflow"), JsonObject(), results(fixtures::mincostflow), {},
-                                    std::nullopt));
+  EXPECT_FALSE(
+      SolutionAnalysis::of(s, moduleFor("maxflow"), JsonObject(), results(fixtures::mincostflow), {}, std::nullopt));
   EXPECT_FALSE(SolutionAnalysis::of(s, nullptr, JsonObject(), results(fixtures::mincostflow), network, std::nullopt));
   EXPECT_FALSE(SolutionAnalysis::of(s, moduleFor("tpp"), JsonObject(), results("{}"), {}, std::nullopt));
 }
@@ -162,16 +162,15 @@ TEST(SolutionAnalysis, OneCommodityOfTheNodes) {
       {"id": "C", "coordinates": [1, 0], "roles": ["customer"], "demands": {"c1": 3, "c2": 2}}])",
                                 R"(, "commodities": [{"id": "c1"}, {"id": "c2"}])");
   const auto r = results(fixtures::multicommodity);
-  const auto c1 = SolutionAnalysis::of(s, moduleFor("multicommodity"), JsonObject(), r, {"S", "T", "C"},
-                                       std::string("c1"));
+  const auto c1 =
+      SolutionAnalysis::of(s, moduleFor("multicommodity"), JsonObject(), r, {"S", "T", "C"}, std::string("c1"));
   ASSERT_TRUE(c1);
   EXPECT_EQ(c1->use("S")->target, 4.0);
   EXPECT_EQ(c1->use("S")->actual, 3.0);  // 4 less 1 unused of c1
   EXPECT_EQ(c1->use("S")->utilization, 0.25);
-  EXPECT_EQ(c1->use("C")->actual, 3.0);  // nothing unmet of c1 (a map without c1 gives 0)
+  EXPECT_EQ(c1->use("C")->actual, 3.0);       // nothing unmet of c1 (a map without c1 gives 0)
   EXPECT_EQ(c1->use("T")->utilization, 0.0);  // a total utilisation but none of c1
-  const auto all = SolutionAnalysis::of(s, moduleFor("multicommodity"), JsonObject(), r, {"S", "T", "C"},
-                                        std::nullopt);
+  const auto all = SolutionAnalysis::of(s, moduleFor("multicommodity"), JsonObject(), r, {"S", "T", "C"}, std::nullopt);
   EXPECT_EQ(all->use("S")->target, 6.0);
   EXPECT_EQ(all->use("S")->utilization, 0.5);
   EXPECT_EQ(all->use("S")->partners.size(), 2u);
@@ -225,8 +224,8 @@ TEST(SolutionAnalysis, FoundLocationsOfAContinuousProblem) {
     const VariantId noVariant;
     found.emplace(id, Node(n, noVariant));
   }
-  const auto a = SolutionAnalysis::ofLocations(s, moduleFor("contpmedian"), JsonObject(), results(fixtures::contpmedian),
-                                               found);
+  const auto a =
+      SolutionAnalysis::ofLocations(s, moduleFor("contpmedian"), JsonObject(), results(fixtures::contpmedian), found);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->roles, (std::vector<std::string>{"candidate", "customer"}));
   // F3 has no node behind it; C1's own entry reads as an open location of the scenario.

@@ -88,9 +88,12 @@ XlsxSheet overview(const Book& b) {
       } else {
         label = b.t(col.label());
         const std::string token = col.unit.value_or("");
-        if (token == "\xE2\x82\xAC") unit = b.valueUnit();
-        else if (token == "EUR") unit = "\xE2\x82\xAC";
-        else if (token == "@time") unit = b.timeUnit();
+        if (token == "\xE2\x82\xAC")
+          unit = b.valueUnit();
+        else if (token == "EUR")
+          unit = "\xE2\x82\xAC";
+        else if (token == "@time")
+          unit = b.timeUnit();
         else if (token == "@rate") {
           const Json u = b.doc.get("valueUnit");
           unit = u.isString() && isTimeUnit(u.asString()) ? u.asString() : "";
@@ -155,8 +158,8 @@ void routeSheets(const Book& b, std::vector<XlsxSheet>& out) {
     Row header{b.t("ui.sol.tourVehicle"), b.t("ui.sol.stops"), b.t("ui.sol.amount"),
                Book::with(b.t("ui.sol.utilization"), "%"), Book::with(b.t("ui.sol.distance"), U)};
     if (timed)
-      for (const Json& h : {Json(Book::with(b.t("ui.sol.totalTime"), T)), Json(b.t("ui.sol.departure")),
-                            Json(b.t("ui.export.return"))})
+      for (const Json& h :
+           {Json(Book::with(b.t("ui.sol.totalTime"), T)), Json(b.t("ui.sol.departure")), Json(b.t("ui.export.return"))})
         header.push_back(h);
     sheet.add(header, true);
     for (std::size_t i = 0; i < routes.size(); ++i) {
@@ -316,9 +319,12 @@ void flowSheets(const Book& b, std::vector<XlsxSheet>& out) {
       for (const auto& p : parts) row.push_back(partRates.get(p.first));
       const Json costs = c.get("costs");
       const Json rate = c.get("rate");
-      if (!costs.isNull()) row.push_back(costs);
-      else if (rate.isNumber()) row.push_back(numberOr(c.get("flow"), 0).asNumber() * rate.asNumber());
-      else row.push_back(Json());
+      if (!costs.isNull())
+        row.push_back(costs);
+      else if (rate.isNumber())
+        row.push_back(numberOr(c.get("flow"), 0).asNumber() * rate.asNumber());
+      else
+        row.push_back(Json());
     }
     if (utilization) row.push_back(percent(c.get("utilization")));
     sheet.add(row);
@@ -335,8 +341,8 @@ void flowSheets(const Book& b, std::vector<XlsxSheet>& out) {
 
   const auto analysis = b.state.analysis();
   if (!analysis) return;
-  const bool capacities =
-      std::any_of(analysis->uses.begin(), analysis->uses.end(), [](const NodeUse& u) { return u.capacity.has_value(); });
+  const bool capacities = std::any_of(analysis->uses.begin(), analysis->uses.end(),
+                                      [](const NodeUse& u) { return u.capacity.has_value(); });
   XlsxSheet uses(b.t("ui.tab.nodes"));
   Row head{b.t("ui.col.name"), b.t("ui.col.roles"), b.t("ui.sol.target"), b.t("ui.sol.actual"),
            Book::with(b.t("ui.sol.share"), "%")};
@@ -349,15 +355,15 @@ void flowSheets(const Book& b, std::vector<XlsxSheet>& out) {
   const auto optional = [](const std::optional<double>& v) { return v ? Json(*v) : Json(); };
   for (const NodeUse& u : analysis->uses) {
     const auto share = u.share();
-    Row row{u.node.name(), b.t("role." + u.role), optional(u.target), u.actual,
-            share ? Json(*share * 100.0) : Json()};
+    Row row{u.node.name(), b.t("role." + u.role), optional(u.target), u.actual, share ? Json(*share * 100.0) : Json()};
     if (capacities) {
       row.push_back(optional(u.capacity));
       row.push_back(u.utilization ? Json(*u.utilization * 100.0) : Json());
     }
     std::string partners;
     for (const auto& partner : u.partners)
-      partners += (partners.empty() ? "" : ", ") + b.names(partner.first) + " " + b.state.strings().number(partner.second);
+      partners +=
+          (partners.empty() ? "" : ", ") + b.names(partner.first) + " " + b.state.strings().number(partner.second);
     row.push_back(partners);
     uses.add(row);
   }
@@ -428,9 +434,9 @@ void locationSheets(const Book& b, std::vector<XlsxSheet>& out) {
   }
   const Json vu = b.doc.get("valueUnit");
   const std::string unitText = vu.isString() ? vu.asString() : "";
-  const std::string valueLabel = unitText == "costs"              ? b.t("result.rate")
-                                 : unitText == b.timeUnit()        ? b.t("ui.sol.travelTime")
-                                                                   : b.t("ui.sol.value");
+  const std::string valueLabel = unitText == "costs"        ? b.t("result.rate")
+                                 : unitText == b.timeUnit() ? b.t("ui.sol.travelTime")
+                                                            : b.t("ui.sol.value");
   std::string costLabel;
   if (b.state.objectiveWeighted()) {
     costLabel = b.t("ui.sol.rating");
@@ -465,9 +471,12 @@ std::vector<XlsxSheet> solutionSheets(AppState& state) {
   std::vector<XlsxSheet> out{overview(b)};
   if (!b.results) return out;
   const Json* nodes = b.results->find("nodes");
-  if (spec->group == ModuleGroup::location && nodes) locationSheets(b, out);
-  else if (b.results->contains("routes")) routeSheets(b, out);
-  else flowSheets(b, out);
+  if (spec->group == ModuleGroup::location && nodes)
+    locationSheets(b, out);
+  else if (b.results->contains("routes"))
+    routeSheets(b, out);
+  else
+    flowSheets(b, out);
   return out;
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
 #include <fstream>
 
 #include "app/base/assets.h"
@@ -100,7 +99,8 @@ class Workbook : public ::testing::Test {
   }
   AppState& solved(const std::string& problem, const char* solution) {
     state_->problemName = problem;
-    state_->solutions[problem] = SolutionState{readJson(solution).asObject(), state_->editCount, state_->structure().first, {}};
+    state_->solutions[problem] =
+        SolutionState{readJson(solution).asObject(), state_->editCount, state_->structure().first, {}};
     return *state_;
   }
   // A sheet as lines of cells joined by "|", bold rows marked with "*".
@@ -129,20 +129,23 @@ TEST_F(Workbook, TspLegsWithRunningSums) {
             "Overview\n*Problem|Round\nType|Travelling salesman\nStatus|Solved\nCreated|2026-12-31 10:00\n\n"
             "*Results|Value|Unit\n*Tour length (Objective)|30.5|km\nNodes|3|\nLongest leg|12|km\n\n"
             "*Parameters\nStart node|Depot\nTour type|Round trip\n");
-  EXPECT_EQ(shown(sheets[1]), "Legs\n*Leg|From|To|Leg value (km)|Cumulated (km)\n1|Depot|Alpha|10.5|10.5\n"
-                              "2|Alpha|Beta|12|22.5\n3|Beta|Depot via Alpha|8|30.5\n");
+  EXPECT_EQ(shown(sheets[1]),
+            "Legs\n*Leg|From|To|Leg value (km)|Cumulated (km)\n1|Depot|Alpha|10.5|10.5\n"
+            "2|Alpha|Beta|12|22.5\n3|Beta|Depot via Alpha|8|30.5\n");
 }
 
 TEST_F(Workbook, TimedToursAndLegs) {
   const auto sheets = solutionSheets(solved("Tours", kVrp));
   ASSERT_EQ(sheets.size(), 3u);
   // Return on the next day; the arrival column shows the arrival plus the wait.
-  EXPECT_EQ(shown(sheets[1]), "Tours\n*Tour|Stops|Amount|Utilisation (%)|Distance (km)|Total time (min)|Departure|Return\n"
-                              "Tour 1 · V1|2|5|50.0|20|1500|08:00|09:00 (+1)\n");
-  EXPECT_EQ(shown(sheets[2]),
-            "Legs\n*Tour|Leg|From|To|Departure|Travel time (min)|Waiting (min)|Arrival|Time window|Service (min)|Amount|"
-            "Distance (km)\nTour 1 · V1|1|Depot|Alpha|08:00|15|5|08:20|08:00 – 10:00|10|3|10\n"
-            "Tour 1 · V1|2|Alpha|Depot|08:30|15||09:00 (+1)|07:00 – 18:00|0|0|10\n");
+  EXPECT_EQ(shown(sheets[1]),
+            "Tours\n*Tour|Stops|Amount|Utilisation (%)|Distance (km)|Total time (min)|Departure|Return\n"
+            "Tour 1 · V1|2|5|50.0|20|1500|08:00|09:00 (+1)\n");
+  EXPECT_EQ(
+      shown(sheets[2]),
+      "Legs\n*Tour|Leg|From|To|Departure|Travel time (min)|Waiting (min)|Arrival|Time window|Service (min)|Amount|"
+      "Distance (km)\nTour 1 · V1|1|Depot|Alpha|08:00|15|5|08:20|08:00 – 10:00|10|3|10\n"
+      "Tour 1 · V1|2|Alpha|Depot|08:30|15||09:00 (+1)|07:00 – 18:00|0|0|10\n");
 }
 
 TEST_F(Workbook, LocationsAndFlows) {
@@ -151,7 +154,8 @@ TEST_F(Workbook, LocationsAndFlows) {
   EXPECT_EQ(shown(cover[1]), "Locations\n*Location|Status|Customers|Amount\nDepot|open|1|3\nBeta|closed||\n");
   EXPECT_EQ(shown(cover[2]), "Assignments\n*Location|Customer|Amount|Share (%)|Value (km)\nDepot|Alpha|3|25.0|4.5\n");
   // Without rates and utilisations only from, to and flow.
-  const auto plain = solutionSheets(solved("Goods", R"({"status": "solution", "results": {"edges": [{"from": "D", "to": "A", "flow": 2.5}]}})"));
+  const auto plain = solutionSheets(
+      solved("Goods", R"({"status": "solution", "results": {"edges": [{"from": "D", "to": "A", "flow": 2.5}]}})"));
   ASSERT_GE(plain.size(), 2u);
   EXPECT_EQ(shown(plain[1]), "Connections\n*From|To|Flow\nDepot|Alpha|2.5\n");
   const auto goods = solutionSheets(solved("Goods", kFlows));
@@ -164,44 +168,53 @@ TEST_F(Workbook, LocationsAndFlows) {
 TEST_F(Workbook, PassesRidesFoundLocationsAndParameters) {
   const auto streets = solutionSheets(solved("Streets", kCpp));
   ASSERT_EQ(streets.size(), 2u);
-  EXPECT_EQ(shown(streets[1]), "Legs\n*Leg|From|To|Leg value (km)|Cumulated (km)|Passes\n1|Depot|Alpha|5|5.0|\n"
-                               "2|Alpha|Beta|7|12.0|1/2\n3|Beta|Alpha|7|19.0|2/2\n4|Alpha|Depot|5|24.0|\n");
+  EXPECT_EQ(shown(streets[1]),
+            "Legs\n*Leg|From|To|Leg value (km)|Cumulated (km)|Passes\n1|Depot|Alpha|5|5.0|\n"
+            "2|Alpha|Beta|7|12.0|1/2\n3|Beta|Alpha|7|19.0|2/2\n4|Alpha|Depot|5|24.0|\n");
   const auto rides = solutionSheets(solved("Rides", kPdp));
   ASSERT_EQ(rides.size(), 4u);
-  EXPECT_EQ(shown(rides[3]), "Rides\n*Pickup|Delivery|Tour|Amount|Direct (min)|Ride (min)|Detour (×)\n"
-                             "Pick|Drop|Tour 1 · V1|4|10|12|1.2\nPick|Drop||0|10||\n");
-  EXPECT_EQ(shown(rides[2]).substr(0, shown(rides[2]).find('\n', 6)), "Legs\n*Tour|Leg|From|To|Amount|Load|Leg value (km)|Cumulated (km)");
+  EXPECT_EQ(shown(rides[3]),
+            "Rides\n*Pickup|Delivery|Tour|Amount|Direct (min)|Ride (min)|Detour (×)\n"
+            "Pick|Drop|Tour 1 · V1|4|10|12|1.2\nPick|Drop||0|10||\n");
+  EXPECT_EQ(shown(rides[2]).substr(0, shown(rides[2]).find('\n', 6)),
+            "Legs\n*Tour|Leg|From|To|Amount|Load|Leg value (km)|Cumulated (km)");
   const auto cont = solutionSheets(solved("Cont", kCont));
   ASSERT_EQ(cont.size(), 3u);
   // The plain distance equals the objective within the tolerance: no row of its own.
   EXPECT_EQ(shown(cont[0]).find("15.0000001"), std::string::npos) << shown(cont[0]);
-  EXPECT_EQ(shown(cont[1]), "Locations\n*Location|Status|Customers|Amount|Latitude|Longitude\nLocation 1|open|2|5|52.45|13.2\n");
+  EXPECT_EQ(shown(cont[1]),
+            "Locations\n*Location|Status|Customers|Amount|Latitude|Longitude\nLocation 1|open|2|5|52.45|13.2\n");
   const auto plan = solutionSheets(solved("Plan", kTpp));
   const std::string overview = shown(plan[0]);
   EXPECT_NE(overview.find("\n*Parameters\nSingle source|yes\n"), std::string::npos) << overview;
   EXPECT_EQ(overview.find("note"), std::string::npos);
   EXPECT_NE(overview.find("\nSolving time (s)|0.25\n"), std::string::npos);
   EXPECT_EQ(overview.find("Message"), std::string::npos) << "a solution's message is not repeated";
-  EXPECT_EQ(shown(plan[1]), "Connections\n*From|To|Flow|Cost rate (€)|Costs (€)\nStore, north|Alpha|3|1.5|4.5\n"
-                            "Store, north|Beta|2|3|6.0\n");
+  EXPECT_EQ(shown(plan[1]),
+            "Connections\n*From|To|Flow|Cost rate (€)|Costs (€)\nStore, north|Alpha|3|1.5|4.5\n"
+            "Store, north|Beta|2|3|6.0\n");
   const auto sites = solutionSheets(solved("Sites", kWlp));
   EXPECT_NE(shown(sites[0]).find("\nDistances from|Straight line\n"), std::string::npos) << shown(sites[0]);
-  EXPECT_EQ(shown(sites[1]), "Locations\n*Location|Status|Customers|Amount|Capacity|Utilisation (%)|Opening cost (€)\n"
-                             "Store, north|open|2|5|10|50.0|1000\nDepot|closed|||10||800\n");
-  EXPECT_EQ(shown(sites[2]), "Assignments\n*Location|Customer|Amount|Value (km)|Costs (km)\n"
-                             "Store, north|Alpha|3|12.25|36.75\nStore, north|Beta|2|10|20\n");
+  EXPECT_EQ(shown(sites[1]),
+            "Locations\n*Location|Status|Customers|Amount|Capacity|Utilisation (%)|Opening cost (€)\n"
+            "Store, north|open|2|5|10|50.0|1000\nDepot|closed|||10||800\n");
+  EXPECT_EQ(shown(sites[2]),
+            "Assignments\n*Location|Customer|Amount|Value (km)|Costs (km)\n"
+            "Store, north|Alpha|3|12.25|36.75\nStore, north|Beta|2|10|20\n");
   // Without results only the overview; without a module nothing.
-  EXPECT_EQ(solutionSheets(solved("Sites", R"({"status": "error", "message": "Problem could not be solved"})")).size(), 1u);
+  EXPECT_EQ(solutionSheets(solved("Sites", R"({"status": "error", "message": "Problem could not be solved"})")).size(),
+            1u);
   EXPECT_TRUE(solutionSheets(solved("Plain", kTsp)).empty());
 }
 
 TEST_F(Workbook, CopiedAsText) {
   solved("Cover", kMcp);
   const std::string text = copySolution(*state_);
-  EXPECT_EQ(text,
-            "Overview\nProblem\tCover\nType\tMaximal covering\nStatus\tSolved\n\nResults\tValue\tUnit\n"
-            "Coverage\t25\t%\nLocations\t1\t\n\nLocations\nLocation\tStatus\tCustomers\tAmount\nDepot\topen\t1\t3\n"
-            "Beta\tclosed\t\t\n\nAssignments\nLocation\tCustomer\tAmount\tShare (%)\tValue (km)\nDepot\tAlpha\t3\t25\t4.5\n");
+  EXPECT_EQ(
+      text,
+      "Overview\nProblem\tCover\nType\tMaximal covering\nStatus\tSolved\n\nResults\tValue\tUnit\n"
+      "Coverage\t25\t%\nLocations\t1\t\n\nLocations\nLocation\tStatus\tCustomers\tAmount\nDepot\topen\t1\t3\n"
+      "Beta\tclosed\t\t\n\nAssignments\nLocation\tCustomer\tAmount\tShare (%)\tValue (km)\nDepot\tAlpha\t3\t25\t4.5\n");
   state_->strings();
   state_->problemName = "Round";
   state_->solutions.clear();
@@ -224,14 +237,21 @@ TEST_F(Workbook, OpenedByLibreOffice) {
     const char* file;
     const char* problem;
     const char* solution;
-  } fixtures[] = {{"tsp", "Round", kTsp},  {"vrp", "Tours", kVrp},  {"pdp", "Rides", kPdp},
-                  {"tpp", "Plan", kTpp},   {"multicommodity", "Goods", kFlows},
-                  {"wlp", "Sites", kWlp},  {"mcp", "Cover", kMcp}};
+  } fixtures[] = {{"tsp", "Round", kTsp},
+                  {"vrp", "Tours", kVrp},
+                  {"pdp", "Rides", kPdp},
+                  {"tpp", "Plan", kTpp},
+                  {"multicommodity", "Goods", kFlows},
+                  {"wlp", "Sites", kWlp},
+                  {"mcp", "Cover", kMcp}};
   testing::TempFolder folder;
-  std::vector<std::string> argv{"soffice", "--headless",
+  std::vector<std::string> argv{"soffice",
+                                "--headless",
                                 "-env:UserInstallation=file://" + (folder.path() / "profile").string(),
-                                "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                                "--outdir", (folder.path() / "csv").string()};
+                                "--convert-to",
+                                "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                                "--outdir",
+                                (folder.path() / "csv").string()};
   std::map<std::string, std::vector<std::string>> sheetNames;
   const WallClock clock = [] { return std::time_t{1767225600}; };
   for (const auto& f : fixtures) {

@@ -21,8 +21,8 @@ struct TableImport::Context {
   std::unordered_map<std::string, std::string> names;  // normalised name -> id
   std::unordered_map<std::string, Node> nodes;         // the scenario's nodes by id
   int counter = 1;
-  std::map<std::string, std::size_t> column;             // import column key -> table column
-  std::vector<std::string> roleTexts;                    // normalised "role.<r>" texts in roleOrder
+  std::map<std::string, std::size_t> column;  // import column key -> table column
+  std::vector<std::string> roleTexts;         // normalised "role.<r>" texts in roleOrder
 
   std::optional<std::string> nodeId(const std::string& text) const {
     const std::string t = trimText(text);
@@ -78,8 +78,10 @@ std::vector<std::string> windowParts(const std::string& cell) {
   const std::string l = lowerAscii(cell);
   for (std::size_t i = 0; i < cell.size();) {
     std::size_t dash = 0;
-    if (cell[i] == '-') dash = 1;
-    else if (cell.compare(i, 3, "\xE2\x80\x93") == 0 || cell.compare(i, 3, "\xE2\x80\x94") == 0) dash = 3;
+    if (cell[i] == '-')
+      dash = 1;
+    else if (cell.compare(i, 3, "\xE2\x80\x93") == 0 || cell.compare(i, 3, "\xE2\x80\x94") == 0)
+      dash = 3;
     std::size_t word = 0;
     if (!dash && (cell[i] == ' ' || cell[i] == '\t') && i > 0) {
       std::size_t j = i;
@@ -105,8 +107,10 @@ std::vector<std::string> windowParts(const std::string& cell) {
 std::string withoutClockWord(const std::string& cell) {
   std::string t = trimText(cell);
   const std::string l = lowerAscii(t);
-  if (l.size() >= 3 && l.compare(l.size() - 3, 3, "uhr") == 0) t.resize(t.size() - 3);
-  else if (!l.empty() && l.back() == 'h') t.pop_back();
+  if (l.size() >= 3 && l.compare(l.size() - 3, 3, "uhr") == 0)
+    t.resize(t.size() - 3);
+  else if (!l.empty() && l.back() == 'h')
+    t.pop_back();
   return trimText(t);
 }
 
@@ -135,7 +139,9 @@ std::string TableImport::rowRole(const TableRow& row) const {
     zero = true;
   }
   const auto assignable = assignableOfCheck_ ? *assignableOfCheck_ : state.assignableRoles();
-  const auto has = [&](const char* r) { return std::find(assignable.begin(), assignable.end(), r) != assignable.end(); };
+  const auto has = [&](const char* r) {
+    return std::find(assignable.begin(), assignable.end(), r) != assignable.end();
+  };
   if (has("transit")) return "transit";
   if (zero && has("depot")) return "depot";
   return assignable.empty() ? "customer" : assignable.back();
@@ -166,7 +172,8 @@ std::optional<std::vector<std::string>> TableImport::updatedRoles_(const Node& n
     if (!in(detectable, r) || in(given, r)) out.push_back(r);
   for (const auto& r : given)
     if (!in(current, r)) out.push_back(r);
-  if (out.size() == current.size() && std::all_of(out.begin(), out.end(), [&](const auto& r) { return in(current, r); }))
+  if (out.size() == current.size() &&
+      std::all_of(out.begin(), out.end(), [&](const auto& r) { return in(current, r); }))
     return std::nullopt;
   return out;
 }
@@ -214,8 +221,10 @@ ImportCheck TableImport::check() {
     const TableRow& row = rows[i];
     if (std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); })) continue;
     const int number = static_cast<int>(i - first) + (hasHeader ? 2 : 1);
-    if (kind == TableKind::nodes) checkNode(c, row, number, out);
-    else checkEdge(c, row, number, out);
+    if (kind == TableKind::nodes)
+      checkNode(c, row, number, out);
+    else
+      checkEdge(c, row, number, out);
   }
   return out;
 }
@@ -223,8 +232,9 @@ ImportCheck TableImport::check() {
 namespace {
 
 // A cell read by the kind of its field.
-Read readValue(const FieldSpec& field, const std::string& cell, const std::function<std::optional<std::string>(const std::string&)>& nodeId,
-               const Strings& strings, const Clock& clock, bool decimalComma) {
+Read readValue(const FieldSpec& field, const std::string& cell,
+               const std::function<std::optional<std::string>(const std::string&)>& nodeId, const Strings& strings,
+               const Clock& clock, bool decimalComma) {
   if (cell.empty()) return {};
   const auto num = [&](const std::string& text) { return parseNumber(text, decimalComma); };
   switch (field.kind) {
@@ -277,17 +287,14 @@ Read readValue(const FieldSpec& field, const std::string& cell, const std::funct
       pair.push(ends[1]);
       return {Json(pair), std::nullopt};
     }
-    case FieldKind::text:
-      return {Json(cell), std::nullopt};
+    case FieldKind::text: return {Json(cell), std::nullopt};
     case FieldKind::commodities:
-    case FieldKind::modes:
-      return {};
+    case FieldKind::modes: return {};
   }
   return {};
 }
 
 }  // namespace
-
 
 namespace {
 
@@ -328,8 +335,10 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
     const auto cell = c.cell(row, col.key);
     if (!cell) continue;
     Read r = readValue(*col.field, *cell, nodeId, state.strings(), c.clock, decimalComma_);
-    if (r.error) fail(r.error->c_str(), columnArgs(titles_[i], *cell));
-    else setValue(values, col.key, r.value);
+    if (r.error)
+      fail(r.error->c_str(), columnArgs(titles_[i], *cell));
+    else
+      setValue(values, col.key, r.value);
   }
 
   const std::string name = c.cell(row, "name").value_or("");
@@ -375,8 +384,8 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
       }
     }
     if (readable && ends[0].isNumber() && ends[1].isNumber() && ends[0].asNumber() > ends[1].asNumber())
-      fail("ui.import.noTimeWindow", columnArgs(state.strings().call("field.timeWindow"),
-                                                from.value_or("") + "\xE2\x80\x93" + to.value_or("")));
+      fail("ui.import.noTimeWindow",
+           columnArgs(state.strings().call("field.timeWindow"), from.value_or("") + "\xE2\x80\x93" + to.value_or("")));
     if (ends[0].isNull() && ends[1].isNull()) {
       setValue(values, "timeWindow", Json());
     } else {
@@ -397,8 +406,10 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
     if (!cell || cell->empty()) continue;
     const auto v = num_(*cell);
     const double limit = k == 0 ? 90 : 180;
-    if (!v || !(std::fabs(v->asNumber()) <= limit)) fail("ui.import.noCoordinate", columnArgs(title(coordinateKeys[k]), *cell));
-    else coordinates[k] = v->asNumber();
+    if (!v || !(std::fabs(v->asNumber()) <= limit))
+      fail("ui.import.noCoordinate", columnArgs(title(coordinateKeys[k]), *cell));
+    else
+      coordinates[k] = v->asNumber();
   }
   const bool both = coordinates[0] && coordinates[1];
 
@@ -432,8 +443,10 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
       fail("ui.import.noRole", oneArg("value", word));
     };
     for (char ch : *cell) {
-      if (ch == ',' || ch == ';' || ch == '/') takePart();
-      else part += ch;
+      if (ch == ',' || ch == ';' || ch == '/')
+        takePart();
+      else
+        part += ch;
     }
     takePart();
     roles = found;
@@ -456,7 +469,8 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
     });
   }
 
-  const auto window = std::find_if(values.begin(), values.end(), [](const auto& kv) { return kv.first == "timeWindow"; });
+  const auto window =
+      std::find_if(values.begin(), values.end(), [](const auto& kv) { return kv.first == "timeWindow"; });
   if (window != values.end() && !window->second.isNull()) {
     const std::vector<std::string> rowRoles = roles ? *roles : std::vector<std::string>{rowRole(row)};
     if (std::find(rowRoles.begin(), rowRoles.end(), "depot") == rowRoles.end()) out.timeWindowsGiven = true;
@@ -519,8 +533,10 @@ void TableImport::checkEdge(Context& c, const TableRow& row, int number, ImportC
     const auto cell = c.cell(row, col.key);
     if (!cell) continue;
     Read r = readValue(*col.field, *cell, nodeId, state.strings(), c.clock, decimalComma_);
-    if (r.error) fail(r.error->c_str(), columnArgs(titles_[i], *cell));
-    else setValue(values, col.key, r.value);
+    if (r.error)
+      fail(r.error->c_str(), columnArgs(titles_[i], *cell));
+    else
+      setValue(values, col.key, r.value);
   }
   const std::string fromCell = *c.cell(row, "from"), toCell = *c.cell(row, "to");
   const auto from = c.nodeId(fromCell), to = c.nodeId(toCell);
@@ -555,20 +571,26 @@ void TableImport::checkEdge(Context& c, const TableRow& row, int number, ImportC
     out.errors.push_back({number, "ui.import.edgeExists", pair});
     return;
   }
-  if (existing) ++out.updated;
-  else ++out.added;
+  if (existing)
+    ++out.updated;
+  else
+    ++out.added;
   std::optional<JsonObject> edgeData;
   if (existing) edgeData = edges[*existing].data();
   out.changes.push_back([edgeData, a = *from, b = *to, directed, values](
                             Scenario& scenario, const std::optional<Network>& net, const LocatedRows&) {
     if (!net) return;
     std::optional<Edge> edge;
-    if (edgeData) edge = Edge(*edgeData, scenario.activeVariant());
-    else edge = Network(*net).addEdge(a, b);
+    if (edgeData)
+      edge = Edge(*edgeData, scenario.activeVariant());
+    else
+      edge = Network(*net).addEdge(a, b);
     if (directed) {
       JsonObject own = edge->data();
-      if (*directed == net->directed()) own.remove("directed");
-      else own.set("directed", *directed);
+      if (*directed == net->directed())
+        own.remove("directed");
+      else
+        own.set("directed", *directed);
     }
     for (const auto& [key, value] : values) edge->set(key, value);
   });
@@ -580,7 +602,7 @@ Task<ImportCheck> TableImport::apply(StopFunction stopped, ProgressFunction prog
   const bool addingNodes = kind == TableKind::nodes && mode == ImportMode::add;
   ImportCheck* r = &result;
   const std::function<void(const int&, const std::string&)> notFound = [r, addingNodes](const int& row,
-                                                                                      const std::string& address) {
+                                                                                        const std::string& address) {
     r->errors.push_back({row, "ui.import.addressNotFound", oneArg("address", address)});
     if (addingNodes) --r->added;
   };

@@ -31,25 +31,23 @@ std::string fieldCell(AppState& state, const reads::Names& names, const FieldSpe
       if (value.isArray()) {
         const JsonArray list = value.asArray();
         const Clock clock = reads::clock(state);
-        return clock.format(numberIn(list, 0)) + "\xE2\x80\x93" + clock.format(list.size() < 2 ? std::nullopt : numberIn(list, 1));
+        return clock.format(numberIn(list, 0)) + "\xE2\x80\x93" +
+               clock.format(list.size() < 2 ? std::nullopt : numberIn(list, 1));
       }
       break;
-    case FieldKind::boolean:
-      return yesNoText(state, value.isBool() && value.asBool());
+    case FieldKind::boolean: return yesNoText(state, value.isBool() && value.asBool());
     case FieldKind::choice: {
       const std::string text = value.isString() ? value.asString() : plainText(value);
       const std::string key = "choice." + field.key + "." + text;
       return state.strings().has(key) ? state.strings().call(key) : text;
     }
-    case FieldKind::node:
-      return names(value.isString() ? value.asString() : plainText(value));
+    case FieldKind::node: return names(value.isString() ? value.asString() : plainText(value));
     case FieldKind::unlimited:
       // Written as the sign the import reads back as unlimited; an empty cell
       // would clear the value when pasted back in update mode.
       if (value.isString() && value.asString() == "M") return "\xE2\x88\x9E";
       break;
-    default:
-      break;
+    default: break;
   }
   if (value.isNumber()) return numberText(state, value.asNumber());
   return plainText(value);
@@ -128,10 +126,14 @@ std::string copySolution(AppState& state) {
     for (const auto& row : sheet.rows) {
       TableRow cells;
       for (const Json& v : row) {
-        if (v.isNumber()) cells.push_back(numberText(state, v.asNumber()));
-        else if (v.isNull()) cells.emplace_back();
-        else if (v.isString()) cells.push_back(v.asString());
-        else cells.push_back(plainText(v));
+        if (v.isNumber())
+          cells.push_back(numberText(state, v.asNumber()));
+        else if (v.isNull())
+          cells.emplace_back();
+        else if (v.isString())
+          cells.push_back(v.asString());
+        else
+          cells.push_back(plainText(v));
       }
       lines.push_back(std::move(cells));
     }
@@ -151,7 +153,8 @@ Task<std::pair<int, std::vector<std::string>>> locateNodes(AppState& state, std:
   AppState* s = &state;
   const std::function<void(const std::string&, const std::string&)> notFound =
       [names, s](const std::string& id, const std::string&) { names->push_back(s->nameOf(id)); };
-  const std::map<std::string, GeoPoint> located = co_await locate<std::string>(state, items, stopped, notFound, progress);
+  const std::map<std::string, GeoPoint> located =
+      co_await locate<std::string>(state, items, stopped, notFound, progress);
   if (!located.empty()) {
     state.edit([&](Scenario& scenario) {
       for (const auto& [id, position] : located)

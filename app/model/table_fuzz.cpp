@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <cstdint>
 #include <cstdlib>
 #include <memory>

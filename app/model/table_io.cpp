@@ -20,9 +20,12 @@ struct Fixed {
   const char* label;
 };
 constexpr Fixed kEdgeColumns[] = {{"from", "ui.sol.from"}, {"to", "ui.sol.to"}, {"directed", "ui.import.directed"}};
-constexpr Fixed kNodeColumns[] = {{"name", "ui.col.name"},          {"id", "ui.col.id"},
-                                  {"latitude", "ui.export.latitude"}, {"longitude", "ui.export.longitude"},
-                                  {"address", "ui.node.address"},    {"roles", "ui.col.roles"},
+constexpr Fixed kNodeColumns[] = {{"name", "ui.col.name"},
+                                  {"id", "ui.col.id"},
+                                  {"latitude", "ui.export.latitude"},
+                                  {"longitude", "ui.export.longitude"},
+                                  {"address", "ui.node.address"},
+                                  {"roles", "ui.col.roles"},
                                   {"active", "ui.import.active"}};
 
 struct Aliases {
@@ -54,12 +57,12 @@ const std::vector<Aliases>& aliasTable() {
   return table;
 }
 
-const std::set<std::string> kStreetWords{"strasse", "str", "street", "hausnummer", "hausnr", "housenumber", "number",
-                                         "anschrift"};
+const std::set<std::string> kStreetWords{"strasse", "str",         "street", "hausnummer",
+                                         "hausnr",  "housenumber", "number", "anschrift"};
 const std::set<std::string> kPlaceWords{"ort", "stadt", "city", "town", "gemeinde", "place", "wohnort", "ortsteil"};
-const std::set<std::string> kRegionWords{"plz",  "postleitzahl", "postcode", "postalcode", "zip",
-                                         "zipcode", "land", "country", "staat", "bundesland",
-                                         "state", "region", "kreis", "landkreis", "district"};
+const std::set<std::string> kRegionWords{"plz",     "postleitzahl", "postcode", "postalcode", "zip",
+                                         "zipcode", "land",         "country",  "staat",      "bundesland",
+                                         "state",   "region",       "kreis",    "landkreis",  "district"};
 
 // A header cell without its parenthesised parts, as a comparison key.
 std::string headerKey(const std::string& cell) {
@@ -96,7 +99,8 @@ bool usableField(const FieldSpec& f, const JsonObject& parameters, std::set<std:
 
 std::vector<TableColumn> tableColumns(AppState& state, TableKind kind) {
   std::vector<TableColumn> out;
-  for (const Fixed& f : kind == TableKind::edges ? std::span<const Fixed>(kEdgeColumns) : std::span<const Fixed>(kNodeColumns))
+  for (const Fixed& f :
+       kind == TableKind::edges ? std::span<const Fixed>(kEdgeColumns) : std::span<const Fixed>(kNodeColumns))
     out.push_back({f.key, f.label, nullptr});
   const ModuleSpec* spec = state.spec();
   if (!spec) return out;

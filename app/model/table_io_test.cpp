@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
 #include <set>
 
 #include "app/base/assets.h"
@@ -97,7 +96,8 @@ class Tables : public ::testing::Test {
   }
   static std::string errors(const ImportCheck& c) {
     std::string out;
-    for (const auto& e : c.errors) out += std::to_string(e.row) + " " + e.key + (e.args.empty() ? "" : " " + plainText(e.args)) + "\n";
+    for (const auto& e : c.errors)
+      out += std::to_string(e.row) + " " + e.key + (e.args.empty() ? "" : " " + plainText(e.args)) + "\n";
     return out;
   }
   static std::string keys(const TableImport& t) {
@@ -105,7 +105,8 @@ class Tables : public ::testing::Test {
     for (const auto& m : t.mapping) out += (out.empty() ? "" : ",") + m.value_or("-");
     return out;
   }
-  ImportCheck applied(TableImport& t, StopFunction stopped = [] { return false; }) {
+  ImportCheck applied(
+      TableImport& t, StopFunction stopped = [] { return false; }) {
     return await(t.apply(stopped, [this](int done, int total) { progress.emplace_back(done, total); }));
   }
 
@@ -143,7 +144,8 @@ TEST_F(Tables, ColumnsFromHeadersAndValues) {
       // A label of another problem kind, and a fuzzy prefix.
       {"de", "Plan", "Name;Servicezeit\nX;1", true, "name,-"},
       {"de", "Flow", "Name;Fehlmengenkosten;Kapazitaet\nX;1;2", true, "name,shortageCost,maxCap"},
-      {"de", "Tours", "Name;Zeitfenster;Startzeit;Endzeit\nX;1;2;3", true, "name,timeWindow,timeWindow.from,timeWindow.to"},
+      {"de", "Tours", "Name;Zeitfenster;Startzeit;Endzeit\nX;1;2;3", true,
+       "name,timeWindow,timeWindow.from,timeWindow.to"},
       {"de", "Plan", "", false, ""},
       {"de", "Plan", "\n\n", false, ""},
   };
@@ -193,22 +195,27 @@ TEST_F(Tables, NodeRowChecks) {
     int added, updated;
     ImportMode mode = ImportMode::add;
   } cases[] = {
-      {"Plan", "Name;Breite;Länge\nA;95;13\nB;52,1;\nC;52,1;13,2", R"(2 ui.import.noCoordinate {column: Breite, value: 95}
+      {"Plan", "Name;Breite;Länge\nA;95;13\nB;52,1;\nC;52,1;13,2",
+       R"(2 ui.import.noCoordinate {column: Breite, value: 95}
 3 ui.import.noPosition {name: B}
-)", 1, 0},
+)",
+       1, 0},
       {"Plan", "Name;ID;Breite;Länge\n;X;1,5;2,5\nD;N1;1,5;2,5", R"(2 ui.import.noName
 3 ui.import.idExists {id: N1}
-)", 0, 0},
+)",
+       0, 0},
       {"Plan", "Name;Rollen;Breite;Länge\nA;Kunde/Lieferant;1,5;2,5\nB;Kunde, foo;1,5;2,5",
        "3 ui.import.noRole {value: foo}\n", 1, 0},
       {"Plan", "Name;Aktiv;Breite;Länge\nA;Ja;1,5;2,5\nB;nein;1,5;2,5\nC;vielleicht;1,5;2,5",
        "4 ui.import.noYesNo {column: Aktiv, value: vielleicht}\n", 2, 0},
-      {"Tours", "Name;Zeitfenster;Breite;Länge\nA;8:00-12:00;1,5;2,5\nB;12:00 - 8:00;1,5;2,5\nC;8:00;1,5;2,5\nD;8 bis 9;1,5;2,5",
+      {"Tours",
+       "Name;Zeitfenster;Breite;Länge\nA;8:00-12:00;1,5;2,5\nB;12:00 - 8:00;1,5;2,5\nC;8:00;1,5;2,5\nD;8 bis 9;1,5;2,5",
        "3 ui.import.noTimeWindow {column: Zeitfenster, value: 12:00 - 8:00}\n", 3, 0},
       {"Tours", "Name;Startzeit;Endzeit;Breite;Länge\nA;8 Uhr;;1,5;2,5\nB;9:00;8:00;1,5;2,5\nC;x;;1,5;2,5",
        R"(3 ui.import.noTimeWindow {column: Zeitfenster, value: 9:00–8:00}
 4 ui.import.noTime {column: Zeitfenster von, value: x}
-)", 1, 0},
+)",
+       1, 0},
       {"Flow", "Name;Höchster Durchsatz;Bedarf;Rollen;Breite;Länge\nA;0;1;Kunde;1,5;2,5\nB;unbegrenzt;x;Kunde;1,5;2,5",
        "3 ui.import.noNumber {column: Bedarf, value: x}\n", 1, 0},
       {"Plan", "Name\nBerlin\nWien\nPotsdam", "3 ui.import.notFound {name: Wien}\n", 0, 2, ImportMode::update},
@@ -231,9 +238,11 @@ TEST_F(Tables, AddedNodesTakeFreeIdsAndTheirValues) {
   const auto check = applied(t);
   EXPECT_EQ(errors(check), "");
   EXPECT_EQ(check.added, 3);
-  EXPECT_EQ(node("N2"),
-            R"({"id":"N2","name":"A","coordinates":[52.5,13.4],"roles":["customer"],"timeWindow":[480,720],"demand":3})");
-  EXPECT_EQ(node("N4"), R"({"id":"N4","name":"B","coordinates":[52.6,13.5],"roles":["customer"],"timeWindow":[480,null]})");
+  EXPECT_EQ(
+      node("N2"),
+      R"({"id":"N2","name":"A","coordinates":[52.5,13.4],"roles":["customer"],"timeWindow":[480,720],"demand":3})");
+  EXPECT_EQ(node("N4"),
+            R"({"id":"N4","name":"B","coordinates":[52.6,13.5],"roles":["customer"],"timeWindow":[480,null]})");
   EXPECT_EQ(node("N5"), R"({"id":"N5","name":"C","coordinates":[1.0,2.0],"roles":["customer"]})");
   // Time windows of customers switch them on for the problem.
   EXPECT_TRUE(check.timeWindowsGiven);
@@ -247,14 +256,18 @@ TEST_F(Tables, AddedNodesTakeFreeIdsAndTheirValues) {
   const auto second = applied(again);
   EXPECT_EQ(second.updated, 2);
   EXPECT_FALSE(second.timeWindowsOn);
-  EXPECT_EQ(node("N2"), R"({"id":"N2","name":"a","coordinates":[50.0,10.0],"roles":["customer"],"timeWindow":[480,720]})");
-  EXPECT_EQ(node("N4"),
-            R"({"id":"N4","name":"B","coordinates":[51.0,11.0],"roles":["customer"],"timeWindow":[480,null],"demand":7})");
+  EXPECT_EQ(node("N2"),
+            R"({"id":"N2","name":"a","coordinates":[50.0,10.0],"roles":["customer"],"timeWindow":[480,720]})");
+  EXPECT_EQ(
+      node("N4"),
+      R"({"id":"N4","name":"B","coordinates":[51.0,11.0],"roles":["customer"],"timeWindow":[480,null],"demand":7})");
 }
 
 TEST_F(Tables, UnlimitedAndZeroCapacities) {
   AppState& state = open("de", "Flow");
-  TableImport t(state, TableKind::nodes, "Name;Kapazität;Rollen;Breite;Länge\nA;0;Transitknoten;1;2\nB;unbegrenzt;Transitknoten;1;2\nC;∞;Transitknoten;1;2\nD;unbegrenzt;Kunde;1;2");
+  TableImport t(state, TableKind::nodes,
+                "Name;Kapazität;Rollen;Breite;Länge\nA;0;Transitknoten;1;2\nB;unbegrenzt;Transitknoten;1;2\nC;∞;"
+                "Transitknoten;1;2\nD;unbegrenzt;Kunde;1;2");
   const auto check = applied(t);
   EXPECT_EQ(errors(check), "");
   EXPECT_FALSE(state.scenario().node("N2")->data().contains("maxCap"));
@@ -282,7 +295,9 @@ TEST_F(Tables, AutomaticRoles) {
 
 TEST_F(Tables, EdgeRows) {
   AppState& state = open("de", "Flow");
-  TableImport t(state, TableKind::edges, "Von;Nach;Einbahn\nBerlin;Brandenburg;\nBerlin;Potsdam;ja\nX;Potsdam;\nBerlin;berlin;\nPotsdam;B;vielleicht");
+  TableImport t(
+      state, TableKind::edges,
+      "Von;Nach;Einbahn\nBerlin;Brandenburg;\nBerlin;Potsdam;ja\nX;Potsdam;\nBerlin;berlin;\nPotsdam;B;vielleicht");
   const auto check = applied(t);
   EXPECT_EQ(errors(check), R"(2 ui.import.edgeExists {from: Berlin, to: Brandenburg}
 4 ui.import.unknownNode {value: X}
@@ -333,9 +348,12 @@ TEST_F(Tables, GeocodingPerRow) {
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
   silent.clear();
   testing::spin(std::chrono::milliseconds(500));  // the late answer arrives and is dropped
-  EXPECT_EQ(node("N2"), R"({"id":"N2","name":"A","coordinates":[52.4,13.05],"roles":["customer"],"address":"Hauptstr. 1, Potsdam"})");
+  EXPECT_EQ(
+      node("N2"),
+      R"({"id":"N2","name":"A","coordinates":[52.4,13.05],"roles":["customer"],"address":"Hauptstr. 1, Potsdam"})");
   // Ids are given out by the check, so the rows not found leave gaps.
-  EXPECT_EQ(node("N7"), R"({"id":"N7","name":"D","coordinates":[52.41,13.06],"roles":["customer"],"address":"Markt 2, Potsdam"})");
+  EXPECT_EQ(node("N7"),
+            R"({"id":"N7","name":"D","coordinates":[52.41,13.06],"roles":["customer"],"address":"Markt 2, Potsdam"})");
   EXPECT_EQ(node("N4"), "none");
 
   // A refused key ends the import before any change.
@@ -372,7 +390,9 @@ TEST_F(Tables, UpdatedAddressIsLocatedAgain) {
   ASSERT_EQ(check.toLocate.size(), 1u);
   EXPECT_EQ(check.toLocate[0], std::make_pair(3, std::string("Neustadt")));
   applied(t);
-  EXPECT_EQ(node("N3"), R"({"id":"N3","name":"Potsdam","coordinates":[52.0,12.0],"roles":["customer"],"demand":5,"address":"Neustadt"})");
+  EXPECT_EQ(
+      node("N3"),
+      R"({"id":"N3","name":"Potsdam","coordinates":[52.0,12.0],"roles":["customer"],"demand":5,"address":"Neustadt"})");
 }
 
 // ---- copies ----
@@ -388,8 +408,9 @@ TEST_F(Tables, CopiedNodeList) {
   EXPECT_EQ(copyTable(de, TableKind::nodes),
             "Name\tID\tBreite\tLänge\tRollen\tAktiv\nA\tN1\t52,5\t13,25\tDepot\tja\nB\tN2\t1\t2\tKunde\tnein\n");
   AppState& en = open("en", "Tours", doc);
-  EXPECT_EQ(copyTable(en, TableKind::nodes),
-            "Name\tID\tLatitude\tLongitude\tRoles\tActive\nA\tN1\t52.5\t13.25\tDepot\tyes\nB\tN2\t1\t2\tCustomer\tno\n");
+  EXPECT_EQ(
+      copyTable(en, TableKind::nodes),
+      "Name\tID\tLatitude\tLongitude\tRoles\tActive\nA\tN1\t52.5\t13.25\tDepot\tyes\nB\tN2\t1\t2\tCustomer\tno\n");
   en.scenario().node("N1")->set("timeWindow", readJson("[480, null]"));
   en.scenario().node("N1")->setAddress("Here");
   EXPECT_EQ(copyTable(en, TableKind::nodes),
@@ -419,7 +440,9 @@ TEST_F(Tables, CopiedNodesPasteBack) {
     EXPECT_EQ(check.updated, 3) << language;
     EXPECT_TRUE(deepEquals(Json(state.scenario().data()), before)) << language << "\n" << text;
 
-    AppState& empty = open(language, "Flow", R"({"format": "carvanta", "problems": [{"name": "Flow", "type": "mincostflow", "parameters": {}}]})");
+    AppState& empty =
+        open(language, "Flow",
+             R"({"format": "carvanta", "problems": [{"name": "Flow", "type": "mincostflow", "parameters": {}}]})");
     TableImport fresh(empty, TableKind::nodes, text);
     EXPECT_EQ(fresh.mode, ImportMode::add);
     const auto added = applied(fresh);
@@ -430,7 +453,8 @@ TEST_F(Tables, CopiedNodesPasteBack) {
     ASSERT_EQ(copied.size(), original.size());
     for (std::size_t i = 0; i < original.size(); ++i)
       EXPECT_TRUE(deepEquals(Json(copied[i].data()), Json(original[i].data())))
-          << language << ": " << writeJsonLine(Json(copied[i].data())) << " against " << writeJsonLine(Json(original[i].data()));
+          << language << ": " << writeJsonLine(Json(copied[i].data())) << " against "
+          << writeJsonLine(Json(original[i].data()));
   }
 }
 
@@ -442,8 +466,8 @@ TEST_F(Tables, LocateNodes) {
     s.node("N3")->setAddress("Nowhere");
   });
   const int edits = state.editCount;
-  const auto [located, missing] =
-      await(locateNodes(state, state.scenario().nodes(), [] { return false; }, [](int, int) {}));
+  const auto [located, missing] = await(locateNodes(
+      state, state.scenario().nodes(), [] { return false; }, [](int, int) {}));
   EXPECT_EQ(located, 1);
   EXPECT_EQ(missing, (std::vector<std::string>{"Potsdam", "Brandenburg"}));
   EXPECT_EQ(geo->asked, (std::vector<std::string>{"Markt 1", "Nowhere", "Brandenburg an der Havel"}));

@@ -12,8 +12,8 @@ namespace {
 
 bool isSpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000 || c == 0xFEFF;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
+         c == 0xFEFF;
 }
 
 // The code point at pos, with its length; a byte that starts no well-formed
@@ -115,9 +115,9 @@ void replaceAll(std::string& text, char from, char to) { std::replace(text.begin
 char32_t lower(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;  // Latin-1 capitals
-  if (c == 0x1E9E) return 0xDF;                                // capital sharp s
-  if (c == 0x212A) return 'k';                                 // Kelvin sign
-  if (c == 0x0130) return 'i';                                 // capital I with dot
+  if (c == 0x1E9E) return 0xDF;                              // capital sharp s
+  if (c == 0x212A) return 'k';                               // Kelvin sign
+  if (c == 0x0130) return 'i';                               // capital I with dot
   return c;
 }
 
@@ -243,8 +243,10 @@ std::optional<Json> parseNumber(std::string_view input, bool decimalComma) {
   const bool hasComma = text.find(',') != std::string::npos;
   const bool hasPoint = text.find('.') != std::string::npos;
   if (hasComma && !hasPoint) {
-    if (!decimalComma && groupedThousands(text, ',')) removeAll(text, ',');
-    else replaceAll(text, ',', '.');
+    if (!decimalComma && groupedThousands(text, ','))
+      removeAll(text, ',');
+    else
+      replaceAll(text, ',', '.');
   } else if (hasPoint && !hasComma) {
     if (decimalComma && groupedThousands(text, '.')) removeAll(text, '.');
   } else if (hasComma && hasPoint) {
@@ -277,11 +279,22 @@ std::string normalize(std::string_view text) {
       continue;
     }
     switch (c) {
-      case U'ä': case U'á': case U'à': case U'â': out += 'a'; break;
-      case U'ö': case U'ó': case U'ò': case U'ô': out += 'o'; break;
-      case U'ü': case U'ú': case U'û': out += 'u'; break;
-      case U'é': case U'è': case U'ê': out += 'e'; break;
-      case U'í': case U'î': out += 'i'; break;
+      case U'ä':
+      case U'á':
+      case U'à':
+      case U'â': out += 'a'; break;
+      case U'ö':
+      case U'ó':
+      case U'ò':
+      case U'ô': out += 'o'; break;
+      case U'ü':
+      case U'ú':
+      case U'û': out += 'u'; break;
+      case U'é':
+      case U'è':
+      case U'ê': out += 'e'; break;
+      case U'í':
+      case U'î': out += 'i'; break;
       case U'ñ': out += 'n'; break;
       case U'ç': out += 'c'; break;
       case U'ß': out += "ss"; break;

@@ -45,7 +45,9 @@ TEST(TableText, TheTable) {
       {"\"q\" z;y", "\"q\" z|y"},
       {"a;b;\n", "a|b|"},
       {"  \"p;q\"  ;r", "p;q|r"},
-      {"\xEF\xBB\xBF" "name\xC2\xA0;x", "name|x"},
+      {"\xEF\xBB\xBF"
+       "name\xC2\xA0;x",
+       "name|x"},
   };
   for (const auto& t : tables) EXPECT_EQ(shown(parseTable(t.text)), t.rows) << t.text;
   EXPECT_EQ(parseTable("a;b\n1").at(1).size(), 2u);
@@ -65,7 +67,9 @@ TEST(TableText, TheTable) {
       {"1.500", false, "1.5"},
       {"1,234,567", true, "none"},
       {"12 345,5 \xE2\x82\xAC", true, "12345.5"},
-      {"\xE2\x88\x92" "3", true, "-3"},
+      {"\xE2\x88\x92"
+       "3",
+       true, "-3"},
       {"40 %", true, "40"},
       {"abc", true, "none"},
       {"", true, "none"},
@@ -75,7 +79,9 @@ TEST(TableText, TheTable) {
       {"12kg", true, "12"},
       {"3 km", false, "3"},
       {"40 EUR", true, "40"},
-      {"1\xE2\x80\xAF" "234", true, "1234"},
+      {"1\xE2\x80\xAF"
+       "234",
+       true, "1234"},
       {"-1.234.567", true, "-1234567"},
       {"1e3", true, "1000"},
       {"1.5e3", false, "1500.0"},
@@ -91,8 +97,8 @@ TEST(TableText, TheTable) {
   struct Key {
     const char* text;
     const char* key;
-  } keys[] = {{"Länge (°)", "lange"}, {"Straße", "strasse"}, {"Nr.", "nr"},
-              {"Höchst-Durchsatz", "hochstdurchsatz"}, {"ÄÖÜ Ñ ÇÉ", "aounce"}, {"Καλη 42", "42"}};
+  } keys[] = {{"Länge (°)", "lange"}, {"Straße", "strasse"}, {"Nr.", "nr"}, {"Höchst-Durchsatz", "hochstdurchsatz"},
+              {"ÄÖÜ Ñ ÇÉ", "aounce"}, {"Καλη 42", "42"}};
   for (const auto& k : keys) EXPECT_EQ(normalize(k.text), k.key) << k.text;
 
   EXPECT_EQ(tableText({{"a", "b\"c"}, {"1", "2"}}), "a\t\"b\"\"c\"\n1\t2\n");

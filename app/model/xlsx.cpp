@@ -1,7 +1,6 @@
 #include "app/model/xlsx.h"
 
 #include <QString>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -62,9 +61,12 @@ std::string cutTo(std::string_view text, std::size_t units) {
 std::string withoutEndApostrophes(std::string name) {
   while (true) {
     std::string trimmed = trimText(name);
-    if (!trimmed.empty() && trimmed.front() == '\'') trimmed.erase(0, 1);
-    else if (!trimmed.empty() && trimmed.back() == '\'') trimmed.pop_back();
-    else return trimmed;
+    if (!trimmed.empty() && trimmed.front() == '\'')
+      trimmed.erase(0, 1);
+    else if (!trimmed.empty() && trimmed.back() == '\'')
+      trimmed.pop_back();
+    else
+      return trimmed;
     name = std::move(trimmed);
   }
 }
@@ -282,8 +284,7 @@ std::string sheetXml(const XlsxSheet& sheet) {
       const std::string ref = columnLetters(j + 1) + r;
       if (finiteNumber(v)) {
         const std::string text = numberText(v);
-        const std::string style =
-            text.find('.') != std::string::npos ? (bold ? " s=\"3\"" : " s=\"2\"") : rowStyle;
+        const std::string style = text.find('.') != std::string::npos ? (bold ? " s=\"3\"" : " s=\"2\"") : rowStyle;
         out += "<c r=\"" + ref + "\"" + style + "><v>" + text + "</v></c>";
       } else {
         out += "<c r=\"" + ref + "\"" + rowStyle + " t=\"inlineStr\"><is><t xml:space=\"preserve\">" +

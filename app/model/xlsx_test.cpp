@@ -46,21 +46,33 @@ TEST(Xlsx, CellsStylesAndReferences) {
     bool bold;
     const char* xml;
   } cases[] = {
-      {{3, 2.0, 2.5}, false, R"(<row r="1"><c r="A1"><v>3</v></c><c r="B1"><v>2</v></c><c r="C1" s="2"><v>2.5</v></c></row>)"},
+      {{3, 2.0, 2.5},
+       false,
+       R"(<row r="1"><c r="A1"><v>3</v></c><c r="B1"><v>2</v></c><c r="C1" s="2"><v>2.5</v></c></row>)"},
       {{3, 2.5}, true, R"(<row r="1" s="1"><c r="A1" s="1"><v>3</v></c><c r="B1" s="3"><v>2.5</v></c></row>)"},
-      {{1e15, 1e21, -4}, false,
+      {{1e15, 1e21, -4},
+       false,
        R"(<row r="1"><c r="A1" s="2"><v>1000000000000000.0</v></c><c r="B1"><v>1e+21</v></c><c r="C1"><v>-4</v></c></row>)"},
-      {{"a<b & c", "\x07", "", Json(), true}, false,
+      {{"a<b & c", "\x07", "", Json(), true},
+       false,
        R"(<row r="1"><c r="A1" t="inlineStr"><is><t xml:space="preserve">a&lt;b &amp; c</t></is></c>)"
        R"(<c r="B1" t="inlineStr"><is><t xml:space="preserve"></t></is></c>)"
        R"(<c r="E1" t="inlineStr"><is><t xml:space="preserve">true</t></is></c></row>)"},
-      {{"x"}, true, R"(<row r="1" s="1"><c r="A1" s="1" t="inlineStr"><is><t xml:space="preserve">x</t></is></c></row>)"},
-      {{std::nan(""), -INFINITY}, false,
+      {{"x"},
+       true,
+       R"(<row r="1" s="1"><c r="A1" s="1" t="inlineStr"><is><t xml:space="preserve">x</t></is></c></row>)"},
+      {{std::nan(""), -INFINITY},
+       false,
        R"(<row r="1"><c r="A1" t="inlineStr"><is><t xml:space="preserve">NaN</t></is></c>)"
        R"(<c r="B1" t="inlineStr"><is><t xml:space="preserve">-Infinity</t></is></c></row>)"},
       // Characters that XML cannot hold (text pasted from other programs) go:
       // U+FFFE, U+FFFF, an encoded surrogate, stray bytes; tab, LF and CR stay.
-      {{"a\xEF\xBF\xBE" "b\xEF\xBF\xBF" "c\xED\xA0\x80" "d\xFF" "e\t\n\r\"'"}, false,
+      {{"a\xEF\xBF\xBE"
+        "b\xEF\xBF\xBF"
+        "c\xED\xA0\x80"
+        "d\xFF"
+        "e\t\n\r\"'"},
+       false,
        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">abcde\t\n\r&quot;'</t></is></c></row>"},
       {{}, false, R"(<row r="1"></row>)"},
   };
@@ -83,7 +95,9 @@ TEST(Xlsx, ColumnWidths) {
   XlsxSheet sheet("S");
   sheet.add({Json(), "x", std::string(70, 'w')});
   sheet.add({"ab\ncdefgh", Json(), 12.5, Json(), ""});
-  sheet.add({"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F" "abcdefg"});  // 11 characters, 19 bytes
+  sheet.add(
+      {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"
+       "abcdefg"});  // 11 characters, 19 bytes
   const std::string xml = xlsx::sheetXml(sheet);
   // Ascending columns; all-empty columns (D, E) get none.
   EXPECT_NE(xml.find(R"(<cols><col min="1" max="1" width="13" customWidth="1"/>)"
@@ -120,9 +134,8 @@ TEST(Xlsx, PackageOpensInOtherTools) {
   EXPECT_EQ(test.exitCode, 0) << test.out << test.err;
   EXPECT_NE(test.out.find("No errors detected"), std::string::npos);
 
-  const std::vector<std::string> parts{"[Content_Types].xml",     "_rels/.rels",
-                                       "xl/workbook.xml",         "xl/_rels/workbook.xml.rels",
-                                       "xl/styles.xml",           "xl/worksheets/sheet1.xml",
+  const std::vector<std::string> parts{"[Content_Types].xml",        "_rels/.rels",   "xl/workbook.xml",
+                                       "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/worksheets/sheet1.xml",
                                        "xl/worksheets/sheet2.xml"};
   const std::string list = listing(file);
   std::size_t at = 0;

@@ -17,18 +17,26 @@ std::string objVal(const JsonObject&) { return "objVal"; }
 const std::vector<std::string> kMatrixModes{"distances", "times", "costs"};
 const std::vector<std::string> kTransitOnly{"sources", "destinations"};
 
-FieldSpec maxSolvingTime() { return {.key = "maxSolvingTime", .kind = K::number, .unit = "s", .placeholder = 60, .min = 1}; }
+FieldSpec maxSolvingTime() {
+  return {.key = "maxSolvingTime", .kind = K::number, .unit = "s", .placeholder = 60, .min = 1};
+}
 FieldSpec mipGap() { return {.key = "mipGap", .kind = K::number, .placeholder = 0.001, .min = 0}; }
-FieldSpec balance() { return {.key = "balance", .kind = K::choice, .defaultValue = "auto", .choices = {"auto", "exact"}}; }
+FieldSpec balance() {
+  return {.key = "balance", .kind = K::choice, .defaultValue = "auto", .choices = {"auto", "exact"}};
+}
 FieldSpec minFlow() { return {.key = "minFlow", .kind = K::number, .placeholder = 0, .min = 0}; }
 FieldSpec edgeCapacity() { return {.key = "capacity", .kind = K::unlimited, .min = 0}; }
-FieldSpec minCap() { return {.key = "minCap", .kind = K::number, .placeholder = 0, .min = 0, .exceptRoles = kTransitOnly}; }
+FieldSpec minCap() {
+  return {.key = "minCap", .kind = K::number, .placeholder = 0, .min = 0, .exceptRoles = kTransitOnly};
+}
 FieldSpec maxCap() { return {.key = "maxCap", .kind = K::unlimited, .min = 0, .exceptRoles = kTransitOnly}; }
 FieldSpec shortageCost() { return {.key = "shortageCost", .kind = K::number, .unit = "€", .placeholder = 0, .min = 0}; }
 
 std::vector<RoleSpec> suppliersAndCustomers() {
   return {
-      {.key = "sources", .role = "supplier", .fields = {{.key = "supply", .kind = K::number, .required = true, .min = 0}}},
+      {.key = "sources",
+       .role = "supplier",
+       .fields = {{.key = "supply", .kind = K::number, .required = true, .min = 0}}},
       {.key = "destinations",
        .role = "customer",
        .fields = {{.key = "demand", .kind = K::number, .required = true, .min = 0}, shortageCost()}},
@@ -60,7 +68,12 @@ const ModuleSpec& minCostFlowSpec() {
           {
               minFlow(),
               edgeCapacity(),
-              {.key = "fixedCost", .kind = K::number, .unit = "€", .placeholder = 0, .min = 0, .switchKey = "useFixedCosts"},
+              {.key = "fixedCost",
+               .kind = K::number,
+               .unit = "€",
+               .placeholder = 0,
+               .min = 0,
+               .switchKey = "useFixedCosts"},
           },
       .results =
           {
@@ -93,9 +106,13 @@ const ModuleSpec& maxFlowSpec() {
       .parameters =
           {
               {.key = "endpoints", .kind = K::choice, .defaultValue = "nodes", .choices = {"nodes", "roles"}},
-              {.key = "source", .kind = K::node, .required = true,
+              {.key = "source",
+               .kind = K::node,
+               .required = true,
                .condition = [](const JsonObject& p) { return !fromRoles(p); }},
-              {.key = "sink", .kind = K::node, .required = true,
+              {.key = "sink",
+               .kind = K::node,
+               .required = true,
                .condition = [](const JsonObject& p) { return !fromRoles(p); }},
               maxSolvingTime(),
           },
@@ -112,7 +129,9 @@ const ModuleSpec& multiCommoditySpec() {
       .id = "multicommodity",
       .roles =
           {
-              {.key = "sources", .role = "supplier", .fields = {{.key = "supplies", .kind = K::commodities, .required = true}}},
+              {.key = "sources",
+               .role = "supplier",
+               .fields = {{.key = "supplies", .kind = K::commodities, .required = true}}},
               {.key = "destinations",
                .role = "customer",
                .fields = {{.key = "demands", .kind = K::commodities, .required = true}, shortageCost()}},
@@ -130,7 +149,8 @@ const ModuleSpec& multiCommoditySpec() {
               {.key = "objVal", .unit = "€", .labelKey = "result.objVal"},
               {.key = "totalShortageCosts", .unit = "€"},
           },
-      .extraNodeFields = {minCap(), maxCap(),
+      .extraNodeFields = {minCap(),
+                          maxCap(),
                           {.key = "capacityFactors", .kind = K::commodities, .exceptRoles = kTransitOnly}},
       .usesCommodities = true,
   });
@@ -161,13 +181,19 @@ const ModuleSpec& multiStageWlpSpec() {
       .id = "multistagewlp",
       .roles =
           {
-              {.key = "sources", .role = "supplier", .fields = {{.key = "supply", .kind = K::number, .required = true, .min = 0}}},
+              {.key = "sources",
+               .role = "supplier",
+               .fields = {{.key = "supply", .kind = K::number, .required = true, .min = 0}}},
               {.key = "warehouses",
                .role = "candidate",
                .fields =
                    {
-                       {.key = "fixedCost", .kind = K::number, .labelKey = "field.openingCost", .unit = "€",
-                        .placeholder = 0, .min = 0},
+                       {.key = "fixedCost",
+                        .kind = K::number,
+                        .labelKey = "field.openingCost",
+                        .unit = "€",
+                        .placeholder = 0,
+                        .min = 0},
                        {.key = "capacity", .kind = K::unlimited, .min = 0},
                    }},
               {.key = "destinations",
@@ -177,7 +203,10 @@ const ModuleSpec& multiStageWlpSpec() {
       .parameters =
           {
               {.key = "matrixMode", .kind = K::choice, .choices = kMatrixModes},
-              {.key = "isSingleSource", .kind = K::boolean, .labelKey = "field.isSingleSourceWlp", .defaultValue = false},
+              {.key = "isSingleSource",
+               .kind = K::boolean,
+               .labelKey = "field.isSingleSourceWlp",
+               .defaultValue = false},
               balance(),
               maxSolvingTime(),
               mipGap(),
@@ -220,8 +249,8 @@ const ModuleSpec& shortestPathSpec() {
 }
 
 const std::vector<const ModuleSpec*>& flowSpecs() {
-  static const std::vector<const ModuleSpec*> list{&minCostFlowSpec(),   &maxFlowSpec(),       &multiCommoditySpec(),
-                                                   &multimodalSpec(),    &multiStageWlpSpec(), &shortestPathSpec()};
+  static const std::vector<const ModuleSpec*> list{&minCostFlowSpec(), &maxFlowSpec(),       &multiCommoditySpec(),
+                                                   &multimodalSpec(),  &multiStageWlpSpec(), &shortestPathSpec()};
   return list;
 }
 

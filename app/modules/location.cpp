@@ -20,11 +20,19 @@ const std::vector<std::string> kMatrixModes{"distances", "times", "costs"};
 
 RoleSpec candidates(bool withCapacity, Condition withFixedCosts) {
   RoleSpec role{.key = "sources", .role = "candidate"};
-  role.fields.push_back({.key = "fixedCost", .kind = K::number, .labelKey = "field.openingCost", .unit = "€",
-                         .placeholder = 0, .min = 0, .condition = std::move(withFixedCosts)});
+  role.fields.push_back({.key = "fixedCost",
+                         .kind = K::number,
+                         .labelKey = "field.openingCost",
+                         .unit = "€",
+                         .placeholder = 0,
+                         .min = 0,
+                         .condition = std::move(withFixedCosts)});
   if (withCapacity) {
-    role.fields.push_back(
-        {.key = "capacity", .kind = K::unlimited, .labelKey = "field.candidateSupply", .min = 0, .condition = capacitated});
+    role.fields.push_back({.key = "capacity",
+                           .kind = K::unlimited,
+                           .labelKey = "field.candidateSupply",
+                           .min = 0,
+                           .condition = capacitated});
     role.mainKey = "capacity";
   } else {
     role.mainKey = "fixedCost";
@@ -40,13 +48,21 @@ RoleSpec customers(bool withCostFactor) {
 }
 
 FieldSpec singleSource() {
-  return {.key = "isSingleSource", .kind = K::boolean, .labelKey = "field.isSingleSourceLocation", .defaultValue = true,
+  return {.key = "isSingleSource",
+          .kind = K::boolean,
+          .labelKey = "field.isSingleSourceLocation",
+          .defaultValue = true,
           .condition = capacitated};
 }
-FieldSpec maxSolvingTime() { return {.key = "maxSolvingTime", .kind = K::number, .unit = "s", .placeholder = 300, .min = 1}; }
+FieldSpec maxSolvingTime() {
+  return {.key = "maxSolvingTime", .kind = K::number, .unit = "s", .placeholder = 300, .min = 1};
+}
 FieldSpec mipGap() { return {.key = "mipGap", .kind = K::number, .placeholder = 0.001, .min = 0}; }
 FieldSpec locationMatrixMode() {
-  return {.key = "matrixMode", .kind = K::choice, .labelKey = "field.matrixModeLocation", .defaultValue = "distances",
+  return {.key = "matrixMode",
+          .kind = K::choice,
+          .labelKey = "field.matrixModeLocation",
+          .defaultValue = "distances",
           .choices = kMatrixModes};
 }
 
@@ -68,7 +84,11 @@ std::vector<FieldSpec> continuousParameters(bool demandWeighted) {
       {.key = "p", .kind = K::integer, .required = true, .min = 1},
       {.key = "isDemandWeighted", .kind = K::boolean, .defaultValue = demandWeighted},
       {.key = "isCapacitated", .kind = K::boolean, .defaultValue = false},
-      {.key = "capacities", .kind = K::number, .labelKey = "field.capacityPerLocation", .required = true, .min = 0,
+      {.key = "capacities",
+       .kind = K::number,
+       .labelKey = "field.capacityPerLocation",
+       .required = true,
+       .min = 0,
        .condition = capacitated},
       singleSource(),
       {.key = "nrOfStarts", .kind = K::integer, .hint = "hint.autoStarts", .min = 1},
@@ -92,45 +112,47 @@ ModuleSpec locationModule(std::string id, std::vector<RoleSpec> roles, std::vect
 }  // namespace
 
 const ModuleSpec& wlpSpec() {
-  static const ModuleSpec spec = locationModule(
-      "wlp", {candidates(true, {}), customers(true)},
-      {
-          {.key = "matrixMode", .kind = K::choice, .choices = kMatrixModes},
-          {.key = "isCapacitated", .kind = K::boolean, .defaultValue = false},
-          singleSource(),
-          maxSolvingTime(),
-          mipGap(),
-      },
-      {
-          {.key = "objVal", .unit = "€", .labelKey = "result.totalCosts"},
-          {.key = "totalFixedCosts", .unit = "EUR", .labelKey = "result.totalOpeningCosts"},
-          {.key = "totalVarCosts", .unit = "€"},
-          {.key = "nrOfOpen", .labelKey = "result.nrOfLocations"},
-          {.key = "longestAssignment", .unit = "€"},
-      });
+  static const ModuleSpec spec =
+      locationModule("wlp", {candidates(true, {}), customers(true)},
+                     {
+                         {.key = "matrixMode", .kind = K::choice, .choices = kMatrixModes},
+                         {.key = "isCapacitated", .kind = K::boolean, .defaultValue = false},
+                         singleSource(),
+                         maxSolvingTime(),
+                         mipGap(),
+                     },
+                     {
+                         {.key = "objVal", .unit = "€", .labelKey = "result.totalCosts"},
+                         {.key = "totalFixedCosts", .unit = "EUR", .labelKey = "result.totalOpeningCosts"},
+                         {.key = "totalVarCosts", .unit = "€"},
+                         {.key = "nrOfOpen", .labelKey = "result.nrOfLocations"},
+                         {.key = "longestAssignment", .unit = "€"},
+                     });
   return spec;
 }
 
 const ModuleSpec& pMedianSpec() {
-  static const ModuleSpec spec = locationModule(
-      "pmedian", {candidates(true, {}), customers(true)}, medianParameters(),
-      {
-          {.key = "objVal", .unit = "€", .labelKey = "result.sumOfAssignments",
-           .weightedLabelKey = "result.sumOfAssignments.weighted"},
-          {.key = "nrOfOpen", .labelKey = "result.nrOfLocations"},
-          {.key = "longestAssignment", .unit = "€"},
-      });
+  static const ModuleSpec spec = locationModule("pmedian", {candidates(true, {}), customers(true)}, medianParameters(),
+                                                {
+                                                    {.key = "objVal",
+                                                     .unit = "€",
+                                                     .labelKey = "result.sumOfAssignments",
+                                                     .weightedLabelKey = "result.sumOfAssignments.weighted"},
+                                                    {.key = "nrOfOpen", .labelKey = "result.nrOfLocations"},
+                                                    {.key = "longestAssignment", .unit = "€"},
+                                                });
   return spec;
 }
 
 const ModuleSpec& pCentreSpec() {
-  static const ModuleSpec spec = locationModule(
-      "pcentre", {candidates(true, {}), customers(false)}, medianParameters(),
-      {
-          {.key = "objVal", .unit = "€", .labelKey = "result.longestAssignment",
-           .weightedLabelKey = "result.longestAssignment.weighted"},
-          {.key = "nrOfOpen", .labelKey = "result.nrOfLocations"},
-      });
+  static const ModuleSpec spec = locationModule("pcentre", {candidates(true, {}), customers(false)}, medianParameters(),
+                                                {
+                                                    {.key = "objVal",
+                                                     .unit = "€",
+                                                     .labelKey = "result.longestAssignment",
+                                                     .weightedLabelKey = "result.longestAssignment.weighted"},
+                                                    {.key = "nrOfOpen", .labelKey = "result.nrOfLocations"},
+                                                });
   return spec;
 }
 
@@ -159,9 +181,18 @@ const ModuleSpec& mcpSpec() {
       "mcp", {candidates(false, budget), customers(false)},
       {
           {.key = "radius", .kind = K::number, .unit = "@measure", .required = true, .min = 0},
-          {.key = "maxSrcCost", .kind = K::number, .labelKey = "field.budget", .unit = "€", .required = true, .min = 0,
+          {.key = "maxSrcCost",
+           .kind = K::number,
+           .labelKey = "field.budget",
+           .unit = "€",
+           .required = true,
+           .min = 0,
            .condition = budget},
-          {.key = "maxSrcCost", .kind = K::integer, .labelKey = "field.maxLocations", .required = true, .min = 1,
+          {.key = "maxSrcCost",
+           .kind = K::integer,
+           .labelKey = "field.maxLocations",
+           .required = true,
+           .min = 1,
            .condition = [](const JsonObject& p) { return !fixedCosts(p, true); }},
           locationMatrixMode(),
           {.key = "useFixedCosts", .kind = K::boolean, .labelKey = "field.useOpeningCosts", .defaultValue = true},
@@ -183,7 +214,9 @@ const ModuleSpec& contPMedianSpec() {
   static const ModuleSpec spec = locationModule(
       "contpmedian", {customers(true)}, continuousParameters(true),
       {
-          {.key = "objVal", .unit = "€", .labelKey = "result.sumOfDistances",
+          {.key = "objVal",
+           .unit = "€",
+           .labelKey = "result.sumOfDistances",
            .weightedLabelKey = "result.sumOfDistances.weighted"},
           {.key = "totalDistance", .unit = "€", .labelKey = "result.sumOfPlainDistances", .sameAs = "objVal"},
           {.key = "longestAssignment", .unit = "€"},
@@ -193,21 +226,23 @@ const ModuleSpec& contPMedianSpec() {
 }
 
 const ModuleSpec& contPCentreSpec() {
-  static const ModuleSpec spec = locationModule(
-      "contpcentre", {customers(false)}, continuousParameters(false),
-      {
-          {.key = "objVal", .unit = "€", .labelKey = "result.longestDistance",
-           .weightedLabelKey = "result.longestDistance.weighted"},
-          {.key = "longestAssignment", .unit = "€"},
-          {.key = "totalDistance", .unit = "€", .labelKey = "result.sumOfDistances"},
-          {.key = "nrOfOpen", .labelKey = "result.nrOfLocations"},
-      });
+  static const ModuleSpec spec =
+      locationModule("contpcentre", {customers(false)}, continuousParameters(false),
+                     {
+                         {.key = "objVal",
+                          .unit = "€",
+                          .labelKey = "result.longestDistance",
+                          .weightedLabelKey = "result.longestDistance.weighted"},
+                         {.key = "longestAssignment", .unit = "€"},
+                         {.key = "totalDistance", .unit = "€", .labelKey = "result.sumOfDistances"},
+                         {.key = "nrOfOpen", .labelKey = "result.nrOfLocations"},
+                     });
   return spec;
 }
 
 const std::vector<const ModuleSpec*>& locationSpecs() {
-  static const std::vector<const ModuleSpec*> list{&wlpSpec(),  &pMedianSpec(),     &pCentreSpec(),    &scpSpec(),
-                                                   &mcpSpec(),  &contPMedianSpec(), &contPCentreSpec()};
+  static const std::vector<const ModuleSpec*> list{&wlpSpec(), &pMedianSpec(),     &pCentreSpec(),    &scpSpec(),
+                                                   &mcpSpec(), &contPMedianSpec(), &contPCentreSpec()};
   return list;
 }
 

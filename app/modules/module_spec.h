@@ -110,8 +110,8 @@ struct ModuleSpec {
   bool isForRoles(const FieldSpec& field, const std::vector<std::string>& nodeRoles,
                   const JsonObject& parameters) const;
   // The fields a node with these roles shows (keys unique, the first wins).
-  std::vector<const FieldSpec*> nodeFieldsFor(const std::vector<std::string>& nodeRoles,
-                                              const JsonObject& parameters, const JsonObject& nodeData) const;
+  std::vector<const FieldSpec*> nodeFieldsFor(const std::vector<std::string>& nodeRoles, const JsonObject& parameters,
+                                              const JsonObject& nodeData) const;
 };
 
 // parameters.isDemandWeighted when set, else the default of the kind's field of

@@ -1,8 +1,9 @@
 // The edge cases of the eighteen module records.
+#include "app/modules/modules.h"
+
 #include <gtest/gtest.h>
 
 #include "app/base/json_text.h"
-#include "app/modules/modules.h"
 
 namespace app {
 namespace {
@@ -95,8 +96,7 @@ TEST(ModuleRecords, VisibleParameters) {
       {"wlp", "{}", "matrixMode isCapacitated maxSolvingTime mipGap "},
       {"wlp", R"({"isCapacitated": true})",
        "matrixMode isCapacitated isSingleSource:field.isSingleSourceLocation maxSolvingTime mipGap "},
-      {"pmedian", "{}",
-       "p matrixMode:field.matrixModeLocation isDemandWeighted isCapacitated maxSolvingTime mipGap "},
+      {"pmedian", "{}", "p matrixMode:field.matrixModeLocation isDemandWeighted isCapacitated maxSolvingTime mipGap "},
       {"mcp", "{}",
        "radius maxSrcCost:field.budget matrixMode:field.matrixModeLocation useFixedCosts:field.useOpeningCosts "
        "maxSolvingTime mipGap "},
@@ -127,8 +127,7 @@ TEST(ModuleRecords, VisibleParameters) {
 TEST(ModuleRecords, EdgeFields) {
   EXPECT_EQ(edgeFields("tpp", "{}"), "");
   EXPECT_EQ(edgeFields("tpp", R"({"useCapacities": true, "useFixedCosts": true})"), "capacity fixedCost ");
-  EXPECT_EQ(edgeFields("tpp", R"({"objSense": "maxflow", "useCapacities": true, "useFixedCosts": true})"),
-            "capacity ");
+  EXPECT_EQ(edgeFields("tpp", R"({"objSense": "maxflow", "useCapacities": true, "useFixedCosts": true})"), "capacity ");
   EXPECT_EQ(edgeFields("mincostflow", R"({"useFixedCosts": false})"), "minFlow capacity ");
   EXPECT_EQ(edgeFields("mincostflow", R"({"useFixedCosts": true})"), "minFlow capacity fixedCost ");
   EXPECT_EQ(edgeFields("multistagewlp", "{}"), "minFlow capacity fixedCost ");
@@ -184,13 +183,20 @@ TEST(ModuleRecords, ObjectivesDefaultsAndPlaceholders) {
     const char* params;
     const char* expected;
   } objectives[] = {
-      {"tpp", "{}", "totalCosts"},         {"tpp", R"({"objSense": "max"})", "netContribution"},
-      {"tpp", R"({"objSense": "maxflow"})", "totalFlow"}, {"tpp", R"({"objSense": "minimax"})", "maxCostRate"},
-      {"scp", "{}", "nrOfOpen"},           {"scp", R"({"useFixedCosts": true})", "totalFixedCosts"},
-      {"mcp", "{}", "coveredDemand"},      {"wlp", "{}", "objVal"},
-      {"contpcentre", "{}", "objVal"},     {"maxflow", "{}", "objVal"},
-      {"shortestpath", "{}", "pathLength"}, {"tsp", "{}", "tourLength"},
-      {"cpp", "{}", "tourLength"},         {"vrp", "{}", "totalDistance"},
+      {"tpp", "{}", "totalCosts"},
+      {"tpp", R"({"objSense": "max"})", "netContribution"},
+      {"tpp", R"({"objSense": "maxflow"})", "totalFlow"},
+      {"tpp", R"({"objSense": "minimax"})", "maxCostRate"},
+      {"scp", "{}", "nrOfOpen"},
+      {"scp", R"({"useFixedCosts": true})", "totalFixedCosts"},
+      {"mcp", "{}", "coveredDemand"},
+      {"wlp", "{}", "objVal"},
+      {"contpcentre", "{}", "objVal"},
+      {"maxflow", "{}", "objVal"},
+      {"shortestpath", "{}", "pathLength"},
+      {"tsp", "{}", "tourLength"},
+      {"cpp", "{}", "tourLength"},
+      {"vrp", "{}", "totalDistance"},
       {"pdp", "{}", "totalDistance"},
   };
   for (const auto& o : objectives) EXPECT_EQ(M(o.kind).objective(P(o.params)), o.expected) << o.kind << o.params;
@@ -202,7 +208,8 @@ TEST(ModuleRecords, ObjectivesDefaultsAndPlaceholders) {
       {"tpp", R"({"objSense": "min", "isSingleSource": false, "useSupplyRanges": false, "useDemandRanges": false,
                   "useCapacities": false, "useFixedCosts": false})"},
       {"wlp", R"({"isCapacitated": false, "isSingleSource": true})"},
-      {"pmedian", R"({"matrixMode": "distances", "isDemandWeighted": false, "isCapacitated": false, "isSingleSource": true})"},
+      {"pmedian",
+       R"({"matrixMode": "distances", "isDemandWeighted": false, "isCapacitated": false, "isSingleSource": true})"},
       {"scp", R"({"matrixMode": "distances", "useFixedCosts": false})"},
       {"mcp", R"({"matrixMode": "distances", "useFixedCosts": true})"},
       {"contpmedian", R"({"isDemandWeighted": true, "isCapacitated": false, "isSingleSource": true})"},
@@ -261,9 +268,9 @@ TEST(ModuleRecords, FlagsResultsAndMainFields) {
             "totalWaitingTime longestRide maxDetour ");
   const ResultColumn& totalDistance = M("contpmedian").results[1];
   EXPECT_EQ(totalDistance.sameAs, "objVal");
-  EXPECT_TRUE(totalDistance.isSameAs(Json(1000.0005), Json(1000)));   // within 0.000001 × 1000
+  EXPECT_TRUE(totalDistance.isSameAs(Json(1000.0005), Json(1000)));  // within 0.000001 × 1000
   EXPECT_FALSE(totalDistance.isSameAs(Json(1000.002), Json(1000)));
-  EXPECT_TRUE(totalDistance.isSameAs(Json(0.0000005), Json(0)));     // within 0.000001 of zero
+  EXPECT_TRUE(totalDistance.isSameAs(Json(0.0000005), Json(0)));  // within 0.000001 of zero
   EXPECT_FALSE(totalDistance.isSameAs(Json("x"), Json(1)));
   EXPECT_FALSE(M("contpmedian").results[0].isSameAs(Json(1), Json(1)));  // objVal has no sameAs
   EXPECT_EQ(M("pmedian").results[0].weightedLabelKey, "result.sumOfAssignments.weighted");
@@ -273,10 +280,17 @@ TEST(ModuleRecords, FlagsResultsAndMainFields) {
     const char* kind;
     std::size_t role;
     const char* expected;
-  } mains[] = {{"tpp", 0, "supply"},      {"tpp", 1, "demand"},       {"wlp", 0, "capacity"},
-               {"scp", 0, "fixedCost"},   {"mcp", 1, "demand"},       {"maxflow", 0, "supply"},
-               {"multicommodity", 1, "demands"}, {"multistagewlp", 0, "supply"}, {"vrp", 0, "timeWindow"},
-               {"vrp", 1, "demand"},      {"pdp", 2, "delivered"}};
+  } mains[] = {{"tpp", 0, "supply"},
+               {"tpp", 1, "demand"},
+               {"wlp", 0, "capacity"},
+               {"scp", 0, "fixedCost"},
+               {"mcp", 1, "demand"},
+               {"maxflow", 0, "supply"},
+               {"multicommodity", 1, "demands"},
+               {"multistagewlp", 0, "supply"},
+               {"vrp", 0, "timeWindow"},
+               {"vrp", 1, "demand"},
+               {"pdp", 2, "delivered"}};
   for (const auto& m : mains) EXPECT_EQ(M(m.kind).roles[m.role].mainField()->key, m.expected) << m.kind;
   EXPECT_EQ(M("multistagewlp").roles[1].mainField(), nullptr);
 }

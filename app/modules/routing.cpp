@@ -32,7 +32,9 @@ FieldSpec matrixMode() {
   return {.key = "matrixMode", .kind = K::choice, .defaultValue = "distances", .choices = kMatrixModes};
 }
 FieldSpec depotTime() { return {.key = "timeWindow", .kind = K::timeWindow, .labelKey = "field.depotTime"}; }
-FieldSpec stopTimeWindow() { return {.key = "timeWindow", .kind = K::timeWindow, .unit = "@time", .condition = timeWindows}; }
+FieldSpec stopTimeWindow() {
+  return {.key = "timeWindow", .kind = K::timeWindow, .unit = "@time", .condition = timeWindows};
+}
 RoleSpec depots() { return {.key = "depots", .role = "depot", .fields = {depotTime()}, .mainKey = "timeWindow"}; }
 FieldSpec noLimit(std::string key, std::optional<std::string> unit, double min = 0) {
   return {.key = std::move(key), .kind = K::number, .unit = std::move(unit), .hint = "hint.noLimit", .min = min};
@@ -46,7 +48,9 @@ const ModuleSpec& tspSpec() {
       .group = ModuleGroup::routing,
       .parameters =
           {
-              {.key = "tourType", .kind = K::choice, .defaultValue = "round",
+              {.key = "tourType",
+               .kind = K::choice,
+               .defaultValue = "round",
                .choices = {"round", "path", "open", "openStart", "free"}},
               {.key = "startNode", .kind = K::node, .required = true, .condition = withStart},
               {.key = "endNode", .kind = K::node, .required = true, .condition = withEnd},
@@ -56,7 +60,9 @@ const ModuleSpec& tspSpec() {
       .results = {{.key = "tourLength", .unit = "€"}, {.key = "nrOfNodes"}, {.key = "longestLeg", .unit = "€"}},
       .usesAllNodes = true,
       .edgeDirection = true,
-      .networkParameters = {{.key = "networkMode", .kind = K::choice, .defaultValue = "shortestPaths",
+      .networkParameters = {{.key = "networkMode",
+                             .kind = K::choice,
+                             .defaultValue = "shortestPaths",
                              .choices = {"shortestPaths", "edges"}}},
       .objective = always("tourLength"),
   };
@@ -162,8 +168,12 @@ const ModuleSpec& pdpSpec() {
                  .fields =
                      {
                          {.key = "delivered", .kind = K::number, .derived = true},
-                         {.key = "serviceTime", .kind = K::number, .labelKey = "field.stopTime", .unit = "@time",
-                          .placeholder = 0, .min = 0},
+                         {.key = "serviceTime",
+                          .kind = K::number,
+                          .labelKey = "field.stopTime",
+                          .unit = "@time",
+                          .placeholder = 0,
+                          .min = 0},
                          {.key = "serviceTimePerUnit", .kind = K::number, .unit = "@time", .placeholder = 0, .min = 0},
                          stopTimeWindow(),
                      },

@@ -27,18 +27,37 @@ ModuleSpec build() {
                .fields =
                    {
                        {.key = "supply", .kind = K::number, .required = true, .min = 0},
-                       {.key = "minSupply", .kind = K::number, .placeholder = 0, .min = 0, .condition = on("useSupplyRanges")},
-                       {.key = "maxSupply", .kind = K::unlimited, .hint = "hint.likeSupply", .min = 0,
+                       {.key = "minSupply",
+                        .kind = K::number,
+                        .placeholder = 0,
+                        .min = 0,
                         .condition = on("useSupplyRanges")},
-                       {.key = "unitCost", .kind = K::number, .unit = "€", .placeholder = 0, .min = 0, .condition = isMax},
+                       {.key = "maxSupply",
+                        .kind = K::unlimited,
+                        .hint = "hint.likeSupply",
+                        .min = 0,
+                        .condition = on("useSupplyRanges")},
+                       {.key = "unitCost",
+                        .kind = K::number,
+                        .unit = "€",
+                        .placeholder = 0,
+                        .min = 0,
+                        .condition = isMax},
                    }},
               {.key = "destinations",
                .role = "customer",
                .fields =
                    {
                        {.key = "demand", .kind = K::number, .required = true, .min = 0},
-                       {.key = "minDemand", .kind = K::number, .placeholder = 0, .min = 0, .condition = on("useDemandRanges")},
-                       {.key = "maxDemand", .kind = K::unlimited, .hint = "hint.likeDemand", .min = 0,
+                       {.key = "minDemand",
+                        .kind = K::number,
+                        .placeholder = 0,
+                        .min = 0,
+                        .condition = on("useDemandRanges")},
+                       {.key = "maxDemand",
+                        .kind = K::unlimited,
+                        .hint = "hint.likeDemand",
+                        .min = 0,
                         .condition = on("useDemandRanges")},
                        {.key = "costFactor", .kind = K::number, .defaultValue = 1.0, .min = 0},
                        {.key = "price", .kind = K::number, .unit = "€", .placeholder = 0, .min = 0, .condition = isMax},
@@ -46,7 +65,10 @@ ModuleSpec build() {
           },
       .parameters =
           {
-              {.key = "objSense", .kind = K::choice, .defaultValue = "min", .choices = {"min", "max", "maxflow", "minimax"}},
+              {.key = "objSense",
+               .kind = K::choice,
+               .defaultValue = "min",
+               .choices = {"min", "max", "maxflow", "minimax"}},
               {.key = "matrixMode", .kind = K::choice, .choices = matrixModes},
               {.key = "isSingleSource", .kind = K::boolean, .defaultValue = false},
               {.key = "minBlock", .kind = K::number, .hint = "hint.noLimit", .min = 0},
@@ -62,7 +84,11 @@ ModuleSpec build() {
       .edgeFields =
           {
               {.key = "capacity", .kind = K::unlimited, .min = 0, .switchKey = "useCapacities"},
-              {.key = "fixedCost", .kind = K::number, .unit = "€", .min = 0, .condition = notMaxflow,
+              {.key = "fixedCost",
+               .kind = K::number,
+               .unit = "€",
+               .min = 0,
+               .condition = notMaxflow,
                .switchKey = "useFixedCosts"},
           },
       .withCosts = true,
@@ -79,14 +105,13 @@ ModuleSpec build() {
               {.key = "minContributionRate"},
               {.key = "maxContributionRate"},
           },
-      .objective =
-          [](const JsonObject& p) -> std::string {
-            std::string sense = objSense(p);
-            if (sense == "minimax") return "maxCostRate";
-            if (sense == "maxflow") return "totalFlow";
-            if (sense == "max") return "netContribution";
-            return "totalCosts";
-          },
+      .objective = [](const JsonObject& p) -> std::string {
+        std::string sense = objSense(p);
+        if (sense == "minimax") return "maxCostRate";
+        if (sense == "maxflow") return "totalFlow";
+        if (sense == "max") return "netContribution";
+        return "totalCosts";
+      },
   };
 }
 

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -21,10 +20,10 @@ const FileGroup& solution() {
   return group;
 }
 const FileGroup& legacy() {
-  static const FileGroup group{"Carvanta (alt)",
-                               {"tppx", "tspx", "clpx", "dlpx", "nwfx", "vrpx", "TPPX", "TSPX", "CLPX", "DLPX",
-                                "NWFX", "VRPX"},
-                               ""};
+  static const FileGroup group{
+      "Carvanta (alt)",
+      {"tppx", "tspx", "clpx", "dlpx", "nwfx", "vrpx", "TPPX", "TSPX", "CLPX", "DLPX", "NWFX", "VRPX"},
+      ""};
   return group;
 }
 const FileGroup& workbook() {
@@ -38,8 +37,9 @@ namespace {
 bool endsWithNoCase(std::string_view text, std::string_view tail) {
   if (tail.size() > text.size()) return false;
   return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                std::tolower(static_cast<unsigned char>(b)); });
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                    });
 }
 
 std::string lastComponent(const std::string& path) {

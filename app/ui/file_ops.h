@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,8 +49,7 @@ void writeFileSafely(const std::string& path, const QByteArray& bytes);
 
 class FileOps {
  public:
-  FileOps(QWidget* context, AppState& state, std::shared_ptr<FileDialogs> dialogs,
-          FileWriter writer = writeFileSafely);
+  FileOps(QWidget* context, AppState& state, std::shared_ptr<FileDialogs> dialogs, FileWriter writer = writeFileSafely);
 
   // The path with exactly one trailing "." + extension (repetitions of it,
   // in any case, removed first).

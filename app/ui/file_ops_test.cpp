@@ -1,5 +1,7 @@
 #include "app/ui/file_ops.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -7,8 +9,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 
 #include "app/base/assets.h"
@@ -20,8 +20,12 @@ namespace {
 
 TEST(FileOps, WithExtensionLeavesExactlyOneTrailingExtension) {
   const std::pair<std::string, std::string> cases[] = {
-      {"plan", "plan.crva"},           {"plan.CRVA", "plan.crva"},   {"plan.crva.crva", "plan.crva"},
-      {"plan.txt", "plan.txt.crva"},   {"/a.crva/b", "/a.crva/b.crva"}, {"plan.Crva.CRVA", "plan.crva"},
+      {"plan", "plan.crva"},
+      {"plan.CRVA", "plan.crva"},
+      {"plan.crva.crva", "plan.crva"},
+      {"plan.txt", "plan.txt.crva"},
+      {"/a.crva/b", "/a.crva/b.crva"},
+      {"plan.Crva.CRVA", "plan.crva"},
       {"plan.xcrva", "plan.xcrva.crva"},
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(FileOps::withExtension(path, "crva"), expected) << path;

@@ -3,7 +3,6 @@
 // the window title, the document's name and problems, the last solve's status
 // and the failure of the last opening.
 #include <QWidget>
-
 #include <optional>
 #include <string>
 

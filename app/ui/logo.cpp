@@ -3,7 +3,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cmath>
 
 namespace app {
@@ -49,8 +48,8 @@ void LogoPainter::paint(QPainter& painter, double s) const {
   }
   auto square = [&](double side, double radius, QColor colour) {
     painter.setBrush(colour);
-    painter.drawRoundedRect(QRectF(hub.x() - side * s / 2, hub.y() - side * s / 2, side * s, side * s),
-                            radius * s, radius * s);
+    painter.drawRoundedRect(QRectF(hub.x() - side * s / 2, hub.y() - side * s / 2, side * s, side * s), radius * s,
+                            radius * s);
   };
   square(0.22, 0.04, Qt::white);
   square(0.11, 0.02, QColor::fromRgba(0xFF173F9E));

@@ -9,7 +9,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "app/ui/theme.h"
@@ -26,8 +25,9 @@ bool onScreen(const QWidget* context) { return context && context->isVisible(); 
 QWidget* makeCard(QWidget* parent) {
   auto* card = new QFrame(parent);
   card->setObjectName(QStringLiteral("dialogCard"));
-  card->setStyleSheet(QStringLiteral("QFrame#dialogCard { background: #ffffff; border: 1px solid %1; border-radius: 12px; }")
-                          .arg(QColor::fromRgba(colors::divider).name()));
+  card->setStyleSheet(
+      QStringLiteral("QFrame#dialogCard { background: #ffffff; border: 1px solid %1; border-radius: 12px; }")
+          .arg(QColor::fromRgba(colors::divider).name()));
   return card;
 }
 
@@ -174,8 +174,9 @@ void showNote(QWidget* context, const std::string& text, const MessageTimings& t
   note->setTextFormat(Qt::PlainText);
   note->setWordWrap(true);
   note->setText(q(text));
-  note->setStyleSheet(QStringLiteral("QLabel { background: %1; color: #ffffff; border-radius: 6px; padding: 12px 16px; }")
-                          .arg(QColor::fromRgba(colors::text).name()));
+  note->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; color: #ffffff; border-radius: 6px; padding: 12px 16px; }")
+          .arg(QColor::fromRgba(colors::text).name()));
   note->setMaximumWidth(std::min(560, window->width() - 32));
   note->adjustSize();
   note->move((window->width() - note->width()) / 2, window->height() - note->height() - 24);

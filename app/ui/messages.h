@@ -6,7 +6,6 @@
 // tasks, and every continuation checks that its context still exists.
 #include <QPointer>
 #include <QWidget>
-
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -58,8 +57,8 @@ class DialogHost : public QWidget {
 };
 
 struct MessageTimings {
-  std::chrono::milliseconds note{4'000};        // a note's time on screen
-  std::chrono::milliseconds busyMinimum{600};   // the busy dialog's least time on screen
+  std::chrono::milliseconds note{4'000};       // a note's time on screen
+  std::chrono::milliseconds busyMinimum{600};  // the busy dialog's least time on screen
   // The busy dialog's stopwatch (tests inject their own).
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };

@@ -1,15 +1,15 @@
 #include "app/ui/messages.h"
 
-#include "app/base/assets.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include "app/base/assets.h"
 
 namespace app {
 namespace {
@@ -99,10 +99,17 @@ struct BusyFixture {
   std::chrono::steady_clock::time_point fake = std::chrono::steady_clock::now();
   int cancels = 0, starts = 0;
   MessageTimings timings;
-  BusyFixture() { timings.now = [this] { return fake; }; }
+  BusyFixture() {
+    timings.now = [this] { return fake; };
+  }
   Task<std::optional<int>> run() {
     return busy<int>(
-        &w.window, "Importing", [this] { ++starts; return work.task(); }, "Cancel", [this] { ++cancels; }, timings);
+        &w.window, "Importing",
+        [this] {
+          ++starts;
+          return work.task();
+        },
+        "Cancel", [this] { ++cancels; }, timings);
   }
   bool open() { return w.host()->depth() == 1; }
 };

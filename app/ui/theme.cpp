@@ -32,8 +32,8 @@ QString styleSheetText() {
              " padding: 6px 10px; font-size: 12px; }"
              "QMenu { background: #ffffff; border: 1px solid %7; }"
              "QFrame[divider=\"true\"] { background: %7; }")
-      .arg(css(colors::outline), css(colors::accent), css(colors::text), css(colors::secondary),
-           css(colors::inactive), css(colors::chipSelected), css(colors::divider));
+      .arg(css(colors::outline), css(colors::accent), css(colors::text), css(colors::secondary), css(colors::inactive),
+           css(colors::chipSelected), css(colors::divider));
 }
 
 }  // namespace

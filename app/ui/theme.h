@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
-
 #include <string_view>
 
 class QWidget;

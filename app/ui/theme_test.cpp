@@ -1,13 +1,13 @@
 #include "app/ui/theme.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "app/ui/logo.h"
@@ -21,11 +21,10 @@ TEST(RoleColors, MapsEachRoleExactlyAndTheRestToTheNeutralPair) {
     QRgb fill, border;
   };
   const Case cases[] = {
-      {"supplier", 0xFF2F6DB5, 0xFF1F4E87}, {"depot", 0xFF2F6DB5, 0xFF1F4E87},
-      {"customer", 0xFF3DA672, 0xFF2A7A52}, {"delivery", 0xFF3DA672, 0xFF2A7A52},
-      {"pickup", 0xFFE0A030, 0xFFA06A10},   {"transit", 0xFFB0256A, 0xFF7A1449},
-      {"candidate", 0xFF7B5CC4, 0xFF5B3FA0}, {"Supplier", 0xFF3B424B, 0xFF1A1D21},
-      {"", 0xFF3B424B, 0xFF1A1D21},          {"customer ", 0xFF3B424B, 0xFF1A1D21},
+      {"supplier", 0xFF2F6DB5, 0xFF1F4E87},  {"depot", 0xFF2F6DB5, 0xFF1F4E87},    {"customer", 0xFF3DA672, 0xFF2A7A52},
+      {"delivery", 0xFF3DA672, 0xFF2A7A52},  {"pickup", 0xFFE0A030, 0xFFA06A10},   {"transit", 0xFFB0256A, 0xFF7A1449},
+      {"candidate", 0xFF7B5CC4, 0xFF5B3FA0}, {"Supplier", 0xFF3B424B, 0xFF1A1D21}, {"", 0xFF3B424B, 0xFF1A1D21},
+      {"customer ", 0xFF3B424B, 0xFF1A1D21},
   };
   for (const Case& c : cases) {
     const RoleColors colours = Ui::roleColors(c.role);
@@ -63,7 +62,9 @@ QImage logoAt(int side) {
 TEST(Logo, IsTheSamePictureAtEverySizeWithRoundedCorners) {
   for (int side : {28, 48, 72}) {
     const QImage image = logoAt(side);
-    auto at = [&](double x, double y) { return image.pixelColor(static_cast<int>(x * side), static_cast<int>(y * side)); };
+    auto at = [&](double x, double y) {
+      return image.pixelColor(static_cast<int>(x * side), static_cast<int>(y * side));
+    };
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << side;  // outside the rounded corner
     EXPECT_EQ(image.pixelColor(side - 1, side - 1).alpha(), 0) << side;
     const QColor hubCentre = at(0.3, 0.68), targetCentre = at(0.72, 0.3);

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
@@ -22,9 +21,7 @@ class SplitBand : public QWidget {
     setAttribute(Qt::WA_Hover);
   }
 
-  void updateCursor() {
-    setCursor(split_.axis() == SplitView::Axis::horizontal ? Qt::SplitHCursor : Qt::SplitVCursor);
-  }
+  void updateCursor() { setCursor(split_.axis() == SplitView::Axis::horizontal ? Qt::SplitHCursor : Qt::SplitVCursor); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -73,15 +70,10 @@ class SplitBand : public QWidget {
   void keyPressEvent(QKeyEvent* event) override {
     switch (event->key()) {
       case Qt::Key_Right:
-      case Qt::Key_Down:
-        split_.step_(0.05);
-        break;
+      case Qt::Key_Down: split_.step_(0.05); break;
       case Qt::Key_Left:
-      case Qt::Key_Up:
-        split_.step_(-0.05);
-        break;
-      default:
-        QWidget::keyPressEvent(event);
+      case Qt::Key_Up: split_.step_(-0.05); break;
+      default: QWidget::keyPressEvent(event);
     }
   }
 
@@ -125,9 +117,7 @@ QString SplitView::valueText() const {
 
 void SplitView::resizeEvent(QResizeEvent*) { layoutPanes_(); }
 
-int SplitView::freeLength_() const {
-  return std::max(0, (axis_ == Axis::horizontal ? width() : height()) - kBand);
-}
+int SplitView::freeLength_() const { return std::max(0, (axis_ == Axis::horizontal ? width() : height()) - kBand); }
 
 void SplitView::layoutPanes_() {
   const int free = freeLength_();
@@ -221,7 +211,9 @@ FieldLabel::FieldLabel(const QString& label, std::optional<QString> help, std::o
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   text_->setMinimumWidth(0);
   QString style = QStringLiteral("font-size: 12px; color: %1;").arg(QColor::fromRgba(colors::secondary).name());
-  if (reset) style = QStringLiteral("font-size: 12px; font-weight: bold; color: %1;").arg(QColor::fromRgba(colors::variant).name());
+  if (reset)
+    style =
+        QStringLiteral("font-size: 12px; font-weight: bold; color: %1;").arg(QColor::fromRgba(colors::variant).name());
   text_->setStyleSheet(style);
   row->addWidget(text_, 1);
   if (help) {

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 #include <vector>

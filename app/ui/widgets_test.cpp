@@ -1,9 +1,9 @@
 #include "app/ui/widgets.h"
 
-#include <QLabel>
-#include <QTest>
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QTest>
 #include <vector>
 
 namespace app {
@@ -13,13 +13,16 @@ namespace {
 struct SplitFixture {
   std::vector<double> changes, ends;
   int resets = 0;
-  SplitView split{SplitView::Axis::horizontal, 0.6,
+  SplitView split{SplitView::Axis::horizontal,
+                  0.6,
                   SplitView::Callbacks{
                       .onChanged = [this](double r) { changes.push_back(r); },
                       .onChangeEnd = [this](double r) { ends.push_back(r); },
                       .onReset = [this] { ++resets; },
                   },
-                  QStringLiteral("Split"), new QLabel, new QLabel};
+                  QStringLiteral("Split"),
+                  new QLabel,
+                  new QLabel};
   SplitFixture() {
     split.resize(1012, 500);
     split.show();

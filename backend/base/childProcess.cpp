@@ -172,10 +172,10 @@ pid_t spawnWith(const std::string& program, char* const* argv, char* const* envp
   }
   if (plan.workingDirectory && ::chdir(plan.workingDirectory) != 0) failedStart(report);
   // As posix_spawn does: caught signals and the named ones get their default action.
-  struct sigaction byDefault{};
+  struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig) {
-    struct sigaction current{};
+    struct sigaction current {};
     if (::sigaction(sig, nullptr, &current) != 0) continue;
     const bool caught =
         (current.sa_flags & SA_SIGINFO) != 0 || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
@@ -239,20 +239,11 @@ ChildProcess::ChildProcess(const SpawnOptions& options)
 
   const auto route = [&](int target, StreamMode mode, int pipeEnd, int openFlags) {
     switch (mode) {
-      case StreamMode::pipe:
-        s.steps.push_back({FdStep::Kind::copy, pipeEnd, target});
-        break;
-      case StreamMode::null:
-        s.steps.push_back({FdStep::Kind::openNull, -1, target, openFlags});
-        break;
-      case StreamMode::toStdout:
-        s.steps.push_back({FdStep::Kind::copy, STDOUT_FILENO, target});
-        break;
-      case StreamMode::toStderr:
-        s.steps.push_back({FdStep::Kind::copy, STDERR_FILENO, target});
-        break;
-      case StreamMode::inherit:
-        break;
+      case StreamMode::pipe: s.steps.push_back({FdStep::Kind::copy, pipeEnd, target}); break;
+      case StreamMode::null: s.steps.push_back({FdStep::Kind::openNull, -1, target, openFlags}); break;
+      case StreamMode::toStdout: s.steps.push_back({FdStep::Kind::copy, STDOUT_FILENO, target}); break;
+      case StreamMode::toStderr: s.steps.push_back({FdStep::Kind::copy, STDERR_FILENO, target}); break;
+      case StreamMode::inherit: break;
     }
   };
   // Standard output before standard error: toStdout then means the child's
@@ -368,8 +359,7 @@ int ChildProcess::wait() {
     }
     // Wait without collecting, so that another thread asking meanwhile is not blocked.
     siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno != EINTR &&
-        errno != ECHILD) {
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno != EINTR && errno != ECHILD) {
       throw std::system_error(errno, std::generic_category(), "waitid");
     }
   }
@@ -398,9 +388,9 @@ ChildProcess::Output ChildProcess::communicate(std::string_view input,
   Output result;
   std::size_t written = 0;
   if (stdinFd_ >= 0 && input.empty()) closeFd(stdinFd_);
-  const auto deadline =
-      limit ? std::optional(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(*limit))
-            : std::nullopt;
+  const auto deadline = limit ? std::optional(std::chrono::steady_clock::now() +
+                                              std::chrono::duration_cast<std::chrono::nanoseconds>(*limit))
+                              : std::nullopt;
 
   const auto takeOutput = [&](std::string_view data) {
     if (!onLine) {

@@ -217,7 +217,10 @@ TEST(ChildProcess, ALineCutByTheTimeLimitIsCompletedByTheNextServing) {
   std::vector<std::string> lines;
   int servings = 0;
   for (bool open = true; open; ++servings)
-    open = child.communicate("", [&](std::string_view l) { lines.emplace_back(l); }, 50ms).timedOut;
+    open = child
+               .communicate(
+                   "", [&](std::string_view l) { lines.emplace_back(l); }, 50ms)
+               .timedOut;
   EXPECT_GT(servings, 1);
   EXPECT_EQ(lines, (std::vector<std::string>{"partial\n", "end"}));
 }

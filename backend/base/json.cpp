@@ -12,8 +12,7 @@
 
 namespace base {
 
-JsonParseError::JsonParseError(const std::string& what, std::size_t line, std::size_t column,
-                               std::size_t position)
+JsonParseError::JsonParseError(const std::string& what, std::size_t line, std::size_t column, std::size_t position)
     : std::runtime_error(what), line_(line), column_(column), position_(position) {}
 
 namespace {
@@ -59,8 +58,8 @@ class Reader {
       ++position;
       k += n;
     }
-    throw JsonParseError(what + ": line " + std::to_string(line) + " column " + std::to_string(column) +
-                             " (char " + std::to_string(position) + ")",
+    throw JsonParseError(what + ": line " + std::to_string(line) + " column " + std::to_string(column) + " (char " +
+                             std::to_string(position) + ")",
                          line, column, position);
   }
 
@@ -75,12 +74,9 @@ class Reader {
     if (i_ >= s_.size()) fail("Expecting value", i_);
     char c = s_[i_];
     switch (c) {
-      case '{':
-        return readObject(depth);
-      case '[':
-        return readArray(depth);
-      case '"':
-        return Json(readString());
+      case '{': return readObject(depth);
+      case '[': return readArray(depth);
+      case '"': return Json(readString());
       case 't':
         if (startsWith("true")) {
           i_ += 4;
@@ -245,8 +241,7 @@ class Reader {
             appendUtf8(out, cp);
             continue;
           }
-          default:
-            fail("Invalid \\escape", i_);
+          default: fail("Invalid \\escape", i_);
         }
         i_ += 2;
         continue;
@@ -317,13 +312,34 @@ void writeString(std::string& out, const std::string& s, bool ascii) {
   for (std::size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
     switch (c) {
-      case '"': out += "\\\""; ++i; continue;
-      case '\\': out += "\\\\"; ++i; continue;
-      case '\n': out += "\\n"; ++i; continue;
-      case '\r': out += "\\r"; ++i; continue;
-      case '\t': out += "\\t"; ++i; continue;
-      case '\b': out += "\\b"; ++i; continue;
-      case '\f': out += "\\f"; ++i; continue;
+      case '"':
+        out += "\\\"";
+        ++i;
+        continue;
+      case '\\':
+        out += "\\\\";
+        ++i;
+        continue;
+      case '\n':
+        out += "\\n";
+        ++i;
+        continue;
+      case '\r':
+        out += "\\r";
+        ++i;
+        continue;
+      case '\t':
+        out += "\\t";
+        ++i;
+        continue;
+      case '\b':
+        out += "\\b";
+        ++i;
+        continue;
+      case '\f':
+        out += "\\f";
+        ++i;
+        continue;
       default: break;
     }
     auto escape = [&](std::uint32_t u) {
@@ -418,8 +434,7 @@ void writeValue(std::string& out, const Json& v, Style style) {
       return;
     }
     case Json::value_t::binary:
-    case Json::value_t::discarded:
-      break;
+    case Json::value_t::discarded: break;
   }
   throw std::invalid_argument("value has no JSON form");
 }
@@ -509,8 +524,7 @@ void appendText(std::string& out, const Json& v, bool nested) {
       out += '}';
       return;
     }
-    default:
-      out += "?";
+    default: out += "?";
   }
 }
 

@@ -6,12 +6,11 @@
 // texts that the library does not produce (NaN words, ", " separators, the real
 // number layout, ASCII escapes).
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace base {
 

@@ -13,10 +13,10 @@ TEST(FormatReal, ShortestRoundTripInTheSystemLayout) {
     double value;
     const char* text;
   } cases[] = {
-      {1.0, "1.0"},        {100.0, "100.0"},   {-0.0, "-0.0"},          {0.0, "0.0"},
-      {1e-05, "1e-05"},    {0.0001, "0.0001"}, {1e16, "1e+16"},         {1e15, "1000000000000000.0"},
-      {0.1, "0.1"},        {2.5, "2.5"},       {1.5e-07, "1.5e-07"},    {123456789012345678.0, "1.2345678901234568e+17"},
-      {-12.375, "-12.375"}, {1e100, "1e+100"}, {5e-324, "5e-324"},      {0.30000000000000004, "0.30000000000000004"},
+      {1.0, "1.0"},         {100.0, "100.0"},   {-0.0, "-0.0"},       {0.0, "0.0"},
+      {1e-05, "1e-05"},     {0.0001, "0.0001"}, {1e16, "1e+16"},      {1e15, "1000000000000000.0"},
+      {0.1, "0.1"},         {2.5, "2.5"},       {1.5e-07, "1.5e-07"}, {123456789012345678.0, "1.2345678901234568e+17"},
+      {-12.375, "-12.375"}, {1e100, "1e+100"},  {5e-324, "5e-324"},   {0.30000000000000004, "0.30000000000000004"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatReal(c.value), c.text) << c.text;
   EXPECT_EQ(formatReal(std::nan("")), "nan");
@@ -88,7 +88,8 @@ TEST(ParseJson, DeepNestingIsAFaultNotACrash) {
 }
 
 TEST(WriteProtocol, SeparatorsUtf8AndWords) {
-  Json v = parseJson(R"({"a": [1, 2.0, "é\u0001"], "b": {"c": true, "d": null}, "n": NaN, "i": Infinity, "m": -Infinity})");
+  Json v =
+      parseJson(R"({"a": [1, 2.0, "é\u0001"], "b": {"c": true, "d": null}, "n": NaN, "i": Infinity, "m": -Infinity})");
   EXPECT_EQ(writeProtocol(v),
             "{\"a\": [1, 2.0, \"\xC3\xA9\\u0001\"], \"b\": {\"c\": true, \"d\": null}, \"n\": NaN, \"i\": Infinity, "
             "\"m\": -Infinity}");
@@ -120,9 +121,15 @@ TEST(TextOf, PrintedFormsInsideMessages) {
     const char* json;
     const char* text;
   } cases[] = {
-      {"true", "True"},        {"false", "False"},         {"null", "None"},
-      {"2.0", "2.0"},          {"\"a\"", "a"},             {"[1, \"a\"]", "[1, 'a']"},
-      {"{\"k\": [null]}", "{'k': [None]}"}, {"[\"it's\"]", "[\"it's\"]"}, {"7", "7"},
+      {"true", "True"},
+      {"false", "False"},
+      {"null", "None"},
+      {"2.0", "2.0"},
+      {"\"a\"", "a"},
+      {"[1, \"a\"]", "[1, 'a']"},
+      {"{\"k\": [null]}", "{'k': [None]}"},
+      {"[\"it's\"]", "[\"it's\"]"},
+      {"7", "7"},
   };
   for (const auto& c : cases) EXPECT_EQ(textOf(parseJson(c.json)), c.text) << c.json;
 }
@@ -132,7 +139,8 @@ TEST(MemberOrNull, NullForAnAbsentMemberAndForAnythingButAnObject) {
   EXPECT_EQ(memberOrNull(object, "a"), 1);
   EXPECT_TRUE(memberOrNull(object, "n").is_null());
   EXPECT_TRUE(memberOrNull(object, "b").is_null());
-  for (const char* text : {"[1, 2]", "\"a\"", "3", "null"}) EXPECT_TRUE(memberOrNull(parseJson(text), "a").is_null()) << text;
+  for (const char* text : {"[1, 2]", "\"a\"", "3", "null"})
+    EXPECT_TRUE(memberOrNull(parseJson(text), "a").is_null()) << text;
 }
 
 TEST(KeysOf, TheMembersInTheirOrderAndNoneOfAnythingElse) {

@@ -28,7 +28,7 @@ std::string envOr(const char* name, const std::string& fallback) {
 // that nobody else can write to. Returns why it is not, empty when it is usable.
 std::string unusablePrivate(const fs::path& dir) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::string("cannot be made: ") + std::strerror(errno);
-  struct stat st{};
+  struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) return std::strerror(errno);
   if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
   if (!S_ISDIR(st.st_mode)) return "it is not a folder";
@@ -100,7 +100,8 @@ fs::path makeTempDir(const std::string& prefix) {
   std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
-  if (!::mkdtemp(buf.data())) throw std::runtime_error("cannot create a temporary folder: " + std::string(std::strerror(errno)));
+  if (!::mkdtemp(buf.data()))
+    throw std::runtime_error("cannot create a temporary folder: " + std::string(std::strerror(errno)));
   return fs::path(buf.data());
 }
 

@@ -34,7 +34,7 @@ class PrivateDirTest : public ::testing::Test {
 TEST_F(PrivateDirTest, CreatedPrivateAndFilesWrittenAtomically) {
   fs::path dir = privateDir();
   EXPECT_EQ(dir, root_ / ("carvanta-" + std::to_string(::getuid())));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   writeFileAtomic(dir / "conf.json", "first");

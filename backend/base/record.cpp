@@ -69,16 +69,14 @@ ValueSpec ValueSpec::withPrefix(std::vector<ValueSpec> byPosition) const {
 bool ValueSpec::holdsRecords() const {
   switch (kind) {
     case Kind::Record:
-    case Kind::Union:
-      return true;
+    case Kind::Union: return true;
     case Kind::List:
     case Kind::Map:
       if (element && element->holdsRecords()) return true;
       return std::any_of(prefix.begin(), prefix.end(), [](const ValueSpec& p) { return p.holdsRecords(); });
     case Kind::AnyOf:
       return std::any_of(options.begin(), options.end(), [](const ValueSpec& o) { return o.holdsRecords(); });
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -416,9 +414,7 @@ class RecordValidator {
       return true;
     }
     switch (spec.kind) {
-      case Kind::Any:
-        out = input;
-        return true;
+      case Kind::Any: out = input; return true;
       case Kind::Bool:
         if (!input.is_boolean()) return fail("bool_type", "Input should be a valid boolean", input);
         out = input;
@@ -451,10 +447,8 @@ class RecordValidator {
         if (!input.is_string()) return fail("string_type", "Input should be a valid string", input);
         out = input;
         break;
-      case Kind::List:
-        return list(spec, input, out, found, path);
-      case Kind::Map:
-        return map(spec, input, out, found, path);
+      case Kind::List: return list(spec, input, out, found, path);
+      case Kind::Map: return map(spec, input, out, found, path);
       case Kind::Record: {
         auto rec = record(*spec.record, input);
         if (!rec) return false;
@@ -579,8 +573,8 @@ class RecordValidator {
     Found found;
     std::vector<Json> path;
     if (!inner.value(f.value, *f.defaultValue, out, found, path))
-      throw std::logic_error("record type " + type.name() + ": the default of " + f.name + " is not valid: " +
-                             errorsText(f.name, inner.errors.entries()));
+      throw std::logic_error("record type " + type.name() + ": the default of " + f.name +
+                             " is not valid: " + errorsText(f.name, inner.errors.entries()));
     rec.values_[f.name] = std::move(out);
     for (auto& [at, r] : found) rec.inner_.push_back({index, std::move(at), std::move(r)});
   }
@@ -621,9 +615,7 @@ std::size_t Record::index(std::string_view name) const {
   return *i;
 }
 
-const Json& Record::operator[](std::string_view name) const {
-  return values_.at(type_->fields()[index(name)].name);
-}
+const Json& Record::operator[](std::string_view name) const { return values_.at(type_->fields()[index(name)].name); }
 
 bool Record::given(std::string_view name) const { return given_[index(name)]; }
 
@@ -697,8 +689,7 @@ Json Record::dump(const DumpOptions& options) const {
     if (options.onlyGiven && !given_[i]) continue;
     if (std::find(options.exclude.begin(), options.exclude.end(), f.name) != options.exclude.end()) continue;
     // The records inside the value are written by their own dumps; what they replace is not copied.
-    out[options.byAlias ? f.key() : f.name] =
-        innerOf[i].empty() ? value : placeRecords(value, innerOf[i], 0, nested);
+    out[options.byAlias ? f.key() : f.name] = innerOf[i].empty() ? value : placeRecords(value, innerOf[i], 0, nested);
   }
   return out;
 }
@@ -712,8 +703,7 @@ namespace {
 bool isSchemaMap(const std::string& key) { return key == "properties" || key == "$defs"; }
 
 bool isSchema(const std::string& key) {
-  return key == "items" || key == "additionalProperties" || key == "not" || key == "contains" ||
-         key == "propertyNames";
+  return key == "items" || key == "additionalProperties" || key == "not" || key == "contains" || key == "propertyNames";
 }
 
 bool isSchemaList(const std::string& key) {
@@ -768,32 +758,19 @@ Json rawValueSchema(SchemaBuilder& builder, const ValueSpec& spec) {
   using Kind = ValueSpec::Kind;
   Json s = Json::object();
   switch (spec.kind) {
-    case Kind::Any:
-      return s;
-    case Kind::Bool:
-      s["type"] = "boolean";
-      break;
-    case Kind::Int:
-      s["type"] = "integer";
-      break;
+    case Kind::Any: return s;
+    case Kind::Bool: s["type"] = "boolean"; break;
+    case Kind::Int: s["type"] = "integer"; break;
     case Kind::Real:
-    case Kind::Number:
-      s["type"] = "number";
-      break;
-    case Kind::Text:
-      s["type"] = "string";
-      break;
-    case Kind::List:
-      s = listSchema(builder, spec);
-      break;
+    case Kind::Number: s["type"] = "number"; break;
+    case Kind::Text: s["type"] = "string"; break;
+    case Kind::List: s = listSchema(builder, spec); break;
     case Kind::Map:
       s["type"] = "object";
       if (spec.element && spec.element->kind != Kind::Any)
         s["additionalProperties"] = rawValueSchema(builder, *spec.element);
       break;
-    case Kind::Record:
-      s = builder.reference(*spec.record);
-      break;
+    case Kind::Record: s = builder.reference(*spec.record); break;
     case Kind::Union: {
       Json members = Json::array();
       for (const RecordType* m : spec.unionType->members()) members.push_back(builder.reference(*m));

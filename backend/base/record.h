@@ -53,7 +53,7 @@ struct ValueSpec {
 
   Kind kind = Kind::Any;
   bool nullable = false;
-  bool finiteOnly = false;  // numbers: NaN and infinities are refused
+  bool finiteOnly = false;                                 // numbers: NaN and infinities are refused
   std::optional<Json> gtBound, geBound, ltBound, leBound;  // numbers only
   std::vector<Json> allowed;                               // the only values accepted
   std::shared_ptr<const ValueSpec> element;                // List and Map
@@ -102,7 +102,7 @@ struct FieldError {
 using FieldCheck = std::function<std::optional<FieldError>(const Json& raw)>;
 
 struct FieldSpec {
-  std::string name;                  // the field's name, used to read it
+  std::string name;  // the field's name, used to read it
   ValueSpec value;
   std::optional<Json> defaultValue;  // none: the field is required
   std::string alias;                 // the key in documents when it differs from the name

@@ -81,8 +81,10 @@ TEST_P(RecordValues, ValidatesOneField) {
   EXPECT_EQ(e["type"], c.errorType) << c.what;
   EXPECT_EQ(e["loc"].at(0), "v") << c.what;
   EXPECT_FALSE(e["msg"].get<std::string>().empty());
-  if (c.ctx != nullptr) EXPECT_EQ(canon(e["ctx"]), c.ctx) << c.what;
-  else EXPECT_FALSE(e.contains("ctx")) << c.what;
+  if (c.ctx != nullptr)
+    EXPECT_EQ(canon(e["ctx"]), c.ctx) << c.what;
+  else
+    EXPECT_FALSE(e.contains("ctx")) << c.what;
 }
 
 const ValueSpec point = listOf().withPrefix({number().ge(-90).le(90), number().ge(-180).le(180)}).length(2, 2);
@@ -99,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"integer from a huge real", integer(), "1e300", nullptr, "int_type"},
         ValueCase{"null refused", integer(), "null", nullptr, "int_type"},
         ValueCase{"null admitted", integer().orNull(), "null", "null", nullptr},
-        ValueCase{"real from integer", real(), "2", "2.0", nullptr},
-        ValueCase{"real", real(), "2.5", "2.5", nullptr},
+        ValueCase{"real from integer", real(), "2", "2.0", nullptr}, ValueCase{"real", real(), "2.5", "2.5", nullptr},
         ValueCase{"real from false", real(), "false", nullptr, "float_type"},
         ValueCase{"number keeps an integer", number(), "2", "2", nullptr},
         ValueCase{"number keeps a real", number(), "2.5", "2.5", nullptr},
@@ -137,9 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"field_type":"List","max_length":2,"actual_length":3})"}));
 
 TEST(RecordValidation, ReportsNestedPlacesAndTheirInputs) {
-  RecordType inner({.name = "Inner", .extra = RecordType::Extra::Forbid,
+  RecordType inner({.name = "Inner",
+                    .extra = RecordType::Extra::Forbid,
                     .fields = {requiredField("x", integer()), field("y", text().orNull(), nullptr)}});
-  RecordType outer({.name = "Outer", .extra = RecordType::Extra::Forbid,
+  RecordType outer({.name = "Outer",
+                    .extra = RecordType::Extra::Forbid,
                     .fields = {requiredField("items", listOf(recordOf(inner))),
                                field("byName", mapOf(recordOf(inner)), Json::object()),
                                field("points", listOf(point), Json::array()), requiredField("need", boolean())}});
@@ -150,10 +153,10 @@ TEST(RecordValidation, ReportsNestedPlacesAndTheirInputs) {
   std::vector<std::string> got;
   for (const Json& e : r.errors) got.push_back(canon(e["loc"]) + " " + e["type"].get<std::string>());
   // Field order first, inner records in document order, undeclared keys last.
-  EXPECT_EQ(got, (std::vector<std::string>{
-                     R"(["items",1,"x"] int_type)", R"(["items",1,"z"] extra_forbidden)",
-                     R"(["items",2] model_type)", R"(["byName","k","x"] missing)", R"(["points",1,0] less_than_equal)",
-                     R"(["need"] missing)", R"(["extra"] extra_forbidden)"}));
+  EXPECT_EQ(got, (std::vector<std::string>{R"(["items",1,"x"] int_type)", R"(["items",1,"z"] extra_forbidden)",
+                                           R"(["items",2] model_type)", R"(["byName","k","x"] missing)",
+                                           R"(["points",1,0] less_than_equal)", R"(["need"] missing)",
+                                           R"(["extra"] extra_forbidden)"}));
   // A missing member's input is the mapping that lacks it.
   EXPECT_EQ(canon(r.errors[3]["input"]), "{}");
   EXPECT_EQ(canon(r.errors[5]["input"]), canon(input));
@@ -165,12 +168,15 @@ TEST(RecordValidation, ReportsNestedPlacesAndTheirInputs) {
 }
 
 TEST(RecordValidation, UndeclaredKeysAreRefusedOrDroppedByConfiguration) {
-  RecordType strict({.name = "Strict", .extra = RecordType::Extra::Forbid, .fields = {field("travelmode", text(), "car")}});
+  RecordType strict(
+      {.name = "Strict", .extra = RecordType::Extra::Forbid, .fields = {field("travelmode", text(), "car")}});
   RecordType derived({.name = "Derived", .bases = {&strict}});
   RecordType loose({.name = "Loose", .fields = {requiredField("id", text())}});
   Validated r = derived.validate(parse(R"({"travelMode": "car"})"));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(canon(r.errors), R"([{"type":"extra_forbidden","loc":["travelMode"],"msg":"Extra inputs are not permitted","input":"car"}])");
+  EXPECT_EQ(
+      canon(r.errors),
+      R"([{"type":"extra_forbidden","loc":["travelMode"],"msg":"Extra inputs are not permitted","input":"car"}])");
   Validated l = loose.validate(parse(R"({"id": "a", "solution": {}})"));
   ASSERT_TRUE(l.ok());
   EXPECT_EQ(canon(l.record->dump()), R"({"id":"a"})");
@@ -180,15 +186,19 @@ TEST(RecordValidation, UndeclaredKeysAreRefusedOrDroppedByConfiguration) {
 // --------------------------------------------------------------- defaults, given fields, dump
 
 TEST(RecordDump, DefaultsAreTakenAsWrittenAndGivenFieldsRemembered) {
-  RecordType units({.name = "Units", .extra = RecordType::Extra::Forbid,
+  RecordType units({.name = "Units",
+                    .extra = RecordType::Extra::Forbid,
                     .fields = {field("distance", text().choices({"m", "km"}), "km"), field("time", text(), "h")}});
-  RecordType edge({.name = "Edge", .extra = RecordType::Extra::Forbid,
+  RecordType edge({.name = "Edge",
+                   .extra = RecordType::Extra::Forbid,
                    .fields = {requiredField("from_", text()).withAlias("from"), requiredField("to", text()),
                               field("minFlow", real(), 0)}});
-  RecordType doc({.name = "Doc", .extra = RecordType::Extra::Forbid,
-                  .fields = {field("serviceTime", real(), 0), field("odd", integer(), "not checked"),
-                             field("units", recordOf(units), Json::object()), field("edges", listOf(recordOf(edge)), Json::array()),
-                             field("name", text().orNull(), nullptr)}});
+  RecordType doc(
+      {.name = "Doc",
+       .extra = RecordType::Extra::Forbid,
+       .fields = {field("serviceTime", real(), 0), field("odd", integer(), "not checked"),
+                  field("units", recordOf(units), Json::object()),
+                  field("edges", listOf(recordOf(edge)), Json::array()), field("name", text().orNull(), nullptr)}});
 
   Validated empty = doc.validate(Json::object());
   ASSERT_TRUE(empty.ok());
@@ -213,8 +223,9 @@ TEST(RecordDump, DefaultsAreTakenAsWrittenAndGivenFieldsRemembered) {
   EXPECT_EQ(canon(rec.dump()),
             R"({"serviceTime":0.0,"odd":"not checked","units":{"distance":"km","time":"min"},)"
             R"("edges":[{"from":"N1","to":"N2","minFlow":0},{"from":"N2","to":"N3","minFlow":1.0}],"name":null})");
-  EXPECT_EQ(canon(rec.dump({.byAlias = true, .onlyGiven = true, .exclude = {"name"}})),
-            R"({"serviceTime":0.0,"units":{"time":"min"},"edges":[{"from":"N1","to":"N2"},{"from":"N2","to":"N3","minFlow":1.0}]})");
+  EXPECT_EQ(
+      canon(rec.dump({.byAlias = true, .onlyGiven = true, .exclude = {"name"}})),
+      R"({"serviceTime":0.0,"units":{"time":"min"},"edges":[{"from":"N1","to":"N2"},{"from":"N2","to":"N3","minFlow":1.0}]})");
   EXPECT_EQ(canon(rec.dump({.byAlias = false})["edges"][0]), R"({"from_":"N1","to":"N2","minFlow":0})");
 
   // The dump validates again to an equal record (the unchecked default left out).
@@ -244,12 +255,12 @@ TEST(RecordDump, MapsOfRecordsKeepTheirKeys) {
 }
 
 TEST(RecordDump, RecordsDeepInsideListsAndMapsAreWrittenByTheirOwnDumps) {
-  RecordType edge({.name = "Edge", .fields = {requiredField("from_", text()).withAlias("from"),
-                                              field("minFlow", real(), 0)}});
-  RecordType doc({.name = "Doc",
-                  .fields = {field("routes", mapOf(listOf(recordOf(edge).orNull())), Json::object()),
-                             field("first", recordOf(edge).orNull(), nullptr),
-                             field("plain", mapOf(listOf()), Json::object())}});
+  RecordType edge(
+      {.name = "Edge", .fields = {requiredField("from_", text()).withAlias("from"), field("minFlow", real(), 0)}});
+  RecordType doc(
+      {.name = "Doc",
+       .fields = {field("routes", mapOf(listOf(recordOf(edge).orNull())), Json::object()),
+                  field("first", recordOf(edge).orNull(), nullptr), field("plain", mapOf(listOf()), Json::object())}});
   Validated r = doc.validate(parse(R"({"routes": {"b": [{"from": "N1"}, null, {"from_": "N2", "minFlow": 2}], "a": []},
                                        "first": {"from": "N3"}, "plain": {"k": [1, {"from_": "x"}]}})"));
   ASSERT_TRUE(r.ok()) << writeProtocol(r.errors);
@@ -270,7 +281,8 @@ TEST(RecordDump, RecordsDeepInsideListsAndMapsAreWrittenByTheirOwnDumps) {
 
 TEST(RecordUnion, ChoosesTheMemberByItsTagBeforeAnyOtherField) {
   RecordType base({.name = "Base", .extra = RecordType::Extra::Forbid});
-  RecordType a({.name = "A", .bases = {&base},
+  RecordType a({.name = "A",
+                .bases = {&base},
                 .fields = {field("type", text().choices({"a"}), "a"), requiredField("n", integer())}});
   RecordType b({.name = "B", .bases = {&base}, .fields = {field("type", text().choices({"b"}), "b")}});
   UnionType either("Either", {&a, &b});
@@ -287,10 +299,14 @@ TEST(RecordUnion, ChoosesTheMemberByItsTagBeforeAnyOtherField) {
   EXPECT_EQ(canon(bad.errors[1]["loc"]), R"(["m"])");
   EXPECT_EQ(bad.errors.size(), 2u);
 
-  struct TagCase { const char* input; const char* type; };
-  for (TagCase c : {TagCase{R"({"n": 1})", "union_tag_not_found"}, TagCase{R"({"type": "c", "n": "x"})", "union_tag_invalid"},
-                    TagCase{R"({"type": null})", "union_tag_invalid"}, TagCase{R"({"type": 5})", "union_tag_invalid"},
-                    TagCase{"[]", "model_attributes_type"}}) {
+  struct TagCase {
+    const char* input;
+    const char* type;
+  };
+  for (TagCase c :
+       {TagCase{R"({"n": 1})", "union_tag_not_found"}, TagCase{R"({"type": "c", "n": "x"})", "union_tag_invalid"},
+        TagCase{R"({"type": null})", "union_tag_invalid"}, TagCase{R"({"type": 5})", "union_tag_invalid"},
+        TagCase{"[]", "model_attributes_type"}}) {
     Validated r = either.validate(parse(c.input));
     ASSERT_EQ(r.errors.size(), 1u) << c.input;
     EXPECT_EQ(r.errors[0]["type"], c.type) << c.input;
@@ -328,13 +344,15 @@ TEST(RecordChecks, RunOnValidRecordsOnlyAndStopAtTheFirstFinding) {
                      if (r["lo"].get<double>() > r["hi"].get<double>())
                        errors.add("value_error", "Value error, lo above hi", r.dump());
                    }});
-  RecordType node({.name = "Node", .bases = {&base},
-                   .fields = {field("lo", real(), 0), field("hi", real(), 1),
-                              field("roles", listOf(text().choices({"customer"})), Json::array()).withCheck(noFacility)},
-                   .check = [&](const Record&, ErrorList& errors) {
-                     ++checked;
-                     errors.addAt("hi", "value_error", "Value error, second check", nullptr);
-                   }});
+  RecordType node(
+      {.name = "Node",
+       .bases = {&base},
+       .fields = {field("lo", real(), 0), field("hi", real(), 1),
+                  field("roles", listOf(text().choices({"customer"})), Json::array()).withCheck(noFacility)},
+       .check = [&](const Record&, ErrorList& errors) {
+         ++checked;
+         errors.addAt("hi", "value_error", "Value error, second check", nullptr);
+       }});
 
   Validated faulty = node.validate(parse(R"({"lo": "x", "roles": ["facility"]})"));
   ASSERT_EQ(faulty.errors.size(), 2u);
@@ -362,33 +380,35 @@ TEST(RecordChecks, RunOnValidRecordsOnlyAndStopAtTheFirstFinding) {
 // --------------------------------------------------------------- JSON Schema
 
 TEST(RecordSchema, DescribesTheSameTableAsTheValidation) {
-  RecordType info({.name = "Info", .description = "origin ", .extra = RecordType::Extra::Forbid,
+  RecordType info({.name = "Info",
+                   .description = "origin ",
+                   .extra = RecordType::Extra::Forbid,
                    .fields = {requiredField("source", text().choices({"osm", "beeline"})),
                               field("factor", real().orNull(), nullptr)}});
-  RecordType answer({.name = "Answer",
-                     .fields = {field("travelmode", text().choices({"car", "foot"}).orNull(), "car"),
-                                field("detourFactor", real().gt(0).orNull(), 1.0),
-                                requiredField("limit", integer().ge(1).le(10)),
-                                field("info", recordOf(info).orNull(), nullptr),
-                                field("more", listOf(recordOf(info)), Json::array()),
-                                field("cap", anyOf({real(), text().choices({"M"})}, "a number or 'M'").orNull(), nullptr),
-                                field("point", point, Json::array({2, 1})),
-                                field("settings", mapOf(real()), parse(R"({"z": 1, "a": 2})"))}});
+  RecordType answer(
+      {.name = "Answer",
+       .fields = {field("travelmode", text().choices({"car", "foot"}).orNull(), "car"),
+                  field("detourFactor", real().gt(0).orNull(), 1.0), requiredField("limit", integer().ge(1).le(10)),
+                  field("info", recordOf(info).orNull(), nullptr), field("more", listOf(recordOf(info)), Json::array()),
+                  field("cap", anyOf({real(), text().choices({"M"})}, "a number or 'M'").orNull(), nullptr),
+                  field("point", point, Json::array({2, 1})),
+                  field("settings", mapOf(real()), parse(R"({"z": 1, "a": 2})"))}});
   SchemaBuilder builder;
   EXPECT_EQ(canon(builder.reference(answer)), R"({"$ref":"#/$defs/Answer"})");
   Json defs = builder.definitions();
   // Each record type once, sorted by name.
   EXPECT_EQ(canon(Json(std::vector<std::string>{defs.begin().key(), std::next(defs.begin()).key()})),
             R"(["Answer","Info"])");
-  EXPECT_EQ(canon(defs["Info"]),
-            R"({"additionalProperties":false,"description":"origin ","properties":{)"
-            R"("source":{"enum":["osm","beeline"],"type":"string"},)"
-            R"("factor":{"anyOf":[{"type":"number"},{"type":"null"}],"default":null}},)"
-            R"("required":["source"],"title":"Info","type":"object"})");
+  EXPECT_EQ(canon(defs["Info"]), R"({"additionalProperties":false,"description":"origin ","properties":{)"
+                                 R"("source":{"enum":["osm","beeline"],"type":"string"},)"
+                                 R"("factor":{"anyOf":[{"type":"number"},{"type":"null"}],"default":null}},)"
+                                 R"("required":["source"],"title":"Info","type":"object"})");
   const Json& p = defs["Answer"]["properties"];
   EXPECT_FALSE(defs["Answer"].contains("additionalProperties"));
-  EXPECT_EQ(canon(p["travelmode"]), R"({"anyOf":[{"enum":["car","foot"],"type":"string"},{"type":"null"}],"default":"car"})");
-  EXPECT_EQ(canon(p["detourFactor"]), R"({"anyOf":[{"exclusiveMinimum":0,"type":"number"},{"type":"null"}],"default":1.0})");
+  EXPECT_EQ(canon(p["travelmode"]),
+            R"({"anyOf":[{"enum":["car","foot"],"type":"string"},{"type":"null"}],"default":"car"})");
+  EXPECT_EQ(canon(p["detourFactor"]),
+            R"({"anyOf":[{"exclusiveMinimum":0,"type":"number"},{"type":"null"}],"default":1.0})");
   EXPECT_EQ(canon(p["limit"]), R"({"maximum":10,"minimum":1,"type":"integer"})");
   EXPECT_EQ(canon(p["info"]), R"({"anyOf":[{"$ref":"#/$defs/Info"},{"type":"null"}],"default":null})");
   EXPECT_EQ(canon(p["more"]), R"({"default":[],"items":{"$ref":"#/$defs/Info"},"type":"array"})");
@@ -398,7 +418,8 @@ TEST(RecordSchema, DescribesTheSameTableAsTheValidation) {
             R"({"default":[2,1],"maxItems":2,"minItems":2,"prefixItems":[{"maximum":90,"minimum":-90,"type":"number"},)"
             R"({"maximum":180,"minimum":-180,"type":"number"}],"type":"array"})");
   // A declared default keeps its members' order.
-  EXPECT_EQ(canon(p["settings"]), R"({"additionalProperties":{"type":"number"},"default":{"z":1,"a":2},"type":"object"})");
+  EXPECT_EQ(canon(p["settings"]),
+            R"({"additionalProperties":{"type":"number"},"default":{"z":1,"a":2},"type":"object"})");
   EXPECT_EQ(canon(defs["Answer"]["required"]), R"(["limit"])");
 
   Json alone = recordSchema(answer);
@@ -412,8 +433,9 @@ TEST(RecordSchema, DescribesTheSameTableAsTheValidation) {
 }
 
 TEST(RecordSchema, UnionsAndAliases) {
-  RecordType a({.name = "A", .fields = {field("type", text().choices({"a"}), "a"),
-                                        requiredField("from_", text()).withAlias("from")}});
+  RecordType a(
+      {.name = "A",
+       .fields = {field("type", text().choices({"a"}), "a"), requiredField("from_", text()).withAlias("from")}});
   UnionType either("Either", {&a});
   RecordType holder({.name = "Holder", .fields = {field("x", unionOf(either), nullptr)}});
   Json s = recordSchema(holder);

@@ -5,12 +5,12 @@
 #include <exception>
 #include <string>
 
-#include "carvantaCore/host/distEnv.h"
 #include "carvantaCore/common/errorReport.h"
-#include "carvantaCore/handlers/handlers.h"
-#include "carvantaCore/host/hostMain.h"
 #include "carvantaCore/common/paths.h"
 #include "carvantaCore/common/startTrace.h"
+#include "carvantaCore/handlers/handlers.h"
+#include "carvantaCore/host/distEnv.h"
+#include "carvantaCore/host/hostMain.h"
 #include "carvantaCore/host/workerEntry.h"
 #include "pyCarvanta/package.h"
 

@@ -106,8 +106,10 @@ Json systemProxies() {
       if (pass == 1 && lowered != name) continue;
       const std::string value = text.substr(eq + 1);
       const std::string scheme = lowered.substr(0, lowered.size() - 6);
-      if (!value.empty()) proxies[scheme] = value;
-      else if (pass == 1) proxies.erase(scheme);
+      if (!value.empty())
+        proxies[scheme] = value;
+      else if (pass == 1)
+        proxies.erase(scheme);
     }
   }
   return proxies;
@@ -117,8 +119,10 @@ Config::Config(const std::string& optFile, const std::string& logFile, ConfigOpt
   optFile_ = optFile.empty() ? defaultOptFile() : optFile;
   readOptFile(options);
   Json& conf = *conf_;
-  if (!logFile.empty()) conf["logFile"] = logFile;
-  else if (isUnset(conf, "logFile")) conf["logFile"] = defaultLogFile();
+  if (!logFile.empty())
+    conf["logFile"] = logFile;
+  else if (isUnset(conf, "logFile"))
+    conf["logFile"] = defaultLogFile();
 
   const Logging log(conf["logFile"], conf["logging"]);
   log.logging("config", conf.value("isMainConfig", false) ? "loaded from mainConfig" : "local", "OK");

@@ -30,8 +30,8 @@ const std::filesystem::path& projectDir();
 base::Json systemProxies();
 
 struct ConfigOptions {
-  Timeouts timeouts{};                                // the start-up checks
-  std::chrono::milliseconds mainConnect{3000};        // the download of the main configuration
+  Timeouts timeouts{};                          // the start-up checks
+  std::chrono::milliseconds mainConnect{3000};  // the download of the main configuration
   std::chrono::milliseconds mainRead{10000};
 };
 

@@ -17,21 +17,25 @@ namespace osm_data {
 namespace {
 
 using base::Json;
-using testing::LogLine;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::LogLine;
 namespace fs = std::filesystem;
 
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:
@@ -49,15 +53,22 @@ class ConfigTest : public ::testing::Test {
     return "servers:\n"
            "  matrix:\n"
            "    - type: ors\n"
-           "      url: " + (matrixUrl.empty() ? ors_.baseUrl() + "/ors/v2/matrix" : matrixUrl) + "\n"
+           "      url: " +
+           (matrixUrl.empty() ? ors_.baseUrl() + "/ors/v2/matrix" : matrixUrl) +
+           "\n"
            "      api_key: SECRET-KEY-123\n"
-           "    - {type: osrm, url: '" + osrm_.baseUrl() + "/osrm/table/v1'}\n"
+           "    - {type: osrm, url: '" +
+           osrm_.baseUrl() +
+           "/osrm/table/v1'}\n"
            "  routing:\n"
            "    - type: osrm\n"
-           "      url: " + osrm_.baseUrl() + "/osrm/route/v1\n"
+           "      url: " +
+           osrm_.baseUrl() +
+           "/osrm/route/v1\n"
            "  geocoding:\n"
            "    - type: photon\n"
-           "      url: " + photon_.baseUrl() + "/photon\n";
+           "      url: " +
+           photon_.baseUrl() + "/photon\n";
   }
   std::string write(const std::string& text, const std::string& name = "carvanta.yml") const {
     const fs::path file = folder_ / name;
@@ -106,11 +117,11 @@ TEST_F(ConfigTest, CompletesChecksAndDumpsTheConfigurationWithoutLoggingItsKeys)
   EXPECT_FALSE(dumped.contains("proxies"));  // no proxy variables in the test's environment
   EXPECT_EQ(ors_.lastRequest().header("Authorization"), "SECRET-KEY-123");
 
-  EXPECT_THAT(testing::logLines(logFile()),
-              ElementsAre(LogLine{"config", "local", "OK"},
-                          LogLine{"check-matrix", ors_.baseUrl() + "/ors/v2/matrix", "ok"},
-                          LogLine{"check-routing", osrm_.baseUrl() + "/osrm/route/v1", "ok"},
-                          LogLine{"check-geocoding", photon_.baseUrl() + "/photon", "ok"}));
+  EXPECT_THAT(
+      testing::logLines(logFile()),
+      ElementsAre(LogLine{"config", "local", "OK"}, LogLine{"check-matrix", ors_.baseUrl() + "/ors/v2/matrix", "ok"},
+                  LogLine{"check-routing", osrm_.baseUrl() + "/osrm/route/v1", "ok"},
+                  LogLine{"check-geocoding", photon_.baseUrl() + "/photon", "ok"}));
   EXPECT_THAT(base::readFile(logFile()), ::testing::Not(HasSubstr("SECRET")));
   struct stat st {};
   ASSERT_EQ(::stat(dumpFile().c_str(), &st), 0);
@@ -143,9 +154,9 @@ TEST_F(ConfigTest, ProxiesOfTheFileStandAndTheSystemsFillIn) {
   ScopedEnv upper("HTTPS_PROXY", "http://secure.invalid:3128");
   ScopedEnv no("no_proxy", "127.0.0.1");
   const Config config(write(servers()), logFile());
-  EXPECT_EQ(config.conf()["proxies"], (Json{{"http", "http://proxy.invalid:3128"},
-                                           {"https", "http://secure.invalid:3128"},
-                                           {"no", "127.0.0.1"}}));
+  EXPECT_EQ(
+      config.conf()["proxies"],
+      (Json{{"http", "http://proxy.invalid:3128"}, {"https", "http://secure.invalid:3128"}, {"no", "127.0.0.1"}}));
   EXPECT_EQ(config.conf()["isMainServer"]["matrix"], true);  // the checks went direct
 }
 

@@ -12,12 +12,12 @@ namespace osm_data {
 namespace {
 
 using base::Json;
+using ::testing::ElementsAre;
 using testing::FakePlace;
 using testing::LogLine;
-using ::testing::ElementsAre;
 
-FakePlace place(double lat, double lon, std::string name, std::string street, std::string number,
-                std::string city, std::string countrycode) {
+FakePlace place(double lat, double lon, std::string name, std::string street, std::string number, std::string city,
+                std::string countrycode) {
   FakePlace p;
   p.lat = lat;
   p.lon = lon;
@@ -85,8 +85,7 @@ TEST_F(GeocodingTest, FindsRanksAndKeepsTheBestHitsPerAddress) {
     EXPECT_EQ(best["postcode"], "12345");
     EXPECT_EQ(best["city"], "Feldhausen");
     EXPECT_EQ(geocoding.addresses(), Json::array());  // the hit list is emptied after a batch
-    EXPECT_THAT(testing::logLines(logFile()).front(),
-                (LogLine{"getCoordinates", "number of requests:  2", "start"}));
+    EXPECT_THAT(testing::logLines(logFile()).front(), (LogLine{"getCoordinates", "number of requests:  2", "start"}));
     std::filesystem::remove(logFile());
   }
   EXPECT_EQ(photon_.requests()[0].param("limit"), "6");
@@ -95,8 +94,8 @@ TEST_F(GeocodingTest, FindsRanksAndKeepsTheBestHitsPerAddress) {
 
 TEST_F(GeocodingTest, AsksForMoreHitsThanItKeeps) {
   Geocoding geocoding(conf(photon_.entry()));
-  for (const auto& [limit, fetched] : std::vector<std::pair<int, std::string>>{
-           {1, "5"}, {2, "6"}, {3, "9"}, {4, "10"}, {10, "10"}}) {
+  for (const auto& [limit, fetched] :
+       std::vector<std::pair<int, std::string>>{{1, "5"}, {2, "6"}, {3, "9"}, {4, "10"}, {10, "10"}}) {
     geocoding.loadCoordinates(Json::array({"Feldhausen"}), limit);
     EXPECT_EQ(photon_.lastRequest().param("limit"), fetched) << limit;
     EXPECT_EQ(geocoding.hits()[0].size(), std::min<std::size_t>(static_cast<std::size_t>(limit), 4u)) << limit;
@@ -107,8 +106,7 @@ TEST_F(GeocodingTest, CountryCodesFilterTheHitsOfBothServers) {
   for (const Json& server : {photon_.entry(), nominatim_.entry()}) {
     Geocoding geocoding(conf(server));
     geocoding.loadCoordinates(Json::array({"Birkenallee Birkenhof Feldhausen"}), 10, Json::array({"DE", "CH"}));
-    for (const Json& hit : geocoding.hits()[0])
-      EXPECT_NE(hit["countrycode"].get<std::string>().size(), 0u);
+    for (const Json& hit : geocoding.hits()[0]) EXPECT_NE(hit["countrycode"].get<std::string>().size(), 0u);
     EXPECT_EQ(geocoding.hits()[0].size(), 4u) << server;  // the Austrian house is dropped
   }
   EXPECT_FALSE(photon_.lastRequest().hasParam("countrycodes"));
@@ -127,34 +125,48 @@ TEST_F(GeocodingTest, PassesTheLocationToPreferHitsNearIt) {
   Geocoding nominatim(conf(nominatim_.entry()));
   nominatim.loadCoordinates(Json::array({"Feldhausen"}), 1, nullptr, Json::array({48.0, 11.0}));
   EXPECT_EQ(nominatim_.lastRequest().param("viewbox"), "10.6,48.25,11.4,47.75");
-  EXPECT_EQ(testing::osmFailure([&] { nominatim.loadCoordinates(Json::array({"x"}), 1, nullptr, Json::array({91, 0})); })
-                .statusCode(),
+  EXPECT_EQ(testing::osmFailure([&] {
+              nominatim.loadCoordinates(Json::array({"x"}), 1, nullptr, Json::array({91, 0}));
+            }).statusCode(),
             400);
-  EXPECT_STREQ(testing::osmFailure([&] { nominatim.loadCoordinates(Json::array({"x", 5})); }).what(),
+  EXPECT_STREQ(testing::osmFailure([&] {
+                 nominatim.loadCoordinates(Json::array({"x", 5}));
+               }).what(),
                "OsmTools error: Wrong vector. Contains more than just strings.");
 }
 
 TEST_F(GeocodingTest, ReadsPhotonFeatures) {
   const Json answer = {
       {"type", "FeatureCollection"},
-      {"features",
-       Json::array({{{"geometry", {{"coordinates", Json::array({13.4, 52.5})}, {"type", "Point"}}},
-                     {"properties",
-                      {{"name", "Schule"}, {"street", "Lindenweg"}, {"city", "Feldhausen"}, {"district", "Altstadt"},
-                       {"osm_key", "amenity"}, {"countrycode", "DE"}, {"country", "Deutschland"}}}},
-                    {{"geometry", {{"coordinates", Json::array({13.5, 52.6})}}},
-                     {"properties", {{"housenumber", "5"}}}}})}};
+      {"features", Json::array({{{"geometry", {{"coordinates", Json::array({13.4, 52.5})}, {"type", "Point"}}},
+                                 {"properties",
+                                  {{"name", "Schule"},
+                                   {"street", "Lindenweg"},
+                                   {"city", "Feldhausen"},
+                                   {"district", "Altstadt"},
+                                   {"osm_key", "amenity"},
+                                   {"countrycode", "DE"},
+                                   {"country", "Deutschland"}}}},
+                                {{"geometry", {{"coordinates", Json::array({13.5, 52.6})}}},
+                                 {"properties", {{"housenumber", "5"}}}}})}};
   photon_.script(200, answer);
   Geocoding geocoding(conf(photon_.entry()));
   geocoding.search("Schule Altstadt");
   const Json& hits = geocoding.results();
   ASSERT_EQ(hits.size(), 2u);
-  EXPECT_EQ(hits[0], (Json{{"coordinates", Json::array({52.5, 13.4})}, {"name", "Schule"}, {"city", "Feldhausen"},
-                           {"postcode", ""}, {"street", "Lindenweg"}, {"addresstype", "amenity"},
-                           {"country", "Deutschland"}, {"countrycode", "DE"}, {"server", "photon"}}));
+  EXPECT_EQ(hits[0], (Json{{"coordinates", Json::array({52.5, 13.4})},
+                           {"name", "Schule"},
+                           {"city", "Feldhausen"},
+                           {"postcode", ""},
+                           {"street", "Lindenweg"},
+                           {"addresstype", "amenity"},
+                           {"country", "Deutschland"},
+                           {"countrycode", "DE"},
+                           {"server", "photon"}}));
   EXPECT_EQ(hits[1]["street"], "");  // a house number without a street is dropped
   EXPECT_FALSE(hits[1].contains("_district"));
-  EXPECT_EQ(geocoding.address(), (Json::array({52.5, 13.4, "Schule", "Feldhausen", "", "Lindenweg", "Deutschland", "DE"})));
+  EXPECT_EQ(geocoding.address(),
+            (Json::array({52.5, 13.4, "Schule", "Feldhausen", "", "Lindenweg", "Deutschland", "DE"})));
   photon_.script(200, Json{{"type", "FeatureCollection"}, {"features", Json::array()}});
   geocoding.search("x");
   EXPECT_EQ(geocoding.results(), Json::array());
@@ -163,10 +175,14 @@ TEST_F(GeocodingTest, ReadsPhotonFeatures) {
 
 TEST_F(GeocodingTest, ReadsNominatimPlaces) {
   const auto placeWith = [](const Json& address) {
-    return Json{{"lat", "52.5"}, {"lon", "13.4"}, {"name", "Rathaus"}, {"addresstype", "building"}, {"address", address}};
+    return Json{
+        {"lat", "52.5"}, {"lon", "13.4"}, {"name", "Rathaus"}, {"addresstype", "building"}, {"address", address}};
   };
-  nominatim_.script(200, Json::array({placeWith({{"village", "Au"}, {"city", "Zug"}, {"road", "Dorfstrasse"},
-                                                 {"house_number", "3"}, {"country_code", "ch"}}),
+  nominatim_.script(200, Json::array({placeWith({{"village", "Au"},
+                                                 {"city", "Zug"},
+                                                 {"road", "Dorfstrasse"},
+                                                 {"house_number", "3"},
+                                                 {"country_code", "ch"}}),
                                       placeWith({{"village", "Au"}}), placeWith({{"city", "Zug"}, {"road", "Weg"}})}));
   Geocoding geocoding(conf(nominatim_.entry()));
   geocoding.reverse(Json::array({52.5, 13.4}));  // keeps the server's order
@@ -196,16 +212,19 @@ TEST_F(GeocodingTest, ReverseLooksUpThePlacesAtAPoint) {
     EXPECT_EQ(geocoding.results(), Json::array());
   }
   EXPECT_EQ(nominatim_.lastRequest().param("lat"), "10.0");
-  EXPECT_THAT(testing::logLines(logFile()).front(), (LogLine{"reverse", " for coordinates:  [52.5101\\, 13.4101]", "start"}));
+  EXPECT_THAT(testing::logLines(logFile()).front(),
+              (LogLine{"reverse", " for coordinates:  [52.5101\\, 13.4101]", "start"}));
 }
 
 TEST_F(GeocodingTest, FailuresCarryTheServersErrorAndTheirStatus) {
   // The second of three addresses is refused: the first stays, the third is not sent.
-  photon_.script(200, Json{{"type", "FeatureCollection"}, {"features", Json::array({testing::FakePhoton::feature(places()[0])})}});
+  photon_.script(
+      200, Json{{"type", "FeatureCollection"}, {"features", Json::array({testing::FakePhoton::feature(places()[0])})}});
   photon_.script(400, Json{{"message", "missing search term 'q': /?q=berlin"}});
   Geocoding geocoding(conf(photon_.entry()));
   OsmException e = testing::osmFailure([&] { geocoding.loadCoordinates(Json::array({"Feldhausen", "", "Zug"})); });
-  EXPECT_STREQ(e.what(), "Something went wrong while getting OSM routes : (400, \"missing search term 'q': /?q=berlin\") ");
+  EXPECT_STREQ(e.what(),
+               "Something went wrong while getting OSM routes : (400, \"missing search term 'q': /?q=berlin\") ");
   EXPECT_EQ(e.statusCode(), 400);
   EXPECT_EQ(geocoding.hits().size(), 1u);
   EXPECT_EQ(geocoding.coordinates().size(), 1u);
@@ -214,23 +233,26 @@ TEST_F(GeocodingTest, FailuresCarryTheServersErrorAndTheirStatus) {
   nominatim_.script(400, Json{{"error", {{"code", 400}, {"message", "Need coordinates or OSM object to lookup."}}}});
   Geocoding reverse(conf(nominatim_.entry()));
   e = testing::osmFailure([&] { reverse.reverse(Json::array({1, 2})); });
-  EXPECT_STREQ(e.what(), "Something went wrong while reverse searching OSM data : (400, 'Need coordinates or OSM object to lookup.') ");
+  EXPECT_STREQ(
+      e.what(),
+      "Something went wrong while reverse searching OSM data : (400, 'Need coordinates or OSM object to lookup.') ");
   EXPECT_EQ(e.statusCode(), 500);
 
   photon_.script(200, Json{{"type", "nothing"}});
   e = testing::osmFailure([&] { geocoding.loadCoordinates(Json::array({"Feldhausen"})); });
   EXPECT_STREQ(e.what(), "Something went wrong while getting OSM coordinates: out_of_range");
   photon_.script(200, Json{{"type", "nothing"}});
-  EXPECT_STREQ(testing::osmFailure([&] { geocoding.reverse(Json::array({1, 2})); }).what(),
+  EXPECT_STREQ(testing::osmFailure([&] {
+                 geocoding.reverse(Json::array({1, 2}));
+               }).what(),
                "Something went wrong while reverse searching OSM data: out_of_range");
 }
 
 TEST_F(GeocodingTest, SearchRanksEveryHitAndFailsWithStatus500) {
   Geocoding geocoding(conf(photon_.entry()));
   EXPECT_EQ(geocoding.search("Birkenalle 7, 12345 Feldhausen").status, 200);
-  EXPECT_THAT(streetsAndNames(geocoding.results()),
-              ElementsAre("Birkenallee 7|", "Birkenallee 7|Gasthof Birke", "Birkenallee 17|", "|Feldhausen",
-                          "|Birkenhof"));
+  EXPECT_THAT(streetsAndNames(geocoding.results()), ElementsAre("Birkenallee 7|", "Birkenallee 7|Gasthof Birke",
+                                                                "Birkenallee 17|", "|Feldhausen", "|Birkenhof"));
   EXPECT_EQ(photon_.lastRequest().params, (testing::Fields{{"q", "Birkenalle 7, 12345 Feldhausen"}}));
   EXPECT_THAT(testing::logLines(logFile()),
               ElementsAre(LogLine{"search", " for address:  Birkenalle 7\\, 12345 Feldhausen", "start"},
@@ -253,7 +275,8 @@ TEST_F(GeocodingTest, SearchRanksEveryHitAndFailsWithStatus500) {
 
   photon_.setBehaviour(testing::Behaviour::Broken);
   e = testing::osmFailure([&] { geocoding.search("x"); });
-  EXPECT_THAT(e.what(), ::testing::StartsWith("Something went wrong while getting OSM data: JsonParseError for server"));
+  EXPECT_THAT(e.what(),
+              ::testing::StartsWith("Something went wrong while getting OSM data: JsonParseError for server"));
   EXPECT_EQ(e.statusCode(), 500);
 }
 

@@ -18,7 +18,9 @@ using base::Json;
 class FakeProxy : public testing::FakeServer {
  public:
   FakeProxy() {
-    get(".*", [](const testing::RecordedRequest&, httplib::Response& rs) { answerJson(rs, 200, Json{{"via", "proxy"}}); });
+    get(".*", [](const testing::RecordedRequest&, httplib::Response& rs) {
+      answerJson(rs, 200, Json{{"via", "proxy"}});
+    });
     start();
   }
 };
@@ -26,7 +28,9 @@ class FakeProxy : public testing::FakeServer {
 class FakeTarget : public testing::FakeServer {
  public:
   FakeTarget() {
-    get("/x", [](const testing::RecordedRequest&, httplib::Response& rs) { answerJson(rs, 200, Json{{"via", "direct"}}); });
+    get("/x", [](const testing::RecordedRequest&, httplib::Response& rs) {
+      answerJson(rs, 200, Json{{"via", "direct"}});
+    });
     post("/x", [](const testing::RecordedRequest& rq, httplib::Response& rs) {
       answerJson(rs, 201, Json{{"length", rq.body.size()}});
     });

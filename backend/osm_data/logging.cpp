@@ -62,9 +62,8 @@ std::string escapeLogField(const std::string& field) {
 }
 
 Logging::Logging(const base::Json& logfile, const base::Json& isLogging)
-    : logFile_(logfile.is_string() && !logfile.get_ref<const std::string&>().empty()
-                   ? logfile.get<std::string>()
-                   : std::string("carvanta.log")),
+    : logFile_(logfile.is_string() && !logfile.get_ref<const std::string&>().empty() ? logfile.get<std::string>()
+                                                                                     : std::string("carvanta.log")),
       isLogging_(switchedOn(isLogging)) {}
 
 void Logging::logging(const std::string& mode, const std::string& server, const std::string& success) const {

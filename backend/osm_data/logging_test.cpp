@@ -68,8 +68,8 @@ TEST_F(LoggingTest, SwitchIsOnOnlyForTrueOrOne) {
     Json isLogging;
     bool on;
   };
-  const std::vector<Case> cases = {{true, true},  {1, true},        {1.0, true},  {false, false},
-                                   {0, false},    {Json(), false},  {"true", false}, {2, false}};
+  const std::vector<Case> cases = {{true, true}, {1, true},       {1.0, true},     {false, false},
+                                   {0, false},   {Json(), false}, {"true", false}, {2, false}};
   for (const Case& c : cases) {
     const fs::path file = dir_ / ("log_" + base::textOf(c.isLogging));
     const Logging log(Json(file.string()), c.isLogging);

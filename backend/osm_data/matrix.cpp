@@ -94,8 +94,8 @@ void Matrix::initMatrices_() {
 LoadResult Matrix::loadMatrix(const Json& travelmode) {
   initMatrices_();
   if (!isTravelmode(travelmode))
-    throw OsmException(
-        "Wrong travelmode " + textForm(travelmode) + " -'car', 'bike', 'foot' or 'wheelchair' expected.", 400);
+    throw OsmException("Wrong travelmode " + textForm(travelmode) + " -'car', 'bike', 'foot' or 'wheelchair' expected.",
+                       400);
   if (nrOfNodes_ == 0) throw OsmException("No coordinates available. Cannot generate distance or time matrix ");
 
   const auto nrOfSources = static_cast<std::int64_t>(sources_.size());

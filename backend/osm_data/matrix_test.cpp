@@ -17,8 +17,8 @@ namespace osm_data {
 namespace {
 
 using base::Json;
-using testing::LogLine;
 using ::testing::ElementsAre;
+using testing::LogLine;
 
 Json pointsAlong(int n, double lat0 = 47.0, double lon0 = 8.0) {
   Json points = Json::array();
@@ -79,8 +79,9 @@ TEST_F(MatrixTest, LoadsTheTableOfTheRequestedRowsAndColumns) {
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
       ASSERT_EQ(distances[r].size(), c.columns.size());
       for (std::size_t k = 0; k < c.columns.size(); ++k) {
-        const double expected = testing::fakeRoadDistance(Json::array({points[c.rows[r]][1], points[c.rows[r]][0]}),
-                                                          Json::array({points[c.columns[k]][1], points[c.columns[k]][0]}));
+        const double expected =
+            testing::fakeRoadDistance(Json::array({points[c.rows[r]][1], points[c.rows[r]][0]}),
+                                      Json::array({points[c.columns[k]][1], points[c.columns[k]][0]}));
         EXPECT_NEAR(distances[r][k].get<double>(), expected, 0.01);
         EXPECT_NEAR(matrix.timeMatrix()[r][k].get<double>(), testing::fakeRoadDuration(expected), 0.01);
       }
@@ -102,13 +103,12 @@ TEST_F(MatrixTest, SendsRowsInStepsOfAtMostMaxTableSizeCells) {
   EXPECT_EQ(requests[1].json()["locations"].size(), 120u);  // every point in every step
   EXPECT_EQ(matrix.distanceMatrix().size(), 120u);
   EXPECT_GT(matrix.distanceMatrix()[119][3].get<double>(), 0.0);
-  EXPECT_THAT(testing::logLines(logFile()),
-              ElementsAre(LogLine{"getMatrix", "request 1 of 2", "start"},
-                          LogLine{"matrix", ors_.baseUrl() + "/ors/v2/matrix", "ok"},
-                          LogLine{"getMatrix", "request 1 of 2", "done"},
-                          LogLine{"getMatrix", "request 2 of 2", "start"},
-                          LogLine{"matrix", ors_.baseUrl() + "/ors/v2/matrix", "ok"},
-                          LogLine{"getMatrix", "request 2 of 2", "done"}));
+  EXPECT_THAT(testing::logLines(logFile()), ElementsAre(LogLine{"getMatrix", "request 1 of 2", "start"},
+                                                        LogLine{"matrix", ors_.baseUrl() + "/ors/v2/matrix", "ok"},
+                                                        LogLine{"getMatrix", "request 1 of 2", "done"},
+                                                        LogLine{"getMatrix", "request 2 of 2", "start"},
+                                                        LogLine{"matrix", ors_.baseUrl() + "/ors/v2/matrix", "ok"},
+                                                        LogLine{"getMatrix", "request 2 of 2", "done"}));
 
   // 60 destinations: 41 rows per step, 100 sources in 3 steps.
   ors_.clearRequests();
@@ -180,11 +180,14 @@ TEST_F(MatrixTest, FailedAnswersGiveTheServicesErrorAndStatus) {
        "Something went wrong while getting OSM distances : (400, 6004, 'Only a total of 3500 routes are allowed.') ",
        400},
       {{403, R"({"error": "Access to this API has been disallowed"})"},
-       "Something went wrong while getting OSM data: type_error", 500},
+       "Something went wrong while getting OSM data: type_error",
+       500},
       {{200, R"({"distances": [[0, 1, 2], [1, 0, 1], [2, 1, 0]]})"},
-       "Something went wrong while getting OSM data: out_of_range", 500},
+       "Something went wrong while getting OSM data: out_of_range",
+       500},
       {{200, R"({"distances": [[0, 1, 2]], "durations": [[0, 1, 2]]})"},
-       "Something went wrong while getting OSM data: out_of_range", 500},
+       "Something went wrong while getting OSM data: out_of_range",
+       500},
   };
   for (const Case& c : cases) {
     ors_.script(c.answer);
@@ -230,10 +233,10 @@ TEST_F(PlausibilityTest, OneDegreeOfLatitudeIsTheEquatorialRadiusTimesPiOver180)
 }
 
 TEST_F(PlausibilityTest, FillsEmptyAndImplausibleCellsWithLearntFactors) {
-  scriptTable(Json::array({Json::array({0, 150000, nullptr}), Json::array({150000, 0, 140000}),
-                           Json::array({nullptr, 140000, 0})}),
-              Json::array({Json::array({0, 6000, nullptr}), Json::array({6000, 0, 5000}),
-                           Json::array({nullptr, 5000, 0})}));
+  scriptTable(
+      Json::array(
+          {Json::array({0, 150000, nullptr}), Json::array({150000, 0, 140000}), Json::array({nullptr, 140000, 0})}),
+      Json::array({Json::array({0, 6000, nullptr}), Json::array({6000, 0, 5000}), Json::array({nullptr, 5000, 0})}));
   Matrix matrix(points, nullptr, nullptr, orsConf());
   matrix.loadMatrix("car");
   const double detour = 580000.0 / (4 * g1), time = 22000.0 / (4 * g1);
@@ -290,10 +293,8 @@ TEST_F(PlausibilityTest, ZeroDurationsBetweenDifferentPointsAreReplacedInAnExact
 
 TEST_F(PlausibilityTest, DifferentPointsAtOnePlaceKeepTheirZeroDistance) {
   const Json same = Json::array({points[0], points[1], Json::array({0.0, 0.0})});
-  scriptTable(Json::array({Json::array({0, 150000, 0}), Json::array({150000, 0, 150000}),
-                           Json::array({0, 150000, 0})}),
-              Json::array({Json::array({0, 6000, nullptr}), Json::array({6000, 0, 6000}),
-                           Json::array({0, 6000, 0})}));
+  scriptTable(Json::array({Json::array({0, 150000, 0}), Json::array({150000, 0, 150000}), Json::array({0, 150000, 0})}),
+              Json::array({Json::array({0, 6000, nullptr}), Json::array({6000, 0, 6000}), Json::array({0, 6000, 0})}));
   Matrix matrix(same, nullptr, nullptr, orsConf());
   matrix.loadMatrix("car");
   EXPECT_EQ(matrix.matrixStatus(), "exact");

@@ -48,8 +48,8 @@ std::u32string lowered(const std::u32string& text) {
 }
 
 bool kept(char32_t c) {
-  return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || c == 0xE4 || c == 0xF6 || c == 0xFC ||
-         c == 0xE9 || c == 0xE8 || c == 0xE0 || c == 0xE7 || c == 0xF1;
+  return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || c == 0xE4 || c == 0xF6 || c == 0xFC || c == 0xE9 ||
+         c == 0xE8 || c == 0xE0 || c == 0xE7 || c == 0xF1;
 }
 
 bool isNumberWord(const std::u32string& w) {
@@ -93,8 +93,10 @@ double compensatedSum(const std::vector<double>& values) {
   double sum = 0.0, c = 0.0;
   for (double x : values) {
     const double t = sum + x;
-    if (std::fabs(sum) >= std::fabs(x)) c += (sum - t) + x;
-    else c += (x - t) + sum;
+    if (std::fabs(sum) >= std::fabs(x))
+      c += (sum - t) + x;
+    else
+      c += (x - t) + sum;
     sum = t;
   }
   if (c != 0.0 && std::isfinite(c)) sum += c;
@@ -115,8 +117,10 @@ class SequenceMatcher {
     if (n >= 200) {
       const std::size_t ntest = n / 100 + 1;
       for (auto it = b2j_.begin(); it != b2j_.end();) {
-        if (it->second.size() > ntest) it = b2j_.erase(it);
-        else ++it;
+        if (it->second.size() > ntest)
+          it = b2j_.erase(it);
+        else
+          ++it;
       }
     }
   }
@@ -168,8 +172,7 @@ class SequenceMatcher {
       --bestj;
       ++bestsize;
     }
-    while (besti + bestsize < ahi && bestj + bestsize < bhi && a_[besti + bestsize] == b_[bestj + bestsize])
-      ++bestsize;
+    while (besti + bestsize < ahi && bestj + bestsize < bhi && a_[besti + bestsize] == b_[bestj + bestsize]) ++bestsize;
     return {besti, bestj, bestsize};
   }
 
@@ -209,8 +212,10 @@ std::vector<std::u32string> words(const Json& text) {
   const std::string raw = textOfValue(text);
   std::u32string low;
   for (char32_t c : lowered(fromUtf8(raw))) {
-    if (c == 0xDF) low += U"ss";
-    else low += c;
+    if (c == 0xDF)
+      low += U"ss";
+    else
+      low += c;
   }
   std::vector<std::u32string> out;
   std::u32string word;
@@ -221,8 +226,10 @@ std::vector<std::u32string> words(const Json& text) {
     word.clear();
   };
   for (char32_t c : low) {
-    if (kept(c)) word += c;
-    else finish();
+    if (kept(c))
+      word += c;
+    else
+      finish();
   }
   finish();
   return out;

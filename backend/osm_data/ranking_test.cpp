@@ -21,9 +21,15 @@ std::vector<std::string> wordTexts(const Json& text) {
 double sim(const char* a, const char* b) { return similar(fromUtf8(a), fromUtf8(b)); }
 
 Json hit(const char* name, const char* street, const char* postcode = "", const char* city = "") {
-  return {{"coordinates", Json::array({0, 0})}, {"name", name},         {"city", city},
-          {"postcode", postcode},               {"street", street},     {"addresstype", ""},
-          {"country", ""},                      {"countrycode", ""},    {"server", "photon"}};
+  return {{"coordinates", Json::array({0, 0})},
+          {"name", name},
+          {"city", city},
+          {"postcode", postcode},
+          {"street", street},
+          {"addresstype", ""},
+          {"country", ""},
+          {"countrycode", ""},
+          {"server", "photon"}};
 }
 
 std::vector<std::string> namesOf(const Json& hits) {
@@ -38,7 +44,7 @@ TEST(Words, LowerCaseSplitAndStreetEndings) {
   EXPECT_THAT(wordTexts(Json("ÄÖÜ-Weg, ÉÈÀÇÑ str")), ::testing::ElementsAre("äöü", "weg", "éèàçñ", "strasse"));
   EXPECT_THAT(wordTexts(Json("GROẞE Straße")), ::testing::ElementsAre("grosse", "strasse"));
   EXPECT_THAT(wordTexts(Json("Łódź 12a")), ::testing::ElementsAre("d", "12a"));  // ł, ó and ź are no kept letters
-  EXPECT_THAT(wordTexts(Json("İzmir")), ::testing::ElementsAre("i", "zmir"));   // İ lowers to i + combining dot
+  EXPECT_THAT(wordTexts(Json("İzmir")), ::testing::ElementsAre("i", "zmir"));    // İ lowers to i + combining dot
   EXPECT_TRUE(words(Json(" ,.- ")).empty());
   EXPECT_TRUE(words(Json()).empty());
   EXPECT_THAT(wordTexts(Json(12345)), ::testing::ElementsAre("12345"));
@@ -60,9 +66,9 @@ TEST(Similar, NumbersAndShortWordsMatchOnlyWhenEqual) {
 // strings made by the generator below; a third of the b strings are long enough
 // (200 or more) for the automatic junk rule.
 TEST(SequenceRatio, MatchesPythonsSequenceMatcher) {
-  const std::vector<int> expected = {7, 11, 20, 18, 13, 1, 39, 2, 4, 9, 8, 5, 3, 9, 4, 16, 4, 1, 7, 8,
-                                     3, 20, 12, 14, 7, 5, 3, 9, 20, 12, 0, 14, 10, 1, 10, 22, 7, 5, 10, 0,
-                                     3, 7, 0, 5, 9, 30, 7, 1, 9, 9, 8, 0, 6, 6, 0, 1, 12, 10, 15, 7};
+  const std::vector<int> expected = {7, 11, 20, 18, 13, 1,  39, 2, 4,  9,  8, 5,  3,  9, 4,  16, 4,  1,  7,  8,
+                                     3, 20, 12, 14, 7,  5,  3,  9, 20, 12, 0, 14, 10, 1, 10, 22, 7,  5,  10, 0,
+                                     3, 7,  0,  5,  9,  30, 7,  1, 9,  9,  8, 0,  6,  6, 0,  1,  12, 10, 15, 7};
   std::uint64_t x = 20240601;
   auto next = [&x] { return x = (x * 1103515245 + 12345) % 2147483648ULL; };
   for (std::size_t n = 0; n < expected.size(); ++n) {
@@ -99,7 +105,8 @@ TEST(AddressScore, CountsTheShareOfQueryWordsFound) {
 
 TEST(OrderKeys, CountExtraWordsOfNameAndStreet) {
   // The query does not name the street: name and street words are counted apart.
-  EXPECT_EQ(detail::extraWordCounts("Lindenweg 12", hit("", "Gartenweg 12")), (std::pair<std::size_t, std::size_t>{0, 1}));
+  EXPECT_EQ(detail::extraWordCounts("Lindenweg 12", hit("", "Gartenweg 12")),
+            (std::pair<std::size_t, std::size_t>{0, 1}));
   EXPECT_FALSE(detail::namesStreet("Lindenweg 12", hit("", "Gartenweg 12")));
   EXPECT_FALSE(detail::namesStreet("12", hit("", "Gartenweg 12")));  // a house number alone names no street
   EXPECT_TRUE(detail::namesStreet("12a", hit("", "Gartenweg 12a")));
@@ -113,10 +120,9 @@ TEST(OrderKeys, CountExtraWordsOfNameAndStreet) {
 
 TEST(OrderHits, PutsTheBestFitFirstThenFewerExtraWordsThenTheServersOrder) {
   // A typing error in the street; A the place, B a named house, C and D houses.
-  const Json hits = Json::array({hit("Feldhausen", "", "12345", "Feldhausen"),
-                                 hit("Gasthof Birke", "Birkenallee 7", "12345", "Feldhausen"),
-                                 hit("", "Birkenallee 7", "12345", "Feldhausen"),
-                                 hit("", "Birkenallee 17", "12345", "Feldhausen")});
+  const Json hits = Json::array(
+      {hit("Feldhausen", "", "12345", "Feldhausen"), hit("Gasthof Birke", "Birkenallee 7", "12345", "Feldhausen"),
+       hit("", "Birkenallee 7", "12345", "Feldhausen"), hit("", "Birkenallee 17", "12345", "Feldhausen")});
   const Json query = "Birkenalle 7, 12345 Feldhausen";
   EXPECT_EQ(addressScore(query, hits[0]), 0.5);
   EXPECT_NEAR(addressScore(query, hits[1]), 0.988, 0.0005);

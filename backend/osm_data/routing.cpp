@@ -64,8 +64,8 @@ std::optional<LatLon> ShiftCandidates::next() {
   return LatLon{lat_ + r * std::sin(angle) / mPerDegLat_, lon_ + r * std::cos(angle) / mPerDegLon_};
 }
 
-ShiftCandidates shiftCandidates(double lat, double lon, double towardsLat, double towardsLon,
-                                std::vector<double> radii, int directions) {
+ShiftCandidates shiftCandidates(double lat, double lon, double towardsLat, double towardsLon, std::vector<double> radii,
+                                int directions) {
   return ShiftCandidates(lat, lon, towardsLat, towardsLon, std::move(radii), directions);
 }
 
@@ -136,7 +136,8 @@ Routing::Routing(const Json& coords, std::shared_ptr<Json> conf) : config_(confi
   log_ = Logging(config.value("logFile", Json()), config.value("logging", Json()));
   osmScheduler_ = std::make_unique<Scheduler>(config_, &log_);
   const Json& limit = config.at("servers").at("maxNodesInRoute");
-  if (!limit.is_number()) throw OsmException("Wrong configuration: maxNodesInRoute " + textForm(limit) + " is no number");
+  if (!limit.is_number())
+    throw OsmException("Wrong configuration: maxNodesInRoute " + textForm(limit) + " is no number");
   // A step shares a point with the step before, so it needs two to move on.
   maxNodesInRoute_ = std::max<std::int64_t>(2, static_cast<std::int64_t>(std::floor(realOf(limit))));
   checkCoordinates(coords);
@@ -153,7 +154,8 @@ Json Routing::payload_(const Json& coords, const Json& details) const {
 }
 
 std::string Routing::errorMessage_(const std::string& serverTyp, const Json& data) const {
-  if (serverTyp != "osrm" && serverTyp != "ors") throw std::invalid_argument("no route errors of server type " + serverTyp);
+  if (serverTyp != "osrm" && serverTyp != "ors")
+    throw std::invalid_argument("no route errors of server type " + serverTyp);
   const Json& error = serverTyp == "osrm" ? data : data.at("error");
   const Json code = error.at("code"), message = error.at("message");
   const Json pair = Json::array({code, message});
@@ -204,10 +206,10 @@ bool Routing::shiftPoint_(std::size_t i, std::size_t j, const Json& details) {
       if (!routable_(from, to, details)) continue;
       shifted_[moved] = Json::array({before[1], before[0]});
       coordinates_[moved] = cand;
-      log_.logging("getRoute",
-                   "point " + std::to_string(moved) + " (" + textForm(before[1]) + ";" + textForm(before[0]) +
-                       ") unreachable",
-                   "shifted to (" + sixDecimals(candidate->lat) + ";" + sixDecimals(candidate->lon) + ")");
+      log_.logging(
+          "getRoute",
+          "point " + std::to_string(moved) + " (" + textForm(before[1]) + ";" + textForm(before[0]) + ") unreachable",
+          "shifted to (" + sixDecimals(candidate->lat) + ";" + sixDecimals(candidate->lon) + ")");
       return true;
     }
   }

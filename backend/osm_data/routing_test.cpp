@@ -14,8 +14,8 @@ namespace osm_data {
 namespace {
 
 using base::Json;
-using testing::LogLine;
 using ::testing::ElementsAre;
+using testing::LogLine;
 
 Json pointsAlong(int n) {
   Json points = Json::array();
@@ -32,8 +32,10 @@ class RoutingTest : public ::testing::Test {
   std::vector<std::size_t> requestSizes(const testing::FakeServer& fake, bool ors) const {
     std::vector<std::size_t> sizes;
     for (const auto& rq : fake.requests()) {
-      if (ors) sizes.push_back(rq.json()["coordinates"].size());
-      else sizes.push_back(std::count(rq.path.begin(), rq.path.end(), ';') + 1);
+      if (ors)
+        sizes.push_back(rq.json()["coordinates"].size());
+      else
+        sizes.push_back(std::count(rq.path.begin(), rq.path.end(), ';') + 1);
     }
     return sizes;
   }
@@ -132,8 +134,9 @@ TEST_F(RoutingTest, RefusesWrongModesAndReportsTheServicesErrors) {
   EXPECT_EQ(ors_.requestCount(), 0u);
   EXPECT_STREQ(testing::osmFailure([&] { Routing(Json::array(), conf(ors_.routingEntry())).loadRoute(); }).what(),
                "No coordinates available. Cannot generate distance or time matrix ");
-  EXPECT_EQ(testing::osmFailure([&] { Routing(Json::array({Json::array({0, 181})}), conf(ors_.routingEntry())); })
-                .statusCode(),
+  EXPECT_EQ(testing::osmFailure([&] {
+              Routing(Json::array({Json::array({0, 181})}), conf(ors_.routingEntry()));
+            }).statusCode(),
             400);
 
   ors_.script(200, Json::object());
@@ -153,7 +156,8 @@ TEST_F(RoutingTest, RefusesWrongModesAndReportsTheServicesErrors) {
 
   osrm_.script(400, Json{{"code", "NoRoute"}, {"message", "Impossible route between points"}});
   e = testing::osmFailure([&] { Routing(pointsAlong(3), conf(osrm_.routingEntry())).loadRoute(); });
-  EXPECT_STREQ(e.what(), "Something went wrong while getting OSM routes : ('NoRoute', 'Impossible route between points') ");
+  EXPECT_STREQ(e.what(),
+               "Something went wrong while getting OSM routes : ('NoRoute', 'Impossible route between points') ");
   EXPECT_EQ(e.statusCode(), 400);
 
   osrm_.script(200, Json{{"code", "Ok"}, {"routes", Json::array()}});
@@ -185,13 +189,14 @@ TEST_F(RoutingTest, MovesAnUnreachablePointToTheNearestReachablePlace) {
   char shiftedTo[64];
   std::snprintf(shiftedTo, sizeof shiftedTo, "shifted to (%.6f;%.6f)", to.lat, to.lon);
   const std::string url = ors_.baseUrl() + "/ors/v2/directions";
-  EXPECT_THAT(testing::logLines(logFile()),
-              ElementsAre(LogLine{"getRoute", "request 1 of 1", "start"}, LogLine{"routing", url, "failed"},
-                          LogLine{"routing", url, "ok"},
-                          LogLine{"getRoute", "point 3 (" + base::textOf(points[3][0]) + ";" +
-                                                  base::textOf(points[3][1]) + ") unreachable",
-                                  shiftedTo},
-                          LogLine{"routing", url, "ok"}, LogLine{"getRoute", "request 1 of 1", "done"}));
+  EXPECT_THAT(
+      testing::logLines(logFile()),
+      ElementsAre(LogLine{"getRoute", "request 1 of 1", "start"}, LogLine{"routing", url, "failed"},
+                  LogLine{"routing", url, "ok"},
+                  LogLine{"getRoute",
+                          "point 3 (" + base::textOf(points[3][0]) + ";" + base::textOf(points[3][1]) + ") unreachable",
+                          shiftedTo},
+                  LogLine{"routing", url, "ok"}, LogLine{"getRoute", "request 1 of 1", "done"}));
 }
 
 Json notFound(const std::string& message) {
@@ -228,7 +233,8 @@ TEST(UnroutablePair, ReadsThePositionsOfTheErrorMessage) {
     std::int64_t points;
     std::optional<std::pair<std::int64_t, std::int64_t>> pair;
   };
-  const std::string forward = "Route could not be found - Unable to find a route between points 3 (8.6 49.4) and 4 (8.7 49.4).";
+  const std::string forward =
+      "Route could not be found - Unable to find a route between points 3 (8.6 49.4) and 4 (8.7 49.4).";
   const std::string backward = "Unable to find a route between points 4 (8.7 49.4) and 3 (8.6 49.4).";
   const std::string zero = "Unable to find a route between points 0 (8.7 49.4) and 1 (8.6 49.4).";
   using P = std::pair<std::int64_t, std::int64_t>;
@@ -256,9 +262,9 @@ TEST(ShiftCandidates, CircleThePointStartingTowardsItsPartner) {
   ShiftCandidates east = shiftCandidates(0.0, 0.0, 0.0, 1.0);
   EXPECT_EQ(east.size(), 32u);
   const std::vector<std::pair<double, double>> first = {
-      {0.0, 0.0000898311},        {0.0000635202, 0.0000635202},   {-0.0000635202, 0.0000635202},
-      {0.0000898311, 0.0},        {-0.0000898311, 0.0},           {0.0000635202, -0.0000635202},
-      {-0.0000635202, -0.0000635202}, {0.0, -0.0000898311},       {0.0, 0.0001796622}};
+      {0.0, 0.0000898311},  {0.0000635202, 0.0000635202},  {-0.0000635202, 0.0000635202},  {0.0000898311, 0.0},
+      {-0.0000898311, 0.0}, {0.0000635202, -0.0000635202}, {-0.0000635202, -0.0000635202}, {0.0, -0.0000898311},
+      {0.0, 0.0001796622}};
   std::vector<LatLon> all;
   while (auto c = east.next()) all.push_back(*c);
   ASSERT_EQ(all.size(), 32u);

@@ -134,9 +134,12 @@ std::int64_t Scheduler::maxUrlTries_() const {
   auto it = conf_->find("maxUrlTries");
   std::int64_t tries = 5;
   if (it != conf_->end()) {
-    if (it->is_boolean() || it->is_number_integer()) tries = integerOf(*it);
-    else if (it->is_number_float()) tries = static_cast<std::int64_t>(it->get<double>());
-    else tries = 1;
+    if (it->is_boolean() || it->is_number_integer())
+      tries = integerOf(*it);
+    else if (it->is_number_float())
+      tries = static_cast<std::int64_t>(it->get<double>());
+    else
+      tries = 1;
   }
   return std::max<std::int64_t>(1, tries);
 }

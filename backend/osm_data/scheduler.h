@@ -24,7 +24,7 @@ inline constexpr const char* REFERER = "https://carvanta.studio";
 inline constexpr std::size_t MAX_URL_LENGTH = 1900;
 
 struct Timeouts {
-  std::chrono::milliseconds connect{3000};       // requests
+  std::chrono::milliseconds connect{3000};  // requests
   std::chrono::milliseconds read{120000};
   std::chrono::milliseconds checkConnect{1000};  // the start-up check of a main server
   std::chrono::milliseconds checkRead{120000};

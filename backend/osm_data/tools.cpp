@@ -1,14 +1,13 @@
 #include "osm_data/tools.h"
 
 #include <cxxabi.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <typeinfo>
-
-#include <unistd.h>
 
 #include "base/paths.h"
 #include "osm_data/logging.h"

@@ -29,11 +29,11 @@ struct LoadResult {
 std::shared_ptr<base::Json> configurationOf(std::shared_ptr<base::Json> conf);
 
 // The checks return or throw OsmException; none changes its argument.
-void checkConfig(const base::Json& conf);           // a mapping (500)
-void checkConfig(const base::Json* conf);           // null pointer: refused like a non-mapping
-void checkLog(const Logging* log);                  // a request log writer (500)
-const base::Json& checkStrList(const base::Json& vec);     // a list of texts (500)
-const base::Json& checkIntVector(const base::Json& vec);   // a list of integers (500)
+void checkConfig(const base::Json& conf);                    // a mapping (500)
+void checkConfig(const base::Json* conf);                    // null pointer: refused like a non-mapping
+void checkLog(const Logging* log);                           // a request log writer (500)
+const base::Json& checkStrList(const base::Json& vec);       // a list of texts (500)
+const base::Json& checkIntVector(const base::Json& vec);     // a list of integers (500)
 const base::Json& checkIntMatrix(const base::Json& matrix);  // a list of lists of integers (500)
 void checkSingleCoordinates(const base::Json& coordinates);  // one [lat, lon] in range (400)
 void checkCoordinates(const base::Json& coordinates);        // a list of such points (400)

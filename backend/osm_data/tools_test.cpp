@@ -54,33 +54,72 @@ TEST(Checks, RefuseWhatIsNotTheirKindWithTheirMessage) {
        "OsmTools error: Wrong configuration object", 500},
       {"log missing", [] { checkLog(nullptr); }, "OsmTools error: Wrong logging object", 500},
       {"str none", [&] { checkStrList(none); }, "OsmTools error: Wrong vector. It is not an array.", 500},
-      {"str mixed", [] { checkStrList(Json::array({"a", 1})); },
+      {"str mixed",
+       [] {
+         checkStrList(Json::array({"a", 1}));
+       },
        "OsmTools error: Wrong vector. Contains more than just strings.", 500},
       {"int text", [] { checkIntVector(Json("1,2")); }, "OsmTools error: Wrong vector. It is not an array.", 500},
-      {"int whole real", [] { checkIntVector(Json::array({0, 1.0})); },
+      {"int whole real",
+       [] {
+         checkIntVector(Json::array({0, 1.0}));
+       },
        "OsmTools error: Wrong vector. Contains more than just integers.", 500},
       {"matrix none", [&] { checkIntMatrix(none); }, "OsmTools error: Wrong matrix. It is not an array.", 500},
-      {"matrix flat", [] { checkIntMatrix(Json::array({1, 2})); }, "OsmTools error: Wrong matrix. It is not an array.",
-       500},
-      {"matrix real", [] { checkIntMatrix(Json::array({Json::array({1}), Json::array({2.5})})); },
+      {"matrix flat",
+       [] {
+         checkIntMatrix(Json::array({1, 2}));
+       },
+       "OsmTools error: Wrong matrix. It is not an array.", 500},
+      {"matrix real",
+       [] {
+         checkIntMatrix(Json::array({Json::array({1}), Json::array({2.5})}));
+       },
        "OsmTools error: Wrong matrix. Contains more than just integers.", 500},
       {"point none", [&] { checkSingleCoordinates(none); }, kPairList, 400},
-      {"point of three", [] { checkSingleCoordinates(Json::array({1, 2, 3})); }, kPairList, 400},
+      {"point of three",
+       [] {
+         checkSingleCoordinates(Json::array({1, 2, 3}));
+       },
+       kPairList, 400},
       {"point as text", [] { checkSingleCoordinates(Json("52.5,13.4")); }, kPairList, 400},
-      {"point beyond the pole", [] { checkSingleCoordinates(Json::array({90.000001, 0})); },
+      {"point beyond the pole",
+       [] {
+         checkSingleCoordinates(Json::array({90.000001, 0}));
+       },
        "Wrong coordinate: (90.000001;0)", 400},
-      {"point nan", [] { checkSingleCoordinates(Json::array({std::nan(""), 1})); }, "Wrong coordinate: (nan;1)", 400},
-      {"point infinite", [] { checkSingleCoordinates(Json::array({0, INFINITY})); }, "Wrong coordinate: (0;inf)", 400},
-      {"point with a text", [] { checkSingleCoordinates(Json::array({"52.5", 13.4})); },
+      {"point nan",
+       [] {
+         checkSingleCoordinates(Json::array({std::nan(""), 1}));
+       },
+       "Wrong coordinate: (nan;1)", 400},
+      {"point infinite",
+       [] {
+         checkSingleCoordinates(Json::array({0, INFINITY}));
+       },
+       "Wrong coordinate: (0;inf)", 400},
+      {"point with a text",
+       [] {
+         checkSingleCoordinates(Json::array({"52.5", 13.4}));
+       },
        "Wrong coordinate: (52.5;13.4)", 400},
       {"points none", [&] { checkCoordinates(none); }, "OsmTools error: Wrong coordinates list. It is not an array.",
        400},
-      {"points with a number", [] { checkCoordinates(Json::array({Json::array({52.5, 13.4}), 7})); }, kPairList, 400},
+      {"points with a number",
+       [] {
+         checkCoordinates(Json::array({Json::array({52.5, 13.4}), 7}));
+       },
+       kPairList, 400},
       // The passes run one after the other: the triple is found before the range fault.
       {"points range then triple",
-       [] { checkCoordinates(Json::array({Json::array({100, 0}), Json::array({1, 2, 3})})); }, kPairList, 400},
+       [] {
+         checkCoordinates(Json::array({Json::array({100, 0}), Json::array({1, 2, 3})}));
+       },
+       kPairList, 400},
       {"points first bad pair",
-       [] { checkCoordinates(Json::array({Json::array({1, 2}), Json::array({95, 0}), Json::array({96, 0})})); },
+       [] {
+         checkCoordinates(Json::array({Json::array({1, 2}), Json::array({95, 0}), Json::array({96, 0})}));
+       },
        "Wrong coordinate: (95;0)", 400},
   };
   for (const Case& c : cases) {
@@ -189,8 +228,8 @@ TEST_F(DumpFile, KeepsEveryValueOfTheConfigurationPrivately) {
 }
 
 TEST_F(DumpFile, FailuresNameTheKindOfTheError) {
-  EXPECT_EQ(std::string(failure([] { readConf(); }).what()).rfind(
-                "Something went wrong while reading configuration to dump file: ", 0),
+  EXPECT_EQ(std::string(failure([] { readConf(); }).what())
+                .rfind("Something went wrong while reading configuration to dump file: ", 0),
             0u);
   base::writeFileAtomic(dumpFile(), "[1, 2]");  // no mapping
   EXPECT_STREQ(failure([] { readConf(); }).what(),

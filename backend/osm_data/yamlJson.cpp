@@ -97,7 +97,7 @@ std::string where(const YAML::Mark& mark) {
 Json taggedScalar(const YAML::Node& node) {
   const std::string& tag = node.Tag();
   const std::string& text = node.Scalar();
-  if (tag == "?" ) return plainScalar(text);
+  if (tag == "?") return plainScalar(text);
   if (tag == "!" || tag == kCore + "str" || tag == kCore + "timestamp" || tag == kCore + "binary") return text;
   std::optional<Json> value;
   if (tag == kCore + "null" && isNullWord(text)) value = Json(nullptr);

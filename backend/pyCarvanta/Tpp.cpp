@@ -50,8 +50,8 @@ Json toNumMVector(const Json& vector) {
 }
 
 Json toNumMMatrix(const Json& matrix) {
-  const bool rowsOk = matrix.is_array() && std::all_of(matrix.begin(), matrix.end(),
-                                                        [](const Json& row) { return row.is_array(); });
+  const bool rowsOk =
+      matrix.is_array() && std::all_of(matrix.begin(), matrix.end(), [](const Json& row) { return row.is_array(); });
   if (!rowsOk) throw TppException("Carvanta error: Wrong matrix. It is not an array.");
   Json out = Json::array();
   for (const Json& row : matrix) out.push_back(toNumMVector(row));
@@ -60,7 +60,11 @@ Json toNumMMatrix(const Json& matrix) {
 
 TppNode::TppNode(std::int64_t idx, std::string name, const Json& quantity, const Json& minQuantity,
                  const Json& maxQuantity)
-    : idx_(idx), name_(std::move(name)), quantity_(setNum(quantity)), min_(setNum(minQuantity)), max_(setNum(maxQuantity)) {}
+    : idx_(idx),
+      name_(std::move(name)),
+      quantity_(setNum(quantity)),
+      min_(setNum(minQuantity)),
+      max_(setNum(maxQuantity)) {}
 
 void TppNode::incFlow(const Json& flow) { flow_ = tpp::add(flow_, setNum(flow)); }
 
@@ -75,7 +79,8 @@ Tpp::Tpp(const Json& varCosts, const Json& supplies, const Json& demands, TppOpt
   const std::int64_t m = nrOfSources_, n = nrOfDestinations_;
   checkMatrix(costs_, "cost rates");
 
-  const std::string sense = trimmedUpper(o.objSense.is_string() ? o.objSense.get<std::string>() : base::textOf(o.objSense));
+  const std::string sense =
+      trimmedUpper(o.objSense.is_string() ? o.objSense.get<std::string>() : base::textOf(o.objSense));
   if (sense == "MIN") {
     objSense_ = 0;
   } else if (sense == "MAX") {
@@ -85,8 +90,8 @@ Tpp::Tpp(const Json& varCosts, const Json& supplies, const Json& demands, TppOpt
   } else if (sense == "MAXIMIN") {
     throw TppException("Bottleneck max is not implemented");
   } else {
-    throw TppException("Wrong objective sense <" + (o.objSense.is_string() ? o.objSense.get<std::string>()
-                                                                            : base::textOf(o.objSense)) + ">");
+    throw TppException("Wrong objective sense <" +
+                       (o.objSense.is_string() ? o.objSense.get<std::string>() : base::textOf(o.objSense)) + ">");
   }
 
   auto filled = [&](const Json& value) {

@@ -211,8 +211,7 @@ void Tpp::newModel(RunData& d, bool relaxed, std::int64_t timeLimit) {
   };
   if (!relaxed) options();
   model_->setSets(d.fixedEdges, d.edges, d.sources, d.destinations);
-  model_->setParameters(d.objSense, d.valueMode, d.fixedCostMode, d.singleSourceMode, d.supplyConMode,
-                        d.demandConMode);
+  model_->setParameters(d.objSense, d.valueMode, d.fixedCostMode, d.singleSourceMode, d.supplyConMode, d.demandConMode);
   model_->setParameters(d.c, d.M, d.minS, d.maxS, d.minD, d.maxD, d.caps, d.fc, d.relaxedMode);
   model_->setParameters(d.costBlockMode, d.minBlock, d.maxBlock);
   if (relaxed) {
@@ -331,9 +330,8 @@ void Tpp::readSolution() {
     Json flow;
     try {
       const Json key = Json::array({i, j});
-      flow = isSingleSourceCon_
-                 ? tpp::mul(model_->family("y")->at(key)->activityValue(), destinations_.at(sj).demand())
-                 : model_->family("x")->at(key)->activityValue();
+      flow = isSingleSourceCon_ ? tpp::mul(model_->family("y")->at(key)->activityValue(), destinations_.at(sj).demand())
+                                : model_->family("x")->at(key)->activityValue();
     } catch (const std::exception& e) {
       throw TppException(std::string("Can't read the solution <") + e.what() + ">");
     }

@@ -7,16 +7,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <random>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "base/paths.h"
 #include "pyCarvanta/Tpp.h"
-#include "pyCarvanta/modelRun_test.h"
 #include "pyCarvanta/TppNumbers.h"
+#include "pyCarvanta/modelRun_test.h"
 #include "pyCarvanta/tppOracle_test.h"
 #include "pyModra/ModraException.h"
 
@@ -33,7 +33,6 @@ class TppSolve : public ModelRunTest {
     o.logger = &log_;
     return o;
   }
-
 };
 
 // GLPK's transp.mod: freight 90 per case and thousand miles, distances in
@@ -58,12 +57,14 @@ TEST_F(TppSolve, GlpkTransportationExample) {
   EXPECT_EQ(model.getTotalFixedCosts(), 0);
   // Without a named log the solver's log lies in the private folder.
   EXPECT_EQ(fs::path(model.solverLogFile()), base::privateDir() / "HiGHS.log");
-  EXPECT_EQ(model.runOptions(), (std::vector<std::string>{"-solver highs", "-opt highs log_file=" + model.solverLogFile(),
-                                                          "-opt highs time_limit=300", "-opt highs mip_rel_gap=0.001"}));
+  EXPECT_EQ(model.runOptions(),
+            (std::vector<std::string>{"-solver highs", "-opt highs log_file=" + model.solverLogFile(),
+                                      "-opt highs time_limit=300", "-opt highs mip_rel_gap=0.001"}));
   EXPECT_TRUE(fs::exists(model.solverLogFile()));
-  EXPECT_EQ(log_.lines, (std::vector<std::string>{"info|pyCarvanta.Tpp|    ... solving model ",
-                                                  "info|pyCarvanta.Tpp|    ... Solution has been found with obj value " +
-                                                      tpp::numberText(model.getObjValue()) + " "}));
+  EXPECT_EQ(log_.lines,
+            (std::vector<std::string>{"info|pyCarvanta.Tpp|    ... solving model ",
+                                      "info|pyCarvanta.Tpp|    ... Solution has been found with obj value " +
+                                          tpp::numberText(model.getObjValue()) + " "}));
 }
 
 // GLPK's fctp.mod: Balinski's 8 x 12 instance with fixed costs, balanced.
@@ -174,7 +175,8 @@ struct Kind {
 
 std::vector<double> values(std::mt19937_64& rng, std::size_t count, int lo, int hi) {
   std::vector<double> out;
-  for (std::size_t k = 0; k < count; ++k) out.push_back(lo + static_cast<int>(rng() % static_cast<std::uint64_t>(hi - lo + 1)));
+  for (std::size_t k = 0; k < count; ++k)
+    out.push_back(lo + static_cast<int>(rng() % static_cast<std::uint64_t>(hi - lo + 1)));
   return out;
 }
 
@@ -192,7 +194,8 @@ TEST_F(TppSolve, RandomInstancesAgreeWithGlpk) {
          in.maximise = true;
          in.supplies.back() += total(in.demands) - total(in.supplies);
        }},
-      {"min, demand above supply", [](Instance& in, std::mt19937_64&) { std::swap(in.supplies[0], in.supplies[1]), in.demands[0] += 100; }},
+      {"min, demand above supply",
+       [](Instance& in, std::mt19937_64&) { std::swap(in.supplies[0], in.supplies[1]), in.demands[0] += 100; }},
       {"ranges",
        [](Instance& in, std::mt19937_64& rng) {
          in.minSupplies = values(rng, in.supplies.size(), 0, 5);
@@ -201,9 +204,11 @@ TEST_F(TppSolve, RandomInstancesAgreeWithGlpk) {
          in.maxDemands = values(rng, in.demands.size(), 10, 30);
          for (std::size_t j = 0; j < in.demands.size(); ++j) (*in.maxDemands)[j] += in.demands[j];
        }},
-      {"capacities", [](Instance& in, std::mt19937_64& rng) {
+      {"capacities",
+       [](Instance& in, std::mt19937_64& rng) {
          in.capacities = std::vector<std::vector<double>>();
-         for (std::size_t i = 0; i < in.supplies.size(); ++i) in.capacities->push_back(values(rng, in.demands.size(), 2, 12));
+         for (std::size_t i = 0; i < in.supplies.size(); ++i)
+           in.capacities->push_back(values(rng, in.demands.size(), 2, 12));
        }},
       {"single source", [](Instance& in, std::mt19937_64&) { in.singleSource = true; }},
       {"blocking",
@@ -211,9 +216,11 @@ TEST_F(TppSolve, RandomInstancesAgreeWithGlpk) {
          in.minBlock = 3;
          in.maxBlock = 17;
        }},
-      {"fixed costs", [](Instance& in, std::mt19937_64& rng) {
+      {"fixed costs",
+       [](Instance& in, std::mt19937_64& rng) {
          in.fixedCosts = std::vector<std::vector<double>>();
-         for (std::size_t i = 0; i < in.supplies.size(); ++i) in.fixedCosts->push_back(values(rng, in.demands.size(), 5, 40));
+         for (std::size_t i = 0; i < in.supplies.size(); ++i)
+           in.fixedCosts->push_back(values(rng, in.demands.size(), 5, 40));
        }},
   };
   std::mt19937_64 rng(2026);
@@ -328,9 +335,7 @@ TEST_F(TppSolve, HeuristicEndsWhenNoToleranceCanWiden) {
 
 TEST_F(TppSolve, HeuristicBudgetAndFixing) {
   // A clock that has spent 1000 s after its first reading.
-  auto lateClock = [] {
-    return [calls = 0]() mutable { return calls++ == 0 ? 0.0 : 1000.0; };
-  };
+  auto lateClock = [] { return [calls = 0]() mutable { return calls++ == 0 ? 0.0 : 1000.0; }; };
   struct Case {
     bool starved;
     std::function<double()> clock;
@@ -358,8 +363,9 @@ TEST_F(TppSolve, HeuristicBudgetAndFixing) {
         EXPECT_EQ(std::string(e.what()), c.failure);
       }
       // The last pass had the whole seconds left, at least 1, and no gap.
-      EXPECT_EQ(model->runOptions(), (std::vector<std::string>{"-solver highs", "-opt highs log_file=" + model->solverLogFile(),
-                                                               "-opt highs time_limit=1"}));
+      EXPECT_EQ(model->runOptions(),
+                (std::vector<std::string>{"-solver highs", "-opt highs log_file=" + model->solverLogFile(),
+                                          "-opt highs time_limit=1"}));
       continue;
     }
     model->solve();
@@ -419,8 +425,8 @@ TEST_F(TppSolve, HeuristicOfALargeFixedCostInstance) {
   const double floor = best.optimal ? best.objective : bound.objective;
   EXPECT_GE(tpp::real(model->getObjValue()), floor - 1e-6);
   std::printf("heuristic %.2f in %.1f s after %zu passes; GLPK %s %.2f, relaxation %.2f\n",
-              tpp::real(model->getObjValue()), seconds, adders.size(),
-              best.optimal ? "optimum" : "incumbent", best.objective, bound.objective);
+              tpp::real(model->getObjValue()), seconds, adders.size(), best.optimal ? "optimum" : "incumbent",
+              best.objective, bound.objective);
 }
 
 // A failure of the program itself leaves as its exception, not as a missing solution.

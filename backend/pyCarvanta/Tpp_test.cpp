@@ -137,12 +137,14 @@ TEST(TppConstruction, RefusalsInTheirOrder) {
   };
   const Json s = {3, 4}, d = {1, 2, 3};
   const std::vector<Case> cases = {
-      {[&] { Tpp(k2x3, s, d, {.mipGap = 0, .maxSolvingTime = 300.0}); }, "Carvanta error: Wrong maximal solving time: 300.0"},
+      {[&] { Tpp(k2x3, s, d, {.mipGap = 0, .maxSolvingTime = 300.0}); },
+       "Carvanta error: Wrong maximal solving time: 300.0"},
       {[&] { Tpp(k2x3, s, d, {.mipGap = 0}); }, "Carvanta error: Wrong mipGap: 0"},
       {[&] { Tpp(parseJson("[[1, 2], 3]"), s, d); }, "Carvanta error: Wrong matrix. It is not an array."},
       {[&] { Tpp(parseJson(R"([["a"]])"), s, d); }, "Carvanta error: Wrong matrix. Contains more than just numbers."},
       {[&] { Tpp(k2x3, "x", d); }, "Carvanta error: Wrong vector "},
-      {[&] { Tpp(k2x3, s, parseJson(R"([1, "a", 3])")); }, "Carvanta error: Wrong vector, Contains more than just numbers."},
+      {[&] { Tpp(k2x3, s, parseJson(R"([1, "a", 3])")); },
+       "Carvanta error: Wrong vector, Contains more than just numbers."},
       {[&] { Tpp(k2x3, {3}, d); }, "Carvanta error: Wrong dimension of cost rates. Expected 1 x 3"},
       {[&] { Tpp(k2x3, s, d, {.objSense = "maximin"}); }, "Bottleneck max is not implemented"},
       {[&] { Tpp(k2x3, s, d, {.objSense = " median"}); }, "Wrong objective sense < median>"},
@@ -156,12 +158,14 @@ TEST(TppConstruction, RefusalsInTheirOrder) {
       {[&] { Tpp(k2x3, s, d, {.minSupplies = 3}); }, "Carvanta error: Wrong vector "},
       {[&] { Tpp(k2x3, s, d, {.maxDemands = parseJson(R"([1, "x", 3])")}); },
        "Carvanta error: Wrong vector, Contains more than just numbers."},
-      {[&] { Tpp(k2x3, s, d, {.minDemands = parseJson("[1, 2]")}); }, "Carvanta error: Wrong length of min demands. Expected 3"},
+      {[&] { Tpp(k2x3, s, d, {.minDemands = parseJson("[1, 2]")}); },
+       "Carvanta error: Wrong length of min demands. Expected 3"},
       {[&] { Tpp(k2x3, s, d, {.minBlock = "M"}); }, "Carvanta error: Wrong number: M"},
       {[&] { Tpp(k2x3, s, d, {.maxBlock = "x"}); }, "Carvanta error: Wrong number: x"},
       {[&] { Tpp(k2x3, s, d, {.sourceNames = parseJson(R"(["a", "b", "c"])")}); },
        "Carvanta error: Wrong source names. Expected 2 names"},
-      {[&] { Tpp(k2x3, s, d, {.destinationNames = "abc"}); }, "Carvanta error: Wrong destination names. Expected 3 names"},
+      {[&] { Tpp(k2x3, s, d, {.destinationNames = "abc"}); },
+       "Carvanta error: Wrong destination names. Expected 3 names"},
   };
   for (const Case& c : cases) EXPECT_EQ(failure(c.build), c.message);
   // The model's own checks raise its subclass.

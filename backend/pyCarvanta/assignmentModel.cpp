@@ -150,8 +150,7 @@ void AssignmentModel::checkCapacitatedEdges() const {
     bool reachable = false;
     for (std::int64_t i = 0; i < nrOfSources_ && !reachable; ++i) reachable = costs_[i][j] < kNoConnection;
     if (!reachable)
-      noSolution(" No solution has been found: destination " + std::to_string(j + 1) +
-                 " has no cost below 1000000000");
+      noSolution(" No solution has been found: destination " + std::to_string(j + 1) + " has no cost below 1000000000");
   }
 }
 
@@ -187,8 +186,7 @@ pyModra::ModraParameterPtr AssignmentModel::scalar(const std::string& name, cons
   return param;
 }
 
-std::unique_ptr<pyModra::Modra> AssignmentModel::newRun(const ModelCopy& copy,
-                                                        const std::vector<std::string>& options,
+std::unique_ptr<pyModra::Modra> AssignmentModel::newRun(const ModelCopy& copy, const std::vector<std::string>& options,
                                                         bool optionsFirst) {
   auto run = std::make_unique<pyModra::Modra>(copy.path());
   if (optionsFirst) addOptions(*run, options);
@@ -210,8 +208,7 @@ void AssignmentModel::relaxationPhase(SolveState& state, const ModelCopy& copy) 
     model_->solve();
     if (model_->solverStatus() == pyModra::SOLVER_OK) {
       readSolution();
-      log("        ... Solution has been found with obj value " + base::formatReal(model_->solution()->value()) +
-          " ");
+      log("        ... Solution has been found with obj value " + base::formatReal(model_->solution()->value()) + " ");
       return;
     }
     log("        ... No solution has been found");

@@ -25,12 +25,12 @@ namespace pyCarvanta::detail {
 
 // What tells the three kinds apart.
 struct AssignmentKind {
-  std::string fileName;            // the model file, e.g. "pMedian.modra"
-  std::string loggerName;          // module word of the progress lines
-  std::int64_t nodeThreshold = 0;  // relax-and-fix above this size measure
-  bool bigMEdges = false;          // capacitated edges leave out costs of bigM or more
-  double tolFactor = 1.25;         // scale of the base tolerances
-  bool appendTolerances = true;    // each tolerance call appends (else replaces)
+  std::string fileName;                   // the model file, e.g. "pMedian.modra"
+  std::string loggerName;                 // module word of the progress lines
+  std::int64_t nodeThreshold = 0;         // relax-and-fix above this size measure
+  bool bigMEdges = false;                 // capacitated edges leave out costs of bigM or more
+  double tolFactor = 1.25;                // scale of the base tolerances
+  bool appendTolerances = true;           // each tolerance call appends (else replaces)
   bool countTriesAfterIncrement = false;  // the final exception names the next try
 };
 
@@ -92,8 +92,7 @@ class AssignmentModel {
   // (CarvException).
   AssignmentModel(AssignmentKind kind, const base::Json& varCosts, const base::Json& supplies,
                   const base::Json& demands, bool isCap, bool isSingleSource, const base::Json& mipGap,
-                  const base::Json& maxSolvingTime, LocationSettings settings,
-                  const base::Json* fixedCosts = nullptr);
+                  const base::Json& maxSolvingTime, LocationSettings settings, const base::Json* fixedCosts = nullptr);
 
   // The parameters of the kind's model file, in the order it is given them.
   // Called once per solve, after the frame has made its sets and the

@@ -7,10 +7,10 @@
 
 #include <functional>
 
+#include "base/recordingLogger_test.h"
 #include "pyCarvanta/locationTestSupport.h"
 #include "pyCarvanta/pCentre.h"
 #include "pyCarvanta/pMedian.h"
-#include "base/recordingLogger_test.h"
 #include "pyCarvanta/wlp.h"
 #include "pyModra/ModraException.h"
 
@@ -64,8 +64,8 @@ TEST(AssignmentModel, ConstructorChecksInOrder) {
 
 // Twice the number of destinations decides; the number of sources does not.
 TEST(AssignmentModel, AutomaticGapBySize) {
-  const std::vector<std::pair<int, double>> table = {{24, 0.001}, {25, 0.02}, {49, 0.02}, {50, 0.03},
-                                                     {74, 0.03},  {75, 0.05}};
+  const std::vector<std::pair<int, double>> table = {{24, 0.001}, {25, 0.02}, {49, 0.02},
+                                                     {50, 0.03},  {74, 0.03}, {75, 0.05}};
   for (const auto& [destinations, gap] : table) {
     const Json costs(std::vector<std::vector<int>>(3, std::vector<int>(destinations, 1)));
     EXPECT_EQ(median(costs, false, {.mipGap = 0.0}).mipGap(), gap) << destinations;
@@ -234,8 +234,8 @@ TEST(AssignmentModel, RelaxationWithoutSolutionAndNothingToWiden) {
   PMedian m = median(flat, true, {.settings = env.settings(&log)});
   EXPECT_EQ(refusal([&] { m.solve(); }), " No solution has been found with relaxation - checkTol");
   const std::string p = "info|pyCarvanta.pMedian|";
-  EXPECT_EQ(log.lines, (std::vector<std::string>{p + "    ... solving relaxtion ",
-                                                  p + "        ... No solution has been found"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{p + "    ... solving relaxtion ", p + "        ... No solution has been found"}));
   EXPECT_EQ(env.runOptions(), (std::vector<std::string>{"-solver highs -opt highs time_limit=10"}));
 }
 
@@ -253,7 +253,9 @@ TEST(AssignmentModel, FixedRunsWithoutSolution) {
   ASSERT_EQ(log.lines.size(), 25u);
   for (int cycle = 0; cycle < 5; ++cycle) {
     EXPECT_EQ(log.lines[cycle * 5 + 0], p + "solving relaxtion ");
-    EXPECT_EQ(log.lines[cycle * 5 + 1].rfind("info|pyCarvanta.pMedian|        ... Solution has been found with obj value ", 0), 0u);
+    EXPECT_EQ(log.lines[cycle * 5 + 1].rfind(
+                  "info|pyCarvanta.pMedian|        ... Solution has been found with obj value ", 0),
+              0u);
     EXPECT_EQ(log.lines[cycle * 5 + 2], p + "solving fixed model ");
     EXPECT_EQ(log.lines[cycle * 5 + 3], p + "No solution has been found after " + std::to_string(cycle + 1) + " tries");
   }

@@ -32,7 +32,9 @@ CoveringModel::CoveringModel(std::string fileName, const Json& distCostMatrix, c
 
 CoveringModel::~CoveringModel() = default;
 
-void CoveringModel::makeCovering(const Json& radius) { coveringMatrix_ = pyCarvanta::coveringMatrix(distCostMatrix_, radius); }
+void CoveringModel::makeCovering(const Json& radius) {
+  coveringMatrix_ = pyCarvanta::coveringMatrix(distCostMatrix_, radius);
+}
 
 void CoveringModel::setFixedCosts(const Json& fixedCosts) { fixedCosts_ = setNumVector(fixedCosts, nrOfSources_); }
 

@@ -70,8 +70,8 @@ class Cpp {
   void solve();
 
   bool isEulerTour() const { return solutionStatus_; }
-  base::Json getEulerTour() const;    // empty without a tour
-  base::Json getEdgeUsages() const;   // per input edge; empty without a tour
+  base::Json getEulerTour() const;   // empty without a tour
+  base::Json getEdgeUsages() const;  // per input edge; empty without a tour
   const base::Json& getObjValue() const { return objVal_; }
 
   // The arcs in arc order, with their edge positions, and the option texts of the run.

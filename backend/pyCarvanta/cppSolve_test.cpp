@@ -138,8 +138,8 @@ TEST_F(CppSolve, OptionsAndARunWithoutSolution) {
   Cpp gap(inst.edgeList(), Json{1}, inst.weights(), 0, options({.mipGap = 0.001, .maxSolvingTime = 10}));
   gap.solve();
   EXPECT_TRUE(gap.isEulerTour());
-  EXPECT_EQ(gap.optionTexts(), (std::vector<std::string>{"-solver highs", "-opt highs time_limit=10",
-                                                         "-opt highs mip_rel_gap=0.001"}));
+  EXPECT_EQ(gap.optionTexts(),
+            (std::vector<std::string>{"-solver highs", "-opt highs time_limit=10", "-opt highs mip_rel_gap=0.001"}));
 }
 
 // The extra traversals of a directed postman tour: a min-cost flow that sends
@@ -213,7 +213,8 @@ double bestMatching(std::vector<std::int64_t> odd, const std::vector<std::vector
     std::vector<std::int64_t> rest;
     for (std::size_t r = 1; r < odd.size(); ++r)
       if (r != k) rest.push_back(odd[r]);
-    best = std::min(best, dist[static_cast<std::size_t>(first)][static_cast<std::size_t>(odd[k])] + bestMatching(rest, dist));
+    best = std::min(best,
+                    dist[static_cast<std::size_t>(first)][static_cast<std::size_t>(odd[k])] + bestMatching(rest, dist));
   }
   return best;
 }
@@ -231,7 +232,8 @@ TEST_F(CppSolve, UndirectedPostmanMatchesTheBestMatchingOfTheOddNodes) {
       if (a != b && !pairs.count({b, a})) pairs.insert({a, b});
     }
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<std::vector<double>> dist(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), inf));
+    std::vector<std::vector<double>> dist(static_cast<std::size_t>(n),
+                                          std::vector<double>(static_cast<std::size_t>(n), inf));
     std::vector<int> degree(static_cast<std::size_t>(n), 0);
     double total = 0;
     for (const auto& [a, b] : pairs) {

@@ -55,13 +55,13 @@ TEST(EulerTour, WorkedExamplesAndSmallCases) {
     std::int64_t start;
     Tour tour;
   } cases[] = {
-      {arcsOf({{1, 3}, {0, 3}, {3, 1}, {3, 0}}), 1, {1, 3, 0, 3, 1}},                  // a skipped arc, one splice
+      {arcsOf({{1, 3}, {0, 3}, {3, 1}, {3, 0}}), 1, {1, 3, 0, 3, 1}},  // a skipped arc, one splice
       {arcsOf({{1, 4}, {0, 3}, {4, 3}, {4, 0}, {3, 1}, {3, 4}}), 1, {1, 4, 3, 4, 0, 3, 1}},  // the head decides
-      {arcsOf({{0, 1}, {1, 0}, {0, 2}, {2, 0}}), 0, {0, 1, 0, 2, 0}},                  // no skip
-      {arcsOf({{0, 5}, {5, 0}}), 0, {0, 5, 0}},                                        // a two-way edge
-      {arcsOf({{2, 2}, {2, 3}, {3, 2}}), 2, {2, 2, 3, 2}},                             // a loop
+      {arcsOf({{0, 1}, {1, 0}, {0, 2}, {2, 0}}), 0, {0, 1, 0, 2, 0}},                        // no skip
+      {arcsOf({{0, 5}, {5, 0}}), 0, {0, 5, 0}},                                              // a two-way edge
+      {arcsOf({{2, 2}, {2, 3}, {3, 2}}), 2, {2, 2, 3, 2}},                                   // a loop
       {arcsOf({{0, 1}, {1, 2}, {2, 0}}), 1, {1, 2, 0, 1}},
-      {arcsOf({{0, 1}, {0, 1}, {1, 0}, {1, 0}}), 0, {0, 1, 0, 1, 0}},                  // arcs used twice
+      {arcsOf({{0, 1}, {0, 1}, {1, 0}, {1, 0}}), 0, {0, 1, 0, 1, 0}},  // arcs used twice
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tourOf(c.arcs, c.start), c.tour);

@@ -26,10 +26,12 @@ base::Json scaled(const base::Json& list, std::int64_t factor) {
   if (factor == 1 || !list.is_array()) return list;
   base::Json out = base::Json::array();
   for (const auto& item : list) {
-    if (isInteger(item)) out.push_back(satMul(intValue(item), factor));
+    if (isInteger(item))
+      out.push_back(satMul(intValue(item), factor));
     else if (isReal(item) && std::isfinite(item.get<double>()))
       out.push_back(*rounded(item.get<double>() * static_cast<double>(factor)));
-    else out.push_back(item);
+    else
+      out.push_back(item);
   }
   return out;
 }

@@ -10,8 +10,8 @@
 namespace pyCarvanta {
 
 struct ScaledLoads {
-  base::Json demands;     // as given when factor is 1, else every number times factor
-  base::Json capacities;  // likewise
+  base::Json demands;       // as given when factor is 1, else every number times factor
+  base::Json capacities;    // likewise
   std::int64_t factor = 1;  // divide model loads by this to get the caller's units
 };
 

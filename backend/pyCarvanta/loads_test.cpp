@@ -17,7 +17,7 @@ TEST(LoadsTest, ScalesByOneCommonPowerOfTen) {
     std::int64_t factor;
   } cases[] = {
       {"[0, 2.5, 2.5, 2.5, 2.5]", "[9]", "[0, 25, 25, 25, 25]", "[90]", 10},  // four of 2.5 do not fit 9
-      {"[0, 1, true]", "[3, 4]", "[0, 1, true]", "[3, 4]", 1},                 // whole numbers stay as they are
+      {"[0, 1, true]", "[3, 4]", "[0, 1, true]", "[3, 4]", 1},                // whole numbers stay as they are
       {"[0, 3.0, -2.0]", "[5.0]", "[0, 3.0, -2.0]", "[5.0]", 1},
       {"[0.1, 0.25]", "[0.3]", "[10, 25]", "[30]", 100},
       {"[1.5, -1.5]", "[2]", "[15, -15]", "[20]", 10},

@@ -102,8 +102,8 @@ double minCostFlow(const std::vector<int>& open, const Instance& in, const std::
 
 // The least cost of a single-source assignment to the open sources within
 // their supplies; cost(i, j) of serving j from i. +inf when there is none.
-double bestSingleSource(const std::vector<int>& open, const Instance& in,
-                        const std::function<double(int, int)>& cost, bool bottleneck) {
+double bestSingleSource(const std::vector<int>& open, const Instance& in, const std::function<double(int, int)>& cost,
+                        bool bottleneck) {
   const int D = static_cast<int>(in.demands.size());
   std::vector<double> left;
   for (int i : open) left.push_back(in.supplies[i]);
@@ -154,7 +154,8 @@ ModraEnv::ModraEnv(bool real) {
 ModraEnv::~ModraEnv() {
   restore("MODRAHOME", savedHome_);
   restore("TMPDIR", savedTmp_);
-  for (const char* v : {"FAKE_RUNS", "FAKE_REAL", "FAKE_MSOL", "FAKE_MMSG", "FAKE_EXIT", "FAKE_RELAX_REAL"}) unsetenv(v);
+  for (const char* v : {"FAKE_RUNS", "FAKE_REAL", "FAKE_MSOL", "FAKE_MMSG", "FAKE_EXIT", "FAKE_RELAX_REAL"})
+    unsetenv(v);
   std::error_code ec;
   fs::remove_all(home_, ec);
   fs::remove_all(tmp_, ec);
@@ -162,9 +163,9 @@ ModraEnv::~ModraEnv() {
 
 LocationSettings ModraEnv::settings(Logger* logger, std::uint64_t seed) const {
   auto engine = std::make_shared<std::mt19937_64>(seed);
-  return LocationSettings{.modelFolder = CARVANTA_LOCATION_MODELS,
-                          .logger = logger,
-                          .uniform = [engine] { return static_cast<double>((*engine)() >> 11) * 0x1.0p-53; }};
+  return LocationSettings{.modelFolder = CARVANTA_LOCATION_MODELS, .logger = logger, .uniform = [engine] {
+                            return static_cast<double>((*engine)() >> 11) * 0x1.0p-53;
+                          }};
 }
 
 std::vector<std::string> ModraEnv::runs() const {
@@ -310,9 +311,9 @@ double capWlpOptimum(const Instance& in, bool singleSource) {
     double fixed = 0;
     for (int i : open) fixed += in.fixedCosts[i];
     auto unit = [&](int i, int j) { return in.costs[i][j]; };
-    double value = singleSource
-                       ? bestSingleSource(open, in, [&](int i, int j) { return unit(i, j) * in.demands[j]; }, false)
-                       : minCostFlow(open, in, unit, [](int, int) { return true; });
+    double value = singleSource ? bestSingleSource(
+                                      open, in, [&](int i, int j) { return unit(i, j) * in.demands[j]; }, false)
+                                : minCostFlow(open, in, unit, [](int, int) { return true; });
     best = std::min(best, fixed + value);
   }
   return best;
@@ -322,7 +323,8 @@ double capPCentreOptimum(const Instance& in, int p, bool singleSource) {
   double best = kInf;
   for (const auto& open : subsets(static_cast<int>(in.costs.size()), p)) {
     if (singleSource) {
-      best = std::min(best, bestSingleSource(open, in, [&](int i, int j) { return in.costs[i][j]; }, true));
+      best = std::min(best, bestSingleSource(
+                                open, in, [&](int i, int j) { return in.costs[i][j]; }, true));
       continue;
     }
     std::vector<double> levels;

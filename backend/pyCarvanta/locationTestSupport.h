@@ -13,8 +13,8 @@
 #include "base/json.h"
 #include "pyCarvanta/assignmentModel.h"
 #include "pyCarvanta/locationTools.h"
-#include "pyCarvanta/pMedian.h"
 #include "pyCarvanta/logger.h"
+#include "pyCarvanta/pMedian.h"
 
 namespace pyCarvanta::testing {
 

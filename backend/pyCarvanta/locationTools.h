@@ -35,7 +35,7 @@ double processUniform();
 // the model files, the logger and the uniform draws.
 struct LocationSettings {
   std::filesystem::path modelFolder = pyCarvanta::modelFolder();  // package.h
-  Logger* logger = nullptr;    // progress lines; none: not written
+  Logger* logger = nullptr;                                       // progress lines; none: not written
   UniformDraw uniform = processUniform;
 };
 

@@ -25,8 +25,8 @@ TEST(LocationTools, OptionTexts) {
 // Every run gets the seconds left, rounded, at least one.
 TEST(LocationTools, SecondsLeft) {
   const std::vector<std::tuple<std::int64_t, double, std::int64_t>> table = {
-      {10, 0.0, 10}, {10, 0.4, 10}, {10, 0.6, 9}, {10, 1.5, 8}, {10, 9.2, 1}, {10, 10.0, 1}, {10, 12.0, 1},
-      {60, 5.0, 55}};
+      {10, 0.0, 10}, {10, 0.4, 10}, {10, 0.6, 9},  {10, 1.5, 8},
+      {10, 9.2, 1},  {10, 10.0, 1}, {10, 12.0, 1}, {60, 5.0, 55}};
   for (const auto& [budget, elapsed, left] : table) EXPECT_EQ(secondsLeft(budget, elapsed), left) << elapsed;
 }
 

@@ -10,8 +10,8 @@ detail::AssignmentKind pCentreKind() {
   return kind;
 }
 
-PCentre::PCentre(const base::Json& p, const base::Json& varCosts, const base::Json& supplies,
-                 const base::Json& demands, bool isCap, bool isDemandWeighted, const PMedianOptions& options)
+PCentre::PCentre(const base::Json& p, const base::Json& varCosts, const base::Json& supplies, const base::Json& demands,
+                 bool isCap, bool isDemandWeighted, const PMedianOptions& options)
     : PMedian(pCentreKind(), p, varCosts, supplies, demands, isCap, isDemandWeighted, options) {}
 
 double PCentre::valueOf(double solverValue) const {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pyCarvanta/locationTestSupport.h"
 #include "base/recordingLogger_test.h"
+#include "pyCarvanta/locationTestSupport.h"
 #include "tests/e2e/orlibInstances.h"
 
 namespace pyCarvanta {
@@ -52,16 +52,16 @@ TEST_P(PMedianOracle, MatchesBruteForce) {
   EXPECT_TRUE(env.leftNothing());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seeded, PMedianOracle,
-    ::testing::Values(Case{"exact", 11, 8, 10, 3, false, false, true}, Case{"exactWeighted", 12, 10, 12, 4, false, true, true},
-                      Case{"exactSplit", 13, 9, 9, 2, false, false, false},
-                      Case{"exactCapSingle", 14, 6, 7, 3, true, false, true},
-                      Case{"exactCapSplitWeighted", 15, 7, 12, 3, true, true, false},
-                      Case{"heuristic", 16, 12, 60, 4, false, false, true},
-                      Case{"heuristicWeighted", 17, 10, 60, 3, false, true, true},
-                      Case{"heuristicCapSplit", 18, 7, 60, 3, true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Seeded, PMedianOracle,
+                         ::testing::Values(Case{"exact", 11, 8, 10, 3, false, false, true},
+                                           Case{"exactWeighted", 12, 10, 12, 4, false, true, true},
+                                           Case{"exactSplit", 13, 9, 9, 2, false, false, false},
+                                           Case{"exactCapSingle", 14, 6, 7, 3, true, false, true},
+                                           Case{"exactCapSplitWeighted", 15, 7, 12, 3, true, true, false},
+                                           Case{"heuristic", 16, 12, 60, 4, false, false, true},
+                                           Case{"heuristicWeighted", 17, 10, 60, 3, false, true, true},
+                                           Case{"heuristicCapSplit", 18, 7, 60, 3, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pyCarvanta

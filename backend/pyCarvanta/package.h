@@ -4,11 +4,11 @@
 // in namespace pyCarvanta.
 #include <filesystem>
 
+#include "pyCarvanta/Tpp.h"
 #include "pyCarvanta/cpp.h"
 #include "pyCarvanta/exception.h"
 #include "pyCarvanta/loads.h"
 #include "pyCarvanta/logger.h"
-#include "pyCarvanta/Tpp.h"
 #include "pyCarvanta/tools.h"
 #include "pyCarvanta/tsp.h"
 #include "pyCarvanta/vrp.h"

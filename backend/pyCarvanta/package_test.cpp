@@ -25,8 +25,10 @@ class ModraHomeTest : public ::testing::Test {
     fs::create_directories(program_);
   }
   void TearDown() override {
-    if (saved_) ::setenv("MODRAHOME", saved_->c_str(), 1);
-    else ::unsetenv("MODRAHOME");
+    if (saved_)
+      ::setenv("MODRAHOME", saved_->c_str(), 1);
+    else
+      ::unsetenv("MODRAHOME");
     fs::remove_all(root_);
   }
   static std::optional<std::string> modraHome() {

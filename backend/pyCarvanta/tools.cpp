@@ -89,8 +89,7 @@ const base::Json& setEdges(const base::Json& edges, std::int64_t nrOfNodes) {
     if (ok)
       for (const auto& item : edge) ok = ok && isInteger(item);
     // With a node range, an edge without two items has no ends to test: refused.
-    if (ok && nrOfNodes > 0)
-      ok = edge.size() >= 2 && intInRange(edge[0], nrOfNodes) && intInRange(edge[1], nrOfNodes);
+    if (ok && nrOfNodes > 0) ok = edge.size() >= 2 && intInRange(edge[0], nrOfNodes) && intInRange(edge[1], nrOfNodes);
     if (!ok) refuse("Wrong edges " + base::textOf(edge));
   }
   return edges;

@@ -11,15 +11,15 @@
 
 namespace pyCarvanta {
 
-const base::Json& setMipGap(const base::Json& mGap);                 // a real
-const base::Json& setMaxSolvingTime(const base::Json& maxTime);      // an integer
-const base::Json& setNum(const base::Json& num);                     // a number
+const base::Json& setMipGap(const base::Json& mGap);             // a real
+const base::Json& setMaxSolvingTime(const base::Json& maxTime);  // an integer
+const base::Json& setNum(const base::Json& num);                 // a number
 // An array of numbers; with length above 0 exactly that many of them.
 const base::Json& setNumVector(const base::Json& vector, std::int64_t length = 0);
-const base::Json& setIntVector(const base::Json& vec);               // a list of integers
-const base::Json& setDistMatrix(const base::Json& matrix);           // rows of numbers
-const base::Json& setNumMatrix(const base::Json& matrix);            // rows of numbers
-const base::Json& setIntMatrix(const base::Json& matrix);            // rows of integers
+const base::Json& setIntVector(const base::Json& vec);      // a list of integers
+const base::Json& setDistMatrix(const base::Json& matrix);  // rows of numbers
+const base::Json& setNumMatrix(const base::Json& matrix);   // rows of numbers
+const base::Json& setIntMatrix(const base::Json& matrix);   // rows of integers
 // Null, or an array of edges, each an array of integers; with nrOfNodes above
 // 0 the first two items of every edge are node numbers below nrOfNodes.
 const base::Json& setEdges(const base::Json& edges, std::int64_t nrOfNodes = 0);

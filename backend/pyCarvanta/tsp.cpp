@@ -128,8 +128,7 @@ void TspMaster::setDistances(const base::Json& distances) {
       work = std::move(withDummy);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   distance_matrix_ = std::move(work);
 }
@@ -153,8 +152,10 @@ routing::RoutingSearchParameters TspMaster::searchParameters() const {
   routing::RoutingSearchParameters parameters = routing::DefaultRoutingSearchParameters();
   parameters.first_solution_strategy = routing::FirstSolutionStrategy::PATH_CHEAPEST_ARC;
   parameters.local_search_metaheuristic = routing::LocalSearchMetaheuristic::GUIDED_LOCAL_SEARCH;
-  if (workBudget_) parameters.work_limit = *workBudget_;  // tests: no clock at all
-  else parameters.time_limit.seconds = timeLimitSeconds();
+  if (workBudget_)
+    parameters.work_limit = *workBudget_;  // tests: no clock at all
+  else
+    parameters.time_limit.seconds = timeLimitSeconds();
   return parameters;
 }
 
@@ -174,8 +175,8 @@ void TspMaster::solve() {
     if (matrixFault_) throw std::invalid_argument(*matrixFault_);
     const auto N = static_cast<int>(distance_matrix_.size());
     if (hasEndList(routeMode_))
-      manager_ = std::make_unique<routing::RoutingIndexManager>(N, num_vehicles_, std::vector<int>{static_cast<int>(start_)},
-                                                                std::vector<int>{static_cast<int>(*end_)});
+      manager_ = std::make_unique<routing::RoutingIndexManager>(
+          N, num_vehicles_, std::vector<int>{static_cast<int>(start_)}, std::vector<int>{static_cast<int>(*end_)});
     else
       manager_ = std::make_unique<routing::RoutingIndexManager>(N, num_vehicles_, static_cast<int>(start_));
     routing_ = std::make_unique<routing::RoutingModel>(*manager_);
@@ -202,15 +203,20 @@ TspSolution TspMaster::solution() {
   std::int64_t index = routing_->Start(0);
   while (!routing_->IsEnd(index)) {
     const int node = manager_->IndexToNode(index);
-    if (!dummy) route_.push_back(node);
-    else if (index != routing_->Start(0)) route_.push_back(node - 1);
+    if (!dummy)
+      route_.push_back(node);
+    else if (index != routing_->Start(0))
+      route_.push_back(node - 1);
     index = solution_->Value(routing_->NextVar(index));
     const int next = manager_->IndexToNode(index);
     if (next != node && __builtin_add_overflow(objective, distance_matrix_[node][next], &objective))
-      throw CarvException(kSolveFailure + "the length of the tour overflows the range of whole numbers - the costs are too large");
+      throw CarvException(kSolveFailure +
+                          "the length of the tour overflows the range of whole numbers - the costs are too large");
   }
-  if (routeMode_ == ROUND_TRIP || routeMode_ == OPEN_BOTH_FIXED) route_.push_back(manager_->IndexToNode(index));
-  else if (routeMode_ == OPEN_OPEN_FIXED) route_.push_back(manager_->IndexToNode(index) - 1);
+  if (routeMode_ == ROUND_TRIP || routeMode_ == OPEN_BOTH_FIXED)
+    route_.push_back(manager_->IndexToNode(index));
+  else if (routeMode_ == OPEN_OPEN_FIXED)
+    route_.push_back(manager_->IndexToNode(index) - 1);
   return {objective, route_};
 }
 

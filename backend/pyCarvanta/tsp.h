@@ -21,9 +21,9 @@ inline constexpr int OPEN_OPEN_FIXED = 3;  // free start, to the end node
 inline constexpr int OPEN_BOTH_OPEN = 4;   // free start, free end
 
 struct TspOptions {
-  base::Json edges = nullptr;      // null or a list of (from, to) node pairs
-  base::Json startNode = 0;        // null or a node number
-  base::Json endNode = nullptr;    // null or a node number
+  base::Json edges = nullptr;    // null or a list of (from, to) node pairs
+  base::Json startNode = 0;      // null or a node number
+  base::Json endNode = nullptr;  // null or a node number
   bool openRoute = false;
 };
 
@@ -72,8 +72,8 @@ class TspMaster {
 
   int num_vehicles_ = 1;
   std::int64_t nrOfNodes_ = 0;
-  std::int64_t start_ = 0;                 // node of the prepared matrix
-  std::optional<std::int64_t> end_;        // set in the two modes with an end list
+  std::int64_t start_ = 0;           // node of the prepared matrix
+  std::optional<std::int64_t> end_;  // set in the two modes with an end list
   bool isOpenRoute_ = false;
   int routeMode_ = ROUND_TRIP;
   base::Json edges_;

@@ -22,8 +22,8 @@ using Costs = std::vector<std::vector<std::int64_t>>;
 constexpr std::int64_t kTestWork = 200000;  // moves per search: no clock in tests
 
 struct Instance {
-  Costs cost;                                    // the caller's matrix
-  std::set<std::pair<int, int>> edges;           // empty: every arc allowed
+  Costs cost;                           // the caller's matrix
+  std::set<std::pair<int, int>> edges;  // empty: every arc allowed
   bool openRoute = false;
   std::optional<int> start, end;
 };
@@ -74,7 +74,8 @@ std::int64_t bruteForce(const Instance& in) {
   const int n = static_cast<int>(in.cost.size());
   const int mode = modeOf(in);
   std::vector<std::int64_t> fixedFront, fixedBack, middle;
-  if (mode == ROUND_TRIP || mode == OPEN_BOTH_FIXED || mode == OPEN_FIXED_OPEN) fixedFront.push_back(in.start.value_or(0));
+  if (mode == ROUND_TRIP || mode == OPEN_BOTH_FIXED || mode == OPEN_FIXED_OPEN)
+    fixedFront.push_back(in.start.value_or(0));
   if (mode == ROUND_TRIP) fixedBack.push_back(in.start.value_or(0));
   if (mode == OPEN_BOTH_FIXED || mode == OPEN_OPEN_FIXED) fixedBack.push_back(*in.end);
   for (int v = 0; v < n; ++v)
@@ -109,7 +110,8 @@ Instance randomInstance(std::mt19937_64& rng, int n, int mode) {
       for (int j = 0; j < n; ++j)
         if (i != j && below(10) < 6) in.edges.insert({i, j});
   in.openRoute = mode != ROUND_TRIP;
-  if (mode == ROUND_TRIP || mode == OPEN_BOTH_FIXED || mode == OPEN_FIXED_OPEN) in.start = below(static_cast<std::uint64_t>(n));
+  if (mode == ROUND_TRIP || mode == OPEN_BOTH_FIXED || mode == OPEN_FIXED_OPEN)
+    in.start = below(static_cast<std::uint64_t>(n));
   if (mode == OPEN_BOTH_FIXED || mode == OPEN_OPEN_FIXED) in.end = below(static_cast<std::uint64_t>(n));
   return in;
 }
@@ -154,10 +156,10 @@ TEST(TspSearchTest, WorkedExamplesOfTheRouteShapes) {
     std::optional<std::int64_t> first, last;
     std::int64_t objective;
   } cases[] = {
-      {{}, 5, 0, 0, 14},                                                     // 0 1 2 3 0
-      {{.startNode = 1, .openRoute = true}, 4, 1, std::nullopt, 9},          // 1 0 3 2, no way back
+      {{}, 5, 0, 0, 14},                                                                 // 0 1 2 3 0
+      {{.startNode = 1, .openRoute = true}, 4, 1, std::nullopt, 9},                      // 1 0 3 2, no way back
       {{.startNode = nullptr, .endNode = 2, .openRoute = true}, 4, std::nullopt, 2, 9},  // 1 0 3 2
-      {{.startNode = 0, .endNode = 2, .openRoute = true}, 4, 0, 2, 13},      // 0 1 3 2
+      {{.startNode = 0, .endNode = 2, .openRoute = true}, 4, 0, 2, 13},                  // 0 1 3 2
       {{.startNode = 3, .endNode = 3, .openRoute = true}, 5, 3, 3, 14},
       {{.startNode = nullptr, .openRoute = true}, 4, std::nullopt, std::nullopt, 9},
   };

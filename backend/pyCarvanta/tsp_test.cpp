@@ -79,7 +79,9 @@ TEST(TspMasterTest, ChecksRunStartEndEdgesMatrixInThisOrder) {
       {"both wrong: the start is named", five, {.startNode = 9, .endNode = 1.5}, e + "Wrong start node 9"},
       {"nodes before edges", five, {.edges = "x", .startNode = 6}, e + "Wrong start node 6"},
       {"edges in node range", five, {.edges = parseJson("[[0, 5]]")}, e + "Wrong edges [0, 5]"},
-      {"edges before matrix", parseJson("[[0, \"M\"], [1, 0]]"), {.edges = "x"},
+      {"edges before matrix",
+       parseJson("[[0, \"M\"], [1, 0]]"),
+       {.edges = "x"},
        e + "Wrong edges. It is not an list or tuple."},
       {"matrix entries", parseJson("[[0, \"M\"], [1, 0]]"), {}, e + "Wrong matrix. Contains more than just numbers."},
       {"matrix not an array", Json("abc"), {}, e + "Wrong matrix. It is not an array."},
@@ -90,8 +92,7 @@ TEST(TspMasterTest, ChecksRunStartEndEdgesMatrixInThisOrder) {
 }
 
 TEST(TspMasterTest, ArcsOutsideTheEdgesCostBigM) {
-  TspMaster model(parseJson("[[0, 5, 7], [5, 0, 3], [7, 3, 0]]"),
-                  {.edges = parseJson("[[0, 1], [1, 2], [2, 0]]")});
+  TspMaster model(parseJson("[[0, 5, 7], [5, 0, 3], [7, 3, 0]]"), {.edges = parseJson("[[0, 1], [1, 2], [2, 0]]")});
   // longest 7, bigM = 7 * (3 + 1)
   EXPECT_EQ(model.distanceMatrix(), (std::vector<std::vector<std::int64_t>>{{0, 5, 28}, {28, 0, 3}, {7, 28, 0}}));
 

@@ -69,9 +69,8 @@ const auto& entry(const List& list, std::int64_t i, const char* what) {
 
 }  // namespace
 
-Vrp::Vrp(const base::Json& distMatrix, const base::Json& demands, const base::Json& capacities,
-         const base::Json& depot, const base::Json& timeMatrix, const base::Json& timeWindows,
-         const base::Json& serviceTimes, Logger* logger)
+Vrp::Vrp(const base::Json& distMatrix, const base::Json& demands, const base::Json& capacities, const base::Json& depot,
+         const base::Json& timeMatrix, const base::Json& timeWindows, const base::Json& serviceTimes, Logger* logger)
     : logger_(logger) {
   time_matrix_ = toMatrix(setIntMatrix(timeMatrix));
   const base::Json& windows = setTimeWindows(timeWindows);
@@ -90,8 +89,7 @@ Vrp::Vrp(const base::Json& distMatrix, const base::Json& demands, const base::Js
              std::to_string(distance_matrix_.size()) + " nodes");
     for (std::size_t i = 0; i < time_windows_->size(); ++i) {
       const auto& w = (*time_windows_)[i];
-      if (w.size() >= 2 && w[1] < w[0])
-        refuse("Time window ends before it starts: " + base::textOf(windows[i]));
+      if (w.size() >= 2 && w[1] < w[0]) refuse("Time window ends before it starts: " + base::textOf(windows[i]));
     }
   }
   isTimeMatrix_ = !time_matrix_.empty();
@@ -119,8 +117,10 @@ void Vrp::setFixedStart(bool fixed) { fixedStart_ = fixed; }
 
 void Vrp::setVehicleFixedCost(const base::Json& cost) {
   std::optional<std::int64_t> value;
-  if (isInteger(cost)) value = intValue(cost);
-  else if (isReal(cost) && std::isfinite(cost.get<double>())) value = truncated(cost.get<double>());
+  if (isInteger(cost))
+    value = intValue(cost);
+  else if (isReal(cost) && std::isfinite(cost.get<double>()))
+    value = truncated(cost.get<double>());
   if (!value) refuse("Wrong vehicle fixed cost " + base::textOf(cost));
   vehicleFixedCost_ = *value;
 }
@@ -157,8 +157,10 @@ void Vrp::setMaxRideTimes(const base::Json& limits) {
       continue;
     }
     std::optional<std::int64_t> value;
-    if (isInteger(limit)) value = intValue(limit);
-    else if (isReal(limit) && std::isfinite(limit.get<double>())) value = truncated(limit.get<double>());
+    if (isInteger(limit))
+      value = intValue(limit);
+    else if (isReal(limit) && std::isfinite(limit.get<double>()))
+      value = truncated(limit.get<double>());
     if (!value) refuse("Wrong max ride times " + base::textOf(limit));
     stored.push_back(value);
   }
@@ -225,8 +227,10 @@ routing::RoutingSearchParameters Vrp::searchParameters() const {
                                            ? routing::FirstSolutionStrategy::PATH_CHEAPEST_ARC
                                            : routing::FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
   parameters.local_search_metaheuristic = routing::LocalSearchMetaheuristic::GUIDED_LOCAL_SEARCH;
-  if (workBudget_) parameters.work_limit = *workBudget_;  // tests: no clock at all
-  else parameters.time_limit.seconds = maxSolvingTime_;
+  if (workBudget_)
+    parameters.work_limit = *workBudget_;  // tests: no clock at all
+  else
+    parameters.time_limit.seconds = maxSolvingTime_;
   return parameters;
 }
 
@@ -292,8 +296,8 @@ void Vrp::buildModel() {
 
 void Vrp::addTimeDimension() {
   if (!isTimeMatrix_) throw CarvException("Specify time matrix before using time windows or max time");
-  const int timeIndex = routing_->RegisterTransitCallback(
-      [this](std::int64_t from, std::int64_t to) { return time_callback(from, to); });
+  const int timeIndex =
+      routing_->RegisterTransitCallback([this](std::int64_t from, std::int64_t to) { return time_callback(from, to); });
   const std::int64_t h = horizon();
   const std::int64_t slackMax = maxWaitingTimeSet_ ? *maxWaitingTimeSet_ : h;
   routing_->AddDimension(timeIndex, slackMax, h, false, "Time");
@@ -392,8 +396,9 @@ void Vrp::getSolutionData() {
   // taking the fixed costs off again would give a wrong number (0 for two huge fixed costs).
   const std::int64_t engineObjective = solution_->ObjectiveValue();
   if (engineObjective == kMaxInt || engineObjective == kMinInt || satMul(vehicleFixedCost_, used) == kMaxInt)
-    throw std::overflow_error("the objective overflows the range of whole numbers - the distances or the "
-                              "vehicleFixedCost are too large");
+    throw std::overflow_error(
+        "the objective overflows the range of whole numbers - the distances or the "
+        "vehicleFixedCost are too large");
   objValue_ = satSub(engineObjective, vehicleFixedCost_ > 0 ? vehicleFixedCost_ * used : 0);
 
   routing::RoutingDimension* time = usesTime() ? &routing_->GetDimensionOrDie("Time") : nullptr;

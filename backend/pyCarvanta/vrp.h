@@ -40,8 +40,8 @@ class Vrp {
 
   // Settings; the last call before solve() wins.
   void setMaxWaitingTime(std::optional<std::int64_t> maxWaitingTime);  // slack of "Time"; null: the horizon
-  void setMaxTime(std::int64_t maxTime);                                // longest route duration
-  void setMaxDist(std::int64_t maxDist);                                // longest route length
+  void setMaxTime(std::int64_t maxTime);                               // longest route duration
+  void setMaxDist(std::int64_t maxDist);                               // longest route length
   void setMaxSolvingTime(std::int64_t seconds);
   void setFixedStart(bool fixed = true);
   void setVehicleFixedCost(const base::Json& cost);    // a number, truncated toward zero

@@ -32,10 +32,14 @@ TEST(VrpBoundsTest, ProvesOnlyWhatNoRouteCanDo) {
     bool infeasible;
   } cases[] = {
       {"nothing to prove", [](VrpBoundsInput&) {}, false},
-      {"a demand above every capacity", [](VrpBoundsInput& in) { in.demand = [](int n) { return n == 2 ? 6 : 0; }; }, true},
-      {"a demand that fits the largest vehicle", [](VrpBoundsInput& in) { in.demand = [](int n) { return n == 2 ? 5 : 0; }; }, false},
-      {"a delivery larger than every capacity", [](VrpBoundsInput& in) { in.demand = [](int n) { return n == 2 ? -6 : 0; }; }, true},
-      {"the depot's own demand is not judged", [](VrpBoundsInput& in) { in.demand = [](int n) { return n == 0 ? 9 : 0; }; }, false},
+      {"a demand above every capacity", [](VrpBoundsInput& in) { in.demand = [](int n) { return n == 2 ? 6 : 0; }; },
+       true},
+      {"a demand that fits the largest vehicle",
+       [](VrpBoundsInput& in) { in.demand = [](int n) { return n == 2 ? 5 : 0; }; }, false},
+      {"a delivery larger than every capacity",
+       [](VrpBoundsInput& in) { in.demand = [](int n) { return n == 2 ? -6 : 0; }; }, true},
+      {"the depot's own demand is not judged",
+       [](VrpBoundsInput& in) { in.demand = [](int n) { return n == 0 ? 9 : 0; }; }, false},
       {"no vehicles: left to the search", [](VrpBoundsInput& in) { in.capacities.clear(); }, false},
       {"round trip longer than a route may be",
        [](VrpBoundsInput& in) {

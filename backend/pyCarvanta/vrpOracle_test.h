@@ -31,7 +31,8 @@ struct Instance {
 
   int nodes() const { return static_cast<int>(dist.size()); }
   bool usesTime() const {
-    return timeWindows || maxTime || std::any_of(rides.begin(), rides.end(), [](const auto& r) { return r.has_value(); });
+    return timeWindows || maxTime ||
+           std::any_of(rides.begin(), rides.end(), [](const auto& r) { return r.has_value(); });
   }
   std::int64_t serviceAt(int a, int b) const {
     std::int64_t s = handling ? (*handling)[a] : 0;
@@ -121,8 +122,10 @@ inline std::optional<Row> check(const Instance& in, int vehicle, const std::vect
     if (in.timeWindows) {
       const int node = route[k];
       const Row* w = nullptr;
-      if (k == 0 || k == m - 1) w = &(*in.windows)[in.depot];
-      else if (static_cast<std::size_t>(node) < in.windows->size()) w = &(*in.windows)[node];
+      if (k == 0 || k == m - 1)
+        w = &(*in.windows)[in.depot];
+      else if (static_cast<std::size_t>(node) < in.windows->size())
+        w = &(*in.windows)[node];
       if (w) {
         lo = std::max(lo, (*w)[0]);
         hi = std::min(hi, std::min((*w)[1], h));
@@ -205,7 +208,8 @@ inline std::optional<std::int64_t> optimum(const Instance& in) {
   const std::int64_t none = std::numeric_limits<std::int64_t>::max();
   const std::size_t subsets = std::size_t{1} << c;
   // best[v][mask]: the cheapest route of vehicle v through exactly the customers of mask.
-  std::vector<std::vector<std::int64_t>> best(static_cast<std::size_t>(vehicles), std::vector<std::int64_t>(subsets, none));
+  std::vector<std::vector<std::int64_t>> best(static_cast<std::size_t>(vehicles),
+                                              std::vector<std::int64_t>(subsets, none));
   for (int v = 0; v < vehicles; ++v) {
     std::vector<int> seq;
     std::vector<bool> used(static_cast<std::size_t>(c), false);

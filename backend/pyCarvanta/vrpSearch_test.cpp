@@ -54,7 +54,8 @@ Instance randomInstance(Random& r) {
   for (int i = 0; i < n; ++i)
     if (i != in.depot) customers.push_back(i);
   if (customers.size() >= 2 && r.chance(40)) {
-    std::shuffle(customers.begin(), customers.end(), std::mt19937_64(static_cast<std::uint64_t>(r.between(0, 1 << 30))));
+    std::shuffle(customers.begin(), customers.end(),
+                 std::mt19937_64(static_cast<std::uint64_t>(r.between(0, 1 << 30))));
     const std::size_t pairs = customers.size() >= 4 && r.chance(50) ? 2 : 1;
     for (std::size_t k = 0; k < pairs; ++k) {
       const int p = customers[2 * k], d = customers[2 * k + 1];
@@ -81,8 +82,10 @@ Instance randomInstance(Random& r) {
     if (in.timeWindows) {
       in.windows = oracle::Matrix();
       for (int i = 0; i < n; ++i) {
-        if (i == in.depot) in.windows->push_back({r.between(0, 10), r.chance(50) ? 100000000 : r.between(120, 250)});
-        else if (r.chance(20)) in.windows->push_back({0, 100000000});
+        if (i == in.depot)
+          in.windows->push_back({r.between(0, 10), r.chance(50) ? 100000000 : r.between(120, 250)});
+        else if (r.chance(20))
+          in.windows->push_back({0, 100000000});
         else {
           const std::int64_t open = r.between(0, 80);
           in.windows->push_back({open, open + r.between(10, 90)});
@@ -109,8 +112,8 @@ Json json(const oracle::Matrix& m) {
 
 // The instance as text, for the message of a failed comparison.
 std::string describe(const Instance& in) {
-  Json d = {{"dist", json(in.dist)}, {"time", json(in.time)}, {"demands", in.demands},
-            {"capacities", in.capacities}, {"service", in.service}, {"depot", in.depot},
+  Json d = {{"dist", json(in.dist)},         {"time", json(in.time)},       {"demands", in.demands},
+            {"capacities", in.capacities},   {"service", in.service},       {"depot", in.depot},
             {"timeWindows", in.timeWindows}, {"fixedStart", in.fixedStart}, {"fixedCost", in.fixedCost}};
   if (in.windows) d["windows"] = json(*in.windows);
   if (in.handling) d["handling"] = *in.handling;

@@ -48,7 +48,8 @@ TEST(VrpTest, ConstructorChecksEachInputInItsOrder) {
     std::optional<std::string> message;
   } cases[] = {
       {"valid", [](Inputs&) {}, std::nullopt},
-      {"windows not a list", [](Inputs& in) { in.windows = 5; }, kErr + "Wrong time windows. It is not an list or tuple."},
+      {"windows not a list", [](Inputs& in) { in.windows = 5; },
+       kErr + "Wrong time windows. It is not an list or tuple."},
       {"window with a real", [](Inputs& in) { in.windows = parseJson("[[0, 100], [5, 7.5]]"); },
        kErr + "Wrong time windows [5, 7.5]"},
       {"window not a list", [](Inputs& in) { in.windows = parseJson("[[0, 100], 7]"); }, kErr + "Wrong time windows 7"},
@@ -67,7 +68,8 @@ TEST(VrpTest, ConstructorChecksEachInputInItsOrder) {
        },
        kErr + "Wrong matrix. Contains more than just integers."},
       {"stop times not a list", [](Inputs& in) { in.service = 5; }, kErr + "Wrong vector. It is not an array."},
-      {"distance row not a list", [](Inputs& in) { in.dist = parseJson("[[0], 1]"); }, kErr + "Wrong matrix. It is not an array."},
+      {"distance row not a list", [](Inputs& in) { in.dist = parseJson("[[0], 1]"); },
+       kErr + "Wrong matrix. It is not an array."},
       {"demand real", [](Inputs& in) { in.demands = parseJson("[0, 2.0, 1]"); },
        kErr + "Wrong vector. Contains more than just integers."},
       {"capacities null", [](Inputs& in) { in.capacities = nullptr; }, kErr + "Wrong vector. It is not an array."},
@@ -383,7 +385,8 @@ TEST(VrpTest, ReadOutOfRoutesLoadsDistancesAndTimes) {
   ASSERT_EQ(route.size(), 4u);
   const bool forward = route[1] == 1;  // 0 1 2 0 or 0 2 1 0
   EXPECT_EQ(route, forward ? (std::vector<std::int64_t>{0, 1, 2, 0}) : (std::vector<std::int64_t>{0, 2, 1, 0}));
-  EXPECT_EQ(model.getRouteLoads()[used], forward ? (std::vector<std::int64_t>{7, 1, 2, 7}) : (std::vector<std::int64_t>{7, 2, 1, 7}));
+  EXPECT_EQ(model.getRouteLoads()[used],
+            forward ? (std::vector<std::int64_t>{7, 1, 2, 7}) : (std::vector<std::int64_t>{7, 2, 1, 7}));
   EXPECT_EQ(model.getRouteDistances()[used],
             forward ? (std::vector<std::int64_t>{0, 4, 6, 15}) : (std::vector<std::int64_t>{0, 9, 11, 15}));
   const auto* times = model.getRouteTimes();
@@ -392,10 +395,10 @@ TEST(VrpTest, ReadOutOfRoutesLoadsDistancesAndTimes) {
   // 1 to the first node, then 3 of service and 1 of travel per leg; the route
   // ends as early as possible, at 9, which leaves no later start than 0.
   EXPECT_EQ((*times)[used], (std::vector<std::int64_t>{0, 1, 5, 9}));
-  EXPECT_EQ(logger.lines, (std::vector<std::string>{"info|pyCarvanta.vrp|VRP has been started ",
-                                                    "info|pyCarvanta.vrp| ... solution has been found ",
-                                                    "info|pyCarvanta.vrp| ... Writing results ",
-                                                    "info|pyCarvanta.vrp|VRP has been finished "}));
+  EXPECT_EQ(logger.lines,
+            (std::vector<std::string>{
+                "info|pyCarvanta.vrp|VRP has been started ", "info|pyCarvanta.vrp| ... solution has been found ",
+                "info|pyCarvanta.vrp| ... Writing results ", "info|pyCarvanta.vrp|VRP has been finished "}));
 }
 
 TEST(VrpTest, ImpossibleInstancesAnswerNoSolutionAtOnce) {
@@ -408,7 +411,8 @@ TEST(VrpTest, ImpossibleInstancesAnswerNoSolutionAtOnce) {
       {"a demand above every capacity", parseJson("[0, 1, 6]"), parseJson("[5, 4]"), Json::array(), nullptr},
       {"a node unreachable in its window", parseJson("[0, 1, 1]"), parseJson("[5]"), times,
        parseJson("[[0, 1000], [0, 10], [0, 1000]]")},
-      {"no way back in time", parseJson("[0, 1, 1]"), parseJson("[5]"), times, parseJson("[[0, 90], [0, 100], [0, 120]]")},
+      {"no way back in time", parseJson("[0, 1, 1]"), parseJson("[5]"), times,
+       parseJson("[[0, 90], [0, 100], [0, 120]]")},
       {"window opens after the horizon", parseJson("[0, 1, 1]"), parseJson("[5]"), times,
        parseJson("[[0, 100000000], [100000001, 100000005], [0, 100000000]]")},
   };

@@ -22,8 +22,8 @@ class Wlp : public detail::AssignmentModel {
  public:
   // Checks maxSolvingTime, mipGap, fixedCosts, the matrix, supplies and demands
   // in this order (CarvException); the lengths are the caller's to ensure.
-  Wlp(const base::Json& varCosts, const base::Json& fixedCosts, const base::Json& supplies,
-      const base::Json& demands, bool isCap, const WlpOptions& options = {});
+  Wlp(const base::Json& varCosts, const base::Json& fixedCosts, const base::Json& supplies, const base::Json& demands,
+      bool isCap, const WlpOptions& options = {});
 
  private:
   std::vector<pyModra::ModraParameterPtr> makeParameters() override;

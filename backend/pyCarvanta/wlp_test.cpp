@@ -45,14 +45,12 @@ TEST_P(WlpOracle, MatchesBruteForce) {
   EXPECT_TRUE(env.leftNothing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeded, WlpOracle,
-                         ::testing::Values(Case{"exact", 31, 10, 12, false, true},
-                                           Case{"exactSplit", 32, 12, 15, false, false},
-                                           Case{"exactCapSingle", 33, 6, 7, true, true},
-                                           Case{"exactCapSplit", 34, 7, 15, true, false},
-                                           Case{"heuristic", 35, 12, 60, false, true},
-                                           Case{"heuristicCapSplit", 36, 7, 60, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Seeded, WlpOracle,
+    ::testing::Values(Case{"exact", 31, 10, 12, false, true}, Case{"exactSplit", 32, 12, 15, false, false},
+                      Case{"exactCapSingle", 33, 6, 7, true, true}, Case{"exactCapSplit", 34, 7, 15, true, false},
+                      Case{"heuristic", 35, 12, 60, false, true}, Case{"heuristicCapSplit", 36, 7, 60, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pyCarvanta

@@ -75,9 +75,7 @@ Modra::~Modra() {
     switch (runMode_) {
       case MODRA_LOCAL:
       case MODRA_REMOTE_SOLVE:
-      case MODRA_REMOTE_RETRIEVE:
-        cleanUp();
-        break;
+      case MODRA_REMOTE_RETRIEVE: cleanUp(); break;
       default:
         // The session's own processes and private folders go, but a remote job
         // stays on its server: a dump of this session may take it over.
@@ -117,9 +115,7 @@ const ModraSolutions& Modra::solutionInfo(const char* msg) const {
 }
 
 std::int64_t Modra::nrOfVariables() const { return solutionInfo("The model isn't generated yet.").nrOfVariables(); }
-std::int64_t Modra::nrOfConstraints() const {
-  return solutionInfo("The model isn't generated yet.").nrOfConstraints();
-}
+std::int64_t Modra::nrOfConstraints() const { return solutionInfo("The model isn't generated yet.").nrOfConstraints(); }
 std::string Modra::objectiveName() const { return solutionInfo(kNoSolution).objectiveName(); }
 std::string Modra::objectiveSense() const { return solutionInfo(kNoSolution).objectiveSense(); }
 std::int64_t Modra::nrOfSolutions() const { return solutionInfo(kNoSolution).nrOfSolutions(); }
@@ -143,9 +139,7 @@ std::string Modra::modraStatusText() const {
   return MODRA_STATUS_TXT.at(modraStatus());
 }
 
-int Modra::solverStatus() const {
-  return solutions_ && solutions_->nrOfSolutions() > 0 ? SOLVER_OK : SOLVER_FAILED;
-}
+int Modra::solverStatus() const { return solutions_ && solutions_->nrOfSolutions() > 0 ? SOLVER_OK : SOLVER_FAILED; }
 
 std::string Modra::solverStatusText() const { return solverStatus() == SOLVER_OK ? "SOLVER_OK" : "SOLVER_FAILED"; }
 
@@ -207,7 +201,8 @@ void Modra::setOptionsList(OptionList optionList) {
 }
 
 void Modra::delOption(int pos) {
-  const auto it = std::find_if(optionsList_.begin(), optionsList_.end(), [pos](const auto& e) { return e.first == pos; });
+  const auto it =
+      std::find_if(optionsList_.begin(), optionsList_.end(), [pos](const auto& e) { return e.first == pos; });
   if (it == optionsList_.end()) throw ModraException(std::to_string(pos) + " is not a valid MODRA option ");
   optionsList_.erase(it);
 }
@@ -416,16 +411,64 @@ void Modra::cleanUpLocal() {
 // --- solution elements ------------------------------------------------------------
 
 const std::vector<std::string_view>& Modra::reservedNames() {
-  static const std::vector<std::string_view> names = {
-      "dump", "load", "modelName", "problem", "refreshTime", "modraMessages", "solutionPool", "solution",
-      "nrOfVariables", "nrOfConstraints", "objectiveName", "objectiveSense", "nrOfSolutions", "solver",
-      "solverMessage", "varDisplayOptions", "conDisplayOptions", "modraStatus", "modraStatusText", "solverStatus",
-      "solverStatusText", "jobId", "isDebug", "setDataFile", "setXlsDataFile", "setRunMode", "setOutput",
-      "setRefreshTime", "setSet", "setSets", "setParameter", "setParameters", "setOption", "setOptionsList",
-      "delOption", "delOptions", "setMaxServerQueuingTime", "maxServerQueuingTime", "setMaxServerTries",
-      "maxServerTries", "debug", "getVarByName", "getConByName", "varByName", "conByName", "solve", "run",
-      "connect", "disconnect", "send", "knock", "retrieve", "cancel", "saveSolution", "saveSolutionAscii",
-      "saveSolutionCsv", "solutionReport", "saveModraMessageFile"};
+  static const std::vector<std::string_view> names = {"dump",
+                                                      "load",
+                                                      "modelName",
+                                                      "problem",
+                                                      "refreshTime",
+                                                      "modraMessages",
+                                                      "solutionPool",
+                                                      "solution",
+                                                      "nrOfVariables",
+                                                      "nrOfConstraints",
+                                                      "objectiveName",
+                                                      "objectiveSense",
+                                                      "nrOfSolutions",
+                                                      "solver",
+                                                      "solverMessage",
+                                                      "varDisplayOptions",
+                                                      "conDisplayOptions",
+                                                      "modraStatus",
+                                                      "modraStatusText",
+                                                      "solverStatus",
+                                                      "solverStatusText",
+                                                      "jobId",
+                                                      "isDebug",
+                                                      "setDataFile",
+                                                      "setXlsDataFile",
+                                                      "setRunMode",
+                                                      "setOutput",
+                                                      "setRefreshTime",
+                                                      "setSet",
+                                                      "setSets",
+                                                      "setParameter",
+                                                      "setParameters",
+                                                      "setOption",
+                                                      "setOptionsList",
+                                                      "delOption",
+                                                      "delOptions",
+                                                      "setMaxServerQueuingTime",
+                                                      "maxServerQueuingTime",
+                                                      "setMaxServerTries",
+                                                      "maxServerTries",
+                                                      "debug",
+                                                      "getVarByName",
+                                                      "getConByName",
+                                                      "varByName",
+                                                      "conByName",
+                                                      "solve",
+                                                      "run",
+                                                      "connect",
+                                                      "disconnect",
+                                                      "send",
+                                                      "knock",
+                                                      "retrieve",
+                                                      "cancel",
+                                                      "saveSolution",
+                                                      "saveSolutionAscii",
+                                                      "saveSolutionCsv",
+                                                      "solutionReport",
+                                                      "saveModraMessageFile"};
   return names;
 }
 

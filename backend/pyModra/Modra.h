@@ -49,8 +49,8 @@ inline constexpr std::string_view VERSION = "3.1.0";
 
 // An entry of the model attributes: a scalar element, the family of an indexed
 // element, or a set or parameter given to the session.
-using ModelAttr = std::variant<std::shared_ptr<ModraSolElement>, std::shared_ptr<ElementFamily>, ModraSetPtr,
-                               ModraParameterPtr>;
+using ModelAttr =
+    std::variant<std::shared_ptr<ModraSolElement>, std::shared_ptr<ElementFamily>, ModraSetPtr, ModraParameterPtr>;
 // What getVarByName and getConByName give: the element of a plain name, or all
 // elements of an indexed name in the order of the solution.
 using ElementOrList = std::variant<std::shared_ptr<ModraSolElement>, ElementList>;

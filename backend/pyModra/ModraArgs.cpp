@@ -65,11 +65,8 @@ void ModraArgs::setRunMode(int mode) {
     case MODRA_REMOTE_KNOCK:
     case MODRA_REMOTE_RETRIEVE:
     case MODRA_REMOTE_CANCEL:
-    case PYMODRA:
-      runMode_ = mode;
-      return;
-    default:
-      throw ModraException("Wrong running mode ");
+    case PYMODRA: runMode_ = mode; return;
+    default: throw ModraException("Wrong running mode ");
   }
 }
 

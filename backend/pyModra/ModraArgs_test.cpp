@@ -49,22 +49,39 @@ class OptionFile : public ::testing::Test {
     testing::writeFile(path, text);
     ModraArgs args(path);
     const std::string result = refusal([&] { args.parseOptFile(); });
-    if (failure) *failure = result;
-    else EXPECT_EQ(result, "(accepted)");
+    if (failure)
+      *failure = result;
+    else
+      EXPECT_EQ(result, "(accepted)");
     return args;
   }
 };
 
 TEST_F(OptionFile, AppliesTheLinesInFileOrder) {
-  ModraArgs a = parse({"# comment", "", "   ", line("I", "/m/tpp.modra"), empty("DATA"), line("data", ":"),
-                       line("INCLUDE", "inc/x.inc"), line("DATA", "other.mdat"), line("XLSDATA", ":"),
-                       line("SOLVER", "cbc"), line("MAXTRIES", "3"), line("maxtime", " 7"), empty("MMSG"),
-                       empty("SOLUTION"), line("SOLUTIONASCII", "a.sol"), empty("SOLUTIONCSV"), empty("M"),
-                       empty("SILENT"), empty("DISPLAY"), empty("UNKNOWN"), "  " + line("URL", "http://h/RPC2") + "  "});
+  ModraArgs a = parse({"# comment",
+                       "",
+                       "   ",
+                       line("I", "/m/tpp.modra"),
+                       empty("DATA"),
+                       line("data", ":"),
+                       line("INCLUDE", "inc/x.inc"),
+                       line("DATA", "other.mdat"),
+                       line("XLSDATA", ":"),
+                       line("SOLVER", "cbc"),
+                       line("MAXTRIES", "3"),
+                       line("maxtime", " 7"),
+                       empty("MMSG"),
+                       empty("SOLUTION"),
+                       line("SOLUTIONASCII", "a.sol"),
+                       empty("SOLUTIONCSV"),
+                       empty("M"),
+                       empty("SILENT"),
+                       empty("DISPLAY"),
+                       empty("UNKNOWN"),
+                       "  " + line("URL", "http://h/RPC2") + "  "});
   EXPECT_EQ(a.modraFile(), "/m/tpp.modra");
   EXPECT_EQ(a.baseName(), "/m/tpp");
-  EXPECT_EQ(a.externalFiles(),
-            (std::vector<std::string>{"/m/tpp.mdat", "/m/tpp.mdat", "inc/x.inc", "other.mdat"}));
+  EXPECT_EQ(a.externalFiles(), (std::vector<std::string>{"/m/tpp.mdat", "/m/tpp.mdat", "inc/x.inc", "other.mdat"}));
   EXPECT_EQ(a.xlsDataFile(), "/m/tpp.xdat");
   EXPECT_EQ(a.solver(), "cbc");
   EXPECT_EQ(a.maxTries(), 3);
@@ -90,7 +107,8 @@ TEST_F(OptionFile, CasesOfTheLayout) {
       {{empty("KNOCK"), empty("RETRIEVE")}, [](const ModraArgs& a) { EXPECT_EQ(a.runMode(), MODRA_REMOTE_RETRIEVE); }},
       {{empty("CANCEL")}, [](const ModraArgs& a) { EXPECT_EQ(a.runMode(), MODRA_REMOTE_CANCEL); }},
       {{empty("SOLUTION")}, [](const ModraArgs& a) { EXPECT_EQ(a.solFile(), ".msol"); }},
-      {{empty("I"), empty("DATA")}, [](const ModraArgs& a) {
+      {{empty("I"), empty("DATA")},
+       [](const ModraArgs& a) {
          EXPECT_EQ(a.modraFile(), "");
          EXPECT_EQ(a.externalFiles(), std::vector<std::string>{".mdat"});
        }},
@@ -99,7 +117,8 @@ TEST_F(OptionFile, CasesOfTheLayout) {
       {{"I;x;;;;;;;;1;\"m.modra\";extra;fields"}, [](const ModraArgs& a) { EXPECT_EQ(a.modraFile(), "m.modra"); }},
       {{"SOLVER;a;b;c;d;e;f;g;h;1;'cbc'"}, [](const ModraArgs& a) { EXPECT_EQ(a.solver(), "cbc"); }},
       {{"MMSG;;;;;;;;;1;"}, [](const ModraArgs& a) { EXPECT_EQ(a.msgFile(), ".mmsg"); }},  // field 11 empty
-      {{line("I", "a/b.c/model"), empty("MMSG")}, [](const ModraArgs& a) { EXPECT_EQ(a.msgFile(), "a/b.c/model.mmsg"); }},
+      {{line("I", "a/b.c/model"), empty("MMSG")},
+       [](const ModraArgs& a) { EXPECT_EQ(a.msgFile(), "a/b.c/model.mmsg"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());
@@ -115,14 +134,13 @@ TEST_F(OptionFile, FailuresAreWrappedAndKeepWhatEarlierLinesSet) {
   ModraArgs two = parse({line("XLSDATA", "a.xdat"), line("XLSDATA", "b.xdat")}, &failure);
   EXPECT_EQ(failure, wrap + "ERROR: Only one ModraXlsData file per Modra model is allowed");
   EXPECT_EQ(two.xlsDataFile(), "b.xdat");
-  for (const std::string& bad : {empty("MAXTRIES"), line("MAXTIME", "12s"), std::string("I;x;;;;;;;1"),
-                                 std::string("I;x;;;;;;;;1")}) {
+  for (const std::string& bad :
+       {empty("MAXTRIES"), line("MAXTIME", "12s"), std::string("I;x;;;;;;;1"), std::string("I;x;;;;;;;;1")}) {
     ModraArgs a = parse({line("SOLVER", "cbc"), bad}, &failure);
     EXPECT_EQ(failure.rfind("ERROR: " + wrap, 0), 0u) << bad << " -> " << failure;
     EXPECT_EQ(a.solver(), "cbc");  // no rollback
   }
-  EXPECT_EQ(refusal([] { ModraArgs().parseOptFile(); }),
-            "ERROR: Cannot parse option file, because it is not defined");
+  EXPECT_EQ(refusal([] { ModraArgs().parseOptFile(); }), "ERROR: Cannot parse option file, because it is not defined");
   EXPECT_EQ(refusal([] { ModraArgs("").parseOptFile(); }),
             "ERROR: Cannot parse option file, because it is not defined");
   failure = refusal([&] { ModraArgs((dir / "missing.optmodra").string()).parseOptFile(); });

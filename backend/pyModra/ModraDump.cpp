@@ -188,17 +188,43 @@ void Modra::dump(const std::optional<std::string>& name) {
     Json options = Json::array();
     for (const auto& [pos, option] : optionsList_) options.push_back(Json::array({pos, option}));
     const Json status = status_ ? Json{{"text", status_->text()}} : Json(nullptr);
-    const Json solutions = solutions_ ? Json{{"solFile", optionalText(solutions_->solFile())},
-                                             {"content", solutions_->solFileContent()}}
-                                      : Json(nullptr);
+    const Json solutions =
+        solutions_ ? Json{{"solFile", optionalText(solutions_->solFile())}, {"content", solutions_->solFileContent()}}
+                   : Json(nullptr);
     // Value 27, the handle of a running program, is never stored.
-    const Json values = Json::array({compatibility_, baseName_, sets, params, options, status, isXlsData_, xlsDataFile_,
-                                     solutions, solutionString_, remoteMode_, remoteStatus_, remoteStatusMessage_,
-                                     jobId_, instStr_, solver_, modraUrl_, modraGridSchedulerUrl_, serverMode_,
-                                     runMode_, modraServerRunning_, maxModraServerTries_, maxModraServerQueuingTime_,
-                                     optionalText(modraDataFile_), optionalText(modraMsgFile_),
-                                     optionalText(modraSolFile_), nullptr, refreshTime_, printOutput_, isCleaned_,
-                                     debug_, modraFile_, outputLeadString_});
+    const Json values = Json::array({compatibility_,
+                                     baseName_,
+                                     sets,
+                                     params,
+                                     options,
+                                     status,
+                                     isXlsData_,
+                                     xlsDataFile_,
+                                     solutions,
+                                     solutionString_,
+                                     remoteMode_,
+                                     remoteStatus_,
+                                     remoteStatusMessage_,
+                                     jobId_,
+                                     instStr_,
+                                     solver_,
+                                     modraUrl_,
+                                     modraGridSchedulerUrl_,
+                                     serverMode_,
+                                     runMode_,
+                                     modraServerRunning_,
+                                     maxModraServerTries_,
+                                     maxModraServerQueuingTime_,
+                                     optionalText(modraDataFile_),
+                                     optionalText(modraMsgFile_),
+                                     optionalText(modraSolFile_),
+                                     nullptr,
+                                     refreshTime_,
+                                     printOutput_,
+                                     isCleaned_,
+                                     debug_,
+                                     modraFile_,
+                                     outputLeadString_});
     const Json document{{"format", kFormat}, {"version", kVersion}, {"values", values}};
     base::writeFileAtomic(target, document.dump(1) + "\n");
   } catch (const std::exception& e) {

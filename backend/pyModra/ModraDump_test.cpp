@@ -89,8 +89,8 @@ TEST_F(Dump, AnotherSessionTakesOverTheRemoteJob) {
   // The taken-over job goes on: its solution is retrieved.
   second.retrieve();
   EXPECT_DOUBLE_EQ(second.solution()->value(), 42);
-  EXPECT_EQ(server.methods(), (Strings{"getJobId", "knock", "send", "knock", "getModraMessages", "getSolutions",
-                                       "removeProblem"}));
+  EXPECT_EQ(server.methods(),
+            (Strings{"getJobId", "knock", "send", "knock", "getModraMessages", "getSolutions", "removeProblem"}));
 
   // The results come back too, and a second load of the same name fails.
   const std::string named = (dir / "after.dump").string();
@@ -120,12 +120,9 @@ TEST_F(Dump, ABadDumpFileChangesNothing) {
   const struct {
     const char* name;
     std::string content;
-  } cases[] = {{"truncated", text.substr(0, text.size() / 2)},
-               {"empty", ""},
-               {"wrong version", wrongVersion.dump()},
-               {"32 values", shortList.dump()},
-               {"status as text", wrongKind.dump()},
-               {"empty set", badSet.dump()}};
+  } cases[] = {{"truncated", text.substr(0, text.size() / 2)}, {"empty", ""},
+               {"wrong version", wrongVersion.dump()},         {"32 values", shortList.dump()},
+               {"status as text", wrongKind.dump()},           {"empty set", badSet.dump()}};
   for (const auto& c : cases) {
     const std::string path = (dir / "bad.dump").string();
     testing::writeFile(path, c.content);
@@ -147,8 +144,9 @@ TEST_F(Dump, ABadDumpFileChangesNothing) {
   EXPECT_FALSE(fresh.remoteMode());
   EXPECT_EQ(fresh.modraUrl(), "");
 
-  EXPECT_EQ(refusal([&] { first->dump((dir / "no" / "such" / "x.dump").string()); })
-                .rfind("ERROR: Internal error, cannot write dump: ", 0),
+  EXPECT_EQ(refusal([&] {
+              first->dump((dir / "no" / "such" / "x.dump").string());
+            }).rfind("ERROR: Internal error, cannot write dump: ", 0),
             0u);
 }
 

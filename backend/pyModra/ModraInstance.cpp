@@ -80,7 +80,8 @@ void writeInto(const std::string& target, const std::string& text) {
 
 }  // namespace
 
-std::string ModraInstance::modraInstanceStr(const std::string& modraFileName, std::shared_ptr<const ModraArgs> modraArgs,
+std::string ModraInstance::modraInstanceStr(const std::string& modraFileName,
+                                            std::shared_ptr<const ModraArgs> modraArgs,
                                             std::vector<std::string>& optList, const std::string& dataString,
                                             const std::string& jobId) {
   args_ = std::move(modraArgs);
@@ -175,7 +176,8 @@ void ModraInstance::writeModraInstance(const std::string& folder, const std::str
 
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed =
-      doc.load_buffer(instStr.data(), instStr.size(), pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+      doc.load_buffer(instStr.data(), instStr.size(), pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata,
+                      pugi::encoding_utf8);
   if (!parsed) throw ModraException(std::string("The instance is no XML text: ") + parsed.description());
   for (pugi::xml_node node : doc.children()) {
     // A DOCTYPE could declare entities; an instance never needs one.
@@ -210,13 +212,14 @@ void ModraInstance::writeModraInstance(const std::string& folder, const std::str
         const std::string name = lastComponent(file.attribute("name").value());
         if (!isSafeName(job)) throw ModraException("The instance names no usable job id <" + jobId_ + ">");
         if (!isSafeName(name)) {
-          throw ModraException(std::string("The instance names no usable file name <") + file.attribute("name").value() +
-                               ">");
+          throw ModraException(std::string("The instance names no usable file name <") +
+                               file.attribute("name").value() + ">");
         }
         const std::string jobFolder = (std::filesystem::path(folder) / job).string();
         struct stat js {};
         if (::lstat(jobFolder.c_str(), &js) != 0 || !S_ISDIR(js.st_mode)) {
-          throw ModraException("IO error for file " + jobFolder + ": the job folder is missing or no folder of its own");
+          throw ModraException("IO error for file " + jobFolder +
+                               ": the job folder is missing or no folder of its own");
         }
         writeInto((std::filesystem::path(jobFolder) / name).string(), fileText(file));
       }

@@ -72,10 +72,12 @@ TEST_F(Instance, WritesTheLinesOfTheFormat) {
             "<preComp>no</preComp>\n</general>\n<options>\n<opt>-solver highs</opt>\n"
             "<opt>-i-opt tpp.optmodra</opt>\n<opt>-i-pre tpp.premodra</opt>\n<opt>-i-extern tpp.extdata</opt>\n"
             "<opt>-basename tpp</opt>\n</options>\n<problemFiles>\n"
-            "<file name=\"tpp.optmodra\">\n" + opt + "\n</file>\n"
-            "<file name=\"tpp.premodra\">\nprecompiled &amp; model\n</file>\n"
-            "<file name=\"tpp.extdata\">\nexternal\ndata\n\n</file>\n"
-            "</problemFiles>\n</ModraInstance>\n");
+            "<file name=\"tpp.optmodra\">\n" +
+                opt +
+                "\n</file>\n"
+                "<file name=\"tpp.premodra\">\nprecompiled &amp; model\n</file>\n"
+                "<file name=\"tpp.extdata\">\nexternal\ndata\n\n</file>\n"
+                "</problemFiles>\n</ModraInstance>\n");
 }
 
 TEST_F(Instance, AddsTheOptionsThatPointAtTheEmbeddedFiles) {
@@ -93,16 +95,22 @@ TEST_F(Instance, AddsTheOptionsThatPointAtTheEmbeddedFiles) {
   } cases[] = {
       {"/m/tpp.modra", {}, "", with({"-basename tpp"})},
       {"tpp.modra", {}, "", with({})},
-      {"/m/tpp.modra", {line("DATA", "data/d.mdat")}, "",
+      {"/m/tpp.modra",
+       {line("DATA", "data/d.mdat")},
+       "",
        with({"-filealias /m/data/d.mdat=d.mdat", "-filealias data/d.mdat=d.mdat", "-basename tpp"})},
-      {"tpp.modra", {line("DATA", "data/d.mdat")}, "",
+      {"tpp.modra",
+       {line("DATA", "data/d.mdat")},
+       "",
        with({"-filealias data/d.mdat=d.mdat", "-filealias data/d.mdat=d.mdat"})},
       {"tpp.modra", {line("DATA", "d.mdat")}, "", with({"-filealias d.mdat=d.mdat"})},
       {"tpp.modra", {line("DATA", "x.mdat:")}, "", with({"-filealias x.mdat=x.mdat"})},
       {"tpp.modra", {line("DATA", "tpp.mdat")}, "set I := 1;", with({})},
       {"tpp.modra", {line("XLSDATA", "data.xdat")}, "", with({"-filealias data.xdat=tpp.mdat"})},
       {"/m/tpp.modra", {line("XLSDATA", "data.xdat")}, "", with({"-filealias /m/data.xdat=tpp.mdat", "-basename tpp"})},
-      {"/abs/tpp.modra", {line("I", "/abs/tpp.modra"), line("DATA", ":")}, "d",
+      {"/abs/tpp.modra",
+       {line("I", "/abs/tpp.modra"), line("DATA", ":")},
+       "d",
        with({"-filealias /abs/tpp.mdat=tpp.mdat", "-basename tpp"})},
   };
   for (const auto& c : cases) {
@@ -114,8 +122,8 @@ TEST_F(Instance, AddsTheOptionsThatPointAtTheEmbeddedFiles) {
 TEST_F(Instance, EmbedsTheDataTextOrTheDataFile) {
   ModraInstance withData;
   Strings options;
-  const std::string text = withData.modraInstanceStr("tpp.modra", args({line("DATA", "tpp.mdat"), line("DATA", "data/d.mdat")}),
-                                                     options, "set I := a<b;", "j");
+  const std::string text = withData.modraInstanceStr(
+      "tpp.modra", args({line("DATA", "tpp.mdat"), line("DATA", "data/d.mdat")}), options, "set I := a<b;", "j");
   EXPECT_NE(text.find("<file name=\"tpp.mdat\">\nset I := a&lt;b;\n</file>"), std::string::npos) << text;
   EXPECT_NE(text.find("<file name=\"d.mdat\">\ndata of d\n</file>"), std::string::npos);
   ModraInstance fromFile;
@@ -125,8 +133,9 @@ TEST_F(Instance, EmbedsTheDataTextOrTheDataFile) {
             std::string::npos);
   ModraInstance missing;
   options.clear();
-  EXPECT_EQ(refusal([&] { missing.modraInstanceStr("tpp.modra", args({line("DATA", "none.mdat")}), options, "", "j"); }),
-            "ERROR: IO error for file <none.mdat> : No such file or directory");
+  EXPECT_EQ(
+      refusal([&] { missing.modraInstanceStr("tpp.modra", args({line("DATA", "none.mdat")}), options, "", "j"); }),
+      "ERROR: IO error for file <none.mdat> : No such file or directory");
 }
 
 class Reader : public ::testing::Test {
@@ -136,8 +145,8 @@ class Reader : public ::testing::Test {
   void SetUp() override { fs::create_directories(jobs / "job-7"); }
 
   static std::string instance(const std::string& general, const std::string& files, const std::string& options = "") {
-    return "<?xml version=\"1.0\"?>\n<ModraInstance version=\"2.0\">\n<general>\n" + general + "</general>\n" + options +
-           "<problemFiles>\n" + files + "</problemFiles>\n</ModraInstance>\n";
+    return "<?xml version=\"1.0\"?>\n<ModraInstance version=\"2.0\">\n<general>\n" + general + "</general>\n" +
+           options + "<problemFiles>\n" + files + "</problemFiles>\n</ModraInstance>\n";
   }
 };
 
@@ -170,7 +179,9 @@ TEST_F(Reader, RoundTripOfTheWriterKeepsTextsAndOptions) {
 }
 
 TEST_F(Reader, ReadsFlagsNamesAndEmptyElements) {
-  const std::string files = "<file name=\"C:\\m\\a.mdat\">x</file>\n<file name=\"../../up/b.mdat\"> y </file>\n<file name=\"e.mdat\"></file>\n";
+  const std::string files =
+      "<file name=\"C:\\m\\a.mdat\">x</file>\n<file name=\"../../up/b.mdat\"> y </file>\n<file "
+      "name=\"e.mdat\"></file>\n";
   ModraInstance yes;
   yes.writeModraInstance(folder, instance("<name/><jobId>job-7</jobId><preComp>yes</preComp>", files,
                                           "<options><opt/><opt>-x</opt></options>\n"));
@@ -196,7 +207,9 @@ TEST_F(Reader, RefusesWhatCouldWriteElsewhere) {
   EXPECT_EQ(refused("<!DOCTYPE ModraInstance [<!ENTITY e \"x\">]>\n" + instance("<jobId>job-7</jobId>", file)),
             "ERROR: An instance must not hold a DOCTYPE");
   for (const std::string job : {"", ".", "..", "a/.."}) {
-    EXPECT_EQ(refused(instance("<jobId>" + job + "</jobId>", file)).rfind("ERROR: The instance names no usable job id", 0), 0u)
+    EXPECT_EQ(
+        refused(instance("<jobId>" + job + "</jobId>", file)).rfind("ERROR: The instance names no usable job id", 0),
+        0u)
         << job;
   }
   for (const std::string name : {"", ".", "..", "x/..", "x\\.."}) {
@@ -206,17 +219,21 @@ TEST_F(Reader, RefusesWhatCouldWriteElsewhere) {
         << name;
   }
   // The job folder written after the files: the files have no job folder.
-  EXPECT_EQ(refused("<ModraInstance><problemFiles>" + file + "</problemFiles><general><jobId>job-7</jobId></general></ModraInstance>")
+  EXPECT_EQ(refused("<ModraInstance><problemFiles>" + file +
+                    "</problemFiles><general><jobId>job-7</jobId></general></ModraInstance>")
                 .rfind("ERROR: The instance names no usable job id", 0),
             0u);
-  EXPECT_EQ(refused(instance("<jobId>job-8</jobId>", file)).rfind("ERROR: IO error for file " + folder + "job-8", 0), 0u);
+  EXPECT_EQ(refused(instance("<jobId>job-8</jobId>", file)).rfind("ERROR: IO error for file " + folder + "job-8", 0),
+            0u);
 
   // No write through a link, neither a linked job folder nor a linked file.
   testing::TempDir outside;
   fs::create_directory_symlink(outside.path(), jobs / "linked");
   EXPECT_EQ(refused(instance("<jobId>linked</jobId>", file)).rfind("ERROR: IO error for file", 0), 0u);
   fs::create_symlink(outside / "target", jobs / "job-7" / "a.mdat");
-  EXPECT_EQ(refused(instance("<jobId>job-7</jobId>", file)).rfind("ERROR: IO error for file " + folder + "job-7/a.mdat", 0), 0u);
+  EXPECT_EQ(
+      refused(instance("<jobId>job-7</jobId>", file)).rfind("ERROR: IO error for file " + folder + "job-7/a.mdat", 0),
+      0u);
   EXPECT_TRUE(fs::is_empty(outside.path()));
 
   ModraInstance r;

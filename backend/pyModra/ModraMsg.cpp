@@ -123,8 +123,8 @@ std::string ModraMessages::text() const {
     out += "\t<messages numberOfMessages=\"" + std::to_string(modraMessageList_.size()) + "\">\n";
     for (const auto& m : modraMessageList_) {
       out += "\t\t<message type=" + detail::quoteAttr(m->type()) + " module=" + detail::quoteAttr(m->module()) +
-             " location=" + detail::quoteAttr(m->location()) + " description=" +
-             detail::quoteAttr(m->description()) + "/>\n";
+             " location=" + detail::quoteAttr(m->location()) + " description=" + detail::quoteAttr(m->description()) +
+             "/>\n";
     }
     out += "\t</messages>\n";
   }

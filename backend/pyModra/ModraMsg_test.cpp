@@ -52,11 +52,12 @@ TEST(ModraMessages, StatusWordsMustMatchExactly) {
   const struct {
     const char* status;
     int code;
-  } cases[] = {{"normal", MODRA_OK}, {"warning", MODRA_WARNINGS}, {"error", MODRA_FAILED},
-               {"Normal", MODRA_UNKNOWN}, {" normal", MODRA_UNKNOWN}, {"", MODRA_UNKNOWN}};
+  } cases[] = {{"normal", MODRA_OK},      {"warning", MODRA_WARNINGS}, {"error", MODRA_FAILED},
+               {"Normal", MODRA_UNKNOWN}, {" normal", MODRA_UNKNOWN},  {"", MODRA_UNKNOWN}};
   for (const auto& c : cases) {
     ModraMessages messages;
-    messages.readModraMessages(kHead + "\t<general>\n\t\t<generalStatus>" + c.status + "</generalStatus>\n\t</general>\n");
+    messages.readModraMessages(kHead + "\t<general>\n\t\t<generalStatus>" + c.status +
+                               "</generalStatus>\n\t</general>\n");
     EXPECT_EQ(messages.modraStatus(), c.code) << c.status;
   }
 }

@@ -100,8 +100,8 @@ void ModraParameter::setValues(const ModraMap& val, const std::optional<base::Js
   }
   if (defaultVal && !defaultVal->is_null()) {
     if (defaultVal->is_boolean() || !(defaultVal->is_string() || defaultVal->is_number())) {
-      throw ModraException("Wrong type of the default value of the parameter <" + name_ + "> : " +
-                           base::textOf(*defaultVal) + " : " + base::typeName(*defaultVal));
+      throw ModraException("Wrong type of the default value of the parameter <" + name_ +
+                           "> : " + base::textOf(*defaultVal) + " : " + base::typeName(*defaultVal));
     }
     defaultVal_ = *defaultVal;
   } else {

@@ -35,13 +35,15 @@ TEST(ModraParameter, RankIsTheSumOfItsSetsRanks) {
 
 TEST(ModraParameter, DenseListsAreCountedNotShaped) {
   ModraParameter c("c", rangeSet("I", 2), rangeSet("J", 3));
-  for (const Json& accepted : {Json::array({{1, 2, 3}, {4, 5, 6}}), Json::array({1, 2, 3, 4, 5, 6}),
-                               Json::array({{1, 2}, {3, 4, 5, 6}})}) {
+  for (const Json& accepted :
+       {Json::array({{1, 2, 3}, {4, 5, 6}}), Json::array({1, 2, 3, 4, 5, 6}), Json::array({{1, 2}, {3, 4, 5, 6}})}) {
     c.setValues(accepted);
     EXPECT_EQ(c.len(), 6) << accepted;
     EXPECT_EQ(c.values(), accepted);
   }
-  EXPECT_EQ(refusal([&] { c.setValues(Json::array({{1, 2}, {3, 4}})); }),
+  EXPECT_EQ(refusal([&] {
+              c.setValues(Json::array({{1, 2}, {3, 4}}));
+            }),
             "ERROR: The dimension of the parameter <c> doesn't match the dimension of the set(s).");
   EXPECT_TRUE(c.values().empty());
   EXPECT_EQ(c.len(), 4);  // what was counted in the refused list
@@ -61,16 +63,21 @@ TEST(ModraParameter, Scalars) {
   EXPECT_FALSE(b.defaultValue());
   b.setValues("text");
   EXPECT_EQ(b.value(), "text");
-  EXPECT_EQ(refusal([&] { b.setValues(Json::array({1, 2})); }), "ERROR: incompatible data for scalar parameter <b> : [1, 2]");
-  EXPECT_EQ(refusal([&] { b.setValues(ModraMap{{Json::array({1, "a"}), 5}}); }),
+  EXPECT_EQ(refusal([&] {
+              b.setValues(Json::array({1, 2}));
+            }),
+            "ERROR: incompatible data for scalar parameter <b> : [1, 2]");
+  EXPECT_EQ(refusal([&] {
+              b.setValues(ModraMap{{Json::array({1, "a"}), 5}});
+            }),
             "ERROR: incompatible data for scalar parameter <b> : {(1, 'a'): 5}");
   EXPECT_THROW(b.value(), std::out_of_range);
 }
 
 TEST(ModraParameter, MapsWithAndWithoutDefault) {
   ModraParameter d("d", rangeSet("I", 2), rangeSet("J", 2));
-  const ModraMap full = {{Json::array({1, 1}), 1}, {Json::array({1, 2}), 2}, {Json::array({2, 1}), 3},
-                         {Json::array({2, 2}), 4}};
+  const ModraMap full = {
+      {Json::array({1, 1}), 1}, {Json::array({1, 2}), 2}, {Json::array({2, 1}), 3}, {Json::array({2, 2}), 4}};
   d.setValues(full);
   EXPECT_TRUE(d.isMap());
   EXPECT_EQ(d.len(), 4);

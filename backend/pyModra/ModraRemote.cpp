@@ -2,8 +2,8 @@
 // the job's steps (send, knock, retrieve, cancel), the retrying call of one
 // remote method, the remote branch of solve and the precompile step.
 #include <cerrno>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -57,13 +57,12 @@ void pause(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // A whole number of seconds without a fraction ("300"), any other as a real.
 std::string secondsText(double seconds) {
-  if (std::floor(seconds) == seconds && std::fabs(seconds) < 1e15) return std::to_string(static_cast<long long>(seconds));
+  if (std::floor(seconds) == seconds && std::fabs(seconds) < 1e15)
+    return std::to_string(static_cast<long long>(seconds));
   return base::textOf(base::Json(seconds));
 }
 
@@ -152,7 +151,8 @@ void Modra::connect(const std::string& modraUrl) {
     modraGridScheduler_.reset();
     try {
       modraServer_ = std::make_shared<XmlRpcProxy>(modraUrl_, callSettings_);
-      answer = modraServer_->call("getJobId", {XmlRpcValue(modelName), XmlRpcValue(solver_), XmlRpcValue(compatibility_)});
+      answer =
+          modraServer_->call("getJobId", {XmlRpcValue(modelName), XmlRpcValue(solver_), XmlRpcValue(compatibility_)});
       remoteStatus_ = statusOf(answer, "getJobId");
       if (remoteStatus_ == MODRASERVER_OK || remoteStatus_ == MODRAGRID_SCHEDULER_OK ||
           remoteStatus_ == MODRAGRID_SCHEDULER_BUSY) {
@@ -186,8 +186,8 @@ void Modra::connect(const std::string& modraUrl) {
   modraServerRunning_ = true;
   if (serverMode_ != MODRA_GRID) {
     remoteOutput("Connected with ModraServer at " + modraUrl_ + " with jobId " + jobId_ + " >> maxServerTries <" +
-                 std::to_string(maxModraServerTries_) + "> maxQueuingTime <" +
-                 secondsText(maxModraServerQueuingTime_) + ">");
+                 std::to_string(maxModraServerTries_) + "> maxQueuingTime <" + secondsText(maxModraServerQueuingTime_) +
+                 ">");
   }
   if (remoteStatus_ == MODRAGRID_SCHEDULER_BUSY) remoteOutput(textOf(answer, 1, "getJobId"));
 }
@@ -200,8 +200,8 @@ void Modra::connectServerViaScheduler(const std::string& modraUrl) {
   try {
     modraServer_ = std::make_shared<XmlRpcProxy>(modraUrl_, callSettings_);
     remoteOutput("Connected with ModraServer at " + modraUrl_ + " with jobId " + jobId_ + " >> maxServerTries <" +
-                 std::to_string(maxModraServerTries_) + "> maxQueuingTime <" +
-                 secondsText(maxModraServerQueuingTime_) + ">");
+                 std::to_string(maxModraServerTries_) + "> maxQueuingTime <" + secondsText(maxModraServerQueuingTime_) +
+                 ">");
   } catch (const std::exception& e) {
     remoteStatus_ = MODRASERVER_ERROR;
     throw ModraException(errorText(e));
@@ -228,9 +228,9 @@ void Modra::runModraPreComp() {
     if (preCompAlias_.empty()) preCompAlias_ = "modra__session__";
   }
   const std::string alias = preCompPath();
-  std::vector<std::string> cmd = {modraBinName_, modraFile_, "-o-opt", alias + ".optmodra", "-o-pre",
-                                  alias + ".premodra", "-o-extern", alias + ".extdata", "-modules", "precomp",
-                                  "-no-warn-unused"};
+  std::vector<std::string> cmd = {modraBinName_, modraFile_,          "-o-opt",         alias + ".optmodra",
+                                  "-o-pre",      alias + ".premodra", "-o-extern",      alias + ".extdata",
+                                  "-modules",    "precomp",           "-no-warn-unused"};
   for (const auto& [pos, option] : optionsList_) {
     for (std::string& word : text::splitAtSpace(option)) cmd.push_back(std::move(word));
   }

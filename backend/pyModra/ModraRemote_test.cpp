@@ -106,7 +106,9 @@ TEST_F(Remote, ThePrecompileStepGivesTheSolverAndMessagesFile) {
   ModraServerFake other;
   auto broken = session();
   fs::remove(model);
-  EXPECT_EQ(refusal([&] { broken->connect(other.url()); }).rfind("ERROR: Modra finished with errors\nerror in module <model>", 0),
+  EXPECT_EQ(refusal([&] {
+              broken->connect(other.url());
+            }).rfind("ERROR: Modra finished with errors\nerror in module <model>", 0),
             0u);
   EXPECT_TRUE(other.calls().empty());
 }
@@ -132,8 +134,8 @@ TEST_F(Remote, GoesThroughASchedulerThatMakesTheJobWait) {
   m->solve();
   EXPECT_EQ(scheduler.methods(), (Strings{"getJobId", "knock", "knock"}));
   EXPECT_EQ(scheduler.calls()[1].params, XmlRpcArray{"job-g"});
-  EXPECT_EQ(server.methods(), (Strings{"knock", "send", "knock", "knock", "getModraMessages", "getSolutions",
-                                       "removeProblem"}));
+  EXPECT_EQ(server.methods(),
+            (Strings{"knock", "send", "knock", "knock", "getModraMessages", "getSolutions", "removeProblem"}));
   EXPECT_EQ(m->modraUrl(), server.url());
   EXPECT_EQ(m->modraGridSchedulerUrl(), scheduler.url());
   EXPECT_DOUBLE_EQ(m->solution()->value(), 42);
@@ -179,9 +181,11 @@ TEST_F(Remote, ErrorAnswersEndTheJobWithTheServersMessage) {
     Strings calls;
   } cases[] = {
       {"send", {MODRASERVER_ERROR, "disk full"}, {"getJobId", "knock", "send"}},
-      {"getModraMessages", {MODRASERVER_ERROR, "lost the messages"},
+      {"getModraMessages",
+       {MODRASERVER_ERROR, "lost the messages"},
        {"getJobId", "knock", "send", "knock", "knock", "getModraMessages"}},
-      {"getSolutions", {MODRASERVER_ERROR, "lost the solution"},
+      {"getSolutions",
+       {MODRASERVER_ERROR, "lost the solution"},
        {"getJobId", "knock", "send", "knock", "knock", "getModraMessages", "getSolutions"}},
   };
   for (const auto& c : cases) {
@@ -260,14 +264,16 @@ TEST_F(Remote, ConnectRefusals) {
   auto m = session();
   const std::string nobody = "http://127.0.0.1:" + std::to_string(freePort) + "/RPC2";
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(refusal([&] { m->connect(nobody); }).rfind("ERROR: ModraServer error: XML-RPC call getJobId to " + nobody, 0),
-            0u);
+  EXPECT_EQ(
+      refusal([&] { m->connect(nobody); }).rfind("ERROR: ModraServer error: XML-RPC call getJobId to " + nobody, 0),
+      0u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // no retry, no pause
   EXPECT_EQ(m->remoteStatus(), MODRA_UNKNOWN);
   EXPECT_TRUE(m->remoteMode());
   EXPECT_EQ(refusal([&] { m->solve(); }), "ERROR: Model is not connected to a ModraServer");
-  EXPECT_EQ(refusal([&] { m->connect("ftp://host/"); }).rfind("ERROR: ModraServer error: unsupported XML-RPC address", 0),
-            0u);
+  EXPECT_EQ(
+      refusal([&] { m->connect("ftp://host/"); }).rfind("ERROR: ModraServer error: unsupported XML-RPC address", 0),
+      0u);
 
   auto s = session();
   s->connect(server.url());
@@ -345,8 +351,8 @@ TEST_F(Remote, FailsOverToAnotherServerOfTheScheduler) {
   EXPECT_EQ(scheduler.methods(), (Strings{"getJobId", "modraServerFailed", "getJobId"}));
   EXPECT_EQ(scheduler.calls()[1].params, XmlRpcArray{server.url()});
   EXPECT_EQ(server.methods(), (Strings{"knock", "send"}));
-  EXPECT_EQ(second.methods(), (Strings{"knock", "send", "knock", "knock", "getModraMessages", "getSolutions",
-                                       "removeProblem"}));
+  EXPECT_EQ(second.methods(),
+            (Strings{"knock", "send", "knock", "knock", "getModraMessages", "getSolutions", "removeProblem"}));
   EXPECT_EQ(m->jobId(), "job-b");
   EXPECT_DOUBLE_EQ(m->solution()->value(), 42);
 

@@ -66,7 +66,8 @@ void ModraSet::setValues(const base::Json& val1, const std::optional<base::Json>
     const auto n = val1.get<std::int64_t>();
     const auto m = val2->get<std::int64_t>();
     if (m < n) {
-      throw ModraException(prefix + "end value " + std::to_string(m) + " is less then start value " + std::to_string(n));
+      throw ModraException(prefix + "end value " + std::to_string(m) + " is less then start value " +
+                           std::to_string(n));
     }
     type_ = RANGE;
     rank_ = 1;

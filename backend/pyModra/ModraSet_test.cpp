@@ -32,7 +32,12 @@ TEST(ModraSet, KindsAndElements) {
       {1, Json::array(), {}, {}, ModraSet::ENUMERATION, 1, Json::array()},
       {2, Json::array({{1, 2}, {2, 3}}), {}, {}, ModraSet::TUPLE_SET, 2, Json::array({{1, 2}, {2, 3}})},
       {2, Json::array({{1, 2}, 5}), {}, {}, ModraSet::TUPLE_SET, 2, Json::array({{1, 2}, {5}})},
-      {1, Json::array({Json::array({1}), Json::array({2})}), {}, {}, ModraSet::TUPLE_SET, 1,
+      {1,
+       Json::array({Json::array({1}), Json::array({2})}),
+       {},
+       {},
+       ModraSet::TUPLE_SET,
+       1,
        Json::array({Json::array({1}), Json::array({2})})},
       {2, 1, 5, {}, ModraSet::RANGE, 1, Json::array({1, 2, 3, 4, 5})},
       {1, 3, 3, {}, ModraSet::RANGE, 1, Json::array({3})},
@@ -70,7 +75,11 @@ TEST(ModraSet, RefusalsGiveTheirMessagesAndLeaveNoValues) {
   } cases[] = {
       {2, Json::array(), {}, {}, "ERROR: incorrect definition of a tuple set S"},
       {1, 5, {}, {}, "ERROR: unexpected values for set S : 5 is not a list"},
-      {2, Json::array({{1, 2, 3}}), {}, {}, "ERROR: Rank and number of indexing entries for set S : [1, 2, 3] don't match."},
+      {2,
+       Json::array({{1, 2, 3}}),
+       {},
+       {},
+       "ERROR: Rank and number of indexing entries for set S : [1, 2, 3] don't match."},
       {1, Json::array({{1, 2}}), {}, {}, "ERROR: Rank and number of indexing entries for set S : [1, 2] don't match."},
       {1, 5, 3, {}, "ERROR: unexpected values for set S : end value 3 is less then start value 5"},
       {1, 1.0, 5, {}, "ERROR: unexpected values for set S : 1.0/5 is not an valid integer combination"},
@@ -80,7 +89,8 @@ TEST(ModraSet, RefusalsGiveTheirMessagesAndLeaveNoValues) {
        "ERROR: unexpected values for set S : end value 1 is less than or equal to start value 1 and the increment is "
        "positive 1"},
       {1, 1, -1, 5,
-       "ERROR: unexpected values for set S : end value 5 is greater than or equal to start value 1 and the increment is "
+       "ERROR: unexpected values for set S : end value 5 is greater than or equal to start value 1 and the increment "
+       "is "
        "negative -1"},
       {1, 1, 0, 5, "ERROR: unexpected values for the set S :  increment/decrement equals zero  "},
   };

@@ -23,20 +23,22 @@ struct GeneralEntry {
 
 // The general entries that are read; any other entry is passed over.
 constexpr GeneralEntry GENERAL_ENTRIES[] = {
-    {"nrOfVariables", Conversion::integer},   {"nrOfConstraints", Conversion::integer},
-    {"objectiveName", Conversion::text},      {"objectiveSense", Conversion::text},
-    {"nrOfSolutions", Conversion::integer},   {"solverName", Conversion::text},
-    {"solverMsg", Conversion::text},          {"variablesDisplayOptions", Conversion::text},
+    {"nrOfVariables", Conversion::integer},
+    {"nrOfConstraints", Conversion::integer},
+    {"objectiveName", Conversion::text},
+    {"objectiveSense", Conversion::text},
+    {"nrOfSolutions", Conversion::integer},
+    {"solverName", Conversion::text},
+    {"solverMsg", Conversion::text},
+    {"variablesDisplayOptions", Conversion::text},
     {"constraintsDisplayOptions", Conversion::text},
 };
 
 const std::vector<std::string_view> SOLUTION_PIECES = {"<solution idx=", " status=", " value="};
-const std::vector<std::string_view> VARIABLE_PIECES = {"<variable idx=", " name=",       " type=",
-                                                       " activity=",     " lowerBound=", " upperBound=",
-                                                       " marginal="};
-const std::vector<std::string_view> CONSTRAINT_PIECES = {"<constraint idx=", " name=",       " type=",
-                                                         " activity=",       " lowerBound=", " upperBound=",
-                                                         " marginal="};
+const std::vector<std::string_view> VARIABLE_PIECES = {
+    "<variable idx=", " name=", " type=", " activity=", " lowerBound=", " upperBound=", " marginal="};
+const std::vector<std::string_view> CONSTRAINT_PIECES = {
+    "<constraint idx=", " name=", " type=", " activity=", " lowerBound=", " upperBound=", " marginal="};
 
 bool contains(std::string_view line, std::string_view piece) { return line.find(piece) != std::string_view::npos; }
 
@@ -72,8 +74,7 @@ std::shared_ptr<ModraSolElement> ModraSolutions::element(bool isVariable, const 
   }
   e->setLowerBound(numberText::toReal(f[4]));
   e->setUpperBound(numberText::toReal(f[5]));
-  e->setMarginal(f[6] == "NaN" || f[6] == "-" ? std::numeric_limits<double>::quiet_NaN()
-                                              : numberText::toReal(f[6]));
+  e->setMarginal(f[6] == "NaN" || f[6] == "-" ? std::numeric_limits<double>::quiet_NaN() : numberText::toReal(f[6]));
   return e;
 }
 

@@ -57,8 +57,9 @@ TEST(ModraSolutionReport, TheCopyRenamesTheFirstInstanceOnly) {
   EXPECT_NE(copy.find("<instanceName>second</instanceName>"), std::string::npos);
 
   auto nested = std::make_shared<ModraSolutions>();
-  const std::string text = "<?xml version=\"1.0\"?>\n<ModraSolutions>\n<general>\n"
-                           "<nrOfSolutions>1</nrOfSolutions>\n<instanceName>a<b>x</b></instanceName>\n</general>\n";
+  const std::string text =
+      "<?xml version=\"1.0\"?>\n<ModraSolutions>\n<general>\n"
+      "<nrOfSolutions>1</nrOfSolutions>\n<instanceName>a<b>x</b></instanceName>\n</general>\n";
   nested->readSolution(text);
   ModraSolutionReport(nested).saveSolution("new", (dir / "nested.msol").string());
   EXPECT_EQ(testing::readFile(dir / "nested.msol"), text);

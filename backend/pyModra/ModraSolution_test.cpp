@@ -104,21 +104,25 @@ TEST(ModraSolutions, RoundingOfIntegerActivities) {
 
 TEST(ModraSolutions, LinesAreReadInTheirSectionsOnly) {
   ModraSolutions s;
-  s.readSolution(kHead +
-                 variable("before", "C", "1") + "\n"               // before any solution
-                 "<nrOfVariables>9</nrOfVariables>\n"              // outside the general section
+  s.readSolution(kHead + variable("before", "C", "1") +
+                 "\n"                                               // before any solution
+                 "<nrOfVariables>9</nrOfVariables>\n"               // outside the general section
                  "<general><nrOfConstraints>5</nrOfConstraints>\n"  // lost with the opening tag
-                 "  <objectiveName>a<b</objectiveName>\n"          // holds "<"
+                 "  <objectiveName>a<b</objectiveName>\n"           // holds "<"
                  "  <instanceName>x</instanceName>\n"
                  "  <objectiveSense>max</objectiveSense></general>\n"  // lost with the closing tag
                  "</general>\n"
                  "<solution idx=\"0\" status=\"s\" value=\"1\">\n" +
-                 variable("a", "C", "1") + "</solution>\n"  // element and closing tag on one line
+                 variable("a", "C", "1") +
+                 "</solution>\n"                                      // element and closing tag on one line
                  "<solution idx=\"1\" status=\"t\" value=\"2\">\n" +  // swallowed by the open solution
-                 variable("b", "C", "2") + "\n"
+                 variable("b", "C", "2") +
+                 "\n"
                  "</solution>\n" +
-                 variable("after", "C", "3") + "\n"
-                 "<solution idx=\"2\" status=\"u\" value=\"3\">\n" + variable("open", "C", "1") + "\n");
+                 variable("after", "C", "3") +
+                 "\n"
+                 "<solution idx=\"2\" status=\"u\" value=\"3\">\n" +
+                 variable("open", "C", "1") + "\n");
   EXPECT_EQ(s.nrOfVariables(), 0);
   EXPECT_EQ(s.nrOfConstraints(), 0);
   EXPECT_EQ(s.objectiveName(), "");
@@ -132,7 +136,8 @@ TEST(ModraSolutions, LinesAreReadInTheirSectionsOnly) {
 
 TEST(ModraSolutions, AnnouncedCountIsNotTheListLength) {
   ModraSolutions s;
-  s.readSolution(kHead + "<general>\n<nrOfSolutions>2</nrOfSolutions>\n</general>\n"
+  s.readSolution(kHead +
+                 "<general>\n<nrOfSolutions>2</nrOfSolutions>\n</general>\n"
                  "<solution idx=\"0\" status=\"s\" value=\"1\">\n</solution>\n");
   EXPECT_EQ(s.nrOfSolutions(), 2);
   EXPECT_EQ(s.solutions().size(), 1u);
@@ -188,12 +193,14 @@ TEST(ModraSolutions, FieldsThatAreNoNumbersFailTheReadAndKeepWhatWasClosed) {
     EXPECT_EQ(s.solutions().size(), 1u) << bad;
   }
   ModraSolutions realCount;
-  EXPECT_TRUE(failsWithConversionError(realCount, kHead + "<general>\n<nrOfVariables>3.0</nrOfVariables>\n</general>\n"));
+  EXPECT_TRUE(
+      failsWithConversionError(realCount, kHead + "<general>\n<nrOfVariables>3.0</nrOfVariables>\n</general>\n"));
 }
 
 TEST(ModraSolutions, LineEndsOfStringsAndFiles) {
-  const std::string text = "<?xml version=\"1.0\"?>\r\n<ModraSolutions>\r\n<general>\r\n"
-                           "<nrOfSolutions>1</nrOfSolutions>\r\n</general>\r\n";
+  const std::string text =
+      "<?xml version=\"1.0\"?>\r\n<ModraSolutions>\r\n<general>\r\n"
+      "<nrOfSolutions>1</nrOfSolutions>\r\n</general>\r\n";
   ModraSolutions fromString;
   fromString.readSolution(text);
   EXPECT_EQ(fromString.nrOfSolutions(), 1);

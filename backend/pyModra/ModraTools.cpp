@@ -79,7 +79,8 @@ void stopProcessTree(base::ChildProcess* process, std::chrono::duration<double> 
     for (const pid_t pid : pids) signalQuietly(pid, sig);
   };
   signalAll(SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(timeout);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(timeout);
   auto pause = std::chrono::milliseconds(1);
   while (detail::isRunning(*process, pids) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(pause);

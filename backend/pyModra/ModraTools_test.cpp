@@ -11,7 +11,9 @@ TEST(ModraTools, TextChecksUseTheirAsciiClasses) {
   EXPECT_TRUE(ModraTools::stringContainsWhitespace("a\tb"));
   EXPECT_TRUE(ModraTools::stringContainsWhitespace("a\nb"));
   EXPECT_TRUE(ModraTools::stringContainsWhitespace("a\rb"));
-  EXPECT_FALSE(ModraTools::stringContainsWhitespace("a\xC2\xA0" "b"));  // no-break space
+  EXPECT_FALSE(
+      ModraTools::stringContainsWhitespace("a\xC2\xA0"
+                                           "b"));  // no-break space
 
   for (const char* yes : {"12.5", "-3", "+7", "", "+-.."}) EXPECT_TRUE(ModraTools::strIsNumber(yes)) << yes;
   for (const char* no : {"1e5", "1,5", " 12", "NaN"}) EXPECT_FALSE(ModraTools::strIsNumber(no)) << no;

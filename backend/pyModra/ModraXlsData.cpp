@@ -21,9 +21,9 @@ namespace pyModra {
 
 const std::vector<std::string> XLS_DAT_ATTRIBUTES = {"objName",  "objSense", "objValue", "objStatus",
                                                      "nrOfVars", "nrOfCons", "solver",   "solverMsg"};
-const std::vector<std::string> MODRA_ATTRIBUTES = {"objectiveName", "objectiveSense",  "solution.value",
-                                                   "solution.status", "nrOfVariables", "nrOfConstraints",
-                                                   "solver",        "solverMessage"};
+const std::vector<std::string> MODRA_ATTRIBUTES = {"objectiveName",   "objectiveSense", "solution.value",
+                                                   "solution.status", "nrOfVariables",  "nrOfConstraints",
+                                                   "solver",          "solverMessage"};
 
 namespace {
 
@@ -282,8 +282,8 @@ std::vector<std::string> ModraXlsData::defSets(const std::string& valString) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = content.find(',', start);
-    sets.push_back(trimmed(std::string_view(content).substr(start, comma == std::string::npos ? std::string::npos
-                                                                                                : comma - start)));
+    sets.push_back(trimmed(
+        std::string_view(content).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -300,8 +300,8 @@ std::pair<std::string, std::string> ModraXlsData::outputNameType(const std::stri
 
 void ModraXlsData::checkDefined(const std::vector<std::string>& sets) {
   for (const auto& set : sets) {
-    const bool known = std::any_of(inputSetList_.begin(), inputSetList_.end(),
-                                   [&](const InputSet& s) { return s.name == set; });
+    const bool known =
+        std::any_of(inputSetList_.begin(), inputSetList_.end(), [&](const InputSet& s) { return s.name == set; });
     if (!known) error(" set <" + set + "> not defined  ");
   }
 }
@@ -373,7 +373,8 @@ void ModraXlsData::readSets() {
         fail("index <" + base::textOf(element) + "> contains whitespaces.");
       }
     }
-    const auto it = std::find_if(setList_.begin(), setList_.end(), [&](const auto& s) { return s.first == entry.name; });
+    const auto it =
+        std::find_if(setList_.begin(), setList_.end(), [&](const auto& s) { return s.first == entry.name; });
     if (it != setList_.end()) {
       it->second = set;
     } else {
@@ -411,8 +412,7 @@ void ModraXlsData::prepareIndices() {
     bool first = true;
     for (const auto& setName : element.sets) {
       if (!combinations.empty()) first = false;
-      const auto it =
-          std::find_if(setList_.begin(), setList_.end(), [&](const auto& s) { return s.first == setName; });
+      const auto it = std::find_if(setList_.begin(), setList_.end(), [&](const auto& s) { return s.first == setName; });
       const base::Json values = it->second->values();
       const auto extend = [](base::Json combination, const base::Json& member) {
         if (member.is_array()) {
@@ -531,8 +531,7 @@ void ModraXlsData::writeElement(const OutputElement& element, const SolElemData&
   } catch (const ModraException&) {
     throw;
   } catch (const std::exception& e) {
-    throw ModraException("Internal error while accessing variable or constraint <" + element.name + "> : " +
-                         e.what());
+    throw ModraException("Internal error while accessing variable or constraint <" + element.name + "> : " + e.what());
   }
 }
 

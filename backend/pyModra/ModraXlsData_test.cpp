@@ -131,8 +131,9 @@ TEST_F(XlsData, FileAndDescriptionProblems) {
   EXPECT_EQ(refusal([&] { make(xdatPath); }),
             "ERROR: Excel file <" + (dir / "folder.xlsx").string() + "> cannot be found");
   testing::writeFile(xdatPath, "@input\n");
-  EXPECT_EQ(refusal([&] { make(xdatPath); }), "ERROR: ModraXlsData file <" + xdatPath +
-                                                   "> names no Excel file (an entry %file < ... > in the section @source)");
+  EXPECT_EQ(refusal([&] { make(xdatPath); }),
+            "ERROR: ModraXlsData file <" + xdatPath +
+                "> names no Excel file (an entry %file < ... > in the section @source)");
 }
 
 TEST_F(XlsData, RecordsOfTheEntries) {
@@ -248,10 +249,11 @@ TEST_F(XlsData, SetsAndParametersFromRanges) {
   ::testing::internal::CaptureStdout();
   const auto [sets, params] = data->readXlsData();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "MODRA: Reading data from Excel file <" + (dir / "book.xlsx").string() + ">\n"
-                 "     Set <I> has been read\n     Set <J> has been read\n     Set <T> has been read\n"
-                 "     Parameter <block> has been read\n     Parameter <row> has been read\n"
-                 "     Parameter <p> has been read\n");
+  EXPECT_EQ(out, "MODRA: Reading data from Excel file <" + (dir / "book.xlsx").string() +
+                     ">\n"
+                     "     Set <I> has been read\n     Set <J> has been read\n     Set <T> has been read\n"
+                     "     Parameter <block> has been read\n     Parameter <row> has been read\n"
+                     "     Parameter <p> has been read\n");
   ASSERT_EQ(sets.size(), 3u);
   EXPECT_EQ(sets[0]->values(), Json::array({"i1", "i2", "i3"}));
   EXPECT_EQ(sets[2]->type(), ModraSet::TUPLE_SET);
@@ -346,11 +348,15 @@ TEST_F(XlsData, IndexCombinationsOfOutputElements) {
       "@output\n%x[I,J].activity < A1 >\n%y[T,X].activity < A1 >\n%z.activity < A1 >\n%objValue < A1 >\n");
   const auto& out = data->solutionElements();
   const auto combos = [](std::initializer_list<Json> list) { return std::vector<Json>(list); };
-  EXPECT_EQ(out[0].indices, combos({{"i1", "j1"}, {"i1", "j2"}, {"i1", "j3"}, {"i2", "j1"}, {"i2", "j2"}, {"i2", "j3"}}));
+  EXPECT_EQ(out[0].indices,
+            combos({{"i1", "j1"}, {"i1", "j2"}, {"i1", "j3"}, {"i2", "j1"}, {"i2", "j2"}, {"i2", "j3"}}));
   EXPECT_EQ(out[1].indices, combos({{"a", 1.0, "x"}, {"a", 1.0, "w"}, {"b", 2.0, "x"}, {"b", 2.0, "w"}}));
   EXPECT_TRUE(out[2].indices.empty());
   EXPECT_TRUE(out[3].indices.empty());
-  EXPECT_EQ(refusal([&] { book = std::make_unique<MemoryWorkbook>(*wb); readBody("@input\n%X set < A5 >\n"); }),
+  EXPECT_EQ(refusal([&] {
+              book = std::make_unique<MemoryWorkbook>(*wb);
+              readBody("@input\n%X set < A5 >\n");
+            }),
             "ERROR: unexpected values for set X : x is not a list");
 }
 
@@ -422,9 +428,9 @@ TEST_F(XlsWrite, PlacementFollowsTheCombinations) {
 
 TEST_F(XlsWrite, DimensionAndKeyErrors) {
   describe(
-      "%x[I,J].activity < B5:C6 >\n"       // line 7: 4 cells for 6 values
-      "%z.activity < B1:C1 >\n"            // a single element over two cells
-      "%x[I,J].activity < B5:D6 >\n");     // keys the data lack
+      "%x[I,J].activity < B5:C6 >\n"    // line 7: 4 cells for 6 values
+      "%z.activity < B1:C1 >\n"         // a single element over two cells
+      "%x[I,J].activity < B5:D6 >\n");  // keys the data lack
   EXPECT_EQ(write(family(2, 3), 0),
             prefix(7) + "Wrong dimension of variable or constraint <x> in comparison to cellRange <B5:C6>");
   EXPECT_EQ(write(solElement("z", 1), 1),
@@ -504,12 +510,8 @@ TEST_F(XlsWrite, InfoElementsAndSheets) {
   EXPECT_EQ(wb->added(), (std::vector<std::string>{"Report"}));  // added once
   const std::pair<const char*, Json> expected[] = {
       {"B1", 12.5},  // the first solution's value
-      {"B2", 4},
-      {"B3", "cost & penalty"},
-      {"B4", solutions.solution()->status()},
-      {"B5", "minimize"},
-      {"B6", 2},
-      {"B7", "highs"},
+      {"B2", 4},    {"B3", "cost & penalty"}, {"B4", solutions.solution()->status()}, {"B5", "minimize"},
+      {"B6", 2},    {"B7", "highs"},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(cell("Report", name), value) << name;
   EXPECT_EQ(cell("Data", "B1"), "optimal");  // no sheet of its own: the default sheet of reading

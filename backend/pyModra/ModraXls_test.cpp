@@ -2,7 +2,6 @@
 // parameters reach the model data, and after a solve the output elements are
 // written into the workbook file (the program is the fake of the client's tests).
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -43,20 +42,22 @@ class XlsSession : public ::testing::Test {
     testing::writeFile(model, "# the fake program does not read it\n");
     // The solution of three_solutions.msol has x[1,2], x[1,3], y[3], z and supplies[1].
     book = (home / "book.xlsx").string();
-    xlsx::testing::writeWorkbook(
-        book, {{"Data", R"(<row r="1"><c r="A1"><v>2</v></c><c r="B1"><v>3</v></c></row>)"
-                        R"(<row r="2"><c r="A2"><v>0.5</v></c><c r="B2"><v>1.5</v></c></row>)"
-                        R"(<row r="3"><c r="A3"><v>1</v></c><c r="B3"><v>2</v></c></row>)"
-                        R"(<row r="4"><c r="A4"><v>1</v></c><c r="B4"><v>3</v></c></row>)"}});
+    xlsx::testing::writeWorkbook(book, {{"Data", R"(<row r="1"><c r="A1"><v>2</v></c><c r="B1"><v>3</v></c></row>)"
+                                                 R"(<row r="2"><c r="A2"><v>0.5</v></c><c r="B2"><v>1.5</v></c></row>)"
+                                                 R"(<row r="3"><c r="A3"><v>1</v></c><c r="B3"><v>2</v></c></row>)"
+                                                 R"(<row r="4"><c r="A4"><v>1</v></c><c r="B4"><v>3</v></c></row>)"}});
     xdat = (home / "book.xdat").string();
-    describe("%x[K].activity < Result!A1:B1 >\n%z.activity < Result!A2 >\n%objValue < Result!A3 >\n"
-             "%supplies.marginal < Result!A4 >\n");
+    describe(
+        "%x[K].activity < Result!A1:B1 >\n%z.activity < Result!A2 >\n%objValue < Result!A3 >\n"
+        "%supplies.marginal < Result!A4 >\n");
   }
   void TearDown() override { unsetenv("MODRAHOME"); }
 
   void describe(const std::string& outputs) {
-    testing::writeFile(xdat, "@source\n%file < book.xlsx >\n@input\n%K set[2] < A3:B4 >\n%J set < A1:B1 >\n"
-                             "%p[J] < A2:B2 >\n@output\n" + outputs);
+    testing::writeFile(xdat,
+                       "@source\n%file < book.xlsx >\n@input\n%K set[2] < A3:B4 >\n%J set < A1:B1 >\n"
+                       "%p[J] < A2:B2 >\n@output\n" +
+                           outputs);
   }
   Json read(const std::string& sheet, const std::string& range) const {
     return xlsx::XlsxWorkbook::open(book)->readRange(sheet, range);
@@ -68,8 +69,9 @@ TEST_F(XlsSession, DataInAndSolutionOut) {
   ::testing::internal::CaptureStdout();
   session.setXlsDataFile(xdat);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "MODRA: Reading data from Excel file <" + book + ">\n     Set <K> has been read\n"
-            "     Set <J> has been read\n     Parameter <p> has been read\n");
+            "MODRA: Reading data from Excel file <" + book +
+                ">\n     Set <K> has been read\n"
+                "     Set <J> has been read\n     Parameter <p> has been read\n");
   EXPECT_TRUE(session.isXlsData());
   EXPECT_EQ(session.xlsDataFile(), xdat);
   EXPECT_TRUE(session.hasModelAttr("K"));
@@ -78,9 +80,10 @@ TEST_F(XlsSession, DataInAndSolutionOut) {
   ::testing::internal::CaptureStdout();
   session.solve();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "MODRA: Writing solution to Excel file <" + book + ">\n     <x.activity> has been written\n"
-                 "     <z.activity> has been written\n     <objValue.info> has been written\n"
-                 "     <supplies.marginal> has been written\n");
+  EXPECT_EQ(out, "MODRA: Writing solution to Excel file <" + book +
+                     ">\n     <x.activity> has been written\n"
+                     "     <z.activity> has been written\n     <objValue.info> has been written\n"
+                     "     <supplies.marginal> has been written\n");
   // The data text the program got holds the sets and parameters of the workbook.
   const std::string data = testing::readFile(home / "log.stdin");
   EXPECT_NE(data.find("K"), std::string::npos) << data;

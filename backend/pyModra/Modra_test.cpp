@@ -1,8 +1,5 @@
-#include "pyModra/pyModra.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +11,7 @@
 
 #include "base/errors.h"
 #include "pyModra/dataText.h"
+#include "pyModra/pyModra.h"
 #include "pyModra/testSupport.h"
 
 namespace pyModra {
@@ -21,9 +19,10 @@ namespace {
 
 using base::Json;
 
-const char* const kFakeVariables[] = {"FAKE_PROBES", "FAKE_HELP",   "FAKE_HELP_TO", "FAKE_HELP_EXIT", "FAKE_HELP_HANG",
-                                      "FAKE_LOG",    "FAKE_DATA_COPY", "FAKE_FLOOD", "FAKE_OUT",      "FAKE_ERR",
-                                      "FAKE_MSOL",   "FAKE_MMSG",   "FAKE_HANG",    "FAKE_PIDS",      "FAKE_EXIT"};
+const char* const kFakeVariables[] = {"FAKE_PROBES",    "FAKE_HELP", "FAKE_HELP_TO",   "FAKE_HELP_EXIT",
+                                      "FAKE_HELP_HANG", "FAKE_LOG",  "FAKE_DATA_COPY", "FAKE_FLOOD",
+                                      "FAKE_OUT",       "FAKE_ERR",  "FAKE_MSOL",      "FAKE_MMSG",
+                                      "FAKE_HANG",      "FAKE_PIDS", "FAKE_EXIT"};
 
 using testing::refusal;
 
@@ -165,7 +164,9 @@ TEST_F(Session, SetsAndParametersAreCheckedAndEntered) {
   K->setValues(1, 1);
   EXPECT_EQ(refusal([&] { s.setSets(I, empty, K); }), "ERROR: set E contains no elements ");
   EXPECT_EQ(refusal([&] { s.setSet(nullptr); }), "ERROR: None is not a MODRA set ");
-  EXPECT_EQ(refusal([&] { s.setParameters(std::vector<ModraParameterPtr>{b, unset}); }),
+  EXPECT_EQ(refusal([&] {
+              s.setParameters(std::vector<ModraParameterPtr>{b, unset});
+            }),
             "ERROR: parameter u contains no elements ");
   EXPECT_EQ(refusal([&] { s.setParameter(nullptr); }), "ERROR: Modra.setParameter: None is not a MODRA parameter ");
   EXPECT_TRUE(s.hasModelAttr("I"));
@@ -295,11 +296,12 @@ TEST_F(Session, FailuresOfTheRunLeaveTheFolderUntilTheSessionEnds) {
       {"3", " \\n\\t", "", "", "ERROR: modra terminated with exit code 3"},
       {"1", "ERROR: parse failed", "", "", "ERROR: parse failed"},
       {"0", "", "", "", "ERROR: MODRA failed."},
-      {"0", "", msg("run_errors.mmsg"), "", "ERROR: Modra finished with errors\n"
-                                             "error in module <parser> at location <pMedian.modra:12> syntax error "
-                                             "near \"sum\" <here>\n"
-                                             "warning in module <solver> at location <pMedian.modra> option & ignored\n"
-                                             " in module <> at location <> "},
+      {"0", "", msg("run_errors.mmsg"), "",
+       "ERROR: Modra finished with errors\n"
+       "error in module <parser> at location <pMedian.modra:12> syntax error "
+       "near \"sum\" <here>\n"
+       "warning in module <solver> at location <pMedian.modra> option & ignored\n"
+       " in module <> at location <> "},
       {"0", "", msg("run_normal.mmsg"), "", "ERROR: No solution found"},
   };
   for (const auto& row : cases) {
@@ -412,7 +414,7 @@ TEST_F(Session, ASecondRunReplacesWhatItHasAndKeepsTheRest) {
   EXPECT_NE(runFolder(), first);
   EXPECT_EQ(s.solution()->value(), 7);
   EXPECT_EQ(s.family("x")->size(), 1u);
-  EXPECT_EQ(firstX->size(), 2u);  // a family handed out before is not changed
+  EXPECT_EQ(firstX->size(), 2u);     // a family handed out before is not changed
   EXPECT_TRUE(s.hasModelAttr("z"));  // only the first run had z
   fake("FAKE_MSOL", (home / "none.msol").string());
   testing::writeFile(home / "none.msol", "<?xml version=\"1.0\"?>\n<ModraSolutions>\n");
@@ -442,7 +444,7 @@ TEST_F(Session, ElementsNeverHideTheSessionsOwnNames) {
   EXPECT_FALSE(s.hasModelAttr("solve"));
   EXPECT_EQ(s.element("tmpDir")->activity(), 2);
   EXPECT_EQ(s.family("q")->at(1)->activity(), 3);  // the variable wins over the constraint
-  EXPECT_EQ(s.element("I")->activity(), 5);         // a constraint replaces the set of that name
+  EXPECT_EQ(s.element("I")->activity(), 5);        // a constraint replaces the set of that name
   EXPECT_EQ(Modra::reservedNames().size(), 58u);
 }
 
@@ -454,7 +456,8 @@ TEST_F(Session, PrintedOutputCarriesTheLeadString) {
   s.setOutput(true);
   ::testing::internal::CaptureStdout();
   s.solve();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "my.model> first\nmy.model> \nmy.model> spaced\nmy.model> last\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "my.model> first\nmy.model> \nmy.model> spaced\nmy.model> last\n");
   s.setOutput(true, "");
   ::testing::internal::CaptureStdout();
   s.solve();

@@ -93,8 +93,7 @@ std::string setBlock(const ModraSet& set) {
         out += line + " \n";
       }
       return out + ">\n";
-    default:
-      break;
+    default: break;
   }
   if (values.empty()) throw ModraException("set " + set.name() + " contains no elements ");
   if (set.type() == ModraSet::RANGE) return out + values[0].dump() + ".." + values[1].dump() + " >\n";

@@ -135,8 +135,7 @@ TEST(DataText, ParametersNeedTheirSetsByName) {
   auto K = makeSet("K", 1, Json::array({1}));
   auto q = std::make_shared<ModraParameter>("q", K);
   q->setValues(Json::array({1}));
-  EXPECT_EQ(refusal([&] { modraDataText({I}, {p, q}); }),
-            "ERROR: The set K used for the parameter q doesn't exist.");
+  EXPECT_EQ(refusal([&] { modraDataText({I}, {p, q}); }), "ERROR: The set K used for the parameter q doesn't exist.");
   auto sparse = std::make_shared<ModraParameter>("r", I);
   sparse->setValues(ModraMap{{2.5, 1}}, 0);
   EXPECT_EQ(refusal([&] { modraDataText({I}, {sparse}); }),

@@ -12,9 +12,9 @@ TEST(HtmlEntities, ReferencesAreReplacedAsHtml5Does) {
   } cases[] = {
       {"no ampersand", "no ampersand"},
       {"a &amp; b &lt;c&gt; &quot;d&quot; &apos;", "a & b <c> \"d\" '"},
-      {"&amp;lt;", "&lt;"},            // decoded once only
-      {"&amp", "&"},                   // legacy name without ";"
-      {"&notit;", "\xC2\xACit;"},      // longest legacy prefix
+      {"&amp;lt;", "&lt;"},        // decoded once only
+      {"&amp", "&"},               // legacy name without ";"
+      {"&notit;", "\xC2\xACit;"},  // longest legacy prefix
       {"&NotEqualTilde;", "\xE2\x89\x82\xCC\xB8"},
       {"&unknown; & alone &#;", "&unknown; & alone &#;"},
       {"&#65;&#x42;&#X43&#100", "ABCd"},

@@ -1,7 +1,6 @@
 #include "pyModra/modraProgram.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -20,7 +19,8 @@ class Program : public ::testing::Test {
   std::string bin;
 
   void SetUp() override {
-    for (const char* v : {"FAKE_PROBES", "FAKE_HELP", "FAKE_HELP_TO", "FAKE_HELP_EXIT", "FAKE_HELP_HANG", "FAKE_PIDS"}) {
+    for (const char* v :
+         {"FAKE_PROBES", "FAKE_HELP", "FAKE_HELP_TO", "FAKE_HELP_EXIT", "FAKE_HELP_HANG", "FAKE_PIDS"}) {
       unsetenv(v);
     }
     std::filesystem::create_directories(home / "bin");

@@ -20,8 +20,8 @@ TEST(NumberText, Reals) {
   const struct {
     const char* text;
     double value;
-  } cases[] = {{"2.5", 2.5},       {" -0.25 ", -0.25}, {".5", 0.5},        {"3.", 3.0},
-               {"1e-3", 0.001},   {"1E+2", 100},      {"inf", INFINITY},  {"-Infinity", -INFINITY},
+  } cases[] = {{"2.5", 2.5},       {" -0.25 ", -0.25},  {".5", 0.5},           {"3.", 3.0},
+               {"1e-3", 0.001},    {"1E+2", 100},       {"inf", INFINITY},     {"-Infinity", -INFINITY},
                {"+INF", INFINITY}, {"1e999", INFINITY}, {"-1e999", -INFINITY}, {"1e-999", 0.0}};
   for (const auto& c : cases) EXPECT_EQ(readReal(c.text), c.value) << c.text;
   EXPECT_TRUE(std::isnan(*readReal("NaN")));

@@ -1,12 +1,12 @@
 #include "pyModra/testSupport.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <sstream>
-#include <chrono>
 
 #include "base/paths.h"
 #include "base/process.h"

@@ -18,13 +18,14 @@ TEST(TextTools, LinesEndAtEveryBoundary) {
 TEST(TextTools, TrimSplitAndPaths) {
   EXPECT_EQ(trim(" \t a b \xC2\xA0\n"), "a b");
   EXPECT_EQ(trim("   "), "");
-  EXPECT_EQ(splitAtSpace("  -opt  highs\ttime_limit=10 "), (std::vector<std::string>{"-opt", "highs", "time_limit=10"}));
+  EXPECT_EQ(splitAtSpace("  -opt  highs\ttime_limit=10 "),
+            (std::vector<std::string>{"-opt", "highs", "time_limit=10"}));
   EXPECT_EQ(lastPathComponent("C:\\models\\x.modra"), "x.modra");
   EXPECT_EQ(lastPathComponent("D:x.modra"), "x.modra");
   EXPECT_EQ(lastPathComponent("/tmp/a/x.modra:12"), "x.modra:12");
   EXPECT_EQ(lastPathComponent("dir/"), "");
   EXPECT_EQ(normaliseLineEnds("a\r\nb\rc\n"), "a\nb\nc\n");
-  EXPECT_FALSE(isValidUtf8("\xC0\xAF"));  // overlong
+  EXPECT_FALSE(isValidUtf8("\xC0\xAF"));      // overlong
   EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));  // surrogate
   EXPECT_TRUE(isValidUtf8("\xF0\x9F\x98\x80"));
   EXPECT_EQ(escapeMarkup("a<b> & \"c\" &amp;"), "a&lt;b&gt; &amp; \"c\" &amp;amp;");

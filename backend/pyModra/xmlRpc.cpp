@@ -78,7 +78,8 @@ void writeValue(pugi::xml_node parent, const XmlRpcValue& value, int depth) {
         } else if constexpr (std::is_same_v<T, bool>) {
           node.append_child("boolean").text().set(v ? "1" : "0");
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
-          const bool small = v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+          const bool small =
+              v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
           node.append_child(small ? "int" : "i8").text().set(std::to_string(v).c_str());
         } else if constexpr (std::is_same_v<T, double>) {
           node.append_child("double").text().set(doubleText(v).c_str());
@@ -177,10 +178,12 @@ XmlRpcValue readValue(pugi::xml_node value, int depth) {
   const std::string_view text = typed.text().get();
   if (kind == "string") return XmlRpcValue(std::string(text));
   if (kind == "int" || kind == "i4") {
-    return XmlRpcValue(parseInt(text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return XmlRpcValue(
+        parseInt(text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   }
   if (kind == "i8") {
-    return XmlRpcValue(parseInt(text, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
+    return XmlRpcValue(
+        parseInt(text, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
   }
   if (kind == "boolean") return XmlRpcValue(parseInt(text, 0, 1) == 1);
   if (kind == "double") return XmlRpcValue(parseDouble(text));
@@ -191,7 +194,8 @@ XmlRpcValue readValue(pugi::xml_node value, int depth) {
     XmlRpcArray items;
     for (pugi::xml_node item : child(typed, "data", "array").children()) {
       if (item.type() != pugi::node_element) continue;
-      if (std::string_view(item.name()) != "value") throw XmlRpcError("an XML-RPC array holds something else than values");
+      if (std::string_view(item.name()) != "value")
+        throw XmlRpcError("an XML-RPC array holds something else than values");
       items.push_back(readValue(item, depth + 1));
     }
     return XmlRpcValue(std::move(items));
@@ -200,8 +204,10 @@ XmlRpcValue readValue(pugi::xml_node value, int depth) {
     XmlRpcStruct members;
     for (pugi::xml_node member : typed.children()) {
       if (member.type() != pugi::node_element) continue;
-      if (std::string_view(member.name()) != "member") throw XmlRpcError("an XML-RPC struct holds something else than members");
-      members.emplace_back(child(member, "name", "member").text().get(), readValue(child(member, "value", "member"), depth + 1));
+      if (std::string_view(member.name()) != "member")
+        throw XmlRpcError("an XML-RPC struct holds something else than members");
+      members.emplace_back(child(member, "name", "member").text().get(),
+                           readValue(child(member, "value", "member"), depth + 1));
     }
     return XmlRpcValue(std::move(members));
   }
@@ -211,7 +217,8 @@ XmlRpcValue readValue(pugi::xml_node value, int depth) {
 pugi::xml_document parse(const std::string& text) {
   pugi::xml_document doc;
   // No DOCTYPE is read (parse_default leaves it out, so no entity of it is expanded).
-  const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  const pugi::xml_parse_result result =
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!result) throw XmlRpcError(std::string("the text is no XML: ") + result.description());
   return doc;
 }
@@ -250,7 +257,9 @@ const XmlRpcValue& XmlRpcValue::at(std::size_t i) const {
 }
 
 XmlRpcFault::XmlRpcFault(std::int64_t code, const std::string& faultString)
-    : XmlRpcError("XML-RPC fault " + std::to_string(code) + ": " + faultString), code_(code), faultString_(faultString) {}
+    : XmlRpcError("XML-RPC fault " + std::to_string(code) + ": " + faultString),
+      code_(code),
+      faultString_(faultString) {}
 
 std::string encodeCall(const std::string& method, const XmlRpcArray& params) {
   pugi::xml_document doc = newDocument();

@@ -163,7 +163,8 @@ TEST(XmlRpcProxy, CapsTheAnswerAndFollowsNoRedirect) {
   EXPECT_NO_THROW(XmlRpcProxy(server.url()).call("getSolutions", {"j"}));
 
   httplib::Server redirecting;
-  redirecting.Post("/RPC2", [&](const httplib::Request&, httplib::Response& rs) { rs.set_redirect(server.url(), 307); });
+  redirecting.Post("/RPC2",
+                   [&](const httplib::Request&, httplib::Response& rs) { rs.set_redirect(server.url(), 307); });
   const int port = redirecting.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { redirecting.listen_after_bind(); });
   while (!redirecting.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -24,7 +24,7 @@ class Assignment {
   // Filled by the engine.
   struct DimensionValues {
     const RoutingDimension* dimension;  // the dimension these values belong to
-    std::vector<int64_t> mins;  // per index
+    std::vector<int64_t> mins;          // per index
   };
   Assignment(int64_t objective, std::vector<int64_t> next, std::vector<int64_t> vehicle,
              std::vector<DimensionValues> cumuls);

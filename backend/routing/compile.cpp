@@ -129,8 +129,8 @@ class Compiler {
       d.nonNegativeTransits = std::all_of(d.transit.begin(), d.transit.end(), [](int64_t t) { return t >= 0; });
       int64_t maxCapacity = 0;
       for (int64_t c : d.capacity) maxCapacity = std::max(maxCapacity, c);
-      d.uniformCapacity = std::all_of(d.capacity.begin(), d.capacity.end(),
-                                      [&](int64_t c) { return c == d.capacity.front(); });
+      d.uniformCapacity =
+          std::all_of(d.capacity.begin(), d.capacity.end(), [&](int64_t c) { return c == d.capacity.front(); });
       if (!d.uniformCapacity && d.slackMax > 0 && !d.nonNegativeTransits)
         throw RoutingError("dimension " + d.name +
                            ": capacities per vehicle need slack max 0 or transits that are not negative");
@@ -282,7 +282,8 @@ class Compiler {
         lowZero = lowZero && d.lo[static_cast<size_t>(i)] == 0;
         // Every route can start at cumul 0; only the visits after the start must stay below their bounds.
         const int vehicle = p.vehicleOf[static_cast<size_t>(i)];
-        if (vehicle < 0 || p.startOf[static_cast<size_t>(vehicle)] != i) minHigh = std::min(minHigh, d.hi[static_cast<size_t>(i)]);
+        if (vehicle < 0 || p.startOf[static_cast<size_t>(vehicle)] != i)
+          minHigh = std::min(minHigh, d.hi[static_cast<size_t>(i)]);
       }
       for (int64_t c : d.capacity) minHigh = std::min(minHigh, c);
       if (!lowZero) continue;
@@ -297,7 +298,8 @@ class Compiler {
       };
       for (int c : p.customers) longest += rowMax(p.nodeOf[static_cast<size_t>(c)]);
       for (int v = 0; v < p.numVehicles; ++v)
-        longestStart = std::max<Wide>(longestStart, rowMax(p.nodeOf[static_cast<size_t>(p.startOf[static_cast<size_t>(v)])]));
+        longestStart =
+            std::max<Wide>(longestStart, rowMax(p.nodeOf[static_cast<size_t>(p.startOf[static_cast<size_t>(v)])]));
       if (longest + longestStart <= minHigh) d.checked = false;
     }
     for (size_t k = 0; k < p.dims.size(); ++k)

@@ -97,7 +97,8 @@ void parallelCheapestInsertion(MoveEngine& engine, const std::vector<Entity>& en
     engine.apply(&best[pick].route, 1);
     done[pick] = 1;
     if (wasEmpty) empty = emptyRoutesByClass(solution);
-    const int newEmpty = wasEmpty ? empty[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(solution.route(r).vehicle)])] : -1;
+    const int newEmpty =
+        wasEmpty ? empty[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(solution.route(r).vehicle)])] : -1;
     for (size_t e = 0; e < count; ++e) {
       if (done[e]) continue;
       if (bestRoute[e] == r) {

@@ -2,7 +2,8 @@
 
 namespace routing {
 
-CostModel::CostModel(const Problem& problem) : problem_(problem), kind_(static_cast<size_t>(problem.numIndices), kCustomer) {
+CostModel::CostModel(const Problem& problem)
+    : problem_(problem), kind_(static_cast<size_t>(problem.numIndices), kCustomer) {
   for (int v = 0; v < problem.numVehicles; ++v) {
     kind_[static_cast<size_t>(problem.startOf[static_cast<size_t>(v)])] = kStart;
     kind_[static_cast<size_t>(problem.endOf[static_cast<size_t>(v)])] = kEnd;

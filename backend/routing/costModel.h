@@ -48,7 +48,7 @@ class CostModel {
   }
 
   const Problem& problem_;
-  std::vector<char> kind_;  // per index
+  std::vector<char> kind_;          // per index
   std::vector<int32_t> penalties_;  // by node pair; empty until the first penalty
   int64_t lambda_ = 0;
 };

@@ -95,7 +95,8 @@ class Enumerator {
       DimSegment s = DimSegment::visit(d.lo[static_cast<size_t>(visits[0])], d.hi[static_cast<size_t>(visits[0])]);
       for (size_t k = 1; k < visits.size() && s.feasible(); ++k) {
         const size_t index = static_cast<size_t>(visits[k]);
-        s = concat(s, p_.transit(dim, visits[k - 1], visits[k]), d.slackMax, DimSegment::visit(d.lo[index], d.hi[index]));
+        s = concat(s, p_.transit(dim, visits[k - 1], visits[k]), d.slackMax,
+                   DimSegment::visit(d.lo[index], d.hi[index]));
       }
       if (!s.feasible()) return false;
       (void)v;
@@ -139,8 +140,10 @@ class Enumerator {
       if (checker_.feasibleVisits(v, route)) {
         const int savedFirst = lastFirstOfClass_[static_cast<size_t>(c)];
         const char savedClosed = classClosed_[static_cast<size_t>(c)];
-        if (empty) classClosed_[static_cast<size_t>(c)] = 1;
-        else lastFirstOfClass_[static_cast<size_t>(c)] = route[1];
+        if (empty)
+          classClosed_[static_cast<size_t>(c)] = 1;
+        else
+          lastFirstOfClass_[static_cast<size_t>(c)] = route[1];
         std::vector<int> saved = route;
         vehicle(v + 1, cost + costs_.trueArc(last, p_.endOf[static_cast<size_t>(v)]), left);
         route = saved;

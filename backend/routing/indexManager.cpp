@@ -70,12 +70,14 @@ int RoutingIndexManager::IndexToNode(int64_t index) const {
 }
 
 int64_t RoutingIndexManager::GetStartIndex(int vehicle) const {
-  if (vehicle < 0 || vehicle >= numVehicles_) throw RoutingError("vehicle " + std::to_string(vehicle) + " out of range");
+  if (vehicle < 0 || vehicle >= numVehicles_)
+    throw RoutingError("vehicle " + std::to_string(vehicle) + " out of range");
   return vehicleStart_[static_cast<size_t>(vehicle)];
 }
 
 int64_t RoutingIndexManager::GetEndIndex(int vehicle) const {
-  if (vehicle < 0 || vehicle >= numVehicles_) throw RoutingError("vehicle " + std::to_string(vehicle) + " out of range");
+  if (vehicle < 0 || vehicle >= numVehicles_)
+    throw RoutingError("vehicle " + std::to_string(vehicle) + " out of range");
   return vehicleEnd_[static_cast<size_t>(vehicle)];
 }
 

@@ -14,8 +14,7 @@ class RoutingIndexManager {
   // numNodes nodes, numVehicles vehicles that all start and end at depot.
   RoutingIndexManager(int numNodes, int numVehicles, int depot);
   // Vehicle v starts at starts[v] and ends at ends[v] (a start may equal its end).
-  RoutingIndexManager(int numNodes, int numVehicles, const std::vector<int>& starts,
-                      const std::vector<int>& ends);
+  RoutingIndexManager(int numNodes, int numVehicles, const std::vector<int>& starts, const std::vector<int>& ends);
 
   // The index of a node; -1 for a node that is only a route end. Throws
   // RoutingError for a node outside 0 .. numNodes - 1.

@@ -19,7 +19,6 @@ std::vector<Entity> makeEntities(const Problem& p) {
   return entities;
 }
 
-
 NewRoute placed(int r, int routeSize, const Entity& entity, const Placement& at) {
   const int a = at.swapped ? entity.second : entity.first;
   const int b = at.swapped ? entity.first : entity.second;
@@ -89,7 +88,8 @@ Insertion Inserter::best(const Entity& entity, int r) {
     return result;
   }
   sorted_ = placements;
-  std::stable_sort(sorted_.begin(), sorted_.end(), [](const Placement& x, const Placement& y) { return x.delta < y.delta; });
+  std::stable_sort(sorted_.begin(), sorted_.end(),
+                   [](const Placement& x, const Placement& y) { return x.delta < y.delta; });
   for (const Placement& at : sorted_) {
     const NewRoute next = placed(r, m, entity, at);
     if (engine_.feasible(&next, 1)) {

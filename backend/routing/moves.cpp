@@ -75,7 +75,8 @@ bool MoveEngine::rehome(const NewRoute* routes, int count, int bad) {
     moved.route = target;
     moved.part(target, 0, 0);
     moved.part(first.route, 1, first.to);
-    for (int i = 1; i + 1 < content.count; ++i) moved.pieces[static_cast<size_t>(moved.count++)] = content.pieces[static_cast<size_t>(i)];
+    for (int i = 1; i + 1 < content.count; ++i)
+      moved.pieces[static_cast<size_t>(moved.count++)] = content.pieces[static_cast<size_t>(i)];
     moved.part(last.route, last.from, lastSize - 2);
     moved.part(target, 1, 1);
     NewRoute& emptied = next[n++];

@@ -43,7 +43,8 @@ bool LocalSearch::pairRelocate(int u) {
   for (int B : targets)
     for (const Placement& at : scan_.scan(entity, B))
       if (removal + at.delta < 0) moves_.push_back({removal + at.delta, B, at});
-  std::stable_sort(moves_.begin(), moves_.end(), [](const PairMove& p, const PairMove& q) { return p.delta < q.delta; });
+  std::stable_sort(moves_.begin(), moves_.end(),
+                   [](const PairMove& p, const PairMove& q) { return p.delta < q.delta; });
   NewRoute next[2];
   next[0] = without;
   for (const PairMove& move : moves_) {

@@ -1,8 +1,8 @@
 // 2-opt inside a route (reversing the visits between two neighbours) and 2-opt* between
 // routes (exchanging their tails).
-#include "routing/localSearch.h"
-
 #include <algorithm>
+
+#include "routing/localSearch.h"
 
 namespace routing {
 

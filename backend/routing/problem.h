@@ -60,7 +60,7 @@ struct Problem {
     int64_t limit;  // cumul(a) - cumul(b) <= limit
   };
   std::vector<Difference> differences;
-  std::vector<char> hasDifference;  // per index
+  std::vector<char> hasDifference;              // per index
   std::vector<std::vector<int>> differencesOf;  // per index: the differences that name it
 
   struct Finalizer {
@@ -83,7 +83,7 @@ struct Problem {
   }
   int64_t transit(int dim, int from, int to) const {
     return dims[static_cast<size_t>(dim)].transitByNode(nodeOf[static_cast<size_t>(from)],
-                                                         nodeOf[static_cast<size_t>(to)]);
+                                                        nodeOf[static_cast<size_t>(to)]);
   }
 };
 

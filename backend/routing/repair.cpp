@@ -72,8 +72,10 @@ bool Repair::insertInto(int e, int vehicle, const std::vector<int>& visits, std:
           const int a = visits[static_cast<size_t>(i)], b = visits[static_cast<size_t>(i + 1)];
           const int d = visits[static_cast<size_t>(k)], f = visits[static_cast<size_t>(k + 1)];
           Wide change;
-          if (i == k) change = c.arc(a, x) + c.arc(x, y) + c.arc(y, b) - c.arc(a, b);
-          else change = c.arc(a, x) + c.arc(x, b) - c.arc(a, b) + c.arc(d, y) + c.arc(y, f) - c.arc(d, f);
+          if (i == k)
+            change = c.arc(a, x) + c.arc(x, y) + c.arc(y, b) - c.arc(a, b);
+          else
+            change = c.arc(a, x) + c.arc(x, b) - c.arc(a, b) + c.arc(d, y) + c.arc(y, f) - c.arc(d, f);
           positions_.emplace_back(change, (i * m + k) * 2 + order);
         });
     }
@@ -84,7 +86,8 @@ bool Repair::insertInto(int e, int vehicle, const std::vector<int>& visits, std:
   // (ties by position). Otherwise the candidates are tried cheapest first on the whole route.
   const bool whole = !problem_.differences.empty();
   if (whole)
-    std::stable_sort(positions_.begin(), positions_.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+    std::stable_sort(positions_.begin(), positions_.end(),
+                     [](const auto& p, const auto& q) { return p.first < q.first; });
   else
     std::rotate(positions_.begin(),
                 std::min_element(positions_.begin(), positions_.end(),

@@ -37,8 +37,10 @@ bool RouteChecker::pairsFeasible(const std::vector<int>& visits) {
     const int partner = p.partner[index];
     if (partner < 0) continue;
     const int at = positions_[static_cast<size_t>(partner)];
-    if (at < 0) ok = false;
-    else if (p.pairFirst[index] && at < static_cast<int>(k)) ok = false;
+    if (at < 0)
+      ok = false;
+    else if (p.pairFirst[index] && at < static_cast<int>(k))
+      ok = false;
   }
   for (int index : visits) positions_[static_cast<size_t>(index)] = -1;
   return ok;

@@ -9,8 +9,8 @@
 
 namespace routing {
 
-RoutingDimension::RoutingDimension(std::string name, int evaluator, int64_t slackMax,
-                                   std::vector<int64_t> capacities, bool fixStartCumulToZero, int numIndices)
+RoutingDimension::RoutingDimension(std::string name, int evaluator, int64_t slackMax, std::vector<int64_t> capacities,
+                                   bool fixStartCumulToZero, int numIndices)
     : name_(std::move(name)),
       evaluator_(evaluator),
       slackMax_(slackMax),

@@ -32,7 +32,8 @@ struct Fixture {
   }
   std::vector<int> route(const Assignment& a, int v) {
     std::vector<int> nodes;
-    for (int64_t i = model.Start(v); !model.IsEnd(i); i = a.Value(model.NextVar(i))) nodes.push_back(manager.IndexToNode(i));
+    for (int64_t i = model.Start(v); !model.IsEnd(i); i = a.Value(model.NextVar(i)))
+      nodes.push_back(manager.IndexToNode(i));
     return nodes;
   }
   Matrix matrix;
@@ -163,7 +164,8 @@ TEST(RoutingModel, ProvenInfeasibleModelsAnswerNoSolution) {
   {
     SCOPED_TRACE("a demand above every capacity");
     Fixture f(line(12), 3);
-    const int demand = f.model.RegisterUnaryTransitCallback([&](int64_t i) { return f.manager.IndexToNode(i) == 5 ? 11 : 1; });
+    const int demand =
+        f.model.RegisterUnaryTransitCallback([&](int64_t i) { return f.manager.IndexToNode(i) == 5 ? 11 : 1; });
     f.model.AddDimensionWithVehicleCapacity(demand, 0, {10, 8, 10}, true, "Capacity");
     EXPECT_EQ(f.model.SolveWithParameters(parameters), nullptr);
   }
@@ -171,7 +173,8 @@ TEST(RoutingModel, ProvenInfeasibleModelsAnswerNoSolution) {
     SCOPED_TRACE("a node that no vehicle reaches within its window");
     Fixture f(line(12), 2);
     const int time = f.model.RegisterTransitCallback([&](int64_t a, int64_t b) {
-      return 10 * f.matrix[static_cast<size_t>(f.manager.IndexToNode(a))][static_cast<size_t>(f.manager.IndexToNode(b))];
+      return 10 *
+             f.matrix[static_cast<size_t>(f.manager.IndexToNode(a))][static_cast<size_t>(f.manager.IndexToNode(b))];
     });
     f.model.AddDimension(time, 1000, 1000, false, "Time");
     f.model.GetDimensionOrDie("Time").CumulVar(f.manager.NodeToIndex(9)).SetRange(0, 50);
@@ -289,14 +292,17 @@ TEST(RoutingModel, TheSameModelAndBudgetGiveTheSameSolution) {
   std::vector<std::vector<int>> first;
   for (int run = 0; run < 2; ++run) {
     Fixture f(m, 6);
-    const int demand = f.model.RegisterUnaryTransitCallback([&](int64_t i) { return 1 + f.manager.IndexToNode(i) % 4; });
+    const int demand =
+        f.model.RegisterUnaryTransitCallback([&](int64_t i) { return 1 + f.manager.IndexToNode(i) % 4; });
     f.model.AddDimension(demand, 0, 20, true, "Capacity");
     const Assignment* a = f.model.SolveWithParameters(budget(50000));
     ASSERT_NE(a, nullptr);
     std::vector<std::vector<int>> routes;
     for (int v = 0; v < 6; ++v) routes.push_back(f.route(*a, v));
-    if (run == 0) first = routes;
-    else EXPECT_EQ(routes, first);
+    if (run == 0)
+      first = routes;
+    else
+      EXPECT_EQ(routes, first);
   }
 }
 

@@ -26,7 +26,8 @@ std::vector<Wide> shortest(const DimensionData& d, int n, int source, bool towar
   for (int round = 0; round < n; ++round) {
     int best = -1;
     for (int k = 0; k < n; ++k)
-      if (!done[static_cast<size_t>(k)] && (best < 0 || dist[static_cast<size_t>(k)] < dist[static_cast<size_t>(best)])) best = k;
+      if (!done[static_cast<size_t>(k)] && (best < 0 || dist[static_cast<size_t>(k)] < dist[static_cast<size_t>(best)]))
+        best = k;
     if (best < 0 || dist[static_cast<size_t>(best)] >= kFar) break;
     done[static_cast<size_t>(best)] = 1;
     for (int k = 0; k < n; ++k) {
@@ -142,7 +143,8 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
   RouteChecker checker(p);
   if (options.exactSmall) {
     ExactResult exact;
-    if (subsetProgrammeApplies(p)) exact = solveBySubsets(p, costs);
+    if (subsetProgrammeApplies(p))
+      exact = solveBySubsets(p, costs);
     else if (static_cast<int>(p.customers.size()) <= kMaxEnumeratedCustomers)
       exact = solveByEnumeration(p, costs, checker, kEnumerationNodes);
     if (exact.complete) {

@@ -16,7 +16,7 @@ struct SearchOptions {
 
 struct SearchResult {
   bool found = false;
-  bool proven = false;  // optimal, or infeasible when nothing was found
+  bool proven = false;                   // optimal, or infeasible when nothing was found
   std::vector<std::vector<int>> routes;  // per vehicle: start, customers, end
 };
 

@@ -55,8 +55,7 @@ inline DimSegment concat(const DimSegment& first, int64_t t, int64_t slack, cons
 // A whole route on a dimension: its span bound and the vehicle's capacity when that is
 // not already part of the ranges (slack 0: every visit; otherwise transits are not
 // negative and the end bounds every visit).
-inline bool routeFeasible(const DimSegment& s, int64_t span, int64_t capacity, bool capacityInRanges,
-                          bool noSlack) {
+inline bool routeFeasible(const DimSegment& s, int64_t span, int64_t capacity, bool capacityInRanges, bool noSlack) {
   if (!s.feasible()) return false;
   int64_t lo = s.A, hi = s.B;
   if (span != kInt64Max) {

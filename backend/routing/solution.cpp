@@ -167,7 +167,8 @@ DimSegment Solution::pieceSegment(const Piece& piece, int j) const {
   const Route& route = routes_[static_cast<size_t>(piece.route)];
   const int last = static_cast<int>(route.visits.size()) - 1;
   if (!piece.reversed && piece.from == 0) return route.pre[static_cast<size_t>(piece.to) * nd + static_cast<size_t>(j)];
-  if (!piece.reversed && piece.to == last) return route.suf[static_cast<size_t>(piece.from) * nd + static_cast<size_t>(j)];
+  if (!piece.reversed && piece.to == last)
+    return route.suf[static_cast<size_t>(piece.from) * nd + static_cast<size_t>(j)];
   const std::vector<int>& v = route.visits;
   if (!piece.reversed) {
     DimSegment s = visit(v[static_cast<size_t>(piece.from)]);

@@ -25,8 +25,8 @@ inline Piece routePart(int route, int from, int to, bool reversed = false) { ret
 struct Route {
   int vehicle = 0;
   std::vector<int> visits;
-  std::vector<Wide> fwd;  // fwd[k]: cost of visits[0..k] along the route
-  std::vector<Wide> bwd;  // bwd[k]: cost of visits[0..k] travelled backwards
+  std::vector<Wide> fwd;             // fwd[k]: cost of visits[0..k] along the route
+  std::vector<Wide> bwd;             // bwd[k]: cost of visits[0..k] travelled backwards
   std::vector<DimSegment> pre, suf;  // [k * checked dimensions + j]: visits[0..k] and visits[k..]
   Wide cost = 0;                     // the objective's cost of the route
   bool paired = false;               // visits an index of a pair

@@ -59,7 +59,8 @@ struct DifferenceSystem {
       }
       if (!changed) {
         x.assign(static_cast<size_t>(n), 0);
-        for (int k = 0; k < n; ++k) x[static_cast<size_t>(k)] = greatest ? d[static_cast<size_t>(k)] : -d[static_cast<size_t>(k)];
+        for (int k = 0; k < n; ++k)
+          x[static_cast<size_t>(k)] = greatest ? d[static_cast<size_t>(k)] : -d[static_cast<size_t>(k)];
         return true;
       }
     }
@@ -116,7 +117,7 @@ bool routeSystem(const Instance& in, int vehicle, const std::vector<int>& route,
       t = in.time[static_cast<size_t>(a)][static_cast<size_t>(b)] + in.service[static_cast<size_t>(a)];
       slack = in.slackMax;
     }
-    sys.atMost(k + 1, k, -t);        // x[k+1] - x[k] >= t
+    sys.atMost(k + 1, k, -t);         // x[k+1] - x[k] >= t
     sys.atMost(k, k + 1, t + slack);  // x[k+1] - x[k] <= t + slack
   }
   if (dim == Dim::Time && in.maxTime && !open) sys.atMost(0, m - 1, *in.maxTime);
@@ -190,8 +191,10 @@ Instance randomInstance(uint64_t seed, const Shape& shape) {
       in.pairs.emplace_back(p, d);
       in.demand[static_cast<size_t>(d)] = -in.demand[static_cast<size_t>(p)];
       if (shape.ride) {
-        if (uniform(state, 0, 3) == 0) in.rideLimit.emplace_back(std::nullopt);
-        else in.rideLimit.emplace_back(uniform(state, 40, 150));
+        if (uniform(state, 0, 3) == 0)
+          in.rideLimit.emplace_back(std::nullopt);
+        else
+          in.rideLimit.emplace_back(uniform(state, 40, 150));
       }
     }
   }
@@ -251,8 +254,10 @@ Built buildModel(const Instance& in) {
       }
       const auto& w = in.window[0];
       for (int v = 0; v < in.vehicles; ++v) {
-        if (in.fixedStart) timeDim.CumulVar(model.Start(v)).SetRange(w.first, w.first);
-        else timeDim.CumulVar(model.Start(v)).SetRange(w.first, std::min(w.second, in.horizon));
+        if (in.fixedStart)
+          timeDim.CumulVar(model.Start(v)).SetRange(w.first, w.first);
+        else
+          timeDim.CumulVar(model.Start(v)).SetRange(w.first, std::min(w.second, in.horizon));
         timeDim.CumulVar(model.End(v)).SetRange(w.first, std::min(w.second, in.horizon));
       }
       if (in.finalizers) {
@@ -321,7 +326,8 @@ std::string checkAssignment(const Instance& in, const Built& built, const Assign
     if (route.front() != 0 || route.back() != 0) problems << "route " << v << " does not start and end at the depot; ";
     for (size_t k = 1; k + 1 < route.size(); ++k) ++seen[static_cast<size_t>(route[k])];
     if (route.size() > 2) ++used;
-    if (built.model->IsVehicleUsed(assignment, v) != (route.size() > 2)) problems << "IsVehicleUsed wrong for " << v << "; ";
+    if (built.model->IsVehicleUsed(assignment, v) != (route.size() > 2))
+      problems << "IsVehicleUsed wrong for " << v << "; ";
     int64_t index = built.model->Start(v);
     while (!built.model->IsEnd(index)) {
       if (assignment.Value(built.model->VehicleVar(index)) != v) problems << "vehicle variable wrong; ";
@@ -329,9 +335,11 @@ std::string checkAssignment(const Instance& in, const Built& built, const Assign
     }
   }
   for (int node = 1; node < in.nodes; ++node)
-    if (seen[static_cast<size_t>(node)] != 1) problems << "node " << node << " visited " << seen[static_cast<size_t>(node)] << " times; ";
+    if (seen[static_cast<size_t>(node)] != 1)
+      problems << "node " << node << " visited " << seen[static_cast<size_t>(node)] << " times; ";
   const auto cost = routesCost(in, routes);
-  if (!cost) problems << "infeasible routes; ";
+  if (!cost)
+    problems << "infeasible routes; ";
   else if (*cost != assignment.ObjectiveValue())
     problems << "objective " << assignment.ObjectiveValue() << " but routes cost " << *cost << "; ";
   (void)used;
@@ -365,7 +373,8 @@ std::string checkAssignment(const Instance& in, const Built& built, const Assign
       for (size_t k = 0; k < route.size(); ++k) {
         const int64_t got = assignment.Min(dimension.CumulVar(indices[k]));
         if (got != x[k])
-          problems << name << " Min of vehicle " << v << " position " << k << " is " << got << ", expected " << x[k] << "; ";
+          problems << name << " Min of vehicle " << v << " position " << k << " is " << got << ", expected " << x[k]
+                   << "; ";
       }
     }
   }

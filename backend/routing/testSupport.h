@@ -15,10 +15,10 @@ struct Instance {
   int nodes = 0;  // node 0 is the depot
   int vehicles = 1;
   std::vector<std::vector<int64_t>> dist;
-  std::vector<std::vector<int64_t>> time;  // empty: no time dimension
-  std::vector<int64_t> service;            // per node, added to the time of leaving it
-  std::vector<int64_t> demand;             // per node; deliveries negative
-  std::vector<int64_t> capacity;           // per vehicle
+  std::vector<std::vector<int64_t>> time;           // empty: no time dimension
+  std::vector<int64_t> service;                     // per node, added to the time of leaving it
+  std::vector<int64_t> demand;                      // per node; deliveries negative
+  std::vector<int64_t> capacity;                    // per vehicle
   std::vector<std::pair<int64_t, int64_t>> window;  // per node; the depot's is used for starts and ends
   int64_t horizon = 1000;
   int64_t slackMax = 1000;

@@ -23,9 +23,9 @@ using Matrix = std::vector<std::vector<int64_t>>;
 
 struct Tsp {
   Mode mode;
-  int n;      // caller's nodes
-  int s, e;   // caller's start and end
-  Matrix m;   // prepared matrix (with the dummy node first in the end-fixed and both-open modes)
+  int n;     // caller's nodes
+  int s, e;  // caller's start and end
+  Matrix m;  // prepared matrix (with the dummy node first in the end-fixed and both-open modes)
 };
 
 uint64_t next(uint64_t& state) {
@@ -41,7 +41,8 @@ Tsp makeTsp(uint64_t seed, Mode mode, int n, bool forbidden) {
   if (mode == kBothFixed && t.e == t.s && seed % 4 != 0) t.e = (t.s + 1) % n;
   Matrix w(static_cast<size_t>(n), std::vector<int64_t>(static_cast<size_t>(n), 0));
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) w[static_cast<size_t>(i)][static_cast<size_t>(j)] = i == j ? 0 : static_cast<int64_t>(next(state) % 100);
+    for (int j = 0; j < n; ++j)
+      w[static_cast<size_t>(i)][static_cast<size_t>(j)] = i == j ? 0 : static_cast<int64_t>(next(state) % 100);
   if (forbidden) {  // a random directed subset of arcs allowed; the others cost bigM
     int64_t longest = 0;
     for (auto& row : w) longest = std::max(longest, *std::max_element(row.begin(), row.end()));
@@ -56,7 +57,8 @@ Tsp makeTsp(uint64_t seed, Mode mode, int n, bool forbidden) {
     Matrix x(static_cast<size_t>(n + 1), std::vector<int64_t>(static_cast<size_t>(n + 1), 0));
     for (int k = 0; k < n; ++k) {
       if (mode == kEndFixed && k == t.e) continue;  // the end's row is all zeros
-      for (int j = 0; j < n; ++j) x[static_cast<size_t>(k + 1)][static_cast<size_t>(j + 1)] = w[static_cast<size_t>(k)][static_cast<size_t>(j)];
+      for (int j = 0; j < n; ++j)
+        x[static_cast<size_t>(k + 1)][static_cast<size_t>(j + 1)] = w[static_cast<size_t>(k)][static_cast<size_t>(j)];
     }
     w = x;
   }
@@ -72,10 +74,14 @@ struct Model {
 Model build(const Tsp& t) {
   Model built;
   const int N = static_cast<int>(t.m.size());
-  if (t.mode == kBothFixed) built.manager = std::make_unique<RoutingIndexManager>(N, 1, std::vector<int>{t.s}, std::vector<int>{t.e});
-  else if (t.mode == kEndFixed) built.manager = std::make_unique<RoutingIndexManager>(N, 1, std::vector<int>{0}, std::vector<int>{t.e + 1});
-  else if (t.mode == kBothOpen) built.manager = std::make_unique<RoutingIndexManager>(N, 1, 0);
-  else built.manager = std::make_unique<RoutingIndexManager>(N, 1, t.s);
+  if (t.mode == kBothFixed)
+    built.manager = std::make_unique<RoutingIndexManager>(N, 1, std::vector<int>{t.s}, std::vector<int>{t.e});
+  else if (t.mode == kEndFixed)
+    built.manager = std::make_unique<RoutingIndexManager>(N, 1, std::vector<int>{0}, std::vector<int>{t.e + 1});
+  else if (t.mode == kBothOpen)
+    built.manager = std::make_unique<RoutingIndexManager>(N, 1, 0);
+  else
+    built.manager = std::make_unique<RoutingIndexManager>(N, 1, t.s);
   built.model = std::make_unique<RoutingModel>(*built.manager);
   const RoutingIndexManager* manager = built.manager.get();
   const Matrix* m = &t.m;
@@ -92,8 +98,10 @@ std::vector<int> readRoute(const Tsp& t, const Model& built, const Assignment& a
   std::vector<int> route;
   int64_t index = built.model->Start(0);
   while (!built.model->IsEnd(index)) {
-    if (!dummy) route.push_back(built.manager->IndexToNode(index));
-    else if (index != 0) route.push_back(built.manager->IndexToNode(index) - 1);
+    if (!dummy)
+      route.push_back(built.manager->IndexToNode(index));
+    else if (index != 0)
+      route.push_back(built.manager->IndexToNode(index) - 1);
     index = a.Value(built.model->NextVar(index));
   }
   if (t.mode == kRoundTrip || t.mode == kBothFixed) route.push_back(built.manager->IndexToNode(index));
@@ -111,7 +119,8 @@ int64_t routeCost(const Tsp& t, const std::vector<int>& route) {
   if (t.mode == kBothOpen) nodes.push_back(0);
   if (nodes.size() == 2) return 0;  // a vehicle that visits nothing costs nothing, start and end apart or not
   int64_t total = 0;
-  for (size_t k = 1; k < nodes.size(); ++k) total += t.m[static_cast<size_t>(nodes[k - 1])][static_cast<size_t>(nodes[k])];
+  for (size_t k = 1; k < nodes.size(); ++k)
+    total += t.m[static_cast<size_t>(nodes[k - 1])][static_cast<size_t>(nodes[k])];
   return total;
 }
 

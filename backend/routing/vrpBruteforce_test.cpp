@@ -26,10 +26,10 @@ const Case kCases[] = {
     {"windows with slack caps", {.customers = 7, .vehicles = 2, .windows = true, .slack = true}, 12},
     {"windows and spans", {.customers = 7, .vehicles = 2, .windows = true, .span = true}, 10},
     {"pairs", {.customers = 6, .vehicles = 2, .pairs = true}, 10},
-    {"pairs, windows, ride limits",
-     {.customers = 7, .vehicles = 2, .windows = true, .pairs = true, .ride = true}, 12},
+    {"pairs, windows, ride limits", {.customers = 7, .vehicles = 2, .windows = true, .pairs = true, .ride = true}, 12},
     {"pairs, slack caps, spans, ride limits",
-     {.customers = 6, .vehicles = 2, .windows = true, .slack = true, .span = true, .pairs = true, .ride = true}, 12},
+     {.customers = 6, .vehicles = 2, .windows = true, .slack = true, .span = true, .pairs = true, .ride = true},
+     12},
     {"route length and fixed cost", {.customers = 7, .vehicles = 3, .maxDist = true, .fixedCost = true}, 6},
     {"asymmetric, windows, eight customers", {.customers = 8, .vehicles = 2, .windows = true, .asymmetric = true}, 4},
 };
@@ -52,8 +52,8 @@ TEST_P(VrpBruteForce, EngineFindsTheOptimumAndEverySolutionChecksOut) {
     feasible += optimum ? 1 : 0;
     for (int strategy = 0; strategy < 2; ++strategy) {
       RoutingSearchParameters parameters = budgeted(60000);
-      parameters.first_solution_strategy = strategy == 0 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC
-                                                         : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
+      parameters.first_solution_strategy =
+          strategy == 0 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
       // The public solve (small problems are solved exactly).
       testing::Built built = testing::buildModel(instance);
       const Assignment* assignment = built.model->SolveWithParameters(parameters);
@@ -98,7 +98,13 @@ TEST(VrpChecked, MediumInstancesWithEveryFeatureCheckOut) {
   const Shape shapes[] = {
       {.customers = 30, .vehicles = 8, .windows = true, .slack = true, .span = true, .fixedCost = true},
       {.customers = 30, .vehicles = 12, .windows = true, .pairs = true, .ride = true, .fixedCost = true},
-      {.customers = 24, .vehicles = 10, .windows = true, .slack = true, .pairs = true, .ride = true, .maxDist = true,
+      {.customers = 24,
+       .vehicles = 10,
+       .windows = true,
+       .slack = true,
+       .pairs = true,
+       .ride = true,
+       .maxDist = true,
        .asymmetric = true},
       {.customers = 40, .vehicles = 10, .pairs = true, .fixedCost = true},
   };
@@ -115,8 +121,8 @@ TEST(VrpChecked, MediumInstancesWithEveryFeatureCheckOut) {
       if (instance.maxTime) *instance.maxTime += 150;
       testing::Built built = testing::buildModel(instance);
       RoutingSearchParameters parameters = budgeted(40000);
-      parameters.first_solution_strategy = seed % 2 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC
-                                                    : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
+      parameters.first_solution_strategy =
+          seed % 2 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
       const Assignment* assignment = built.model->SolveWithParameters(parameters);
       if (!assignment) continue;
       ++solved;

@@ -6,8 +6,8 @@
 // within the budget and its grace.
 // Usage: location_bench [repeats, default 1 | large]
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>

@@ -192,11 +192,13 @@ std::string pmedianData(const fs::path& file, int& nodes, int& p) {
 void pmedian(const fs::path& dir, const fs::path& instances, const std::string& name, const std::string& best) {
   int nodes = 0, p = 0;
   std::string data = pmedianData(instances / "orlib_pmed" / (name + ".txt"), nodes, p);
-  RunFigures f = runModra(dir, std::string(MODRA_BENCH_DIR) + "/pmedian.modra", data, {"-opt", "highs", "mip_rel_gap=0"});
-  std::printf("%s (n=%d, p=%d): objective %s, best known %s; translation %.2f s, solve %.2f s, total %.2f s;"
-              " peak memory modra %.0f MiB, cbc %.0f MiB\n",
-              name.c_str(), nodes, p, objective(f.solution).c_str(), best.c_str(), f.translate, f.solve, f.total,
-              f.modraMiB, f.solverMiB);
+  RunFigures f =
+      runModra(dir, std::string(MODRA_BENCH_DIR) + "/pmedian.modra", data, {"-opt", "highs", "mip_rel_gap=0"});
+  std::printf(
+      "%s (n=%d, p=%d): objective %s, best known %s; translation %.2f s, solve %.2f s, total %.2f s;"
+      " peak memory modra %.0f MiB, cbc %.0f MiB\n",
+      name.c_str(), nodes, p, objective(f.solution).c_str(), best.c_str(), f.translate, f.solve, f.total, f.modraMiB,
+      f.solverMiB);
 }
 
 }  // namespace

@@ -101,9 +101,15 @@ Instance readSolomon(std::ifstream& in, const std::string& first) {
   while (std::getline(in, line)) {
     const std::string t = trim(line);
     if (t.empty()) continue;
-    if (t.rfind("VEHICLE", 0) == 0) { vehicleLine = true; continue; }
+    if (t.rfind("VEHICLE", 0) == 0) {
+      vehicleLine = true;
+      continue;
+    }
     if (t.rfind("NUMBER", 0) == 0) continue;
-    if (t.rfind("CUSTOMER", 0) == 0) { customers = true; continue; }
+    if (t.rfind("CUSTOMER", 0) == 0) {
+      customers = true;
+      continue;
+    }
     if (t.rfind("CUST", 0) == 0) continue;
     std::istringstream row(t);
     if (vehicleLine && !customers) {

@@ -15,8 +15,8 @@ struct Instance {
   int depot = 0;
   int vehicles = 1;
   int64_t capacity = 0;
-  int64_t scale = 1;  // distances, times and windows are multiplied by this and rounded
-  std::vector<std::vector<int64_t>> dist;  // scaled
+  int64_t scale = 1;                          // distances, times and windows are multiplied by this and rounded
+  std::vector<std::vector<int64_t>> dist;     // scaled
   std::vector<std::pair<double, double>> xy;  // coordinates as read
   std::vector<int64_t> demand;
   std::vector<std::pair<int64_t, int64_t>> window;  // scaled; empty without windows

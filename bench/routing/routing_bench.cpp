@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -83,7 +83,6 @@ bool writeSolution(const std::filesystem::path& folder, const bench::Instance& i
   return static_cast<bool>(out.flush());
 }
 
-
 Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work) {
   using namespace routing;
   const int n = static_cast<int>(in.dist.size());
@@ -116,8 +115,9 @@ Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work) {
     RoutingDimension& t = model.GetDimensionOrDie("Time");
     for (int node = 0; node < n; ++node)
       if (node != in.depot)
-        t.CumulVar(manager.NodeToIndex(node)).SetRange(in.window[static_cast<size_t>(node)].first,
-                                                       std::min(in.window[static_cast<size_t>(node)].second, horizon));
+        t.CumulVar(manager.NodeToIndex(node))
+            .SetRange(in.window[static_cast<size_t>(node)].first,
+                      std::min(in.window[static_cast<size_t>(node)].second, horizon));
     const auto& w = in.window[static_cast<size_t>(in.depot)];
     for (int v = 0; v < vehicles; ++v) {
       t.CumulVar(model.Start(v)).SetRange(w.first, std::min(w.second, horizon));
@@ -143,8 +143,8 @@ Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work) {
     }
   }
   RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
-  parameters.first_solution_strategy = in.pairs.empty() ? FirstSolutionStrategy::PATH_CHEAPEST_ARC
-                                                        : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
+  parameters.first_solution_strategy =
+      in.pairs.empty() ? FirstSolutionStrategy::PATH_CHEAPEST_ARC : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
   parameters.local_search_metaheuristic = LocalSearchMetaheuristic::GUIDED_LOCAL_SEARCH;
   parameters.time_limit.seconds = seconds;
   parameters.work_limit = work;
@@ -168,13 +168,15 @@ Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work) {
   return outcome;
 }
 
-
 struct Family {
   const char* folder;
   const char* name;
 };
-constexpr Family kFamilies[] = {
-    {"solomon", "Solomon"}, {"lilim", "Li & Lim"}, {"tsplib", "TSPLIB"}, {"cvrplib_A", "CVRP A"}, {"cvrplib_X", "CVRP X"}};
+constexpr Family kFamilies[] = {{"solomon", "Solomon"},
+                                {"lilim", "Li & Lim"},
+                                {"tsplib", "TSPLIB"},
+                                {"cvrplib_A", "CVRP A"},
+                                {"cvrplib_X", "CVRP X"}};
 
 struct Run {
   std::string file;
@@ -184,16 +186,15 @@ struct Run {
   Outcome outcome;
 };
 
-double gapOf(const Run& run) {
-  return 100.0 * (run.outcome.cost - run.best->value) / run.best->value;
-}
+double gapOf(const Run& run) { return 100.0 * (run.outcome.cost - run.best->value) / run.best->value; }
 
 std::vector<std::string> instanceFiles(const std::filesystem::path& folder) {
   std::vector<std::string> files;
   if (!std::filesystem::is_directory(folder)) return files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".txt" || ext == ".tsp" || ext == ".vrp")) files.push_back(entry.path().string());
+    if (entry.is_regular_file() && (ext == ".txt" || ext == ".tsp" || ext == ".vrp"))
+      files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -273,7 +274,8 @@ int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits
         if (run.best->vehicles && run.outcome.vehicles > *run.best->vehicles) ++more;
       }
       if (count == 0) continue;
-      std::printf("%-9s %9d %10.2f %9.2f %15d %11d\n", family.name, count, gaps ? sum / gaps : 0.0, largest, more, none);
+      std::printf("%-9s %9d %10.2f %9.2f %15d %11d\n", family.name, count, gaps ? sum / gaps : 0.0, largest, more,
+                  none);
     }
     std::fflush(stdout);
   }
@@ -290,13 +292,20 @@ int main(int argc, char** argv) {
   std::string routes;
   std::vector<std::string> files;
   for (int k = 1; k < argc; ++k) {
-    if (!std::strcmp(argv[k], "--time") && k + 1 < argc) seconds = std::stoll(argv[++k]), timeGiven = true;
-    else if (!std::strcmp(argv[k], "--work") && k + 1 < argc) work = std::stoll(argv[++k]);
-    else if (!std::strcmp(argv[k], "--all")) all = true;
-    else if (!std::strcmp(argv[k], "--instances") && k + 1 < argc) root = argv[++k];
-    else if (!std::strcmp(argv[k], "--jobs") && k + 1 < argc) jobs = std::stoi(argv[++k]);
-    else if (!std::strcmp(argv[k], "--routes") && k + 1 < argc) routes = argv[++k];
-    else files.emplace_back(argv[k]);
+    if (!std::strcmp(argv[k], "--time") && k + 1 < argc)
+      seconds = std::stoll(argv[++k]), timeGiven = true;
+    else if (!std::strcmp(argv[k], "--work") && k + 1 < argc)
+      work = std::stoll(argv[++k]);
+    else if (!std::strcmp(argv[k], "--all"))
+      all = true;
+    else if (!std::strcmp(argv[k], "--instances") && k + 1 < argc)
+      root = argv[++k];
+    else if (!std::strcmp(argv[k], "--jobs") && k + 1 < argc)
+      jobs = std::stoi(argv[++k]);
+    else if (!std::strcmp(argv[k], "--routes") && k + 1 < argc)
+      routes = argv[++k];
+    else
+      files.emplace_back(argv[k]);
   }
   if (all) return runAll(root, jobs, timeGiven ? std::vector<int64_t>{seconds} : std::vector<int64_t>{1, 10}, routes);
   if (files.empty()) {
@@ -320,7 +329,8 @@ int main(int argc, char** argv) {
       }
       std::string bestText = "-", gap = "-";
       if (best) {
-        bestText = (best->vehicles ? std::to_string(*best->vehicles) + "/" : std::string()) + std::to_string(best->value);
+        bestText =
+            (best->vehicles ? std::to_string(*best->vehicles) + "/" : std::string()) + std::to_string(best->value);
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.2f", 100.0 * (objective - best->value) / best->value);
         gap = buffer;
@@ -330,7 +340,8 @@ int main(int argc, char** argv) {
                     instance.dist.size(), "none", "-", bestText.c_str(), "-", outcome.seconds);
       else
         std::printf("%-10s %-6s %5zu %12s %4d %14s %8s %7.2f\n", instance.name.c_str(), instance.kind.c_str(),
-                    instance.dist.size(), costText(instance, outcome).c_str(), outcome.vehicles, bestText.c_str(), gap.c_str(), outcome.seconds);
+                    instance.dist.size(), costText(instance, outcome).c_str(), outcome.vehicles, bestText.c_str(),
+                    gap.c_str(), outcome.seconds);
       std::fflush(stdout);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());

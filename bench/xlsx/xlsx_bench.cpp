@@ -62,8 +62,9 @@ void makeWorkbook(const fs::path& path, int n) {
 
 void writeDescription(const fs::path& dir, int n) {
   std::FILE* f = std::fopen((dir / "bench.xdat").c_str(), "w");
-  std::fprintf(f, "@source\n%%file < bench.xlsx >\n@input\n%%I set < A2:A%d >\n%%J set < B1:%s >\n%%c[I,J] < %s >\n"
-                  "@output\n%%x[I,J].activity < Result!%s >\n",
+  std::fprintf(f,
+               "@source\n%%file < bench.xlsx >\n@input\n%%I set < A2:A%d >\n%%J set < B1:%s >\n%%c[I,J] < %s >\n"
+               "@output\n%%x[I,J].activity < Result!%s >\n",
                n + 1, xlsx::cellName(1, n + 1).c_str(), block(n).c_str(), block(n).c_str());
   std::fclose(f);
 }
@@ -112,9 +113,10 @@ double runCase(const std::string& name, int n, const fs::path& dir) {
     data.saveWorkbook();
     std::cout.rdbuf(saved);
     const double seconds = std::chrono::duration<double>(Clock::now() - built).count();
-    std::printf("%-12s n=%d  %.2f s (after building the solution)  peak %.0f MiB (%.0f MiB with the data read "
-                "and the solution built)\n",
-                name.c_str(), n, seconds, peakMiB(), before);
+    std::printf(
+        "%-12s n=%d  %.2f s (after building the solution)  peak %.0f MiB (%.0f MiB with the data read "
+        "and the solution built)\n",
+        name.c_str(), n, seconds, peakMiB(), before);
     return seconds;
   } else {
     throw std::runtime_error("unknown case " + name);

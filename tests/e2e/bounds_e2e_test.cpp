@@ -49,7 +49,8 @@ TEST_F(BoundsE2e, ScenarioValuesThatNoSolverCanUseAreRefusedWithTheirNodeOrVehic
     const char* problem;
     const char* message;
   } cases[] = {
-      {twoCustomers(NAN_VALUE), "Deliver", "problem Deliver: the demand of Alpha (A) is nan - a finite number expected"},
+      {twoCustomers(NAN_VALUE), "Deliver",
+       "problem Deliver: the demand of Alpha (A) is nan - a finite number expected"},
       {twoCustomers(INF), "Deliver", "problem Deliver: the demand of Alpha (A) is inf - a finite number expected"},
       {twoCustomers(1, NAN_VALUE), "Deliver",
        "problem Deliver: the capacity of vehicle Truck (T) is nan - a finite number expected"},
@@ -76,8 +77,8 @@ TEST_F(BoundsE2e, ScenarioValuesThatNoSolverCanUseAreRefusedWithTheirNodeOrVehic
 
 // A fleet as large as the cap is still solved; an end of Infinity is an open end of the window.
 TEST_F(BoundsE2e, AnInfiniteEndOfATimeWindowIsAnOpenEnd) {
-  const Json answer = ended(call("solveScenario", {{"scenario", twoCustomers(1, 3, 1000, Json::array({0, INF}))},
-                                                   {"problem", "Deliver"}}));
+  const Json answer = ended(
+      call("solveScenario", {{"scenario", twoCustomers(1, 3, 1000, Json::array({0, INF}))}, {"problem", "Deliver"}}));
   ASSERT_EQ(answer["status"], "solution") << answer.dump();
   const Json& results = answer["results"];
   EXPECT_EQ(results["routes"][0], Json::array({0, 1, 2, 0})) << results.dump();
@@ -122,10 +123,9 @@ TEST_F(BoundsE2e, CostsThatOverflowEndTheJobInAnError) {
 
 // A rounded matrix of huge distances saturates at the largest whole number instead of wrapping.
 TEST_F(BoundsE2e, ARoundedMatrixSaturates) {
-  const Json answer = call("matrix", {{"coordinates", {{0, 0}, {0, 1}}},
-                                      {"matrixSource", "beeline"},
-                                      {"detourFactor", 1e300},
-                                      {"rounded", true}});
+  const Json answer = call(
+      "matrix",
+      {{"coordinates", {{0, 0}, {0, 1}}}, {"matrixSource", "beeline"}, {"detourFactor", 1e300}, {"rounded", true}});
   ASSERT_TRUE(answer.contains("result")) << answer.dump();
   const Json& row = answer["result"]["distances"][0];
   EXPECT_EQ(row[0], 0);

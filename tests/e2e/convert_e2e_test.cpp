@@ -66,24 +66,40 @@ TEST(ConvertE2e, FilesThatAreNotTakenOrBrokenAreRefusedWithTheirStatus) {
   const std::string formats = "TPPX, TSPX, CLPX, DLPX, NWFX, VRPX";
   const std::string nodes = "NODES\n2\nID\tx\ty\nA\t6.08\t50.77\nB\t7.09\t50.73\n";
   const std::vector<Refusal> cases = {
-      {"older format", {{"fileName", "route.TSP"}, {"content", "TSP 1.0\n"}}, 422,
+      {"older format",
+       {{"fileName", "route.TSP"}, {"content", "TSP 1.0\n"}},
+       422,
        "not converted: route.TSP: TSP is a format of Carvanta 4 (or older) with planar coordinates and own matrices "
-       "- it cannot be converted, only " + formats},
-      {"unknown extension", {{"fileName", "notes.txt"}, {"content", "TPPX 1.0\n"}}, 422,
+       "- it cannot be converted, only " +
+           formats},
+      {"unknown extension",
+       {{"fileName", "notes.txt"}, {"content", "TPPX 1.0\n"}},
+       422,
        "not converted: notes.txt: unknown format - known are " + formats},
       {"empty text", {{"fileName", "x.TPPX"}, {"content", ""}}, 422, "not converted: x.TPPX: empty file"},
-      {"own matrix", {{"fileName", "own.TSPX"}, {"content", "TSPX 1.0\nOPTIONS\nDistFunc\tOwnDef\n" + nodes}}, 422,
+      {"own matrix",
+       {{"fileName", "own.TSPX"}, {"content", "TSPX 1.0\nOPTIONS\nDistFunc\tOwnDef\n" + nodes}},
+       422,
        "not converted: own matrix (DistFunc OwnDef)"},
-      {"planar coordinates", {{"fileName", "map.NWFX"}, {"content", "NWFX 1.0\nOPTIONS\nMap\tSimpleMap\n" + nodes}},
-       422, "not converted: planar coordinates (Map SimpleMap)"},
-      {"postman without edges", {{"fileName", "cpp.TSPX"}, {"content", "TSPX 1.0\nOPTIONS\nProblemType\tCpp\n" + nodes}},
-       422, "not converted: Cpp without edges"},
-      {"missing table", {{"fileName", "flow.NWFX"}, {"content", "NWFX 1.0\n" + nodes}}, 400,
+      {"planar coordinates",
+       {{"fileName", "map.NWFX"}, {"content", "NWFX 1.0\nOPTIONS\nMap\tSimpleMap\n" + nodes}},
+       422,
+       "not converted: planar coordinates (Map SimpleMap)"},
+      {"postman without edges",
+       {{"fileName", "cpp.TSPX"}, {"content", "TSPX 1.0\nOPTIONS\nProblemType\tCpp\n" + nodes}},
+       422,
+       "not converted: Cpp without edges"},
+      {"missing table",
+       {{"fileName", "flow.NWFX"}, {"content", "NWFX 1.0\n" + nodes}},
+       400,
        "flow.NWFX cannot be converted: flow.NWFX: no table EDGES"},
-      {"too many values", {{"fileName", "C:\\old\\drogma.CLPX"},
-                           {"content", "CLPX 1.0\nSOURCES\n3\nName\tx\ty\tCapacity\tCost\nA\t1\t2\t3\t4\n"
-                                       "B\t1\t2\t3\t4\nC\t1\t2\t3\t4\t5\n"}},
-       400, "drogma.CLPX cannot be converted: drogma.CLPX SOURCES row 3: 6 values, 5 columns expected"},
+      {"too many values",
+       {{"fileName", "C:\\old\\drogma.CLPX"},
+        {"content",
+         "CLPX 1.0\nSOURCES\n3\nName\tx\ty\tCapacity\tCost\nA\t1\t2\t3\t4\n"
+         "B\t1\t2\t3\t4\nC\t1\t2\t3\t4\t5\n"}},
+       400,
+       "drogma.CLPX cannot be converted: drogma.CLPX SOURCES row 3: 6 values, 5 columns expected"},
       {"no content", {{"fileName", "x.TPPX"}}, 422, "fileName and content are needed"},
   };
   ConvertHost host;

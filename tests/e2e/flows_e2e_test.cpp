@@ -59,9 +59,9 @@ TEST_F(FlowsE2e, MinCostFlowWithFixedCostsAndUnmetDemand) {
                              {"shortageCosts", {0, 50, 0}}});
   ASSERT_EQ(answer["status"], "solution") << answer.dump();
   const Json& r = answer["results"];
-  EXPECT_EQ(keysOf(r), (std::vector<std::string>{"objVal", "solvingTime", "flows", "usages", "totalVarCosts",
-                                                  "totalFixedCosts", "unusedSupplies", "unmetDemands",
-                                                  "totalShortageCosts"}))
+  EXPECT_EQ(keysOf(r),
+            (std::vector<std::string>{"objVal", "solvingTime", "flows", "usages", "totalVarCosts", "totalFixedCosts",
+                                      "unusedSupplies", "unmetDemands", "totalShortageCosts"}))
       << r.dump();
   EXPECT_DOUBLE_EQ(r["objVal"].get<double>(), 8 + 100);
   EXPECT_EQ(r["flows"], (Json{0, 4.0, 4.0}));
@@ -77,9 +77,10 @@ TEST_F(FlowsE2e, MinCostFlowRefusesANegativeCycleWithoutLimits) {
                              {"supplies", {2, 0, 0}},
                              {"demands", {0, 2, 0}}});
   EXPECT_EQ(answer["status"], "error") << answer.dump();
-  EXPECT_EQ(answer["message"],
-            "Carvanta error: The min cost flow is unbounded - there is a cycle with negative costs and without capacity "
-            "limits");
+  EXPECT_EQ(
+      answer["message"],
+      "Carvanta error: The min cost flow is unbounded - there is a cycle with negative costs and without capacity "
+      "limits");
 }
 
 TEST_F(FlowsE2e, MaxFlowWithNodeCapacitiesAndAnUnboundedOne) {
@@ -96,11 +97,8 @@ TEST_F(FlowsE2e, MaxFlowWithNodeCapacitiesAndAnUnboundedOne) {
   EXPECT_EQ(r["flows"], (Json{3.0, 4.0, 3.0, 4.0}));
   EXPECT_EQ(r["nodeFlows"][0], 7.0);
 
-  const Json unbounded = solve({{"type", "maxflow"},
-                                {"edges", {{0, 1}, {1, 2}}},
-                                {"source", 0},
-                                {"sink", 2},
-                                {"maxCaps", {"M", nullptr}}});
+  const Json unbounded = solve(
+      {{"type", "maxflow"}, {"edges", {{0, 1}, {1, 2}}}, {"source", 0}, {"sink", 2}, {"maxCaps", {"M", nullptr}}});
   EXPECT_EQ(unbounded["status"], "error") << unbounded.dump();
   EXPECT_EQ(unbounded["message"],
             "Carvanta error: The maximal flow is unbounded - there is a path from source to sink without capacity "
@@ -150,7 +148,7 @@ TEST_F(FlowsE2e, MultiModalFlowsAndUsagesPerMode) {
   ASSERT_EQ(answer["status"], "solution") << answer.dump();
   const Json& r = answer["results"];
   EXPECT_EQ(keysOf(r), (std::vector<std::string>{"objVal", "solvingTime", "flows", "usages", "totalVarCosts",
-                                                  "totalFixedCosts", "nodeFlows"}))
+                                                 "totalFixedCosts", "nodeFlows"}))
       << r.dump();
   EXPECT_EQ(r["flows"][0][0], 0);
   EXPECT_NEAR(r["flows"][0][1].get<double>(), 6, 1e-6);
@@ -171,7 +169,7 @@ TEST_F(FlowsE2e, MultiStageWarehouseLocation) {
   ASSERT_EQ(answer["status"], "solution") << answer.dump();
   const Json& r = answer["results"];
   EXPECT_EQ(keysOf(r), (std::vector<std::string>{"objVal", "solvingTime", "flows", "usages", "openNodes", "nodeFlows",
-                                                  "totalVarCosts", "totalFixedCosts", "totalOpeningCosts"}))
+                                                 "totalVarCosts", "totalFixedCosts", "totalOpeningCosts"}))
       << r.dump();
   EXPECT_EQ(r["openNodes"], (Json{nullptr, 1, nullptr}));
   EXPECT_EQ(r["usages"], (Json{1, 1, 0}));

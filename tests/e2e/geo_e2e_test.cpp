@@ -180,7 +180,10 @@ TEST(GeoE2e, BeeLineMatricesOfOneDegreeOfLatitude) {
          "matrixInfo": {"source": "beeline", "status": "beeline", "travelmode": "car",
                         "matrices": ["distances", "times"], "detourFactor": 1.0, "averageSpeed": 50}})")},
       {"durations at 36 km/h with a detour",
-       {{"matrixMode", "durations"}, {"rounded", true}, {"averageSpeed", 36}, {"detourFactor", 1.3},
+       {{"matrixMode", "durations"},
+        {"rounded", true},
+        {"averageSpeed", 36},
+        {"detourFactor", 1.3},
         {"travelmode", "foot"}},
        // 1.3 x 111195.08 m = 144553.60 m take 14455.36 s at 10 m/s
        base::parseJson(R"({"message": "duration matrix received", "durations": [[0, 14455], [14455, 0]],
@@ -220,9 +223,9 @@ TEST(GeoE2e, BeeLineMatricesOfOneDegreeOfLatitude) {
 
   // A bad index is refused with a message, not read.
   const Json bad = host.call("matrix", {{"coordinates", two}, {"matrixSource", "beeline"}, {"sources", {2}}});
-  EXPECT_EQ(bad["error"], (Json{{"code", -32000},
-                                {"message", "wrong source index 2 - 0 to 1 expected"},
-                                {"data", {{"httpStatus", 400}}}}))
+  EXPECT_EQ(
+      bad["error"],
+      (Json{{"code", -32000}, {"message", "wrong source index 2 - 0 to 1 expected"}, {"data", {{"httpStatus", 400}}}}))
       << bad.dump();
   host.stop();
 }
@@ -283,7 +286,8 @@ TEST(GeoShareE2e, TwoHostsShareOneCacheFileWithoutLockFailures) {
     std::vector<std::unique_ptr<Host>> hosts;
     hosts.push_back(std::make_unique<Host>(hostOptions({}, {.env = {{"CARV_LOG_DIR", logDir.string()}}}), false));
     hosts.push_back(std::make_unique<Host>(
-        hostOptions({"--logPath", logDir.string()}, {.env = {{"CARV_LOG_DIR", (dir.path / "other").string()}}}), false));
+        hostOptions({"--logPath", logDir.string()}, {.env = {{"CARV_LOG_DIR", (dir.path / "other").string()}}}),
+        false));
     for (auto& host : hosts) host->awaitReady();
     ASSERT_TRUE(fs::exists(file));
     EXPECT_FALSE(fs::exists(dir.path / "other" / "matrixCache.sqlite"));
@@ -296,8 +300,8 @@ TEST(GeoShareE2e, TwoHostsShareOneCacheFileWithoutLockFailures) {
       const std::string value = "{\"distances\":[[0," + std::to_string(1000 + k) + "],[" + std::to_string(2000 + k) +
                                 ",0]],\"durations\":[[0,60],[70,0]],\"status\":\"exact\",\"fillFactors\":null,"
                                 "\"osmDate\":null}";
-      inserts += "INSERT INTO matrices VALUES ('" + key + "', " + NOW + ", 0, sqlar_compress(CAST('" + value +
-                 "' AS BLOB)));";
+      inserts +=
+          "INSERT INTO matrices VALUES ('" + key + "', " + NOW + ", 0, sqlar_compress(CAST('" + value + "' AS BLOB)));";
     }
     sqlite(file, inserts);
 
@@ -305,7 +309,8 @@ TEST(GeoShareE2e, TwoHostsShareOneCacheFileWithoutLockFailures) {
     std::vector<std::vector<std::string>> ids(hosts.size());
     for (int i = 0; i < REQUESTS; ++i)
       for (std::size_t h = 0; h < hosts.size(); ++h)
-        ids[h].push_back(hosts[h]->request("matrix", {{"coordinates", pointsOf((i + static_cast<int>(h) * 5) % KEYS)}}));
+        ids[h].push_back(
+            hosts[h]->request("matrix", {{"coordinates", pointsOf((i + static_cast<int>(h) * 5) % KEYS)}}));
     for (std::size_t h = 0; h < hosts.size(); ++h) {
       for (int i = 0; i < REQUESTS; ++i) {
         SCOPED_TRACE("host " + std::to_string(h) + ", request " + std::to_string(i));

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <exception>
 
-#include "carvantaCore/host/distEnv.h"
 #include "carvantaCore/common/errorReport.h"
-#include "carvantaCore/host/hostMain.h"
 #include "carvantaCore/common/paths.h"
 #include "carvantaCore/common/startTrace.h"
-#include "carvantaCore/jobs/testHandlers.h"
+#include "carvantaCore/host/distEnv.h"
+#include "carvantaCore/host/hostMain.h"
 #include "carvantaCore/host/workerEntry.h"
+#include "carvantaCore/jobs/testHandlers.h"
 
 int main(int argc, char** argv) {
   namespace core = carvantaCore;

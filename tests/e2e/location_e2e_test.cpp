@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/json.h"
-#include "tests/e2e/orlibInstances.h"
 #include "tests/e2e/hostTest.h"
+#include "tests/e2e/orlibInstances.h"
 
 namespace e2e {
 namespace {
@@ -34,10 +34,12 @@ TEST_F(LocationE2e, OneItemPerKind) {
       {{{"type", "pmedian"}, {"p", 2}, {"varCosts", costs}}, kAssignmentKeys, 6.0},
       {{{"type", "pcentre"}, {"p", 2}, {"varCosts", costs}}, kAssignmentKeys, 2.0},
       {{{"type", "wlp"}, {"varCosts", costs}, {"fixedCosts", {10, 1, 10}}, {"demands", {1, 1, 1, 1}}},
-       kAssignmentKeys, 26.0},
+       kAssignmentKeys,
+       26.0},
       {{{"type", "scp"}, {"distances", costs}, {"radius", 2}}, kCoveringKeys, 2.0},
       {{{"type", "mcp"}, {"distances", costs}, {"radius", 2}, {"maxSrcCost", 1}, {"demands", {1, 1, 1, 3}}},
-       kCoveringKeys, 4.0},
+       kCoveringKeys,
+       4.0},
   };
   for (const Kind& k : kinds) {
     const Json answer = solve(k.item);
@@ -81,7 +83,8 @@ TEST_F(LocationE2e, ByCoordinatesAndWithoutSolution) {
       << status.dump();
   // Data that the modelling-language program refuses (a cost that is no
   // number) fail the job with the program's message: never "no solution".
-  host->send(R"({"jsonrpc": "2.0", "id": "nan", "method": "solve", "params": {"type": "pmedian", "p": 1, "varCosts": [[NaN, 1], [2, 3]]}})");
+  host->send(
+      R"({"jsonrpc": "2.0", "id": "nan", "method": "solve", "params": {"type": "pmedian", "p": 1, "varCosts": [[NaN, 1], [2, 3]]}})");
   const Json nan = host->readAnswer("nan", &seen);
   ASSERT_TRUE(nan.contains("result")) << nan.dump();
   const Json failed = finalStatus(nan["result"]["id"]);

@@ -71,8 +71,10 @@ TEST(OsmE2e, TheHostAnswersGeoRequestsFromTheConfiguredServers) {
   fakes::TempFolder folder;
   const std::string file = (folder / "carvanta.yml").string();
   std::ofstream(file) << "servers:\n"
-                      << "  matrix:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/matrix', api_key: KEY-E2E}\n"
-                      << "  routing:\n    - {type: ors, url: '" << ors.baseUrl() << "/ors/v2/directions', api_key: KEY-E2E}\n"
+                      << "  matrix:\n    - {type: ors, url: '" << ors.baseUrl()
+                      << "/ors/v2/matrix', api_key: KEY-E2E}\n"
+                      << "  routing:\n    - {type: ors, url: '" << ors.baseUrl()
+                      << "/ors/v2/directions', api_key: KEY-E2E}\n"
                       << "  geocoding:\n    - {type: photon, url: '" << photon.baseUrl() << "/photon'}\n"
                       << "proxies: {}\nlogging: true\n";
 
@@ -215,8 +217,10 @@ TEST(OsmE2e, TheMatrixCacheRefusesALinkOrAFolderInItsPlace) {
     c.plant(cache);
     const std::size_t before = matrixRequests(ors);
     const std::string log = matrixThroughAHost(configuration, logDir);
-    EXPECT_THAT(log, ::testing::HasSubstr("cache " + cache.string() + " not available - " + cache.string() + " " + c.why))
-        << c.name << "\n" << log;
+    EXPECT_THAT(log,
+                ::testing::HasSubstr("cache " + cache.string() + " not available - " + cache.string() + " " + c.why))
+        << c.name << "\n"
+        << log;
     EXPECT_EQ(matrixRequests(ors), before + 2) << c.name;  // the check and the download
   }
   EXPECT_EQ(fs::file_size(folder / "other.sqlite"), 0u);
@@ -263,7 +267,8 @@ TEST(OsmE2e, ABadConfigurationFailsTheStart) {
       {"servers: {matrix: [{type: google, url: x}], routing: [], geocoding: []}\n",
        "Server type google has not been implemented yet"},
       {nestedAliases(), "the document is too large: more than 100000 values with its aliases expanded"},
-      {"servers: {}\n#" + std::string(1 << 20, 'x') + "\n", "the document is too large: 1048590 bytes, at most 1048576"},
+      {"servers: {}\n#" + std::string(1 << 20, 'x') + "\n",
+       "the document is too large: 1048590 bytes, at most 1048576"},
   };
   for (const auto& c : cases) {
     fakes::TempFolder folder;

@@ -37,7 +37,8 @@ std::vector<std::string> routeFaults(const Json& item, const Json& results) {
   for (std::size_t k = 0; k < routes.size() && k < capacities.size() && k < loads.size(); ++k) {
     const Json& route = routes[k];
     const std::string name = "route " + std::to_string(k) + " " + route.dump();
-    if (route.size() < 2 || route.front() != 0 || route.back() != 0) faults.push_back(name + ": not from and to the depot");
+    if (route.size() < 2 || route.front() != 0 || route.back() != 0)
+      faults.push_back(name + ": not from and to the depot");
     if (loads[k].size() != route.size()) faults.push_back(name + ": one load per position expected");
     std::int64_t load = 0;
     for (std::size_t p = 0; p < route.size(); ++p) {
@@ -50,8 +51,8 @@ std::vector<std::string> routeFaults(const Json& item, const Json& results) {
       const Json& expected = demands[node];
       if (p < loads[k].size() &&
           (loads[k][p] != expected || (expected.is_number_integer() && !loads[k][p].is_number_integer())))
-        faults.push_back(name + ": load " + loads[k][p].dump() + " at node " + std::to_string(node) + ", the item's is " +
-                         expected.dump());
+        faults.push_back(name + ": load " + loads[k][p].dump() + " at node " + std::to_string(node) +
+                         ", the item's is " + expected.dump());
       load += micro(expected);
       if (load < 0 || load > micro(capacities[k]))
         faults.push_back(name + ": load " + std::to_string(load) + " millionths at position " + std::to_string(p) +
@@ -59,7 +60,8 @@ std::vector<std::string> routeFaults(const Json& item, const Json& results) {
     }
   }
   for (std::size_t i = 1; i < visits.size(); ++i)
-    if (visits[i] != 1) faults.push_back("node " + std::to_string(i) + " served " + std::to_string(visits[i]) + " times");
+    if (visits[i] != 1)
+      faults.push_back("node " + std::to_string(i) + " served " + std::to_string(visits[i]) + " times");
   return faults;
 }
 
@@ -68,8 +70,11 @@ std::vector<std::string> routeFaults(const Json& item, const Json& results) {
 const Json kCluster = {{0, 10, 10, 10, 10}, {10, 0, 1, 1, 1}, {10, 1, 0, 1, 1}, {10, 1, 1, 0, 1}, {10, 1, 1, 1, 0}};
 
 Json vrpItem(Json demands, Json capacities) {
-  return {{"type", "vrp"}, {"distances", kCluster}, {"demands", std::move(demands)},
-          {"capacities", std::move(capacities)}, {"maxSolvingTime", 1}};
+  return {{"type", "vrp"},
+          {"distances", kCluster},
+          {"demands", std::move(demands)},
+          {"capacities", std::move(capacities)},
+          {"maxSolvingTime", 1}};
 }
 
 TEST_F(RoutingE2e, LoadsWithDecimalsAreCountedExactly) {
@@ -103,11 +108,14 @@ TEST_F(RoutingE2e, LoadsWithDecimalsAreCountedExactly) {
 TEST_F(RoutingE2e, PickupAmountsWithDecimalsNeverOverloadTheVehicle) {
   // Pickups 1 and 3 next to the depot, their deliveries 2 and 4 far off: the
   // shortest tour picks up both first, which 2.5 + 2.5 on a vehicle of 4.9 forbids.
-  const Json distances = {{0, 1, 10, 1, 10}, {1, 0, 10, 1, 10}, {10, 10, 0, 10, 1}, {1, 1, 10, 0, 10},
-                          {10, 10, 1, 10, 0}};
-  const Json item = {{"type", "vrp"},          {"distances", distances},
-                     {"demands", {0, 2.5, -2.5, 2.5, -2.5}}, {"capacities", {4.9}},
-                     {"pickupsDeliveries", {{1, 2}, {3, 4}}}, {"maxSolvingTime", 1}};
+  const Json distances = {
+      {0, 1, 10, 1, 10}, {1, 0, 10, 1, 10}, {10, 10, 0, 10, 1}, {1, 1, 10, 0, 10}, {10, 10, 1, 10, 0}};
+  const Json item = {{"type", "vrp"},
+                     {"distances", distances},
+                     {"demands", {0, 2.5, -2.5, 2.5, -2.5}},
+                     {"capacities", {4.9}},
+                     {"pickupsDeliveries", {{1, 2}, {3, 4}}},
+                     {"maxSolvingTime", 1}};
   const Json answer = solve(item);
   ASSERT_EQ(answer["status"], "solution") << answer.dump();
   const Json& results = answer["results"];

@@ -31,43 +31,56 @@ Json edge(const std::string& from, const std::string& to, Json fields = Json::ob
 // (reached by two parallel edges of capacity 6 and 3) and a detour over U north
 // of T; distances in km.
 Json flowScenario() {
-  return {{"format", "carvanta"},
-          {"version", 1},
-          {"id", "flows"},
-          {"units", {{"distance", "km"}, {"time", "min"}}},
-          {"matrix", {{"matrixSource", "beeline"}}},
-          {"nodes",
-           {node("S", "Source", 0, 0, {{"roles", {"supplier"}}, {"supply", 10}}),
-            node("T", "", 0, 0.01, {{"roles", {"transit"}}}),
-            node("K", "Sink", 0, 0.02, {{"roles", {"customer"}}, {"demand", 10}}),
-            node("U", "Detour", 0.01, 0.01, {{"roles", {"transit"}}}),
-            node("F", "Far", 1, 1, {{"roles", {"supplier", "depot"}}, {"supply", 4}}),
-            node("X", "Closed", 0.5, 0.5, {{"active", false}})}},
-          {"networks",
-           {{"net",
-             {{"directed", true},
-              {"edges",
-               {edge("S", "T", {{"capacity", 6}}), edge("S", "T", {{"capacity", 3}}), edge("T", "K"),
-                edge("S", "U", {{"capacity", 5}}), edge("U", "K", {{"capacity", 5}})}}}},
-            {"closed", {{"edges", {edge("S", "X")}}}}}},
-          {"problems",
-           {{{"name", "Cheapest"}, {"type", "mincostflow"}, {"network", "net"}},
-            {{"name", "Most"}, {"type", "maxflow"}, {"network", "net"}, {"parameters", {{"source", "S"}, {"sink", "K"}}}},
-            {{"name", "Most by roles"}, {"type", "maxflow"}, {"network", "net"}, {"parameters", {{"endpoints", "roles"}}}},
-            {{"name", "Way"}, {"type", "shortestpath"}, {"network", "net"},
-             {"parameters", {{"startNode", "S"}, {"endNode", "K"}}}},
-            {{"name", "Back"}, {"type", "shortestpath"}, {"network", "net"},
-             {"parameters", {{"startNode", "K"}, {"endNode", "S"}}}},
-            {{"name", "Same"}, {"type", "shortestpath"}, {"network", "net"},
-             {"parameters", {{"startNode", "S"}, {"endNode", "S"}}}},
-            {{"name", "No network"}, {"type", "maxflow"}},
-            {{"name", "Inactive"}, {"type", "mincostflow"}, {"network", "closed"}},
-            {{"name", "Off the network"}, {"type", "maxflow"}, {"network", "net"},
-             {"parameters", {{"source", "F"}, {"sink", "K"}}}},
-            {{"name", "No customers"}, {"type", "maxflow"}, {"network", "net"},
-             {"parameters", {{"endpoints", "roles"}, {"roles", {{"destinations", "depot"}}}}}},
-            {{"name", "No role"}, {"type", "mincostflow"}, {"network", "net"},
-             {"parameters", {{"roles", {{"sources", "hub"}}}}}}}}};
+  return {
+      {"format", "carvanta"},
+      {"version", 1},
+      {"id", "flows"},
+      {"units", {{"distance", "km"}, {"time", "min"}}},
+      {"matrix", {{"matrixSource", "beeline"}}},
+      {"nodes",
+       {node("S", "Source", 0, 0, {{"roles", {"supplier"}}, {"supply", 10}}),
+        node("T", "", 0, 0.01, {{"roles", {"transit"}}}),
+        node("K", "Sink", 0, 0.02, {{"roles", {"customer"}}, {"demand", 10}}),
+        node("U", "Detour", 0.01, 0.01, {{"roles", {"transit"}}}),
+        node("F", "Far", 1, 1, {{"roles", {"supplier", "depot"}}, {"supply", 4}}),
+        node("X", "Closed", 0.5, 0.5, {{"active", false}})}},
+      {"networks",
+       {{"net",
+         {{"directed", true},
+          {"edges",
+           {edge("S", "T", {{"capacity", 6}}), edge("S", "T", {{"capacity", 3}}), edge("T", "K"),
+            edge("S", "U", {{"capacity", 5}}), edge("U", "K", {{"capacity", 5}})}}}},
+        {"closed", {{"edges", {edge("S", "X")}}}}}},
+      {"problems",
+       {{{"name", "Cheapest"}, {"type", "mincostflow"}, {"network", "net"}},
+        {{"name", "Most"}, {"type", "maxflow"}, {"network", "net"}, {"parameters", {{"source", "S"}, {"sink", "K"}}}},
+        {{"name", "Most by roles"}, {"type", "maxflow"}, {"network", "net"}, {"parameters", {{"endpoints", "roles"}}}},
+        {{"name", "Way"},
+         {"type", "shortestpath"},
+         {"network", "net"},
+         {"parameters", {{"startNode", "S"}, {"endNode", "K"}}}},
+        {{"name", "Back"},
+         {"type", "shortestpath"},
+         {"network", "net"},
+         {"parameters", {{"startNode", "K"}, {"endNode", "S"}}}},
+        {{"name", "Same"},
+         {"type", "shortestpath"},
+         {"network", "net"},
+         {"parameters", {{"startNode", "S"}, {"endNode", "S"}}}},
+        {{"name", "No network"}, {"type", "maxflow"}},
+        {{"name", "Inactive"}, {"type", "mincostflow"}, {"network", "closed"}},
+        {{"name", "Off the network"},
+         {"type", "maxflow"},
+         {"network", "net"},
+         {"parameters", {{"source", "F"}, {"sink", "K"}}}},
+        {{"name", "No customers"},
+         {"type", "maxflow"},
+         {"network", "net"},
+         {"parameters", {{"endpoints", "roles"}, {"roles", {{"destinations", "depot"}}}}}},
+        {{"name", "No role"},
+         {"type", "mincostflow"},
+         {"network", "net"},
+         {"parameters", {{"roles", {{"sources", "hub"}}}}}}}}};
 }
 
 class ScenflowE2e : public HostTest {};
@@ -97,8 +110,11 @@ TEST_F(ScenflowE2e, MinCostFlowFillsTheCheapWayAndSpillsOverTheDetour) {
     const char *from, *to;
     double flow, rate;
     Json capacity;
-  } expected[] = {{"S", "T", 6, st, 6}, {"S", "T", 3, st, 3}, {"T", "K", 9, tk, nullptr},
-                  {"S", "U", 1, su, 5}, {"U", "K", 1, uk, 5}};
+  } expected[] = {{"S", "T", 6, st, 6},
+                  {"S", "T", 3, st, 3},
+                  {"T", "K", 9, tk, nullptr},
+                  {"S", "U", 1, su, 5},
+                  {"U", "K", 1, uk, 5}};
   for (std::size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     const Json& e = edges[i];
@@ -205,16 +221,26 @@ Json kindsScenario() {
                 edge("W1", "W2", {{"modes", {{"rail", Json::object()}}}}), edge("W2", "K")}}}},
             {"plain", {{"directed", true}, {"edges", {edge("S", "K")}}}}}},
           {"problems",
-           {{{"name", "Goods"}, {"type", "multicommodity"}, {"network", "chain"}, {"parameters", {{"commodities", {"C", "A"}}}}},
+           {{{"name", "Goods"},
+             {"type", "multicommodity"},
+             {"network", "chain"},
+             {"parameters", {{"commodities", {"C", "A"}}}}},
             {{"name", "Modes"}, {"type", "multimodal"}, {"network", "chain"}},
-            {{"name", "Stages"}, {"type", "multistagewlp"}, {"network", "chain"}, {"parameters", {{"isSingleSource", true}}}},
-            {{"name", "No goods"}, {"type", "multicommodity"}, {"network", "chain"}, {"parameters", {{"commodities", {"Z"}}}}},
+            {{"name", "Stages"},
+             {"type", "multistagewlp"},
+             {"network", "chain"},
+             {"parameters", {{"isSingleSource", true}}}},
+            {{"name", "No goods"},
+             {"type", "multicommodity"},
+             {"network", "chain"},
+             {"parameters", {{"commodities", {"Z"}}}}},
             {{"name", "No warehouses"}, {"type", "multistagewlp"}, {"network", "plain"}}}}};
 }
 
 TEST_F(ScenflowE2e, MultiCommodityMultiModalAndMultiStage) {
   const Json scenario = kindsScenario();
-  const double d1 = matrixKm(scenario, "S", "W1"), d2 = matrixKm(scenario, "W1", "W2"), d3 = matrixKm(scenario, "W2", "K");
+  const double d1 = matrixKm(scenario, "S", "W1"), d2 = matrixKm(scenario, "W1", "W2"),
+               d3 = matrixKm(scenario, "W2", "K");
   {
     const Json answer = solve(scenario, "Goods");
     const Json& r = results(answer, {"objVal", "edges", "solvingTime", "native"}, "costs");
@@ -272,13 +298,15 @@ TEST_F(ScenflowE2e, MultiCommodityMultiModalAndMultiStage) {
   const Json refused = solve(minCap, "Modes");
   EXPECT_EQ(refused["status"], "error");
   EXPECT_EQ(refused["solution"]["status"], "error");
-  EXPECT_EQ(refused["solution"]["message"], "Carvanta error: Minimal capacities of the nodes are not supported by MultiModalFlow");
+  EXPECT_EQ(refused["solution"]["message"],
+            "Carvanta error: Minimal capacities of the nodes are not supported by MultiModalFlow");
 }
 
 TEST_F(ScenflowE2e, TheExampleScenarioSolvesAndItsResultsFitTheSchema) {
   const Json scenario = base::parseJson(base::readFile(FLOWS_EXAMPLE));
   std::vector<std::pair<std::string, Json>> answers;
-  for (const char* problem : {"Cheapest flow", "Throughput", "Port to Stuttgart", "Two commodities", "Road and rail", "Hubs to open"}) {
+  for (const char* problem :
+       {"Cheapest flow", "Throughput", "Port to Stuttgart", "Two commodities", "Road and rail", "Hubs to open"}) {
     SCOPED_TRACE(problem);
     const Json answer = solve(scenario, problem);
     ASSERT_EQ(answer["status"], "solution") << answer.dump();

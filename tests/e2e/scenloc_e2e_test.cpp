@@ -39,14 +39,12 @@ Json depotScenario() {
            {node("W1", "West", 0, {{"roles", candidate}, {"capacity", 40}, {"fixedCost", 100}}),
             node("W2", "East", 0.1, {{"roles", candidate}, {"capacity", "M"}, {"fixedCost", 120}}),
             node("C1", "One", 0.01, {{"roles", customer}, {"demand", 10}}),
-            node("C2", "Two", 0.04, {{"roles", customer}, {"demand", 20}}),
-            node("C3", "", 0.09, {{"roles", customer}}),
+            node("C2", "Two", 0.04, {{"roles", customer}, {"demand", 20}}), node("C3", "", 0.09, {{"roles", customer}}),
             node("W9", "Gone", 0.04, {{"roles", candidate}, {"active", false}})}},
           {"networks", {{"west only", {{"edges", {{{"from", "W1"}, {"to", "C1"}}, {{"from", "W1"}, {"to", "C2"}}}}}}}},
           {"problems",
            {{{"name", "Warehouses"}, {"type", "wlp"}, {"parameters", {{"isCapacitated", true}}}},
-            {{"name", "Split"}, {"type", "wlp"},
-             {"parameters", {{"isCapacitated", true}, {"isSingleSource", false}}}},
+            {{"name", "Split"}, {"type", "wlp"}, {"parameters", {{"isCapacitated", true}, {"isSingleSource", false}}}},
             {{"name", "Median"}, {"type", "pmedian"}, {"parameters", {{"p", 1}}}},
             {{"name", "Centre"}, {"type", "pcentre"}, {"parameters", {{"p", 2}}}},
             {{"name", "Cover"}, {"type", "scp"}, {"parameters", {{"radius", 5}}}},
@@ -124,8 +122,8 @@ TEST_F(ScenlocE2e, WarehousesSingleAndSplit) {
   for (const char* problem : {"Warehouses", "Split"}) {
     SCOPED_TRACE(problem);
     const Json answer = solve(scenario, problem);
-    const Json r = checkDocument(
-        answer, "wlp", {"nrOfOpen", "nrOfAssigned", "totalFixedCosts", "totalVarCosts", "longestAssignment"});
+    const Json r = checkDocument(answer, "wlp",
+                                 {"nrOfOpen", "nrOfAssigned", "totalFixedCosts", "totalVarCosts", "longestAssignment"});
     const Json& doc = answer["solution"];
     EXPECT_EQ(doc["warnings"], Json::array({"without capacity, so unlimited: East"}));
     EXPECT_EQ(doc["warningCodes"], Json::parse(R"([{"code": "unlimitedCapacity", "nodes": "East"}])"));
@@ -173,8 +171,9 @@ TEST_F(ScenlocE2e, MedianAndCentre) {
 
 TEST_F(ScenlocE2e, SetAndMaximalCovering) {
   const Json scenario = depotScenario();
-  Json r = checkDocument(solve(scenario, "Cover"), "scp",
-                         {"nrOfOpen", "nrOfAssigned", "longestAssignment", "nrOfUncovered", "coveredDemand", "coverage"});
+  Json r =
+      checkDocument(solve(scenario, "Cover"), "scp",
+                    {"nrOfOpen", "nrOfAssigned", "longestAssignment", "nrOfUncovered", "coveredDemand", "coverage"});
   EXPECT_EQ(r["summary"]["nrOfOpen"], 2);  // West covers One and Two, East the third
   EXPECT_EQ(r["covering"], Json::parse(R"({"C1": ["W1"], "C2": ["W1"], "C3": ["W2"]})"));
   EXPECT_EQ(r["summary"]["coverage"], 1.0);
@@ -234,9 +233,11 @@ TEST_F(ScenlocE2e, CoveringRadius) {
       {{{"problem", "Cover"}}, 422, "invalid scenario: "},
       {{{"scenario", scenario}, {"problem", "Tour"}}, 400, "covering problem Tour not found in the scenario"},
       {{{"scenario", scenario}, {"problem", "Nothing"}}, 400, "covering problem Nothing not found in the scenario"},
-      {{{"scenario", scenario}, {"problem", "Cover"}, {"parameters", {{"matrixMode", "costs"}}}}, 400,
+      {{{"scenario", scenario}, {"problem", "Cover"}, {"parameters", {{"matrixMode", "costs"}}}},
+       400,
        "problem Cover: matrixMode costs needs costPerKm and/or costPerHour"},
-      {{{"scenario", scenario}, {"problem", "Cover"}, {"parameters", {{"roles", {{"sources", "depot"}}}}}}, 400,
+      {{{"scenario", scenario}, {"problem", "Cover"}, {"parameters", {{"roles", {{"sources", "depot"}}}}}},
+       400,
        "problem Cover: no active nodes with role depot"},
   };
   for (const Refusal& c : refusals) {

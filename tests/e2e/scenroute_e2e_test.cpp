@@ -34,7 +34,8 @@ Json lineScenario() {
            {node("A", "Alpha", 0, 0), node("B", "Beta", 0, 0.01), node("C", "Gamma", 0, 0.02),
             node("D", "Delta", 0, 0.03)}},
           {"networks",
-           {{"line", {{"edges", {{{"from", "A"}, {"to", "B"}}, {{"from", "B"}, {"to", "C"}}, {{"from", "C"}, {"to", "D"}}}}}},
+           {{"line",
+             {{"edges", {{{"from", "A"}, {"to", "B"}}, {{"from", "B"}, {"to", "C"}}, {{"from", "C"}, {"to", "D"}}}}}},
             {"oneway",
              {{"directed", true},
               {"edges",
@@ -45,7 +46,9 @@ Json lineScenario() {
           {"problems",
            {{{"name", "Round"}, {"type", "tsp"}},
             {{"name", "Open"}, {"type", "tsp"}, {"parameters", {{"tourType", "open"}}}},
-            {{"name", "Path"}, {"type", "tsp"}, {"parameters", {{"tourType", "path"}, {"startNode", "B"}, {"endNode", "D"}}}},
+            {{"name", "Path"},
+             {"type", "tsp"},
+             {"parameters", {{"tourType", "path"}, {"startNode", "B"}, {"endNode", "D"}}}},
             {{"name", "Through the line"}, {"type", "tsp"}, {"network", "line"}},
             {{"name", "One way"}, {"type", "tsp"}, {"network", "oneway"}},
             {{"name", "Streets"}, {"type", "cpp"}, {"network", "line"}},
@@ -68,7 +71,8 @@ Json deliveryScenario() {
           {"vehicles", {{{"id", "truck"}, {"name", "Truck"}, {"capacity", 10}}}},
           {"problems",
            {{{"name", "Automatic"}, {"type", "vrp"}, {"parameters", {{"maxSolvingTime", 2}}}},
-            {{"name", "Two vans"}, {"type", "vrp"},
+            {{"name", "Two vans"},
+             {"type", "vrp"},
              {"parameters", {{"maxSolvingTime", 2}, {"capacities", {20, 20}}, {"useTimeWindows", true}}}},
             {{"name", "Too small"}, {"type", "vrp"}, {"parameters", {{"capacities", {3}}}}},
             {{"name", "Nowhere"}, {"type", "vrp"}, {"parameters", {{"roles", {{"destinations", "supplier"}}}}}}}}};
@@ -76,19 +80,20 @@ Json deliveryScenario() {
 
 // Two pickups near the depot deliver to one shop further east; a second shop gets nothing.
 Json pickupScenario() {
-  return {{"id", "pickups"},
-          {"units", {{"distance", "km"}, {"time", "min"}}},
-          {"matrix", {{"matrixSource", "beeline"}}},
-          {"nodes",
-           {node("D", "Depot", 0, 0, {{"roles", {"depot"}}}),
-            node("P1", "Market", 0, 0.01, {{"roles", {"pickup"}}, {"amount", 2}, {"deliveryTo", "X"}, {"serviceTime", 1}}),
-            node("P2", "Farm", 0, 0.011, {{"roles", {"pickup"}}, {"amount", 3}, {"deliveryTo", "X"}, {"serviceTime", 1}}),
-            node("X", "Shop", 0, 0.03, {{"roles", {"delivery"}}, {"serviceTime", 2}}),
-            node("Y", "Kiosk", 0.5, 0.5, {{"roles", {"delivery"}}})}},
-          {"vehicles", {{{"id", "van"}, {"name", "Van"}, {"capacity", 10}, {"count", 1}}}},
-          {"problems",
-           {{{"name", "Shared shop"}, {"type", "pdp"}, {"parameters", {{"maxSolvingTime", 2}, {"maxDetour", 5}}}},
-            {{"name", "No depot"}, {"type", "pdp"}, {"parameters", {{"depot", nullptr}}}}}}};
+  return {
+      {"id", "pickups"},
+      {"units", {{"distance", "km"}, {"time", "min"}}},
+      {"matrix", {{"matrixSource", "beeline"}}},
+      {"nodes",
+       {node("D", "Depot", 0, 0, {{"roles", {"depot"}}}),
+        node("P1", "Market", 0, 0.01, {{"roles", {"pickup"}}, {"amount", 2}, {"deliveryTo", "X"}, {"serviceTime", 1}}),
+        node("P2", "Farm", 0, 0.011, {{"roles", {"pickup"}}, {"amount", 3}, {"deliveryTo", "X"}, {"serviceTime", 1}}),
+        node("X", "Shop", 0, 0.03, {{"roles", {"delivery"}}, {"serviceTime", 2}}),
+        node("Y", "Kiosk", 0.5, 0.5, {{"roles", {"delivery"}}})}},
+      {"vehicles", {{{"id", "van"}, {"name", "Van"}, {"capacity", 10}, {"count", 1}}}},
+      {"problems",
+       {{{"name", "Shared shop"}, {"type", "pdp"}, {"parameters", {{"maxSolvingTime", 2}, {"maxDetour", 5}}}},
+        {{"name", "No depot"}, {"type", "pdp"}, {"parameters", {{"depot", nullptr}}}}}}};
 }
 
 class ScenrouteE2e : public HostTest {};
@@ -97,8 +102,8 @@ class ScenrouteE2e : public HostTest {};
 void expectDocument(const Json& answer, const Json& scenario, const std::string& problem, const Json& valueUnit) {
   ASSERT_EQ(answer["status"], "solution") << answer.dump();
   const Json& doc = answer["solution"];
-  const std::vector<std::string> head = {"format", "version", "created", "scenario", "problem", "status",
-                                         "message", "units", "valueUnit", "matrixInfo", "results"};
+  const std::vector<std::string> head = {"format",  "version", "created",   "scenario",   "problem", "status",
+                                         "message", "units",   "valueUnit", "matrixInfo", "results"};
   std::vector<std::string> keys = keysOf(doc);
   ASSERT_GE(keys.size(), head.size()) << doc.dump();
   EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + head.size()), head);
@@ -215,10 +220,10 @@ TEST_F(ScenrouteE2e, VrpWithAnAutomaticFleet) {
   double longest = 0;
   for (std::size_t k = 0; k < routes.size(); ++k) {
     const Json& r = routes[k];
-    EXPECT_EQ(keysOf(r), (std::vector<std::string>{"vehicle", "nodes", "load", "distance", "arrivals", "times",
-                                                   "waitingTimes", "serviceTimes", "travelTimes", "travelTime",
-                                                   "waitingTime", "serviceTime", "duration", "legs", "capacity",
-                                                   "utilization", "stops", "start", "end"}));
+    EXPECT_EQ(keysOf(r),
+              (std::vector<std::string>{"vehicle", "nodes", "load", "distance", "arrivals", "times", "waitingTimes",
+                                        "serviceTimes", "travelTimes", "travelTime", "waitingTime", "serviceTime",
+                                        "duration", "legs", "capacity", "utilization", "stops", "start", "end"}));
     EXPECT_EQ(r["vehicle"], "Truck" + std::to_string(k + 1));  // numbered in the order of use
     EXPECT_EQ(r["nodes"].front(), "D");
     EXPECT_EQ(r["nodes"].back(), "D");
@@ -227,8 +232,8 @@ TEST_F(ScenrouteE2e, VrpWithAnAutomaticFleet) {
     EXPECT_EQ(r["utilization"], r["load"].get<double>() / 10);
     EXPECT_EQ(r["legs"].size(), r["nodes"].size() - 1);
     for (std::size_t i = 1; i + 1 < r["nodes"].size(); ++i) served.insert(r["nodes"][i]);
-    EXPECT_NEAR(r["duration"].get<double>(), r["travelTime"].get<double>() + r["waitingTime"].get<double>() +
-                                                 r["serviceTime"].get<double>(), 1e-9);
+    EXPECT_NEAR(r["duration"].get<double>(),
+                r["travelTime"].get<double>() + r["waitingTime"].get<double>() + r["serviceTime"].get<double>(), 1e-9);
     longest = std::max(longest, r["distance"].get<double>());
     for (const Json& leg : r["legs"]) {
       EXPECT_EQ(keysOf(leg), (std::vector<std::string>{"from", "to", "value", "amount", "departure", "service",
@@ -237,10 +242,10 @@ TEST_F(ScenrouteE2e, VrpWithAnAutomaticFleet) {
   }
   EXPECT_EQ(served, (std::multiset<std::string>{"C1", "C2", "C3", "C4"}));
   const Json& summary = results["summary"];
-  EXPECT_EQ(keysOf(summary), (std::vector<std::string>{"totalDistance", "nrOfRoutes", "nrOfVehicles", "totalLoad",
-                                                       "longestRoute", "longestDuration", "totalTravelTime",
-                                                       "totalWaitingTime", "totalServiceTime", "totalDuration",
-                                                       "utilization"}));
+  EXPECT_EQ(keysOf(summary),
+            (std::vector<std::string>{"totalDistance", "nrOfRoutes", "nrOfVehicles", "totalLoad", "longestRoute",
+                                      "longestDuration", "totalTravelTime", "totalWaitingTime", "totalServiceTime",
+                                      "totalDuration", "utilization"}));
   EXPECT_EQ(summary["nrOfRoutes"], 2);
   EXPECT_TRUE(summary["nrOfVehicles"].is_null());  // the fleet was chosen automatically
   EXPECT_EQ(summary["totalLoad"], 16);
@@ -325,8 +330,8 @@ TEST_F(ScenrouteE2e, LoadsWithDecimalsNeverPassAVehiclesCapacity) {
   for (Json& n : deliveries["nodes"])
     if (n.contains("demand")) n["demand"] = 2.5;
   deliveries["vehicles"] = {{{"id", "van"}, {"name", "Van"}, {"capacity", 9}, {"count", 2}}};
-  deliveries["problems"] = {{{"name", "Halves"}, {"type", "vrp"},
-                             {"parameters", {{"maxSolvingTime", 1}, {"useTimeWindows", false}}}}};
+  deliveries["problems"] = {
+      {{"name", "Halves"}, {"type", "vrp"}, {"parameters", {{"maxSolvingTime", 1}, {"useTimeWindows", false}}}}};
   const Json answer = solve(deliveries, "Halves");
   expectDocument(answer, deliveries, "Halves", "km");
   const Json& results = answer["solution"]["results"];
@@ -388,7 +393,8 @@ TEST_F(ScenrouteE2e, PdpWithASharedDeliveryNode) {
   double longestRide = 0, maxDetour = 0;
   for (std::size_t k = 0; k < 2; ++k) {
     const Json& q = requests[k];
-    EXPECT_EQ(keysOf(q), (std::vector<std::string>{"pickup", "delivery", "amount", "vehicle", "direct", "ride", "detour"}));
+    EXPECT_EQ(keysOf(q),
+              (std::vector<std::string>{"pickup", "delivery", "amount", "vehicle", "direct", "ride", "detour"}));
     EXPECT_EQ(q["pickup"], expected[k].first);
     EXPECT_EQ(q["delivery"], "X");
     EXPECT_EQ(q["amount"], expected[k].second);
@@ -418,8 +424,8 @@ TEST_F(ScenrouteE2e, PreparationErrorsReachTheCaller) {
       {lineScenario(), "One way",
        "problem One way: no way to Alpha (A) from another node in the network - check the direction of its edges", 400},
       {pickupScenario(), "No depot", "problem No depot: no depot - parameter depot or one node with role depot", 400},
-      {deliveryScenario(), "Too small", "problem Too small: the demand 4 of North is larger than the largest vehicle (3)",
-       400},
+      {deliveryScenario(), "Too small",
+       "problem Too small: the demand 4 of North is larger than the largest vehicle (3)", 400},
       {deliveryScenario(), "Nowhere", "problem Nowhere: no active nodes with role supplier", 400},
       {lineScenario(), "No streets", "problem No streets: cpp needs a network", 400},
   };
@@ -456,8 +462,8 @@ Json streetScenario() {
           {"units", {{"distance", "km"}, {"time", "min"}}},
           {"matrix", {{"matrixSource", "beeline"}}},
           {"nodes",
-           {node("A", "Alpha", 0, 0), node("B", "Beta", 0, 0.01), node("C", "", 0, 0.02), node("D", "Delta", 0.01, 0.01),
-            node("E", "Elsewhere", 1, 1)}},
+           {node("A", "Alpha", 0, 0), node("B", "Beta", 0, 0.01), node("C", "", 0, 0.02),
+            node("D", "Delta", 0.01, 0.01), node("E", "Elsewhere", 1, 1)}},
           {"networks",
            {{"streets",
              {{"edges",
@@ -505,7 +511,8 @@ TEST_F(ScenrouteE2e, CppOverStreetsWithAOneWayAndParallelStreets) {
 
   const Json& edges = results["edges"];
   ASSERT_EQ(edges.size(), 5u);
-  const std::vector<std::pair<std::string, std::string>> ends = {{"A", "B"}, {"B", "C"}, {"B", "C"}, {"C", "D"}, {"D", "B"}};
+  const std::vector<std::pair<std::string, std::string>> ends = {
+      {"A", "B"}, {"B", "C"}, {"B", "C"}, {"C", "D"}, {"D", "B"}};
   double edgesLength = 0, used = 0;
   std::int64_t repeats = 0, steps = 0;
   for (std::size_t e = 0; e < edges.size(); ++e) {

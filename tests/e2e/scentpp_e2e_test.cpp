@@ -111,7 +111,8 @@ std::map<std::string, double> nodeFlows(const Json& r) {
 
 TEST_F(ScentppE2e, MinimisingShipsEachCustomerFromItsNearSupplier) {
   const Json scenario = transportScenario();
-  const double w1 = matrixKm(scenario, "S1", "C1"), w2 = matrixKm(scenario, "S1", "C2"), e2 = matrixKm(scenario, "S2", "C2");
+  const double w1 = matrixKm(scenario, "S1", "C1"), w2 = matrixKm(scenario, "S1", "C2"),
+               e2 = matrixKm(scenario, "S2", "C2");
   const Json answer = solve(scenario, "Cheapest");
   // East's 20 go to Two, which takes the other 5 from West.
   const Json& r = checkDocument(
@@ -131,7 +132,8 @@ TEST_F(ScentppE2e, MinimisingShipsEachCustomerFromItsNearSupplier) {
 
 TEST_F(ScentppE2e, MaximisingEarnsPriceLessUnitCostLessTransport) {
   const Json scenario = transportScenario();
-  const double w1 = matrixKm(scenario, "S1", "C1"), w2 = matrixKm(scenario, "S1", "C2"), e2 = matrixKm(scenario, "S2", "C2");
+  const double w1 = matrixKm(scenario, "S1", "C1"), w2 = matrixKm(scenario, "S1", "C2"),
+               e2 = matrixKm(scenario, "S2", "C2");
   // Contributions at 1 per km: One pays 10, Two 12; West costs 2 a unit, East 1.
   const double cw1 = 10 - 2 - w1, cw2 = 12 - 2 - w2, ce2 = 12 - 1 - e2;
   const Json answer = solve(scenario, "Earnings");
@@ -150,7 +152,8 @@ TEST_F(ScentppE2e, MaximisingEarnsPriceLessUnitCostLessTransport) {
 
 TEST_F(ScentppE2e, MaxflowShipsAllTheLinksAllowPreferringCheapRates) {
   const Json scenario = transportScenario();
-  const double w1 = matrixKm(scenario, "S1", "C1"), w2 = matrixKm(scenario, "S1", "C2"), e2 = matrixKm(scenario, "S2", "C2");
+  const double w1 = matrixKm(scenario, "S1", "C1"), w2 = matrixKm(scenario, "S1", "C2"),
+               e2 = matrixKm(scenario, "S2", "C2");
   const Json answer = solve(scenario, "Most");
   // One gets the 4 that its only link carries; Two all 25, 15 of them from East.
   const Json& r = checkDocument(answer, {"totalFlow", "totalCosts", "totalVarCosts", "minCostRate", "maxCostRate"},

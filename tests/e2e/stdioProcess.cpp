@@ -51,8 +51,10 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::optio
     if (eq != std::string_view::npos) vars[std::string(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
   }
   for (const auto& [name, value] : changes) {
-    if (value) vars[name] = *value;
-    else vars.erase(name);
+    if (value)
+      vars[name] = *value;
+    else
+      vars.erase(name);
   }
   std::vector<std::string> env;
   for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
@@ -288,7 +290,8 @@ base::Json StdioProcess::readAnswer(const base::Json& id, std::vector<base::Json
                                     std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     base::Json msg = readMessage(std::max(left, std::chrono::milliseconds(0)));
     if (msg.contains("id") && msg["id"] == id) return msg;
     if (skipped != nullptr) skipped->push_back(std::move(msg));

@@ -11,9 +11,7 @@
 namespace e2e {
 namespace {
 
-StdioOptions shell(const std::string& script) {
-  return StdioOptions{.args = {"-c", script}, .program = "/bin/sh"};
-}
+StdioOptions shell(const std::string& script) { return StdioOptions{.args = {"-c", script}, .program = "/bin/sh"}; }
 
 TEST(StdioProcess, FindsAGrandchildThatOutlivesItsHost) {
   StdioProcess host(shell("sleep 600 & echo $!; exec cat >/dev/null"));

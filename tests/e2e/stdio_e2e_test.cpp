@@ -1,9 +1,8 @@
 // carvantaStdio over its real pipes: start-up, the line protocol and the stop.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <gtest/gtest.h>
-
 #include <map>
 #include <optional>
 #include <set>
@@ -50,8 +49,8 @@ std::string bigVersionLine(int id) {
 TEST(StdioE2e, APipeOfLinesGetsTheProtocolsAnswers) {
   StdioProcess host;
   // Lines sent before `ready` wait in the pipe and are answered after it.
-  host.sendRaw(std::string(R"({"id":1,"method":"version"})") + "\n\n[1]\nx\r\n" +
-               R"({"id":2,"method":"Version"})" + "\n" + bigVersionLine(5) + "\n");
+  host.sendRaw(std::string(R"({"id":1,"method":"version"})") + "\n\n[1]\nx\r\n" + R"({"id":2,"method":"Version"})" +
+               "\n" + bigVersionLine(5) + "\n");
   readyOf(host);
 
   std::vector<Json> answers;
@@ -60,20 +59,23 @@ TEST(StdioE2e, APipeOfLinesGetsTheProtocolsAnswers) {
   std::vector<Json> refusals;
   std::map<int, Json> byId;
   for (const auto& a : answers) {
-    if (a["id"].is_null()) refusals.push_back(a);
-    else byId[a["id"].get<int>()] = a;
+    if (a["id"].is_null())
+      refusals.push_back(a);
+    else
+      byId[a["id"].get<int>()] = a;
   }
   ASSERT_EQ(refusals.size(), 2u);
-  EXPECT_EQ(refusals[0], (Json{{"jsonrpc", "2.0"}, {"id", nullptr},
-                               {"error", {{"code", -32600}, {"message", "invalid request"}}}}));
+  EXPECT_EQ(refusals[0],
+            (Json{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32600}, {"message", "invalid request"}}}}));
   EXPECT_EQ(refusals[1]["error"]["code"], -32700);
   const std::string parseMessage = refusals[1]["error"]["message"];
   EXPECT_EQ(parseMessage.rfind("parse error: ", 0), 0u);
   EXPECT_NE(parseMessage.find("line 1 column 1"), std::string::npos) << parseMessage;
   EXPECT_NE(parseMessage.find("(char 0)"), std::string::npos) << parseMessage;
   EXPECT_EQ(byId[1], (Json{{"jsonrpc", "2.0"}, {"id", 1}, {"result", VERSION}}));
-  EXPECT_EQ(byId[2], (Json{{"jsonrpc", "2.0"}, {"id", 2},
-                           {"error", {{"code", -32601}, {"message", "unknown method Version"}}}}));
+  EXPECT_EQ(
+      byId[2],
+      (Json{{"jsonrpc", "2.0"}, {"id", 2}, {"error", {{"code", -32601}, {"message", "unknown method Version"}}}}));
   EXPECT_EQ(byId[5], (Json{{"jsonrpc", "2.0"}, {"id", 5}, {"result", VERSION}}));
 
   host.send(R"({"id":9,"method":"shutdown"})");
@@ -98,7 +100,10 @@ TEST(StdioE2e, AThousandConcurrentVersionCallsAreAnsweredOnceAndWhole) {
   StdioProcess host;
   readyOf(host);
   std::string lines;
-  for (int id = 1; id <= CALLS; ++id) lines += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"version"})" "\n";
+  for (int id = 1; id <= CALLS; ++id)
+    lines += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+             R"(,"method":"version"})"
+             "\n";
   host.sendRaw(lines);
   std::set<int> answered;
   for (int i = 0; i < CALLS; ++i) {
@@ -144,8 +149,7 @@ TEST(StdioE2e, OutOfRangeNumbersOfAnItemAreRefusedWithTheirField) {
        "less_than_equal"},
       {R"({"type":"vrp","demands":[0,1],"capacities":[2],"maxSolvingTime":-100})", "maxSolvingTime",
        "greater_than_equal"},
-      {R"({"type":"tpp","supplies":[1],"demands":[1],"maxSolvingTime":604801})", "maxSolvingTime",
-       "less_than_equal"},
+      {R"({"type":"tpp","supplies":[1],"demands":[1],"maxSolvingTime":604801})", "maxSolvingTime", "less_than_equal"},
       {R"({"type":"tsp","coordinates":[[47,8],[47.1,8]],"detourFactor":Infinity})", "detourFactor", "finite_number"},
       {R"({"type":"tsp","coordinates":[[47,8],[47.1,8]],"timeFactor":Infinity})", "timeFactor", "finite_number"},
       {R"({"type":"tpp","supplies":[1],"demands":[1],"costPerKm":Infinity})", "costPerKm", "finite_number"},
@@ -171,7 +175,8 @@ TEST(StdioE2e, OutOfRangeNumbersOfAnItemAreRefusedWithTheirField) {
 TEST(StdioE2e, TspItemIsSolvedInASolverProcess) {
   StdioProcess host;
   readyOf(host);
-  host.send(R"({"id":"t","method":"solve","params":{"type":"tsp","distances":[[0,5,9,4],[5,0,3,8],[9,3,0,2],[4,8,2,0]]}})");
+  host.send(
+      R"({"id":"t","method":"solve","params":{"type":"tsp","distances":[[0,5,9,4],[5,0,3,8],[9,3,0,2],[4,8,2,0]]}})");
   const Json answer = host.readAnswer("t");
   ASSERT_TRUE(answer.contains("result")) << answer.dump();
   const std::string id = answer["result"]["id"].get<std::string>();
@@ -219,7 +224,8 @@ TEST(StdioE2e, MethodsOfLaterServicesAreRefusedNotFaked) {
 TEST(StdioE2e, LogFolderDefaultsUnderTheHomeFolder) {
   const fs::path home = base::makeTempDir("carvantaHome_");
   {
-    StdioProcess host({.env = {{"CARV_LOG_DIR", std::nullopt}, {"LOCALAPPDATA", std::nullopt}, {"HOME", home.string()}}});
+    StdioProcess host(
+        {.env = {{"CARV_LOG_DIR", std::nullopt}, {"LOCALAPPDATA", std::nullopt}, {"HOME", home.string()}}});
     readyOf(host);
     host.closeInput();
     expectCleanStop(host);
@@ -249,9 +255,12 @@ TEST(StdioE2e, CommandLineHelpAndErrors) {
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out[0].rfind("usage: carvantaStdio", 0), 0u);
   }
-  const std::vector<std::vector<std::string>> refused = {
-      {"--maxProblems", "0"}, {"--maxProblems", "x"}, {"--bogus"}, {"stray"}, {"--logPath", "logs\nforged line"},
-      {"--osmConfig=conf\x1b[2J.yml"}};
+  const std::vector<std::vector<std::string>> refused = {{"--maxProblems", "0"},
+                                                         {"--maxProblems", "x"},
+                                                         {"--bogus"},
+                                                         {"stray"},
+                                                         {"--logPath", "logs\nforged line"},
+                                                         {"--osmConfig=conf\x1b[2J.yml"}};
   for (const auto& args : refused) {
     StdioProcess host({.args = args});
     EXPECT_TRUE(host.readToEnd().empty());  // nothing on the protocol stream
@@ -265,9 +274,7 @@ TEST(StdioE2e, CommandLineHelpAndErrors) {
 TEST(StdioE2e, AFailedStartIsReportedAndEndsWithStatusOne) {
   const fs::path dir = base::makeTempDir("carvantaConf_");
   const fs::path broken = dir / "carvanta.yml";
-  {
-    std::ofstream(broken) << "servers:\n  matrix:\n    - type: bogus\n      url: http://127.0.0.1:9\n";
-  }
+  { std::ofstream(broken) << "servers:\n  matrix:\n    - type: bogus\n      url: http://127.0.0.1:9\n"; }
   StdioProcess host({.args = {"--osmConfig", broken.string()}});
   const auto out = host.readToEnd();
   EXPECT_EQ(host.waitExit(), 1);
@@ -289,8 +296,10 @@ TEST(StdioE2e, AnUnusablePrivateFolderIsNamedInTheStartFailure) {
   for (const Case& c : {Case{"link", "it is a symbolic link"}, Case{"file", "it is not a folder"}}) {
     const fs::path tmp = base::makeTempDir("carvantaTmp_");
     const fs::path planted = tmp / ("carvanta-" + std::to_string(::getuid()));
-    if (std::string(c.what) == "link") fs::create_directory_symlink(tmp, planted);
-    else std::ofstream(planted) << "x";
+    if (std::string(c.what) == "link")
+      fs::create_directory_symlink(tmp, planted);
+    else
+      std::ofstream(planted) << "x";
     StdioProcess host({.env = {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", tmp.string()}}});
     const auto out = host.readToEnd();
     EXPECT_EQ(host.waitExit(), 1) << c.what;

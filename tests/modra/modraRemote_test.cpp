@@ -60,12 +60,13 @@ TEST(ModraRemote, ATransportationModelSolvedRemotelyGivesTheLocalAnswer) {
   const auto xLocal = local.family("x");
   EXPECT_EQ(x->size(), 6u);
   for (int i : {1, 2}) {
-    for (int j : {1, 2, 3}) EXPECT_DOUBLE_EQ(x->at({i, j})->activity(), xLocal->at({i, j})->activity()) << i << "," << j;
+    for (int j : {1, 2, 3})
+      EXPECT_DOUBLE_EQ(x->at({i, j})->activity(), xLocal->at({i, j})->activity()) << i << "," << j;
   }
   // The job's folder holds what the instance carried and the program's results.
   const fs::path job = server.jobsFolder() / "job-1";
-  for (const char* file : {"transport.optmodra", "transport.premodra", "transport.extdata", "transport.mdat",
-                           "job.msol", "job.mmsg"}) {
+  for (const char* file :
+       {"transport.optmodra", "transport.premodra", "transport.extdata", "transport.mdat", "job.msol", "job.mmsg"}) {
     EXPECT_TRUE(fs::is_regular_file(job / file)) << file;
   }
   EXPECT_EQ(remote.remoteStatus(), MODRASERVER_CLEANED);

@@ -2,8 +2,9 @@
 // into a model's data, a transportation model solved by the built program, its
 // solution written into the workbook, and the written file checked by
 // LibreOffice again (one CSV per sheet) and by our own reader.
-#include <gtest/gtest.h>
+#include "pyModra/xlsx/XlsxWorkbook.h"
 
+#include <gtest/gtest.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -15,9 +16,8 @@
 
 #include "base/childProcess.h"
 #include "base/paths.h"
-#include "pyModra/pyModra.h"
 #include "pyModra/ModraXlsData.h"
-#include "pyModra/xlsx/XlsxWorkbook.h"
+#include "pyModra/pyModra.h"
 #include "pyModra/xlsx/testWorkbooks.h"
 
 namespace modraE2e {

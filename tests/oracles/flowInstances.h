@@ -31,7 +31,7 @@ struct Network {
   std::vector<std::pair<std::int64_t, std::int64_t>> arcs;
   std::vector<std::int64_t> cost, cap;  // cap < 0: unlimited
   std::vector<std::int64_t> supply, demand;
-  std::int64_t source = 0, sink = 0;    // for max flow
+  std::int64_t source = 0, sink = 0;  // for max flow
 
   base::Json edgesJson() const;
   base::Json capsJson() const;  // "M" for unlimited

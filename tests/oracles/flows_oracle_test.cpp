@@ -37,7 +37,8 @@ class Graph {
       *data = {static_cast<double>(net.supply[v] - net.demand[v]), 0, 0};
     }
     for (std::size_t e = 0; e < net.arcs.size(); ++e) {
-      glp_arc* arc = glp_add_arc(graph_, static_cast<int>(net.arcs[e].first + 1), static_cast<int>(net.arcs[e].second + 1));
+      glp_arc* arc =
+          glp_add_arc(graph_, static_cast<int>(net.arcs[e].first + 1), static_cast<int>(net.arcs[e].second + 1));
       *static_cast<ArcData*>(arc->data) = {0, net.cap[e] < 0 ? unlimited : static_cast<double>(net.cap[e]),
                                            static_cast<double>(net.cost[e]), 0};
     }
@@ -71,11 +72,12 @@ TEST_F(FlowOracles, MinCostFlowAgreesWithOutOfKilter) {
     std::uint64_t seed;
     std::int64_t nodes, arcs, sources, sinks, supply;
   };
-  for (const Case& c : {Case{1, 30, 120, 3, 3, 50}, Case{2, 200, 1500, 5, 5, 300}, Case{3, 1000, 10000, 10, 10, 1000}}) {
+  for (const Case& c :
+       {Case{1, 30, 120, 3, 3, 50}, Case{2, 200, 1500, 5, 5, 300}, Case{3, 1000, 10000, 10, 10, 1000}}) {
     const Network net = netgen(c.seed, c.nodes, c.arcs, c.sources, c.sinks, c.supply);
-    nwf::MinCostFlow flow(net.edgesJson(), Network::json(net.cost), Network::json(net.supply),
-                          {.demands = Network::json(net.demand), .maxCaps = net.capsJson(), .maxSolvingTime = 120,
-                           .balance = "exact"});
+    nwf::MinCostFlow flow(
+        net.edgesJson(), Network::json(net.cost), Network::json(net.supply),
+        {.demands = Network::json(net.demand), .maxCaps = net.capsJson(), .maxSolvingTime = 120, .balance = "exact"});
     flow.solve();
     ASSERT_TRUE(flow.isSolution()) << flow.getMessage();
     // all costs are positive: no optimum sends more than the total supply over an arc
@@ -109,15 +111,15 @@ TEST_F(FlowOracles, NodeCapacitiesAgreeWithANetworkSplitByTheTest) {
       split.cost.push_back(0);
       split.cap.push_back(20);
     }
-    nwf::MinCostFlow flow(net.edgesJson(), Network::json(net.cost), Network::json(net.supply),
-                          {.demands = Network::json(net.demand), .maxCaps = net.capsJson(), .nodeMaxCaps = nodeMax,
-                           .balance = "exact"});
+    nwf::MinCostFlow flow(
+        net.edgesJson(), Network::json(net.cost), Network::json(net.supply),
+        {.demands = Network::json(net.demand), .maxCaps = net.capsJson(), .nodeMaxCaps = nodeMax, .balance = "exact"});
     flow.solve();
     Graph graph(split, total(net.supply));
     double optimum = 0;
-    const int status = glp_mincost_okalg(graph.get(), offsetof(VertexData, rhs), offsetof(ArcData, low),
-                                         offsetof(ArcData, cap), offsetof(ArcData, cost), &optimum,
-                                         offsetof(ArcData, x), offsetof(VertexData, pi));
+    const int status =
+        glp_mincost_okalg(graph.get(), offsetof(VertexData, rhs), offsetof(ArcData, low), offsetof(ArcData, cap),
+                          offsetof(ArcData, cost), &optimum, offsetof(ArcData, x), offsetof(VertexData, pi));
     ASSERT_TRUE(status == 0 || status == GLP_ENOPFS);
     ASSERT_EQ(flow.isSolution(), status == 0) << seed << " " << flow.getMessage();
     if (status != 0) continue;
@@ -172,8 +174,7 @@ double multiCommodityOptimum(const Network& net, const std::vector<std::vector<s
   std::vector<double> values{0};
   glp_add_rows(lp, N * K);
   for (int v = 0; v < N; ++v)
-    for (int k = 0; k < K; ++k)
-      glp_set_row_bnds(lp, v * K + k + 1, GLP_FX, static_cast<double>(balance[v][k]), 0);
+    for (int k = 0; k < K; ++k) glp_set_row_bnds(lp, v * K + k + 1, GLP_FX, static_cast<double>(balance[v][k]), 0);
   for (int e = 0; e < E; ++e)
     for (int k = 0; k < K; ++k) {
       rows.push_back(static_cast<int>(net.arcs[e].first) * K + k + 1);
@@ -238,9 +239,9 @@ TEST_F(FlowOracles, MultiCommodityAgreesWithTheSimplexMethod) {
       costs.push_back(cost.back());
       factors.push_back(factor);
     }
-    nwf::MultiCommodityFlow flow(edges, costs, supplies,
-                                 {.demands = demands, .maxCaps = caps, .capacityFactors = factors,
-                                  .maxSolvingTime = 120, .balance = "exact"});
+    nwf::MultiCommodityFlow flow(
+        edges, costs, supplies,
+        {.demands = demands, .maxCaps = caps, .capacityFactors = factors, .maxSolvingTime = 120, .balance = "exact"});
     flow.solve();
     ASSERT_TRUE(flow.isSolution()) << flow.getMessage();
     expectSame(flow.getObjValue().get<double>(), multiCommodityOptimum(both, cost, balance, factor));
@@ -342,8 +343,13 @@ TEST_F(FlowOracles, MultiModalAgreesWithGlpkMip) {
     for (std::int64_t v = 0; v < net.nodes; ++v)
       mip.row(balance[v], GLP_FX, static_cast<double>(net.supply[v] - net.demand[v]));
     nwf::MultiModalFlow flow(net.edgesJson(), costs, Network::json(net.supply),
-                             {.demands = Network::json(net.demand), .fixedCosts = fixed, .minCaps = minCaps,
-                              .maxCaps = maxCaps, .mipGap = 0.0, .maxSolvingTime = 120, .balance = "exact"});
+                             {.demands = Network::json(net.demand),
+                              .fixedCosts = fixed,
+                              .minCaps = minCaps,
+                              .maxCaps = maxCaps,
+                              .mipGap = 0.0,
+                              .maxSolvingTime = 120,
+                              .balance = "exact"});
     flow.solve();
     ASSERT_TRUE(flow.isSolution()) << flow.getMessage();
     expectSame(flow.getObjValue().get<double>(), mip.optimum());
@@ -354,7 +360,7 @@ TEST_F(FlowOracles, MultiModalAgreesWithGlpkMip) {
       for (int k = 0; k < modes; ++k) {
         const double x = flows[e][k].get<double>();
         EXPECT_GE(x, -1e-6);
-        const double limit = costs[e][k].is_null()          ? 0
+        const double limit = costs[e][k].is_null()           ? 0
                              : isUnlimitedCap(maxCaps[e][k]) ? total(net.supply)
                                                              : maxCaps[e][k].get<double>();
         EXPECT_LE(x, limit + 1e-6);
@@ -396,8 +402,13 @@ TEST_F(FlowOracles, MultiStageWarehouseLocationAgreesWithGlpkMip) {
         cost.push_back(random.between(1, 9));
       }
     nwf::MultiStageWlp wlp(edges, Json(cost), Json(supply),
-                           {.demands = Json(demand), .nodeFixedCosts = Json(opening), .nodeMaxCaps = capacity,
-                            .isSingleSource = true, .maxSolvingTime = 120, .mipGap = 0.0, .balance = "exact"});
+                           {.demands = Json(demand),
+                            .nodeFixedCosts = Json(opening),
+                            .nodeMaxCaps = capacity,
+                            .isSingleSource = true,
+                            .maxSolvingTime = 120,
+                            .mipGap = 0.0,
+                            .balance = "exact"});
     wlp.solve();
     ASSERT_TRUE(wlp.isSolution()) << wlp.getMessage();
 

@@ -45,7 +45,8 @@ std::vector<City> parseCities(std::string_view text) {
     if (line.empty() || line.front() == '#') continue;
     const std::vector<std::string_view> fields = split(line, '\t');
     if (fields.size() != 4) continue;
-    cities.push_back({std::string(fields[0]), {degrees(fields[1], number), degrees(fields[2], number)},
+    cities.push_back({std::string(fields[0]),
+                      {degrees(fields[1], number), degrees(fields[2], number)},
                       std::string(trimmed(fields[3]))});
   }
   return cities;
@@ -59,8 +60,8 @@ std::vector<City> citiesIn(const std::vector<City>& cities, const std::set<std::
     if (section) {
       const auto& [sw, ne] = *section;
       // Comparisons with NaN are false, so a position that is no number is outside.
-      const bool inside = sw.lat <= c.position.lat && c.position.lat <= ne.lat && sw.lon <= c.position.lon &&
-                          c.position.lon <= ne.lon;
+      const bool inside =
+          sw.lat <= c.position.lat && c.position.lat <= ne.lat && sw.lon <= c.position.lon && c.position.lon <= ne.lon;
       if (!inside) continue;
     }
     out.push_back(c);

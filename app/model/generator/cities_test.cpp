@@ -15,12 +15,12 @@ TEST(Cities, ParsesTheFourFieldLinesOnly) {
   const std::vector<City> cities = parseCities(
       "# name, lat, lon, country\n"
       "\n"
-      "Berlin\t52.52437\t13.41053\tDE\r\n"   // CR LF: the code without the CR
-      "Wien\t48.20849\t16.37208\n"           // three fields
-      "Graz\t47.06667\t15.45\tAT\textra\n"   // five fields
+      "Berlin\t52.52437\t13.41053\tDE\r\n"  // CR LF: the code without the CR
+      "Wien\t48.20849\t16.37208\n"          // three fields
+      "Graz\t47.06667\t15.45\tAT\textra\n"  // five fields
       "#Linz\t48.3\t14.28\tAT\n"
       "  Frankfurt (Oder)\t52.34714\t14.55062\t DE \n"
-      "Berlin\t39.91\t-74.2\tUS");           // the same name again, no final LF
+      "Berlin\t39.91\t-74.2\tUS");  // the same name again, no final LF
   ASSERT_EQ(cities.size(), 3u);
   EXPECT_EQ(cities[0].name, "Berlin");
   EXPECT_EQ(cities[0].country, "DE");
@@ -50,8 +50,11 @@ TEST(Cities, ABadNumberFailsTheWholeList) {
 
 TEST(Cities, ChosenByCountryAndSection) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<City> all{{"A", {50, 10}, "DE"}, {"B", {48, 16}, "AT"}, {"C", {52, 13}, "DE"},
-                              {"D", {nan, 12}, "DE"}, {"E", {51, 12}, "PL"}};
+  const std::vector<City> all{{"A", {50, 10}, "DE"},
+                              {"B", {48, 16}, "AT"},
+                              {"C", {52, 13}, "DE"},
+                              {"D", {nan, 12}, "DE"},
+                              {"E", {51, 12}, "PL"}};
   auto names = [](const std::vector<City>& cities) {
     std::string out;
     for (const City& c : cities) out += c.name;
@@ -63,12 +66,8 @@ TEST(Cities, ChosenByCountryAndSection) {
     std::optional<GeoSection> section;
     const char* expected;
   } cases[] = {
-      {{}, std::nullopt, "ABCDE"},
-      {{"DE"}, std::nullopt, "ACD"},
-      {{"AT", "PL"}, std::nullopt, "BE"},
-      {{}, section, "ACE"},
-      {{"DE"}, section, "AC"},
-      {{"FR"}, std::nullopt, ""},
+      {{}, std::nullopt, "ABCDE"}, {{"DE"}, std::nullopt, "ACD"}, {{"AT", "PL"}, std::nullopt, "BE"},
+      {{}, section, "ACE"},        {{"DE"}, section, "AC"},       {{"FR"}, std::nullopt, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(names(citiesIn(all, c.countries, c.section)), c.expected);
 }

@@ -53,8 +53,8 @@ bool hasParameter(const ModuleSpec& module, std::string_view key) {
 
 }  // namespace
 
-Scenario generate(const GeneratorSettings& settings, const std::vector<City>& cities,
-                  const CountryLabel& countryLabel, const GeneratorNames& names) {
+Scenario generate(const GeneratorSettings& settings, const std::vector<City>& cities, const CountryLabel& countryLabel,
+                  const GeneratorNames& names) {
   const ModuleSpec* module = moduleFor(settings.module);
   if (!module) throw std::invalid_argument("no problem module " + settings.module);
   const GeneratorPlan plan = GeneratorPlan::of(*module);

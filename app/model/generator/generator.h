@@ -24,7 +24,7 @@ struct GeneratorNames {
 };
 
 // Raises GeneratorException for fewer than 2 nodes or too few cities.
-Scenario generate(const GeneratorSettings& settings, const std::vector<City>& cities,
-                  const CountryLabel& countryLabel, const GeneratorNames& names);
+Scenario generate(const GeneratorSettings& settings, const std::vector<City>& cities, const CountryLabel& countryLabel,
+                  const GeneratorNames& names);
 
 }  // namespace app

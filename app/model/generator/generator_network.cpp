@@ -199,8 +199,7 @@ std::vector<EdgeRecord> directed_(const std::vector<Node>& nodes, const std::vec
 }
 
 std::vector<EdgeRecord> alongFlow_(const std::vector<Node>& nodes, const std::vector<EdgePair>& pairs,
-                                   const std::vector<JsonObject>& edgeValues,
-                                   const std::vector<EdgeRecord>& records) {
+                                   const std::vector<JsonObject>& edgeValues, const std::vector<EdgeRecord>& records) {
   const std::size_t n = nodes.size();
   auto edgeCapacity = [&](std::size_t j) -> std::optional<double> {
     if (j >= edgeValues.size()) return std::nullopt;
@@ -239,9 +238,12 @@ std::vector<EdgeRecord> alongFlow_(const std::vector<Node>& nodes, const std::ve
   std::vector<EdgeRecord> out;
   for (const EdgeRecord& r : records) {
     const double net = flow.flowOn(arcs[r.pair].first) - flow.flowOn(arcs[r.pair].second);
-    if (recordsOfPair[r.pair] > 1 || std::fabs(net) < 1e-9) out.push_back(r);
-    else if (net > 0) out.push_back({r.pair, pairs[r.pair].first, pairs[r.pair].second});
-    else out.push_back({r.pair, pairs[r.pair].second, pairs[r.pair].first});
+    if (recordsOfPair[r.pair] > 1 || std::fabs(net) < 1e-9)
+      out.push_back(r);
+    else if (net > 0)
+      out.push_back({r.pair, pairs[r.pair].first, pairs[r.pair].second});
+    else
+      out.push_back({r.pair, pairs[r.pair].second, pairs[r.pair].first});
   }
   return out;
 }

@@ -282,8 +282,7 @@ TEST_F(Handmade, AlongTheFlow) {
   std::vector<JsonObject> values(3);
   for (JsonObject& v : values) v.set("capacity", 10);
   const std::vector<EdgeRecord> searched{{0, 0, 1}, {1, 1, 2}, {2, 2, 0}};
-  EXPECT_EQ(alongFlow_(nodes, pairs, values, searched),
-            (std::vector<EdgeRecord>{{0, 0, 1}, {1, 1, 2}, {2, 0, 2}}));
+  EXPECT_EQ(alongFlow_(nodes, pairs, values, searched), (std::vector<EdgeRecord>{{0, 0, 1}, {1, 1, 2}, {2, 0, 2}}));
   // Demand beyond the capacities: unchanged.
   nodes[2].set("demand", 25);
   EXPECT_EQ(alongFlow_(nodes, pairs, values, searched), searched);

@@ -11,10 +11,8 @@ bool generatable(const FieldSpec& field, const JsonObject& visibility) {
     case FieldKind::number:
     case FieldKind::integer:
     case FieldKind::unlimited:
-    case FieldKind::commodities:
-      return field.isVisible(visibility);
-    default:
-      return false;
+    case FieldKind::commodities: return field.isVisible(visibility);
+    default: return false;
   }
 }
 
@@ -40,8 +38,10 @@ GeneratorPlan GeneratorPlan::of(const ModuleSpec& module) {
       if (generatable(f, visibility)) group.fields.push_back(f);
     plan.groups_.push_back(std::move(group));
   }
-  if (roles.empty()) plan.groups_.push_back({"nodes", std::nullopt, {}});
-  else if (module.networkUse == NetworkUse::required) plan.groups_.push_back({"transit", "transit", {}});
+  if (roles.empty())
+    plan.groups_.push_back({"nodes", std::nullopt, {}});
+  else if (module.networkUse == NetworkUse::required)
+    plan.groups_.push_back({"transit", "transit", {}});
 
   for (const FieldSpec& f : module.edgeFields)
     if (f.kind != FieldKind::modes && generatable(f, visibility)) plan.edgeFields_.push_back(f);

@@ -57,9 +57,9 @@ struct GeneratorSettings {
   std::string module;
   std::set<std::string> countries;  // empty: every country
   std::optional<GeoSection> section;
-  std::map<std::string, long long> counts;                // per group key
-  std::map<std::string, std::optional<double>> means;     // "sources.capacity", "edge.capacity", ...
-  double variation = 0;                                   // 0 to 1
+  std::map<std::string, long long> counts;             // per group key
+  std::map<std::string, std::optional<double>> means;  // "sources.capacity", "edge.capacity", ...
+  double variation = 0;                                // 0 to 1
   bool integers = false;
   bool cover = false;
   int commodityCount = 1;

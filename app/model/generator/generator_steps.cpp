@@ -129,10 +129,12 @@ void cover_(const GroupMap& groups, const std::vector<std::string>& commodityIds
     double factor;
   };
   std::vector<Balance> balances;
-  if (capacitated) balances.push_back({"capacity", "demand", std::nullopt, 1.25});
+  if (capacitated)
+    balances.push_back({"capacity", "demand", std::nullopt, 1.25});
   else if (!commodityIds.empty())
     for (const std::string& id : commodityIds) balances.push_back({"supplies", "demands", id, 1.0});
-  else balances.push_back({"supply", "demand", std::nullopt, 1.0});
+  else
+    balances.push_back({"supply", "demand", std::nullopt, 1.0});
 
   for (const Balance& b : balances) {
     std::vector<double> offered;
@@ -178,13 +180,18 @@ void parameters_(Problem& problem, const ModuleSpec& module, const GroupMap& gro
   for (const FieldSpec& field : module.parameters) {
     if (!field.required || !field.isVisible(parameters) || isSet(parameters, field.key)) continue;
     const std::string& key = field.key;
-    if ((key == "startNode" || key == "source") && pair) parameters.set(key, nodes[pair->first].id());
-    else if ((key == "endNode" || key == "sink") && pair) parameters.set(key, nodes[pair->second].id());
-    else if (key == "p") parameters.set(key, static_cast<std::int64_t>(locations));
+    if ((key == "startNode" || key == "source") && pair)
+      parameters.set(key, nodes[pair->first].id());
+    else if ((key == "endNode" || key == "sink") && pair)
+      parameters.set(key, nodes[pair->second].id());
+    else if (key == "p")
+      parameters.set(key, static_cast<std::int64_t>(locations));
     else if (key == "maxSrcCost") {
       const std::optional<double> cost = settings.mean("sources.fixedCost");
-      if (field.kind == FieldKind::integer || !cost) parameters.set(key, static_cast<std::int64_t>(locations));
-      else parameters.set(key, *cost * static_cast<double>(locations));
+      if (field.kind == FieldKind::integer || !cost)
+        parameters.set(key, static_cast<std::int64_t>(locations));
+      else
+        parameters.set(key, *cost * static_cast<double>(locations));
     }
   }
 }

@@ -44,7 +44,6 @@ void cover_(const GroupMap& groups, const std::vector<std::string>& commodityIds
 
 // Fills the required, visible and still empty parameters that the generator can
 // choose: start and end nodes, "p" and "maxSrcCost".
-void parameters_(Problem& problem, const ModuleSpec& module, const GroupMap& groups,
-                 const GeneratorSettings& settings);
+void parameters_(Problem& problem, const ModuleSpec& module, const GroupMap& groups, const GeneratorSettings& settings);
 
 }  // namespace app

@@ -4,7 +4,6 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-
 #include <cmath>
 #include <sstream>
 
@@ -63,7 +62,8 @@ TEST(GeneratorKm, NearlyAntipodalFallsBackToTheSphere) {
 
 std::vector<City> grid(int n, double step) {
   std::vector<City> out;
-  for (int i = 0; i < n; ++i) out.push_back({"C" + std::to_string(i), {50 + step * (i % 10), 10 + step * (i / 10)}, "DE"});
+  for (int i = 0; i < n; ++i)
+    out.push_back({"C" + std::to_string(i), {50 + step * (i % 10), 10 + step * (i / 10)}, "DE"});
   return out;
 }
 

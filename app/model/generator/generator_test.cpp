@@ -156,8 +156,8 @@ TEST(Generate, Parameters) {
 }
 
 TEST(Generate, NamesOfCitiesPickedTwice) {
-  const std::vector<City> cities{{"Neustadt", {50, 10}, "DE"}, {"Neustadt", {47, 16}, "AT"},
-                                 {"Wien", {48.2, 16.37}, "AT"}};
+  const std::vector<City> cities{
+      {"Neustadt", {50, 10}, "DE"}, {"Neustadt", {47, 16}, "AT"}, {"Wien", {48.2, 16.37}, "AT"}};
   GeneratorSettings s = defaults("tsp");
   s.countries.clear();
   s.counts["nodes"] = 3;
@@ -233,8 +233,9 @@ TEST(Generate, RecordsOfCommoditiesAndModes) {
   const Node first = doc.nodes()[0];
   EXPECT_EQ(first["supplies"].asObject().size(), 3u);
   const Scenario modal = make(defaults("multimodal"));
-  EXPECT_EQ(writeJsonLine(Json(modal.modes())),
-            R"([{"id":"M1","name":"Road","costPerKm":1.0},{"id":"M2","name":"Rail","costPerKm":0.5,"fixedCost":500.0}])");
+  EXPECT_EQ(
+      writeJsonLine(Json(modal.modes())),
+      R"([{"id":"M1","name":"Road","costPerKm":1.0},{"id":"M2","name":"Rail","costPerKm":0.5,"fixedCost":500.0}])");
   EXPECT_FALSE(modal.data().contains("commodities"));
 }
 

@@ -31,8 +31,10 @@ struct FakeGeocoder {
       const std::optional<Place> place = known ? it->second : std::nullopt;
       delay(std::chrono::milliseconds(5)).then([this, answer, known, place]() mutable {
         --inFlight;
-        if (known) answer.complete(place);
-        else answer.failWith(TimeoutError());
+        if (known)
+          answer.complete(place);
+        else
+          answer.failWith(TimeoutError());
       });
       return answer.task();
     };
@@ -83,8 +85,8 @@ TEST(GeocodedPlaces, SixAtATimeAndAFailedBatchEndsIt) {
     std::set<int> answered;  // the others fail
     std::size_t asked;
   } cases[] = {
-      {7, {}, 6},           // the first batch fails whole: the seventh is never asked
-      {13, {5}, 12},        // one answer keeps it going until the second batch fails
+      {7, {}, 6},     // the first batch fails whole: the seventh is never asked
+      {13, {5}, 12},  // one answer keeps it going until the second batch fails
       {13, {5, 8, 12}, 13},
   };
   for (const Case& c : cases) {

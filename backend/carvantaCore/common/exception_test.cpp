@@ -22,9 +22,7 @@ TEST(CarvLimitException, IsCaughtAsCoreExceptionWithItsStatus) {
   ADD_FAILURE() << "not caught as CarvCoreException";
 }
 
-TEST(CarvLimitException, KeepsTheBaseDefaultStatus) {
-  EXPECT_EQ(CarvLimitException("limit").httpStatus(), 400);
-}
+TEST(CarvLimitException, KeepsTheBaseDefaultStatus) { EXPECT_EQ(CarvLimitException("limit").httpStatus(), 400); }
 
 }  // namespace
 }  // namespace carvantaCore

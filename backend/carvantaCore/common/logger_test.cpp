@@ -66,8 +66,7 @@ TEST_F(LoggerTest, LineBreaksCannotStartALineOfTheirOwn) {
   logger.info("std\nio", "m");
   const auto got = lines(dir_ / "c.log");
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_NE(got[0].find("ERROR - stdio - solve - internal error - first\\nfake - INFO - x\\r\\nend"),
-            std::string::npos)
+  EXPECT_NE(got[0].find("ERROR - stdio - solve - internal error - first\\nfake - INFO - x\\r\\nend"), std::string::npos)
       << got[0];
   EXPECT_NE(got[1].find("INFO - std\\nio - m"), std::string::npos);
 }

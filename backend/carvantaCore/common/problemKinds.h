@@ -41,8 +41,9 @@ inline constexpr std::array<ProblemKind, 16> PROBLEM_KINDS{{
 // request kinds and two that the scenario solver sends as another kind ("pdp"
 // as a vrp item, "shortestpath" as a mincostflow item).
 inline constexpr std::array<std::string_view, 18> PROBLEM_TYPES = {
-    "tpp", "wlp", "pmedian", "pcentre", "scp", "mcp", "contpmedian", "contpcentre", "tsp",
-    "cpp", "vrp", "pdp", "mincostflow", "maxflow", "multicommodity", "multimodal", "multistagewlp", "shortestpath"};
+    "tpp",           "wlp",         "pmedian", "pcentre", "scp",         "mcp",     "contpmedian",    "contpcentre",
+    "tsp",           "cpp",         "vrp",     "pdp",     "mincostflow", "maxflow", "multicommodity", "multimodal",
+    "multistagewlp", "shortestpath"};
 
 // True when `name` is one of the sixteen request kinds.
 constexpr bool isRequestKind(std::string_view name) {

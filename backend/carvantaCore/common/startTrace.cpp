@@ -198,7 +198,8 @@ void step(std::string_view message) {
   try {
     std::lock_guard lock(traceMutex);
     if (processTrace == nullptr) {
-      auto trace = std::make_unique<Tracer>(file, std::chrono::duration_cast<std::chrono::milliseconds>(TRACE_INTERVAL));
+      auto trace =
+          std::make_unique<Tracer>(file, std::chrono::duration_cast<std::chrono::milliseconds>(TRACE_INTERVAL));
       if (!trace->step(message)) return;  // not opened: the next step tries again
       processTrace = trace.release();
       return;

@@ -1,8 +1,7 @@
 #include "carvantaCore/common/startTrace.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -38,8 +37,8 @@ class StartTraceTest : public testing::Test {
 
 TEST_F(StartTraceTest, StepLinesHaveTimePidAndText) {
   const std::string line = startTrace::stepLine("workerMain");
-  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d\d:\d\d:\d\d pid )" + std::to_string(::getpid()) +
-                                                " - workerMain")))
+  EXPECT_TRUE(
+      std::regex_match(line, std::regex(R"(\d\d:\d\d:\d\d pid )" + std::to_string(::getpid()) + " - workerMain")))
       << line;
 }
 
@@ -137,11 +136,13 @@ TEST_F(StartTraceTest, ProcessTraceFollowsTheVariable) {
   startTrace::step("import carvantaCore");
   startTrace::step("workerMain");
   startTrace::started();
-  EXPECT_EQ(stepLines(file), (std::vector<std::string>{"main module of the binary", "import carvantaCore",
-                                                       "workerMain", "started"}));
+  EXPECT_EQ(stepLines(file),
+            (std::vector<std::string>{"main module of the binary", "import carvantaCore", "workerMain", "started"}));
 
-  if (saved) ::setenv("CARV_WORKER_TRACE", savedValue.c_str(), 1);
-  else ::unsetenv("CARV_WORKER_TRACE");
+  if (saved)
+    ::setenv("CARV_WORKER_TRACE", savedValue.c_str(), 1);
+  else
+    ::unsetenv("CARV_WORKER_TRACE");
 }
 
 }  // namespace

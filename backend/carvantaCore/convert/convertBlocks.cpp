@@ -143,8 +143,7 @@ std::pair<Json, std::string> matrixSettings(const Json& data, Json& units) {
   }
   Json factorValue = number(option(data, "DistFactor", 1));
   if (isFalsy(factorValue)) factorValue = 1;
-  if (!factorValue.is_number())
-    fail(Kind::Value, "option DistFactor: " + quoted(factorValue) + " is not a number");
+  if (!factorValue.is_number()) fail(Kind::Value, "option DistFactor: " + quoted(factorValue) + " is not a number");
   const double factor = factorValue.get<double>();
   std::string kind;
   const bool times = distFunc.find("TravelTimes") != std::string::npos;

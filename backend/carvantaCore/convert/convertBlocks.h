@@ -38,7 +38,6 @@ struct AddOptions {
 
 class NodeList {
  public:
-
   // The node record the row went into. The reference stays valid for the list's
   // life; its id never changes.
   base::Json& add(const base::Json& row, const std::vector<std::string>& roles, const Attributes& attributes = {},

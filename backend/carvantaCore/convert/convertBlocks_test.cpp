@@ -55,14 +55,26 @@ TEST(NodeList, IdsNamesAndAddressesFromTheRow) {
     const char* expected;
   };
   const Case cases[] = {
-      {"an id of zero falls back to the name", {{"ID", 0}, {"Name", " Köln "}, {"y", 1}, {"x", 2}}, "ID",
+      {"an id of zero falls back to the name",
+       {{"ID", 0}, {"Name", " Köln "}, {"y", 1}, {"x", 2}},
+       "ID",
        R"({"id":"Köln","name":" Köln ","coordinates":[1.0,2.0],"roles":[]})"},
-      {"neither id nor name", {{"ID", ""}, {"y", 1}, {"x", 2.5}}, "ID",
+      {"neither id nor name",
+       {{"ID", ""}, {"y", 1}, {"x", 2.5}},
+       "ID",
        R"({"id":"","name":"","coordinates":[1.0,2.5],"roles":[]})"},
-      {"a numeric name stays a number", {{"Name", 17}, {"y", 1}, {"x", 2}}, "Name",
+      {"a numeric name stays a number",
+       {{"Name", 17}, {"y", 1}, {"x", 2}},
+       "Name",
        R"({"id":"17","name":17,"coordinates":[1.0,2.0],"roles":[]})"},
       {"address cells with text only; a postcode read as a number loses its zero",
-       {{"ID", "A"}, {"y", 1}, {"x", 2}, {"Street", " Hauptstr. 1"}, {"PostCode", 1067}, {"City", " "}, {"Country", ""}},
+       {{"ID", "A"},
+        {"y", 1},
+        {"x", 2},
+        {"Street", " Hauptstr. 1"},
+        {"PostCode", 1067},
+        {"City", " "},
+        {"Country", ""}},
        "ID",
        R"({"id":"A","name":"A","coordinates":[1.0,2.0],"roles":[],)"
        R"("addressDetails":{"street":" Hauptstr. 1","postcode":"1067"}})"},
@@ -73,9 +85,13 @@ TEST(NodeList, IdsNamesAndAddressesFromTheRow) {
   }
   NodeList nodes;
   const std::string file = "f.TSPX";
-  EXPECT_EQ(outcome([&] { nodes.add({{"ID", "A"}, {"x", 1}}, {}, {}, {.where = rowLabel(file, "NODES", 4)}); }),
+  EXPECT_EQ(outcome([&] {
+              nodes.add({{"ID", "A"}, {"x", 1}}, {}, {}, {.where = rowLabel(file, "NODES", 4)});
+            }),
             "LookupError: f.TSPX NODES row 4: no column y");
-  EXPECT_EQ(outcome([&] { nodes.add({{"ID", "A"}, {"x", 1}, {"y", "north"}}, {}, {}, {.where = rowLabel(file, "NODES", 4)}); }),
+  EXPECT_EQ(outcome([&] {
+              nodes.add({{"ID", "A"}, {"x", 1}, {"y", "north"}}, {}, {}, {.where = rowLabel(file, "NODES", 4)});
+            }),
             "ValueError: f.TSPX NODES row 4: y 'north' is not a number");
   EXPECT_EQ(nodes.size(), 0u);
 }
@@ -84,7 +100,7 @@ TEST(MatrixSettings, DistanceOptionsGiveTheSettingsKindAndUnit) {
   struct Case {
     const char* options;  // lines of the OPTIONS section
     const char* settings;
-    const char* kind;     // or the skip / error text
+    const char* kind;  // or the skip / error text
     const char* distance;
   };
   const Case cases[] = {
@@ -121,9 +137,9 @@ TEST(ScenarioSkeleton, KeysInOrderNameFromTheDescription) {
   NodeList nodes;
   nodes.add(row("A", 1, 2), {});
   const Json problems = Json::array({{{"name", "p"}, {"type", "tsp"}}});
-  const Json described = scenario(parse("TSPX 2.0\nA round trip\n", "x"), "tour", "tour.TSPX",
-                                  {.units = {{"distance", "km"}}, .matrix = {{"travelmode", "car"}}, .nodes = nodes,
-                                   .problems = problems});
+  const Json described = scenario(
+      parse("TSPX 2.0\nA round trip\n", "x"), "tour", "tour.TSPX",
+      {.units = {{"distance", "km"}}, .matrix = {{"travelmode", "car"}}, .nodes = nodes, .problems = problems});
   const std::vector<std::string> keys = base::keysOf(described);
   EXPECT_EQ(keys, (std::vector<std::string>{"format", "version", "id", "name", "source", "units", "matrix", "nodes",
                                             "networks", "vehicles", "problems", "description"}));
@@ -132,9 +148,9 @@ TEST(ScenarioSkeleton, KeysInOrderNameFromTheDescription) {
   EXPECT_EQ(described["networks"], Json::object());
   EXPECT_EQ(described["vehicles"], Json::array());
 
-  const Json plain = scenario(parse("TSPX\n", "x"), "tour", "old/tour.TSPX",
-                              {.units = {}, .matrix = {}, .nodes = nodes, .problems = problems,
-                               .vehicles = Json::array({{{"id", "V"}}})});
+  const Json plain = scenario(
+      parse("TSPX\n", "x"), "tour", "old/tour.TSPX",
+      {.units = {}, .matrix = {}, .nodes = nodes, .problems = problems, .vehicles = Json::array({{{"id", "V"}}})});
   EXPECT_EQ(plain["name"], "tour");
   EXPECT_EQ(plain["source"], "old/tour.TSPX (TSPX )");
   EXPECT_FALSE(plain.contains("description"));

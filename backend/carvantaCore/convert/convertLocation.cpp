@@ -79,7 +79,9 @@ Json convertDlpx(const Json& data, const std::string& id, const std::string& sou
   }
   Json problem = {{"name", id}, {"type", kind}, {"parameters", std::move(parameters)}};
   return scenario(data, id, source,
-                  {.units = std::move(u), .matrix = std::move(matrix), .nodes = nodes,
+                  {.units = std::move(u),
+                   .matrix = std::move(matrix),
+                   .nodes = nodes,
                    .problems = Json::array({std::move(problem)})});
 }
 
@@ -113,7 +115,9 @@ Json convertClpx(const Json& data, const std::string& id, const std::string& sou
   }
   Json problem = {{"name", id}, {"type", kind}, {"parameters", std::move(parameters)}};
   return scenario(data, id, source,
-                  {.units = std::move(u), .matrix = std::move(matrix), .nodes = nodes,
+                  {.units = std::move(u),
+                   .matrix = std::move(matrix),
+                   .nodes = nodes,
                    .problems = Json::array({std::move(problem)})});
 }
 

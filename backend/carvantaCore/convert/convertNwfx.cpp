@@ -48,7 +48,10 @@ Json convertNwfx(const Json& data, const std::string& id, const std::string& sou
     Json minCap = number(cell(row, "MinCap"));
     Json maxCap = unlimitedOrNumber(cell(row, "MaxCap"));
     if (maxCap == "M" || (maxCap.is_number() && maxCap.get<double>() == 0)) maxCap = nullptr;
-    nodes.add(row, {v > 0 ? "supplier" : v < 0 ? "customer" : "transit"},
+    nodes.add(row,
+              {v > 0   ? "supplier"
+               : v < 0 ? "customer"
+                       : "transit"},
               {{"supply", v > 0 ? volume : Json()},
                {"demand", v < 0 ? negated(volume) : Json()},
                {"minCap", isFalsy(minCap) ? Json() : minCap},
@@ -70,7 +73,8 @@ Json convertNwfx(const Json& data, const std::string& id, const std::string& sou
     edges.push_back(std::move(edge));
   }
 
-  Json problem = {{"name", id}, {"type", "mincostflow"}, {"parameters", {{"matrixMode", kind}}}, {"network", "network"}};
+  Json problem = {
+      {"name", id}, {"type", "mincostflow"}, {"parameters", {{"matrixMode", kind}}}, {"network", "network"}};
   std::sort(volumes.begin(), volumes.end());
   if (volumes == std::vector<double>{-1, 1}) {
     Json start, end;

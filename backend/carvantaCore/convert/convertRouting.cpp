@@ -7,8 +7,8 @@
 
 #include "carvantaCore/convert/convertBlocks.h"
 #include "carvantaCore/convert/convertErrors.h"
-#include "carvantaCore/convert/converters.h"
 #include "carvantaCore/convert/convertX.h"
+#include "carvantaCore/convert/converters.h"
 #include "carvantaCore/convert/legacyReader.h"
 #include "carvantaCore/convert/legacyText.h"
 
@@ -104,7 +104,8 @@ Json convertTspx(const Json& data, const std::string& id, const std::string& sou
     const Json start = tourEnd(startOption);
     Json end = tourEnd(optionText(data, "DestNode"));
     if (problemType == "OpenTsp" && !start.is_null() && end == start) end = nullptr;
-    Json parameters = {{"matrixMode", kind}, {"startNode", start}, {"endNode", end}, {"tourType", tourType(start, end)}};
+    Json parameters = {
+        {"matrixMode", kind}, {"startNode", start}, {"endNode", end}, {"tourType", tourType(start, end)}};
     problem = {{"name", id}, {"type", "tsp"}, {"parameters", std::move(parameters)}};
     if (option(data, "DistMatrixMode") == Json("edges") && !edges.empty()) {
       problem["network"] = "network";
@@ -122,7 +123,8 @@ Json convertTspx(const Json& data, const std::string& id, const std::string& sou
 Json convertVrpx(const Json& data, const std::string& id, const std::string& source) {
   Json units = {{"distance", "km"}, {"time", "min"}};
   Json matrix = matrixSettings(data, units).first;
-  if (Json speed = number(option(data, "AvgVehicleSpeed")); !speed.is_null() && !(speed.is_number() && speed.get<double>() == 0))
+  if (Json speed = number(option(data, "AvgVehicleSpeed"));
+      !speed.is_null() && !(speed.is_number() && speed.get<double>() == 0))
     matrix["averageSpeed"] = std::move(speed);
 
   // Without a Depot option no row could be the depot and the vehicle would have
@@ -142,7 +144,8 @@ Json convertVrpx(const Json& data, const std::string& id, const std::string& sou
     const RowLabel where = rowLabel(source, "NODES", k + 1);
     const bool isDepot = std::string(trim(textForm(requiredCell(row, "ID", where)))) == depot;
     const Json end = number(cell(row, "End TW"));
-    if (!end.is_null() && !end.is_number()) fail(Kind::Value, where.text() + ": End TW " + quoted(end) + " is not a number");
+    if (!end.is_null() && !end.is_number())
+      fail(Kind::Value, where.text() + ": End TW " + quoted(end) + " is not a number");
     Json start = number(cell(row, "Start TW"));
     if (isFalsy(start)) start = 0;
     const Json windowEnd = end.is_null() || end.get<double>() >= static_cast<double>(UNBOUNDED_TIME) ? Json() : end;

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "base/tempDir_test.h"
 #include "base/paths.h"
+#include "base/tempDir_test.h"
 #include "carvantaCore/convert/convertErrors.h"
 
 namespace carvantaCore::convertX::testing {

@@ -25,7 +25,8 @@ TEST(ConvertThreads, SimultaneousConversionsGiveTheirOwnScenarios) {
   std::vector<Job> jobs;
   for (const char* name : {"transport.TPPX", "wlp.DLPX", "drogma.CLPX", "flow.NWFX", "round.TSPX", "routes.VRPX"}) {
     const fs::path file = testing::fixtures() / name;
-    jobs.push_back({name, base::readFile(file), base::parseJson(base::readFile(testing::fixtures() / targetName(name)))});
+    jobs.push_back(
+        {name, base::readFile(file), base::parseJson(base::readFile(testing::fixtures() / targetName(name)))});
   }
   std::vector<std::vector<std::string>> mismatches(8);
   std::vector<std::thread> threads;

@@ -47,7 +47,8 @@ void checkFormat(std::string_view fileName) {
       std::find(LEGACY_FORMATS.begin(), LEGACY_FORMATS.end(), extension) != LEGACY_FORMATS.end())
     throw SkipFile(std::string(fileName) + ": " + extension +
                    " is a format of Carvanta 4 (or older) with planar coordinates and own matrices - it cannot be "
-                   "converted, only " + formatList());
+                   "converted, only " +
+                   formatList());
   if (dot == std::string_view::npos || !converterOf(extension))
     throw SkipFile(std::string(fileName) + ": unknown format - known are " + formatList());
 }
@@ -120,8 +121,10 @@ void convertTree(const fs::path& folder, const fs::path& source, const fs::path&
     std::error_code kindError;
     const bool link = entry.is_symlink(kindError);
     const bool isFolder = entry.is_directory(kindError);
-    if (isFolder && !link) folders.push_back(entry.path());
-    else if (!isFolder) files.push_back(entry.path());
+    if (isFolder && !link)
+      folders.push_back(entry.path());
+    else if (!isFolder)
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());

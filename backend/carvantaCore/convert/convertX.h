@@ -28,7 +28,7 @@ namespace carvantaCore::convertX {
 
 inline constexpr std::array<std::string_view, 6> FORMATS = {"TPPX", "TSPX", "CLPX", "DLPX", "NWFX", "VRPX"};
 inline constexpr std::array<std::string_view, 9> LEGACY_FORMATS = {"TPP", "TSP", "NWF", "WLP", "VRP",
-                                                                  "CLP", "DLP", "STP", "LOP"};
+                                                                   "CLP", "DLP", "STP", "LOP"};
 inline constexpr std::string_view SCENARIO_EXTENSION = ".crva";
 // A time-window end at or above it has no end.
 inline constexpr std::int64_t UNBOUNDED_TIME = 2147483647;

@@ -59,10 +59,14 @@ TEST(ConvertDriver, NamesFormatsAndTheirRefusals) {
   const std::string formats = "TPPX, TSPX, CLPX, DLPX, NWFX, VRPX";
   const std::string tsp = "TSPX 1\nNODES\n1\nID\tx\ty\nA\t8\t50\n";
   const std::pair<const char*, std::string> refused[] = {
-      {"route.TSP", "SkipFile: route.TSP: TSP is a format of Carvanta 4 (or older) with planar coordinates and own "
-                    "matrices - it cannot be converted, only " + formats},
-      {"old.lop", "SkipFile: old.lop: LOP is a format of Carvanta 4 (or older) with planar coordinates and own "
-                  "matrices - it cannot be converted, only " + formats},
+      {"route.TSP",
+       "SkipFile: route.TSP: TSP is a format of Carvanta 4 (or older) with planar coordinates and own "
+       "matrices - it cannot be converted, only " +
+           formats},
+      {"old.lop",
+       "SkipFile: old.lop: LOP is a format of Carvanta 4 (or older) with planar coordinates and own "
+       "matrices - it cannot be converted, only " +
+           formats},
       {"notes.txt", "SkipFile: notes.txt: unknown format - known are " + formats},
       {"TSPX", "SkipFile: TSPX: unknown format - known are " + formats},
       {"dir/x.", "SkipFile: dir/x.: unknown format - known are " + formats},
@@ -83,9 +87,10 @@ TEST(ConvertDriver, NamesFormatsAndTheirRefusals) {
   EXPECT_EQ(outcome([&] { convertText("TSPX 1\nNODES\n1\nID\tName\tx\ty\nA\t17\t8\t50\n", "n.TSPX"); }),
             "ValidationError: 1 validation error for Scenario: nodes.0.name: Input should be a valid string");
   EXPECT_EQ(outcome([&] {
-              convertText("TPPX 1\nSOURCES\n1\nID\tx\ty\nS\t8\t50\nDESTINATIONS\n2\nID\tx\ty\nD\t9\t50\nE\t9\t51\n"
-                          "FIXEDCOSTS\nM\t1\n",
-                          "f.TPPX");
+              convertText(
+                  "TPPX 1\nSOURCES\n1\nID\tx\ty\nS\t8\t50\nDESTINATIONS\n2\nID\tx\ty\nD\t9\t50\nE\t9\t51\n"
+                  "FIXEDCOSTS\nM\t1\n",
+                  "f.TPPX");
             }),
             "ValidationError: 1 validation error for Scenario: networks.connections.edges.0.fixedCost: Input should "
             "be a valid number");
@@ -102,26 +107,31 @@ TEST(ConvertDriver, BadFilesFailWithAClearError) {
        "StructureError: t.TPPX SOURCES: 3 rows announced, 1 row found"},
       {"TPPX 1\n" + dest + "SOURCES\n3\nName\tx\ty\nA\t8\t50\n",
        "StructureError: t.TPPX SOURCES: 3 rows announced, 1 row found"},
-      {"TPPX 1\nSOURCES\n-3\nName\tx\ty\n", "StructureError: t.TPPX SOURCES: the row count -3 is negative (0 rows found)"},
+      {"TPPX 1\nSOURCES\n-3\nName\tx\ty\n",
+       "StructureError: t.TPPX SOURCES: the row count -3 is negative (0 rows found)"},
       {"TPPX 1\nSOURCES\n1e15\n", "StructureError: t.TPPX SOURCES: the column header line is missing"},
       {"TPPX 1\nSOURCES\n1e15\nName\n", "StructureError: t.TPPX SOURCES: 1e15 rows announced, 0 rows found"},
       {"TPPX 1\nSOURCES\n1e300\nName\n", "StructureError: t.TPPX SOURCES: 1e300 rows announced, 0 rows found"},
       {"TPPX 1\nSOURCES\n1,0\nName\tx\ty\nA\t8\t50\n",
        "ValueError: t.TPPX SOURCES: the row count '1,0' is not a number (1 row found)"},
       {"TPPX 1\nSOURCES\n", "StructureError: t.TPPX SOURCES: the row count is missing"},
-      {"TPPX 1\nSOURCES\nName\tx\ty\n", "ValueError: t.TPPX SOURCES: the row count 'Name' is not a number (0 rows found)"},
-      {"TPPX 1\nSOURCES\n1\nName\tx\ty\nA\t8\t50\t7\n", "ValueError: t.TPPX SOURCES row 1: 4 values, 3 columns expected"},
+      {"TPPX 1\nSOURCES\nName\tx\ty\n",
+       "ValueError: t.TPPX SOURCES: the row count 'Name' is not a number (0 rows found)"},
+      {"TPPX 1\nSOURCES\n1\nName\tx\ty\nA\t8\t50\t7\n",
+       "ValueError: t.TPPX SOURCES row 1: 4 values, 3 columns expected"},
       {"TPPX 1\nSOURCES\n1\nName\tx\ty\nA\t8\n" + dest, "ValueError: t.TPPX SOURCES row 1: y '' is not a number"},
       {"TPPX 1\nSOURCES\n1\nName\tx\nA\t8\n" + dest, "LookupError: t.TPPX SOURCES row 1: no column y"},
       {"TPPX 1\n" + dest, "LookupError: t.TPPX: no table SOURCES"},
       {"\n\n", "StructureError: t.TPPX: line 1 holds no file type"},
-      {std::string("\xff\xfeT\0P\0P\0X\0", 10), "ValueError: t.TPPX: unknown encoding - NUL character at byte 3 (UTF-16 or a binary file?)"},
+      {std::string("\xff\xfeT\0P\0P\0X\0", 10),
+       "ValueError: t.TPPX: unknown encoding - NUL character at byte 3 (UTF-16 or a binary file?)"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(outcome([&] { convertText(text, "t.TPPX"); }), expected) << text;
   EXPECT_EQ(outcome([&] {
-              convertText("CLPX 1\nSOURCES\n3\nName\tx\ty\tCapacity\tCost\nA\t1\t2\t3\t4\nB\t1\t2\t3\t4\n"
-                          "C\t1\t2\t3\t4\t5\n",
-                          "drogma.CLPX");
+              convertText(
+                  "CLPX 1\nSOURCES\n3\nName\tx\ty\tCapacity\tCost\nA\t1\t2\t3\t4\nB\t1\t2\t3\t4\n"
+                  "C\t1\t2\t3\t4\t5\n",
+                  "drogma.CLPX");
             }),
             "ValueError: drogma.CLPX SOURCES row 3: 6 values, 5 columns expected");
 }
@@ -182,19 +192,20 @@ TEST(ConvertDir, ATreeIsConvertedIntoTheSameSubfolders) {
   writeText(source / "region" / "north" / "c.TSPX", tsp);
   writeText(source / "region" / "map.NWFX", "NWFX 1\nOPTIONS\nMap\tSimpleMap\n");
   writeText(source / "region" / "broken.TPPX", "TPPX 1\nSOURCES\n0\nName\tx\ty\n");
-  writeText(source / "lower.tppx", tsp);     // passed over: the extension is not in capitals
-  writeText(source / "older.TSP", tsp);      // passed over: a format of the generation before
+  writeText(source / "lower.tppx", tsp);  // passed over: the extension is not in capitals
+  writeText(source / "older.TSP", tsp);   // passed over: a format of the generation before
   writeText(source / "readme.txt", "hello");
-  writeText(source / "TSPX", tsp);           // taken up, then refused by name
+  writeText(source / "TSPX", tsp);  // taken up, then refused by name
   writeText(tmp.path() / "outside" / "d.TSPX", tsp);
   fs::create_directory_symlink(tmp.path() / "outside", source / "link");
 
   const DirResult result = convertDir(source, target);
   EXPECT_EQ(result.converted, 3u);
-  EXPECT_EQ(result.skipped, (std::vector<std::string>{
-                                "TSPX: TSPX: unknown format - known are TPPX, TSPX, CLPX, DLPX, NWFX, VRPX",
-                                "region/map.NWFX: planar coordinates (Map SimpleMap)"}));
-  EXPECT_EQ(result.failed, (std::vector<std::string>{"region/broken.TPPX: LookupError region/broken.TPPX: no table DESTINATIONS"}));
+  EXPECT_EQ(result.skipped,
+            (std::vector<std::string>{"TSPX: TSPX: unknown format - known are TPPX, TSPX, CLPX, DLPX, NWFX, VRPX",
+                                      "region/map.NWFX: planar coordinates (Map SimpleMap)"}));
+  EXPECT_EQ(result.failed,
+            (std::vector<std::string>{"region/broken.TPPX: LookupError region/broken.TPPX: no table DESTINATIONS"}));
   EXPECT_TRUE(fs::exists(target / "a.tspx.crva"));
   EXPECT_TRUE(fs::exists(target / "region" / "b.tspx.crva"));
   EXPECT_TRUE(fs::exists(target / "region" / "north" / "c.tspx.crva"));

@@ -115,8 +115,9 @@ TEST(ConvertDlpx, TheTypeDecidesTheKindAndItsParameters) {
       {"Type\tMaximal-Covering-Location\nCapacitated\tY\nCoveringRadius\t2,5\n",
        R"({"name":"x","type":"mcp","parameters":{"matrixMode":"distances","maxSolvingTime":null,"radius":2.5,)"
        R"("maxSrcCost":null,"useFixedCosts":true}})"},
-      {"Type\tp-median\n", "LookupError: x.X: unknown Type 'p-median' - known are WLP, P-Median, P-Centre, "
-                           "Maximal-Covering-Location"},
+      {"Type\tp-median\n",
+       "LookupError: x.X: unknown Type 'p-median' - known are WLP, P-Median, P-Centre, "
+       "Maximal-Covering-Location"},
       {"", "LookupError: x.X: no option Type"},
   };
   for (const Case& c : cases) {
@@ -182,8 +183,8 @@ TEST(ConvertNwfx, VolumesGiveRolesAndTheShortestPathCase) {
       ++n;
       start = end + 1;
     }
-    const Json s = converted(convertNwfx, "NWFX 1\nNODES\n" + std::to_string(n) + "\nID\tx\ty\tVolume\n" + nodes +
-                                              "EDGES\n0\nFrom\tTo\n");
+    const Json s = converted(
+        convertNwfx, "NWFX 1\nNODES\n" + std::to_string(n) + "\nID\tx\ty\tVolume\n" + nodes + "EDGES\n0\nFrom\tTo\n");
     const Json& problem = s["problems"][0];
     EXPECT_EQ(problem["type"], c.type) << c.volumes;
     EXPECT_EQ(problem["network"], "network");
@@ -217,7 +218,8 @@ TEST(ConvertNwfx, CapacitiesOfNodesAndEdges) {
             "ValueError: x.X NODES row 1: Volume 'much' is not a number");
   EXPECT_EQ(failureOf(convertNwfx, nodes + "M\nEDGES\n0\nFrom\tTo\n"),
             "ValueError: x.X NODES row 1: Volume 'M' is not a number");
-  EXPECT_EQ(failureOf(convertNwfx, nodes + "1\nEDGES\n1\nFrom\tTo\nA\tZ\n"), "ValueError: x.X EDGES row 1: unknown node Z");
+  EXPECT_EQ(failureOf(convertNwfx, nodes + "1\nEDGES\n1\nFrom\tTo\nA\tZ\n"),
+            "ValueError: x.X EDGES row 1: unknown node Z");
   EXPECT_EQ(failureOf(convertNwfx, nodes + "1\nEDGES\n1\nFrom\nA\n"), "LookupError: x.X EDGES row 1: no column To");
   EXPECT_EQ(failureOf(convertNwfx, nodes + "1\n"), "LookupError: x.X: no table EDGES");
 }
@@ -228,8 +230,7 @@ TEST(ConvertTspx, StartAndDestinationGiveTheTourType) {
     const char* parameters;
   };
   const Case cases[] = {
-      {"StartNode\tA\nDestNode\tA\n",
-       R"({"matrixMode":"distances","startNode":"A","endNode":"A","tourType":"round"})"},
+      {"StartNode\tA\nDestNode\tA\n", R"({"matrixMode":"distances","startNode":"A","endNode":"A","tourType":"round"})"},
       {"ProblemType\tOpenTsp\nStartNode\tA\nDestNode\tA\n",
        R"({"matrixMode":"distances","startNode":"A","endNode":null,"tourType":"open"})"},
       {"ProblemType\tOpenTsp\nStartNode\tA\nDestNode\tB\n",
@@ -267,14 +268,15 @@ TEST(ConvertTspx, EdgesActiveFlagsAndThePostman) {
   EXPECT_EQ(noEdges["networks"], Json::object());
   EXPECT_FALSE(noEdges["problems"][0].contains("network"));
 
-  const Json cpp = converted(convertTspx, "TSPX 1\nOPTIONS\nProblemType\tCpp\nStartNode\t_Open\nDestNode\tC\n" +
-                                              nodes + edges);
+  const Json cpp =
+      converted(convertTspx, "TSPX 1\nOPTIONS\nProblemType\tCpp\nStartNode\t_Open\nDestNode\tC\n" + nodes + edges);
   EXPECT_EQ(cpp["problems"][0].dump(),
             R"({"name":"x","type":"cpp","parameters":{"matrixMode":"distances","startNode":"_Open"},)"
             R"("network":"network"})");
   EXPECT_EQ(failureOf(convertTspx, "TSPX 1\nOPTIONS\nProblemType\tCpp\n" + nodes + "EDGES\n0\nFrom\tTo\n"),
             "SkipFile: Cpp without edges");
-  EXPECT_EQ(failureOf(convertTspx, "TSPX 1\n" + nodes + "EDGES\n1\nFrom\tTo\nA\tD\n"), "ValueError: x.X EDGES row 1: unknown node D");
+  EXPECT_EQ(failureOf(convertTspx, "TSPX 1\n" + nodes + "EDGES\n1\nFrom\tTo\nA\tD\n"),
+            "ValueError: x.X EDGES row 1: unknown node D");
   EXPECT_EQ(failureOf(convertTspx, "TSPX 1\nOPTIONS\n"), "LookupError: x.X: no table NODES");
 }
 
@@ -285,9 +287,10 @@ TEST(ConvertVrpx, WindowsServiceTimesTheDepotAndTheLimits) {
       "A\t8\t51\t1\t0\t480\t1020\n"
       "C\t8\t53\t3\t3\t\t600\n"
       "E\t8\t54\t4\t0\t0\t4294967296\n";
-  const Json s = converted(convertVrpx, "VRPX 1\nOPTIONS\nDepot\t \"D\" \nCapacity\t10\nWithMaxTime\tYes\n"
-                                        "MaxTime\t 8 : 90 \nWithMaxLength\tj\nMaxLength\t12,5\nAvgVehicleSpeed\t0\n" +
-                                            nodes);
+  const Json s = converted(convertVrpx,
+                           "VRPX 1\nOPTIONS\nDepot\t \"D\" \nCapacity\t10\nWithMaxTime\tYes\n"
+                           "MaxTime\t 8 : 90 \nWithMaxLength\tj\nMaxLength\t12,5\nAvgVehicleSpeed\t0\n" +
+                               nodes);
   EXPECT_EQ(s["units"].dump(), R"({"distance":"km","time":"min"})");
   EXPECT_EQ(s["matrix"].dump(), R"({"travelmode":"car"})");
   EXPECT_EQ(s["nodes"][0]["roles"], Json::array({"depot"}));

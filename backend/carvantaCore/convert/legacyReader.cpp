@@ -140,7 +140,8 @@ std::vector<std::string_view> rowFields(std::string_view line, std::size_t nrOfC
   std::vector<std::string_view> fields = splitTabs(trimRight(line));
   for (auto& f : fields) f = trim(f);
   while (!fields.empty() && fields.back().empty()) fields.pop_back();
-  const bool quotes = std::any_of(fields.begin(), fields.end(), [](std::string_view f) { return !f.empty() && f[0] == '"'; });
+  const bool quotes =
+      std::any_of(fields.begin(), fields.end(), [](std::string_view f) { return !f.empty() && f[0] == '"'; });
   if (quotes) {
     std::erase_if(fields, [](std::string_view f) { return f.empty(); });
   } else if (fields.size() > nrOfColumns) {

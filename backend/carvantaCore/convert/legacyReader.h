@@ -29,7 +29,7 @@ namespace carvantaCore::convertX {
 
 inline constexpr std::array<std::string_view, 4> TABLES = {"SOURCES", "DESTINATIONS", "NODES", "EDGES"};
 inline constexpr std::array<std::string_view, 6> MATRICES = {"COSTS",     "CAPACITIES", "FIXEDCOSTS",
-                                                            "DISTANCES", "TIMES",      "PRENODES"};
+                                                             "DISTANCES", "TIMES",      "PRENODES"};
 
 // True for the twelve recognised section names: OPTIONS, EEE, TABLES, MATRICES.
 bool isSectionName(std::string_view name);

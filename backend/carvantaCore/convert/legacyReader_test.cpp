@@ -55,8 +55,8 @@ TEST(LegacyValue, TokensBecomeTextsIntegersRealsOrTheMark) {
 }
 
 TEST(LegacyReadings, NumberIsTrueAndOption) {
-  const std::pair<Json, Json> numbers[] = {
-      {nullptr, nullptr}, {"M", "M"}, {"abc", "abc"}, {"3,5", 3.5}, {7, 7}, {2.5, 2.5}, {3.0, 3.0}, {" \"x\" ", "x"}};
+  const std::pair<Json, Json> numbers[] = {{nullptr, nullptr}, {"M", "M"}, {"abc", "abc"},  {"3,5", 3.5}, {7, 7},
+                                           {2.5, 2.5},         {3.0, 3.0}, {" \"x\" ", "x"}};
   for (const auto& [v, expected] : numbers) {
     EXPECT_EQ(number(v), expected) << v.dump();
     EXPECT_EQ(number(v).type(), expected.type()) << v.dump();
@@ -168,8 +168,11 @@ TEST(LegacyParse, TablesMatricesAndOptions) {
       {"an empty matrix", "COSTS\nCAPACITIES\n5\n", "matrices", R"({"COSTS":[],"CAPACITIES":[[5]]})"},
       {"EEE and unknown capitals change nothing", "EEE\nCOSTS x\nOTHER\nNODES\n0\nID\n", "tables", R"({"NODES":[]})"},
       {"every line break of the old program",
-       "NODES\r\n3\rID\x0b" "A\x0c" "B\xe2\x80\xa8" "C\xc2\x85", "tables",
-       R"({"NODES":[{"ID":"A"},{"ID":"B"},{"ID":"C"}]})"},
+       "NODES\r\n3\rID\x0b"
+       "A\x0c"
+       "B\xe2\x80\xa8"
+       "C\xc2\x85",
+       "tables", R"({"NODES":[{"ID":"A"},{"ID":"B"},{"ID":"C"}]})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -202,8 +205,7 @@ TEST(LegacyParse, BrokenTextsFailWithFileTableAndRows) {
       {std::string("T\0P\0P\0X\0\n\0", 10),
        "ValueError: x.TPPX: unknown encoding - NUL character at byte 1 (UTF-16 or a binary file?)"},
   };
-  for (const auto& [text, expected] : cases)
-    EXPECT_EQ(outcome([&] { parse(text, "x.TPPX"); }), expected) << text;
+  for (const auto& [text, expected] : cases) EXPECT_EQ(outcome([&] { parse(text, "x.TPPX"); }), expected) << text;
 }
 
 TEST(LegacyRead, FilesAreUtf8OrLatin1AndParsedUnderTheirBareName) {

@@ -128,8 +128,6 @@ bool isFalsy(const base::Json& v) {
   }
 }
 
-std::string quoted(const base::Json& v) {
-  return v.is_string() ? "'" + v.get<std::string>() + "'" : textForm(v);
-}
+std::string quoted(const base::Json& v) { return v.is_string() ? "'" + v.get<std::string>() + "'" : textForm(v); }
 
 }  // namespace carvantaCore::convertX

@@ -16,8 +16,7 @@ namespace carvantaCore {
 inline constexpr double EARTH_RADIUS = 6371008.8;  // metres, the mean radius of the Earth
 
 // Default average speed per travel mode, km/h; a travel mode not listed gets 50.
-inline const std::vector<std::pair<std::string, double>> DEFAULT_SPEEDS = {
-    {"car", 50}, {"foot", 5}, {"wheelchair", 4}};
+inline const std::vector<std::pair<std::string, double>> DEFAULT_SPEEDS = {{"car", 50}, {"foot", 5}, {"wheelchair", 4}};
 
 double defaultSpeed(const std::string& travelmode);
 

@@ -41,9 +41,9 @@ struct SpeedCase {
 
 TEST(BeeLine, DurationsComeFromTheDetouredDistanceAndTheSpeed) {
   const SpeedCase cases[] = {
-      {"car", std::nullopt, 1.0, 50}, {"foot", std::nullopt, 1.0, 5}, {"wheelchair", std::nullopt, 1.0, 4},
+      {"car", std::nullopt, 1.0, 50},  {"foot", std::nullopt, 1.0, 5}, {"wheelchair", std::nullopt, 1.0, 4},
       {"bike", std::nullopt, 1.0, 50}, {"foot", 36.0, 1.0, 36},        {"car", 0.0, 1.0, 50},
-      {"car", std::nullopt, 1.3, 50}, {"wheelchair", 36.0, 2.0, 36},
+      {"car", std::nullopt, 1.3, 50},  {"wheelchair", 36.0, 2.0, 36},
   };
   for (const SpeedCase& c : cases) {
     RawMatrices raw = beeLine(kTwo, {c.detourFactor, c.averageSpeed, c.travelmode}, kBoth, kBoth);

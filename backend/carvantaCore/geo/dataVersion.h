@@ -47,7 +47,8 @@ std::string sendStatusRequest(const std::string& url, const HttpHeaders& headers
 class DataVersion {
  public:
   // The body of a GET answer, or an exception when none came.
-  using Getter = std::function<std::string(const std::string& url, const HttpHeaders& headers, const base::Json& proxies)>;
+  using Getter =
+      std::function<std::string(const std::string& url, const HttpHeaders& headers, const base::Json& proxies)>;
 
   struct Options {
     std::function<base::Json()> readConf;  // the web-service configuration; may throw

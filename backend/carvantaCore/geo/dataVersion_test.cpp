@@ -179,7 +179,10 @@ TEST_F(DataVersionTest, GivesNoneWithoutAGraphDate) {
   };
   const Case cases[] = {
       {"travel mode without profile", {ors("a")}, "bike", statusBody("cycling-regular", "A", "D")},
-      {"only OSRM servers", {{{"type", "osrm"}, {"url", "http://a/ors/v2/matrix"}}}, "car", statusBody("driving-car", "A", "D")},
+      {"only OSRM servers",
+       {{{"type", "osrm"}, {"url", "http://a/ors/v2/matrix"}}},
+       "car",
+       statusBody("driving-car", "A", "D")},
       {"osm_date only", {ors("a")}, "car", statusBody("driving-car", "", "D")},
       {"no JSON", {ors("a")}, "car", "<html>"},
       {"no profiles", {ors("a")}, "car", "{\"engine\":{}}"},

@@ -22,7 +22,9 @@ GeoCodingHandler::GeoCodingHandler(const base::Json& problemData, Logger& logger
 
 void GeoCodingHandler::getData() {
   auto field = [&](const char* name) { return data_.value(name, base::Json()); };
-  auto isEmpty = [](const base::Json& v) { return v.empty() || (v.is_string() && v.get_ref<const std::string&>().empty()); };
+  auto isEmpty = [](const base::Json& v) {
+    return v.empty() || (v.is_string() && v.get_ref<const std::string&>().empty());
+  };
   if (modus_ == "coordinates" && isEmpty(field("adresses"))) throw CarvCoreException("no adresses available");
   if (modus_ == "search" && isEmpty(field("adress"))) throw CarvCoreException("no adress available");
   if (!osmData_) return;

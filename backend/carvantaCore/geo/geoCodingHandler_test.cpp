@@ -13,15 +13,16 @@ using testing::FakeOsmClient;
 using testing::RecordingLogger;
 
 base::Json hit(double lat, double lon, const std::string& name) {
-  return {{"coordinates", {lat, lon}}, {"name", name}, {"city", ""}, {"postcode", ""}, {"street", ""},
-          {"addresstype", "city"}, {"country", ""}, {"countrycode", ""}, {"server", "photon"}};
+  return {{"coordinates", {lat, lon}}, {"name", name},  {"city", ""},        {"postcode", ""},    {"street", ""},
+          {"addresstype", "city"},     {"country", ""}, {"countrycode", ""}, {"server", "photon"}};
 }
 
 class GeoCodingHandlerTest : public ::testing::Test {
  protected:
   GeoCodingHandlerTest() {
     client.onGeocoder = [this]() -> std::unique_ptr<Geocoder> {
-      if (confError) throw OsmClientError("Something went wrong while reading configuration to dump file: FileNotFoundError", 500);
+      if (confError)
+        throw OsmClientError("Something went wrong while reading configuration to dump file: FileNotFoundError", 500);
       auto g = std::make_unique<FakeGeocoder>();
       g->onLoad = [this](const base::Json& a, std::int64_t limit, const base::Json& cc, const base::Json& near) {
         lastLimit = limit;
@@ -45,7 +46,8 @@ class GeoCodingHandlerTest : public ::testing::Test {
         return r;
       };
       g->onReverse = [](const base::Json& c) -> GeoResult {
-        if (c.size() != 2) throw OsmClientError("OsmTools error: Wrong coordinates list. Contains more than just 2-tuples.", 400);
+        if (c.size() != 2)
+          throw OsmClientError("OsmTools error: Wrong coordinates list. Contains more than just 2-tuples.", 400);
         GeoResult r;
         r.results.push_back(hit(c[0].get<double>(), c[1].get<double>(), "here"));
         return r;
@@ -61,7 +63,9 @@ class GeoCodingHandlerTest : public ::testing::Test {
 };
 
 TEST_F(GeoCodingHandlerTest, CoordinatesGiveTheFirstHitOrNullPerAddress) {
-  base::Json item = {{"adresses", {"Berlin", "nowhere", "Köln"}}, {"limit", nullptr}, {"countrycodes", {"DE"}},
+  base::Json item = {{"adresses", {"Berlin", "nowhere", "Köln"}},
+                     {"limit", nullptr},
+                     {"countrycodes", {"DE"}},
                      {"near", {52.5, 13.4}}};
   GeoCodingHandler h(item, log, "coordinates", client);
   EXPECT_EQ(h.status(), "ok");
@@ -106,7 +110,8 @@ TEST_F(GeoCodingHandlerTest, FailuresKeepTheGeocodersStatusNeverA200) {
   EXPECT_EQ(wrong.httpStatus(), 400);
   EXPECT_TRUE(wrong.results().is_null());
   EXPECT_EQ(log.messages("error"),
-            (std::vector<std::string>{"coordinates: OsmTools error: Wrong coordinates list. Contains more than just 2-tuples."}));
+            (std::vector<std::string>{
+                "coordinates: OsmTools error: Wrong coordinates list. Contains more than just 2-tuples."}));
 
   confError = true;
   GeoCodingHandler noConf({{"adress", "Berlin"}}, log, "search", client);

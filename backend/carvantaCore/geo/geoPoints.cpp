@@ -31,16 +31,17 @@ std::vector<std::int64_t> readIndices(const base::Json& indices, std::size_t cou
     for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::int64_t>(i);
     return out;
   }
-  if (!indices.is_array()) throw CarvCoreException(std::string("wrong ") + what + " indices - a list of point indices expected");
+  if (!indices.is_array())
+    throw CarvCoreException(std::string("wrong ") + what + " indices - a list of point indices expected");
   out.reserve(indices.size());
   for (const base::Json& v : indices) {
     bool ok = v.is_number_integer() && v.get<std::int64_t>() >= 0 &&
               static_cast<std::uint64_t>(v.get<std::int64_t>()) < count;
     if (v.is_number_unsigned()) ok = v.get<std::uint64_t>() < count;
     if (!ok)
-      throw CarvCoreException(std::string("wrong ") + what + " index " + base::textOf(v) +
-                              (count == 0 ? std::string(" - there are no points")
-                                          : " - 0 to " + std::to_string(count - 1) + " expected"));
+      throw CarvCoreException(
+          std::string("wrong ") + what + " index " + base::textOf(v) +
+          (count == 0 ? std::string(" - there are no points") : " - 0 to " + std::to_string(count - 1) + " expected"));
     out.push_back(v.get<std::int64_t>());
   }
   return out;

@@ -30,7 +30,9 @@ class GeoServiceTest : public ::testing::Test {
         return r;
       };
       g->onSearch = [](const base::Json&) { return GeoResult{}; };
-      g->onReverse = [](const base::Json&) -> GeoResult { throw OsmClientError("Something went wrong while reverse searching OSM data", 500); };
+      g->onReverse = [](const base::Json&) -> GeoResult {
+        throw OsmClientError("Something went wrong while reverse searching OSM data", 500);
+      };
       return std::unique_ptr<Geocoder>(std::move(g));
     };
   }
@@ -49,10 +51,10 @@ class GeoServiceTest : public ::testing::Test {
 };
 
 TEST_F(GeoServiceTest, AnswersBeginWithTheMessageFollowedByTheServicesFields) {
-  base::Json matrix = handleGeo("matrix",
-                                {{"coordinates", {{0, 0}, {1, 0}}}, {"matrixMode", "both"},
-                                 {"matrixSource", "beeline"}, {"rounded", true}},
-                                log, matrices);
+  base::Json matrix = handleGeo(
+      "matrix",
+      {{"coordinates", {{0, 0}, {1, 0}}}, {"matrixMode", "both"}, {"matrixSource", "beeline"}, {"rounded", true}}, log,
+      matrices);
   EXPECT_EQ(base::writeCanonical(matrix, false),
             "{\"message\":\"time and distance matrix received\",\"distances\":[[0,111195],[111195,0]],"
             "\"durations\":[[0,8006],[8006,0]],\"matrixInfo\":{\"source\":\"beeline\",\"status\":\"beeline\","
@@ -83,12 +85,12 @@ TEST_F(GeoServiceTest, RefusalsCarryTheHandlersMessageAndStatus) {
 
 TEST_F(GeoServiceTest, WithoutWebServicesEveryOtherSourceFailsClearly) {
   MatrixService bare;
-  for (const auto& [service, request] : std::vector<std::pair<std::string, base::Json>>{
-           {"matrix", {{"coordinates", {{0, 0}, {1, 0}}}}},
-           {"routing", {{"coordinates", {{0, 0}, {1, 0}}}}},
-           {"coordinates", {{"adresses", {"Berlin"}}}},
-           {"search", {{"adress", "Berlin"}}},
-           {"reverse", {{"coordinate", {0, 0}}}}}) {
+  for (const auto& [service, request] :
+       std::vector<std::pair<std::string, base::Json>>{{"matrix", {{"coordinates", {{0, 0}, {1, 0}}}}},
+                                                       {"routing", {{"coordinates", {{0, 0}, {1, 0}}}}},
+                                                       {"coordinates", {{"adresses", {"Berlin"}}}},
+                                                       {"search", {{"adress", "Berlin"}}},
+                                                       {"reverse", {{"coordinate", {0, 0}}}}}) {
     try {
       handleGeo(service, request, log, bare);
       ADD_FAILURE() << service << " answered";

@@ -16,9 +16,9 @@
 #include <tuple>
 #include <vector>
 
-#include "base/tempDir_test.h"
 #include "base/json.h"
 #include "base/paths.h"
+#include "base/tempDir_test.h"
 #include "carvantaCore/common/logger.h"
 #include "carvantaCore/geo/osmClient.h"
 
@@ -79,7 +79,8 @@ class FakeGeocoder : public Geocoder {
  public:
   std::function<GeoResult(const base::Json&, std::int64_t, const base::Json&, const base::Json&)> onLoad;
   std::function<GeoResult(const base::Json&)> onSearch, onReverse;
-  GeoResult loadCoordinates(const base::Json& a, std::int64_t limit, const base::Json& c, const base::Json& n) override {
+  GeoResult loadCoordinates(const base::Json& a, std::int64_t limit, const base::Json& c,
+                            const base::Json& n) override {
     return onLoad(a, limit, c, n);
   }
   GeoResult search(const base::Json& a) override { return onSearch(a); }

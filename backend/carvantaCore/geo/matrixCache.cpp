@@ -6,11 +6,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,8 +18,8 @@
 #include <string_view>
 #include <thread>
 
-#include "base/sha256.h"
 #include "base/rounding.h"
+#include "base/sha256.h"
 
 namespace carvantaCore {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/json.h"
-#include "carvantaCore/geo/geoPoints.h"
 #include "carvantaCore/common/logger.h"
+#include "carvantaCore/geo/geoPoints.h"
 
 namespace carvantaCore {
 
@@ -30,9 +30,9 @@ double systemSeconds();
 
 struct MatrixCacheOptions {
   double maxAgeDays = 180;
-  std::int64_t maxEntries = 500;        // negative: no limit
-  Logger* logger = nullptr;             // receives the warnings; must outlive the cache
-  std::function<double()> clock;        // seconds since 1970; empty: systemSeconds
+  std::int64_t maxEntries = 500;  // negative: no limit
+  Logger* logger = nullptr;       // receives the warnings; must outlive the cache
+  std::function<double()> clock;  // seconds since 1970; empty: systemSeconds
 };
 
 class MatrixCache {

@@ -1,13 +1,12 @@
 // Several processes and connections on one cache file at the same time.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <thread>

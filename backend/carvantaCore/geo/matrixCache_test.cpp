@@ -65,10 +65,11 @@ TEST_F(MatrixCacheTest, StoresTheCompactJsonTextAsAZlibStream) {
   base::Json value = {{"distances", {{0, 1.5}}}, {"name", "Zürich"}, {"osmDate", nullptr}};
   cache.put("k1", value);
   const std::string text = "{\"distances\":[[0,1.5]],\"name\":\"Z\\u00fcrich\",\"osmDate\":null}";
-  EXPECT_EQ(shell(file, "SELECT key, created, lastUsed, hex(substr(data, 1, 2)) FROM matrices"), "k1|1000.0|1000.0|789C");
-  EXPECT_EQ(shell(file, "SELECT CAST(sqlar_uncompress(data, " + std::to_string(text.size()) +
-                            ") AS TEXT) FROM matrices"),
-            text);
+  EXPECT_EQ(shell(file, "SELECT key, created, lastUsed, hex(substr(data, 1, 2)) FROM matrices"),
+            "k1|1000.0|1000.0|789C");
+  EXPECT_EQ(
+      shell(file, "SELECT CAST(sqlar_uncompress(data, " + std::to_string(text.size()) + ") AS TEXT) FROM matrices"),
+      text);
   EXPECT_EQ(cache.get("k1"), value);
   EXPECT_TRUE(log.lines().empty());
 }
@@ -148,8 +149,9 @@ TEST_F(MatrixCacheTest, ZeroEntriesKeepsNothingAndANegativeLimitKeepsAll) {
 
 TEST_F(MatrixCacheTest, ACorruptEntryIsDroppedWithAWarning) {
   MatrixCache cache = make();
-  shell(file, "INSERT INTO matrices VALUES ('bytes', 1000, 1000, X'00112233'), "
-              "('text', 1000, 1000, sqlar_compress(CAST('{\"a\": [1, 2' || replace(hex(zeroblob(60)), '0', ' ') AS BLOB)))");
+  shell(file,
+        "INSERT INTO matrices VALUES ('bytes', 1000, 1000, X'00112233'), "
+        "('text', 1000, 1000, sqlar_compress(CAST('{\"a\": [1, 2' || replace(hex(zeroblob(60)), '0', ' ') AS BLOB)))");
   EXPECT_FALSE(cache.get("bytes"));
   EXPECT_FALSE(cache.get("text"));
   std::vector<std::string> warnings = log.messages("warning");
@@ -196,9 +198,8 @@ TEST_F(MatrixCacheTest, AFileThatIsNoDatabaseMakesMissesWithWarnings) {
   std::ofstream(file) << "this is not a database, it is a plain text file of some length........";
   EXPECT_FALSE(cache.get("k"));
   cache.put("k", 1);
-  EXPECT_EQ(log.messages("warning"),
-            (std::vector<std::string>{"matrixCache: read failed - file is not a database",
-                                      "matrixCache: write failed - file is not a database"}));
+  EXPECT_EQ(log.messages("warning"), (std::vector<std::string>{"matrixCache: read failed - file is not a database",
+                                                               "matrixCache: write failed - file is not a database"}));
 }
 
 TEST_F(MatrixCacheTest, ConfigureOpensTheFileTheConfigurationNames) {

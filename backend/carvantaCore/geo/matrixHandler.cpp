@@ -17,8 +17,7 @@ const auto* lookup(const Table& table, const std::string& mode) {
 
 }  // namespace
 
-MatrixHandler::MatrixHandler(const base::Json& problemData, Logger& logger, MatrixService& service)
-    : logger_(logger) {
+MatrixHandler::MatrixHandler(const base::Json& problemData, Logger& logger, MatrixService& service) : logger_(logger) {
   logger_.debug(kModule, "init");
   const base::Json coordinates = problemData.value("coordinates", base::Json());
   if (coordinates.empty()) throw CarvCoreException("no coordinates available");

@@ -44,7 +44,9 @@ TEST_F(MatrixHandlerTest, EachModeMakesItsMatricesUnderItsKeys) {
       {"durations", {"durations", "matrixInfo"}, {"times"}, "duration matrix received"},
       {"costs", {"costs", "matrixInfo"}, {"costs"}, "cost matrix received"},
       {"both", {"distances", "durations", "matrixInfo"}, {"distances", "times"}, "time and distance matrix received"},
-      {"all", {"distances", "durations", "costs", "matrixInfo"}, {"distances", "times", "costs"},
+      {"all",
+       {"distances", "durations", "costs", "matrixInfo"},
+       {"distances", "times", "costs"},
        "distance, time and cost matrix received"},
   };
   for (const Case& c : cases) {
@@ -85,9 +87,10 @@ TEST_F(MatrixHandlerTest, CostsWithoutRatesFailAfterTheOtherMatrices) {
   EXPECT_EQ(h.message(), "matrixMode costs needs costPerKm and/or costPerHour");
   EXPECT_EQ(keysOf(h.content()), (std::vector<std::string>{"distances", "durations"}));
   EXPECT_EQ(client->matrixCalls, 1);
-  EXPECT_EQ(log.lines(), (std::vector<LogLine>{{"debug", "matrix", "init"},
-                                               {"error", "matrix", "matrixMode costs needs costPerKm and/or costPerHour"},
-                                               {"debug", "matrix", "done"}}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<LogLine>{{"debug", "matrix", "init"},
+                                  {"error", "matrix", "matrixMode costs needs costPerKm and/or costPerHour"},
+                                  {"debug", "matrix", "done"}}));
 }
 
 TEST_F(MatrixHandlerTest, AnEmptyPointListIsRefusedBeforeAnyMatrix) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "carvantaCore/geo/beeLine.h"
-#include "carvantaCore/common/exception.h"
-#include "carvantaCore/geo/geoPoints.h"
 #include "base/rounding.h"
+#include "carvantaCore/common/exception.h"
+#include "carvantaCore/geo/beeLine.h"
+#include "carvantaCore/geo/geoPoints.h"
 
 namespace carvantaCore {
 
@@ -28,16 +28,14 @@ std::string textOption(const base::Json& options, const std::string& name) {
 }
 
 // Null, or an empty text, list or mapping.
-bool isEmptyValue(const base::Json& v) {
-  return v.is_string() ? v.get_ref<const std::string&>().empty() : v.empty();
-}
+bool isEmptyValue(const base::Json& v) { return v.is_string() ? v.get_ref<const std::string&>().empty() : v.empty(); }
 
 }  // namespace
 
 const base::Json& DEFAULTS() {
-  static const base::Json defaults = {
-      {"travelmode", "car"}, {"matrixSource", "osm"}, {"detourFactor", 1.0}, {"averageSpeed", nullptr},
-      {"timeFactor", 1.0},   {"noCache", false},      {"costPerKm", nullptr}, {"costPerHour", nullptr}};
+  static const base::Json defaults = {{"travelmode", "car"},     {"matrixSource", "osm"}, {"detourFactor", 1.0},
+                                      {"averageSpeed", nullptr}, {"timeFactor", 1.0},     {"noCache", false},
+                                      {"costPerKm", nullptr},    {"costPerHour", nullptr}};
   return defaults;
 }
 

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "base/json.h"
-#include "carvantaCore/geo/dataVersion.h"
 #include "carvantaCore/common/logger.h"
+#include "carvantaCore/geo/dataVersion.h"
 #include "carvantaCore/geo/matrixCache.h"
 #include "carvantaCore/geo/osmClient.h"
 #include "carvantaCore/geo/rawMatrices.h"
@@ -75,8 +75,8 @@ class MatrixService {
                       bool rounded = true);
 
   // The raw matrices for these points and options.
-  RawMatrices baseMatrix(const base::Json& coordinates, const base::Json& options,
-                         const base::Json& sources = nullptr, const base::Json& destinations = nullptr);
+  RawMatrices baseMatrix(const base::Json& coordinates, const base::Json& options, const base::Json& sources = nullptr,
+                         const base::Json& destinations = nullptr);
 
  private:
   struct Setup {
@@ -91,7 +91,7 @@ class MatrixService {
   mutable std::mutex setupLock_;  // guards setup_
   Setup setup_;
   DataVersion versions_;
-  std::mutex recentLock_;  // guards recent_
+  std::mutex recentLock_;                                  // guards recent_
   std::list<std::pair<std::string, RawMatrices>> recent_;  // oldest first
 };
 
@@ -101,7 +101,6 @@ MatrixService& processMatrixService();
 // configure and matrix of the process's service.
 void configure(const base::Json& conf, Logger* logger);
 MatrixResult matrix(const base::Json& coordinates, const base::Json& options, const std::string& kind,
-                    const base::Json& sources = nullptr, const base::Json& destinations = nullptr,
-                    bool rounded = true);
+                    const base::Json& sources = nullptr, const base::Json& destinations = nullptr, bool rounded = true);
 
 }  // namespace carvantaCore

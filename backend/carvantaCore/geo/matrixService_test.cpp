@@ -98,12 +98,24 @@ TEST_F(MatrixServiceTest, UnitsFactorsAndCosts) {
       {"times with a factor", "times", {{"timeFactor", 1.5}}, true, 5400, {{"timeFactor", 1.5}}},
       {"times with factor 1", "times", {{"timeFactor", 1.0}}, true, 3600, none},
       {"costs per hour", "costs", {{"costPerHour", 20}}, true, 20.0, {{"costPerKm", 0}, {"costPerHour", 20}}},
-      {"costs per km and hour", "costs", {{"costPerHour", 20}, {"costPerKm", 0.5}}, true, 26.0,
+      {"costs per km and hour",
+       "costs",
+       {{"costPerHour", 20}, {"costPerKm", 0.5}},
+       true,
+       26.0,
        {{"costPerKm", 0.5}, {"costPerHour", 20}}},
       {"costs per km", "costs", {{"costPerKm", 0.5}}, true, 6.0, {{"costPerKm", 0.5}, {"costPerHour", 0}}},
-      {"costs of factored time", "costs", {{"costPerHour", 20}, {"timeFactor", 1.5}}, true, 30.0,
+      {"costs of factored time",
+       "costs",
+       {{"costPerHour", 20}, {"timeFactor", 1.5}},
+       true,
+       30.0,
        {{"timeFactor", 1.5}, {"costPerKm", 0}, {"costPerHour", 20}}},
-      {"zero rates count", "costs", {{"costPerKm", 0}, {"costPerHour", nullptr}}, true, 0.0,
+      {"zero rates count",
+       "costs",
+       {{"costPerKm", 0}, {"costPerHour", nullptr}},
+       true,
+       0.0,
        {{"costPerKm", 0}, {"costPerHour", 0}}},
   };
   for (const UnitCase& c : cases) {
@@ -138,7 +150,9 @@ TEST_F(MatrixServiceTest, RoundingGoesHalfToEven) {
 TEST_F(MatrixServiceTest, RefusesWrongKindsAndCostsWithoutRatesBeforeLoading) {
   EXPECT_EQ(refusal([&] { service.matrix(kTwo, {}, "durations"); }),
             (std::pair<int, std::string>{400, "wrong matrix kind durations"}));
-  EXPECT_EQ(refusal([&] { service.matrix(kTwo, {{"costPerKm", nullptr}}, "costs"); }),
+  EXPECT_EQ(refusal([&] {
+              service.matrix(kTwo, {{"costPerKm", nullptr}}, "costs");
+            }),
             (std::pair<int, std::string>{400, "matrixMode costs needs costPerKm and/or costPerHour"}));
   EXPECT_EQ(client->matrixCalls, 0);
 }
@@ -203,8 +217,9 @@ TEST_F(MatrixServiceTest, NoCacheDownloadsAgainAndStillStoresInBoth) {
 }
 
 TEST_F(MatrixServiceTest, TheRecentListKeepsTheFourMostRecentlyUsed) {
-  auto call = [&](int row) { return service.matrix(kThree, {}, "distances", base::Json::array({row % 3}),
-                                                    base::Json::array({row / 3})); };
+  auto call = [&](int row) {
+    return service.matrix(kThree, {}, "distances", base::Json::array({row % 3}), base::Json::array({row / 3}));
+  };
   for (int i = 0; i < 4; ++i) call(i);  // matrices 0 1 2 3
   call(0);                              // a hit moves 0 to the newest end
   call(4);                              // pushes out 1, the oldest
@@ -261,8 +276,7 @@ TEST_F(MatrixServiceTest, TheDataStateGoesIntoTheKeyAndTheInfo) {
   versioned.configure({{"matrixCacheFile", cacheFile}}, nullptr);
   MatrixResult r = versioned.matrix(kExample, {}, "distances");
   EXPECT_EQ(r.info["osmDate"], "O");
-  EXPECT_EQ(shell("SELECT key FROM matrices"),
-            cacheKey(readPoints(kExample), "car", {0, 1}, {0, 1}, std::string("G")));
+  EXPECT_EQ(shell("SELECT key FROM matrices"), cacheKey(readPoints(kExample), "car", {0, 1}, {0, 1}, std::string("G")));
   EXPECT_NE(shell("SELECT key FROM matrices"), kExampleKey);
 }
 
@@ -313,10 +327,12 @@ TEST(Opt, TakesTheFieldOrItsDefault) {
 }
 
 TEST(MergeInfo, TheFirstMatrixDecidesTheSourceAndKindsAccumulate) {
-  base::Json distances = base::parseJson("{\"source\": \"osm\", \"status\": \"exact\", \"travelmode\": \"car\","
-                                         " \"matrices\": [\"distances\"]}");
-  base::Json times = base::parseJson("{\"source\": \"cache\", \"status\": \"exact\", \"travelmode\": \"car\","
-                                     " \"matrices\": [\"times\"], \"timeFactor\": 1.5}");
+  base::Json distances = base::parseJson(
+      "{\"source\": \"osm\", \"status\": \"exact\", \"travelmode\": \"car\","
+      " \"matrices\": [\"distances\"]}");
+  base::Json times = base::parseJson(
+      "{\"source\": \"cache\", \"status\": \"exact\", \"travelmode\": \"car\","
+      " \"matrices\": [\"times\"], \"timeFactor\": 1.5}");
   EXPECT_EQ(mergeInfo(nullptr, distances), distances);
   base::Json merged = mergeInfo(distances, times);
   EXPECT_EQ(merged, base::parseJson("{\"source\": \"osm\", \"status\": \"exact\", \"travelmode\": \"car\","

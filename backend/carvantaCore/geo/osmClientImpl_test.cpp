@@ -61,9 +61,9 @@ class OsmDataClientTest : public ::testing::Test {
 };
 
 TEST_F(OsmDataClientTest, MatricesComeFromTheConfiguredServers) {
-  const Json answer = handleGeo(
-      "matrix", {{"coordinates", {{52.5, 13.4}, {52.52, 13.45}}}, {"matrixMode", "both"}, {"rounded", true}}, log_,
-      matrices_);
+  const Json answer =
+      handleGeo("matrix", {{"coordinates", {{52.5, 13.4}, {52.52, 13.45}}}, {"matrixMode", "both"}, {"rounded", true}},
+                log_, matrices_);
   EXPECT_EQ(answer["message"], "time and distance matrix received");
   EXPECT_EQ(answer["matrixInfo"]["source"], "osm");
   EXPECT_EQ(answer["matrixInfo"]["status"], "exact");
@@ -89,12 +89,14 @@ TEST_F(OsmDataClientTest, RoutesAndGeocodingComeFromTheConfiguredServers) {
 }
 
 TEST_F(OsmDataClientTest, FailuresKeepTheClientsMessageAndStatus) {
-  EXPECT_EQ(refusal("routing", {{"coordinates", {{52.5, 13.4}, {52.52, 13.45}}}, {"travelmode", "truck"}}),
-            (std::pair<int, std::string>{400, "Wrong travelmode truck - 'car', 'bike', 'foot' or 'wheelchair' expected."}));
+  EXPECT_EQ(
+      refusal("routing", {{"coordinates", {{52.5, 13.4}, {52.52, 13.45}}}, {"travelmode", "truck"}}),
+      (std::pair<int, std::string>{400, "Wrong travelmode truck - 'car', 'bike', 'foot' or 'wheelchair' expected."}));
   // The data-version check asks first, then the table request: both are refused.
   ors_.script(400, Json{{"error", {{"code", 6004}, {"message", "too many routes"}}}}, 2);
   EXPECT_EQ(refusal("matrix", {{"coordinates", {{52.5, 13.4}, {52.52, 13.45}}}}),
-            (std::pair<int, std::string>{400, "Something went wrong while getting OSM distances : (400, 6004, 'too many routes') "}));
+            (std::pair<int, std::string>{
+                400, "Something went wrong while getting OSM distances : (400, 6004, 'too many routes') "}));
   std::filesystem::remove(osm_data::dumpFile());
   const auto missing = refusal("search", {{"adress", "Berlin"}});
   EXPECT_EQ(missing.first, 500);

@@ -1,8 +1,8 @@
 #include "carvantaCore/geo/rawMatrices.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace carvantaCore {
@@ -127,8 +127,7 @@ const char* readNumber(const char* p, const char* end, double& out) {
 // not expect; the caller then reads the text with the general JSON reader.
 class FastRecordReader {
  public:
-  FastRecordReader(std::string_view text, std::size_t rows, std::size_t cols)
-      : s_(text), rows_(rows), cols_(cols) {}
+  FastRecordReader(std::string_view text, std::size_t rows, std::size_t cols) : s_(text), rows_(rows), cols_(cols) {}
 
   bool read(MatrixData& data, std::vector<std::pair<std::string, std::string_view>>& others) {
     blanks();

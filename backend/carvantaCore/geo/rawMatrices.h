@@ -22,12 +22,12 @@ struct MatrixData {
 
 struct RawMatrices {
   std::shared_ptr<const MatrixData> data;
-  std::string source;                   // "osm", "cache" or "beeline"
-  std::string status;                   // "exact", "unexact" or "beeline"
-  base::Json fillFactors;               // null, or the client's record of filled entries
-  base::Json osmDate;                   // null or the OSM data date of the routing servers
-  base::Json detourFactor;              // bee line only: the factor used, else null
-  base::Json averageSpeed;              // bee line only: the speed used in km/h, else null
+  std::string source;       // "osm", "cache" or "beeline"
+  std::string status;       // "exact", "unexact" or "beeline"
+  base::Json fillFactors;   // null, or the client's record of filled entries
+  base::Json osmDate;       // null or the OSM data date of the routing servers
+  base::Json detourFactor;  // bee line only: the factor used, else null
+  base::Json averageSpeed;  // bee line only: the speed used in km/h, else null
 };
 
 // The tables of the web-service client (rows of numbers) as matrix data of

@@ -75,9 +75,9 @@ TEST(FromCacheText, ReadsEveryValueBackToTheBit) {
   std::vector<double> values;
   for (int i = 0; i < 3000; ++i) values.push_back(static_cast<double>(cents(rng)) / 100);
   for (int i = 0; i < 3000; ++i) values.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
-  values.insert(values.end(), {0.0, -0.0, 0.1, 0.3, 1e-5, 999999999999999.9, 9007199254740993.0,
-                               0.30000000000000004, 123456789.12345679, std::numeric_limits<double>::max(),
-                               std::numeric_limits<double>::denorm_min()});
+  values.insert(values.end(),
+                {0.0, -0.0, 0.1, 0.3, 1e-5, 999999999999999.9, 9007199254740993.0, 0.30000000000000004,
+                 123456789.12345679, std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()});
   const RawMatrices back = fromCacheText(cacheText(sample(values, values, 1, values.size())), 1, values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
     ASSERT_EQ(back.data->distances[i], values[i]) << base::formatReal(values[i]);
@@ -105,8 +105,9 @@ TEST(FromCacheText, RefusesRecordsThatDoNotFitTheRequest) {
   EXPECT_THROW(fromCacheText(good, 2, 3), std::runtime_error);
   EXPECT_THROW(fromCacheText(good, 1, 2), std::runtime_error);
   for (const char* text :
-       {"[]", "{\"distances\":[[0]],\"durations\":[[0]]}", "{\"distances\":[[0,null],[0,0]],\"durations\":[[0,0],[0,0]],"
-                                                           "\"status\":\"exact\"}",
+       {"[]", "{\"distances\":[[0]],\"durations\":[[0]]}",
+        "{\"distances\":[[0,null],[0,0]],\"durations\":[[0,0],[0,0]],"
+        "\"status\":\"exact\"}",
         "{\"distances\":[[0,1],[0,0]],\"durations\":[[0,0],[0,NaN]],\"status\":\"exact\"}",
         "{\"distances\":[[0,1],[0,0]],\"durations\":[[0,0],[0,0]],\"status\":\"exact\",\"osmDate\":5}", "{not json"})
     EXPECT_ANY_THROW(fromCacheText(text, 2, 2)) << text;

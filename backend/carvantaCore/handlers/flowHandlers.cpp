@@ -44,9 +44,7 @@ std::int64_t FlowHandler::supplyCount(const Json& item) {
 
 FlowHandler::FlowHandler(const Json& problemData, Logger& logger, const Json& conf, NodeCounter nrOfNodes,
                          const ProblemFactory& createProblem)
-    : ProblemHandler(problemData, logger, conf),
-      type_(textField(problemData, "type")),
-      data_(problemData) {
+    : ProblemHandler(problemData, logger, conf), type_(textField(problemData, "type")), data_(problemData) {
   logger_.debug(type_, "init " + type_);
   const Json edges = itemField(data_, "edges");
   if (!isFilledList(edges)) throw CarvCoreException("no edges are available", 400);
@@ -95,19 +93,19 @@ void FlowHandler::nodeResults_(const nwf::Extended& p, const Json& d) {
 
 MinCostFlowHandler::MinCostFlowHandler(const Json& problemData, Logger& logger, const Json& conf)
     : FlowHandler(problemData, logger, conf, &FlowHandler::supplyCount, [](FlowHandler& h, const Json& d) -> Problem {
-        return std::make_unique<nwf::MinCostFlow>(itemField(d, "edges"), itemField(d, "costs"),
-                                                  itemField(d, "supplies"),
-                                                  nwf::MinCostFlowOptions{.demands = itemField(d, "demands"),
-                                                                          .minCaps = itemField(d, "minCaps"),
-                                                                          .maxCaps = itemField(d, "maxCaps"),
-                                                                          .maxSolvingTime = h.timeLimit(d),
-                                                                          .fixedCosts = itemField(d, "fixedCosts"),
-                                                                          .mipGap = itemField(d, "mipGap"),
-                                                                          .nodeMinCaps = itemField(d, "nodeMinCaps"),
-                                                                          .nodeMaxCaps = itemField(d, "nodeMaxCaps"),
-                                                                          .balance = itemField(d, "balance"),
-                                                                          .shortageCosts = itemField(d, "shortageCosts"),
-                                                                          .logger = h.modelLogger()});
+        return std::make_unique<nwf::MinCostFlow>(
+            itemField(d, "edges"), itemField(d, "costs"), itemField(d, "supplies"),
+            nwf::MinCostFlowOptions{.demands = itemField(d, "demands"),
+                                    .minCaps = itemField(d, "minCaps"),
+                                    .maxCaps = itemField(d, "maxCaps"),
+                                    .maxSolvingTime = h.timeLimit(d),
+                                    .fixedCosts = itemField(d, "fixedCosts"),
+                                    .mipGap = itemField(d, "mipGap"),
+                                    .nodeMinCaps = itemField(d, "nodeMinCaps"),
+                                    .nodeMaxCaps = itemField(d, "nodeMaxCaps"),
+                                    .balance = itemField(d, "balance"),
+                                    .shortageCosts = itemField(d, "shortageCosts"),
+                                    .logger = h.modelLogger()});
       }) {}
 
 void MinCostFlowHandler::setResults_(const nwf::Extended& p) {
@@ -166,19 +164,19 @@ MultiCommodityHandler::MultiCommodityHandler(const Json& problemData, Logger& lo
 
 MultiModalHandler::MultiModalHandler(const Json& problemData, Logger& logger, const Json& conf)
     : FlowHandler(problemData, logger, conf, &FlowHandler::supplyCount, [](FlowHandler& h, const Json& d) -> Problem {
-        return std::make_unique<nwf::MultiModalFlow>(itemField(d, "edges"), itemField(d, "costs"),
-                                                     itemField(d, "supplies"),
-                                                     nwf::MultiModalFlowOptions{.demands = itemField(d, "demands"),
-                                                                                .fixedCosts = itemField(d, "fixedCosts"),
-                                                                                .minCaps = itemField(d, "minCaps"),
-                                                                                .maxCaps = itemField(d, "maxCaps"),
-                                                                                .mipGap = itemField(d, "mipGap"),
-                                                                                .maxSolvingTime = h.timeLimit(d),
-                                                                                .nodeMinCaps = itemField(d, "nodeMinCaps"),
-                                                                                .nodeMaxCaps = itemField(d, "nodeMaxCaps"),
-                                                                                .balance = itemField(d, "balance"),
-                                                                                .shortageCosts = itemField(d, "shortageCosts"),
-                                                                                .logger = h.modelLogger()});
+        return std::make_unique<nwf::MultiModalFlow>(
+            itemField(d, "edges"), itemField(d, "costs"), itemField(d, "supplies"),
+            nwf::MultiModalFlowOptions{.demands = itemField(d, "demands"),
+                                       .fixedCosts = itemField(d, "fixedCosts"),
+                                       .minCaps = itemField(d, "minCaps"),
+                                       .maxCaps = itemField(d, "maxCaps"),
+                                       .mipGap = itemField(d, "mipGap"),
+                                       .maxSolvingTime = h.timeLimit(d),
+                                       .nodeMinCaps = itemField(d, "nodeMinCaps"),
+                                       .nodeMaxCaps = itemField(d, "nodeMaxCaps"),
+                                       .balance = itemField(d, "balance"),
+                                       .shortageCosts = itemField(d, "shortageCosts"),
+                                       .logger = h.modelLogger()});
       }) {}
 
 void MultiModalHandler::setResults_(const nwf::Extended& p) {
@@ -191,21 +189,21 @@ void MultiModalHandler::setResults_(const nwf::Extended& p) {
 
 MultiStageWlpHandler::MultiStageWlpHandler(const Json& problemData, Logger& logger, const Json& conf)
     : FlowHandler(problemData, logger, conf, &FlowHandler::supplyCount, [](FlowHandler& h, const Json& d) -> Problem {
-        return std::make_unique<nwf::MultiStageWlp>(itemField(d, "edges"), itemField(d, "costs"),
-                                                    itemField(d, "supplies"),
-                                                    nwf::MultiStageWlpOptions{.demands = itemField(d, "demands"),
-                                                                              .nodeFixedCosts = itemField(d, "nodeFixedCosts"),
-                                                                              .nodeMaxCaps = itemField(d, "nodeMaxCaps"),
-                                                                              .nodeMinCaps = itemField(d, "nodeMinCaps"),
-                                                                              .minCaps = itemField(d, "minCaps"),
-                                                                              .maxCaps = itemField(d, "maxCaps"),
-                                                                              .fixedCosts = itemField(d, "fixedCosts"),
-                                                                              .isSingleSource = itemField(d, "isSingleSource"),
-                                                                              .maxSolvingTime = h.timeLimit(d),
-                                                                              .mipGap = itemField(d, "mipGap"),
-                                                                              .balance = itemField(d, "balance"),
-                                                                              .shortageCosts = itemField(d, "shortageCosts"),
-                                                                              .logger = h.modelLogger()});
+        return std::make_unique<nwf::MultiStageWlp>(
+            itemField(d, "edges"), itemField(d, "costs"), itemField(d, "supplies"),
+            nwf::MultiStageWlpOptions{.demands = itemField(d, "demands"),
+                                      .nodeFixedCosts = itemField(d, "nodeFixedCosts"),
+                                      .nodeMaxCaps = itemField(d, "nodeMaxCaps"),
+                                      .nodeMinCaps = itemField(d, "nodeMinCaps"),
+                                      .minCaps = itemField(d, "minCaps"),
+                                      .maxCaps = itemField(d, "maxCaps"),
+                                      .fixedCosts = itemField(d, "fixedCosts"),
+                                      .isSingleSource = itemField(d, "isSingleSource"),
+                                      .maxSolvingTime = h.timeLimit(d),
+                                      .mipGap = itemField(d, "mipGap"),
+                                      .balance = itemField(d, "balance"),
+                                      .shortageCosts = itemField(d, "shortageCosts"),
+                                      .logger = h.modelLogger()});
       }) {}
 
 void MultiStageWlpHandler::setResults_(const nwf::Extended& p) {

@@ -40,7 +40,8 @@ TEST(FlowHandlers, RefusalsBecomeCoreErrorsWithStatus400) {
             "400 no edges are available");
   EXPECT_EQ(refusalOfItem<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + "}"), {{"maxNodes", 3}}),
             "400 number of nodes 4 size exceeds maximum of 3");
-  EXPECT_EQ(refusalOfItem<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + "}"), {{"maxNodes", 4}}), "accepted");
+  EXPECT_EQ(refusalOfItem<MinCostFlowHandler>(itemOf("mincostflow", std::string(kMinCost) + "}"), {{"maxNodes", 4}}),
+            "accepted");
   EXPECT_EQ(refusalOfItem<MaxFlowHandler>(
                 itemOf("maxflow", R"({"edges": [[0, 1]], "source": 1, "sink": 1, "maxCaps": [1]})")),
             "400 Carvanta error: Source and sink must be different");

@@ -7,9 +7,9 @@
 
 #include "base/errors.h"
 #include "base/json.h"
-#include "carvantaCore/requests/items.h"
 #include "base/recordingLogger_test.h"
 #include "carvantaCore/common/logger.h"
+#include "carvantaCore/requests/items.h"
 
 namespace carvantaCore::testing {
 
@@ -35,7 +35,8 @@ std::string refusalOfItem(const base::Json& item, const base::Json& section = ba
 }
 // The same for the item of a kind whose fields are given as text ("p": 2, ...).
 template <class Handler>
-std::string refusal(const std::string& kind, const std::string& fields, const base::Json& section = base::Json::object()) {
+std::string refusal(const std::string& kind, const std::string& fields,
+                    const base::Json& section = base::Json::object()) {
   return refusalOfItem<Handler>(itemOf(kind, "{" + fields + "}"), section);
 }
 

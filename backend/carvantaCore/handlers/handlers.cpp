@@ -5,10 +5,10 @@
 #include "carvantaCore/handlers/contLocationHandler.h"
 #include "carvantaCore/handlers/flowHandlers.h"
 #include "carvantaCore/handlers/locationHandlers.h"
-#include "carvantaCore/jobs/handlerTable.h"
 #include "carvantaCore/handlers/routingHandlers.h"
 #include "carvantaCore/handlers/tppHandler.h"
 #include "carvantaCore/handlers/tspHandler.h"
+#include "carvantaCore/jobs/handlerTable.h"
 
 namespace carvantaCore {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/json.h"
-#include "carvantaCore/common/exception.h"
 #include "base/rounding.h"
+#include "carvantaCore/common/exception.h"
 #include "pyCarvanta/mcp.h"
 #include "pyCarvanta/pCentre.h"
 #include "pyCarvanta/pMedian.h"
@@ -110,7 +110,8 @@ WlpHandler::WlpHandler(const Json& d, Logger& logger, const Json& conf) : Locati
   });
 }
 
-PMedianHandler::PMedianHandler(const Json& d, Logger& logger, const Json& conf) : PMedianHandler(d, logger, conf, false) {}
+PMedianHandler::PMedianHandler(const Json& d, Logger& logger, const Json& conf)
+    : PMedianHandler(d, logger, conf, false) {}
 
 PMedianHandler::PMedianHandler(const Json& d, Logger& logger, const Json& conf, bool centre)
     : LocationHandler(d, logger, conf, "varCosts") {
@@ -132,16 +133,20 @@ PMedianHandler::PMedianHandler(const Json& d, Logger& logger, const Json& conf, 
                                              .isSingleSource = itemField(d, "isSingleSource") != Json(false),
                                              .settings = settings()};
     if (centre) {
-      assignment_ = std::make_unique<pyCarvanta::PCentre>(p, matrix_, supplies, demands, isCap, isDemandWeighted, options);
+      assignment_ =
+          std::make_unique<pyCarvanta::PCentre>(p, matrix_, supplies, demands, isCap, isDemandWeighted, options);
     } else {
-      assignment_ = std::make_unique<pyCarvanta::PMedian>(p, matrix_, supplies, demands, isCap, isDemandWeighted, options);
+      assignment_ =
+          std::make_unique<pyCarvanta::PMedian>(p, matrix_, supplies, demands, isCap, isDemandWeighted, options);
     }
   });
 }
 
-PCentreHandler::PCentreHandler(const Json& d, Logger& logger, const Json& conf) : PMedianHandler(d, logger, conf, true) {}
+PCentreHandler::PCentreHandler(const Json& d, Logger& logger, const Json& conf)
+    : PMedianHandler(d, logger, conf, true) {}
 
-ScpHandler::ScpHandler(const Json& d, Logger& logger, const Json& conf) : LocationHandler(d, logger, conf, "distances") {
+ScpHandler::ScpHandler(const Json& d, Logger& logger, const Json& conf)
+    : LocationHandler(d, logger, conf, "distances") {
   build([&] {
     auto problem = std::make_unique<pyCarvanta::Scp>(
         matrix_, itemField(d, "radius"),
@@ -155,7 +160,8 @@ ScpHandler::ScpHandler(const Json& d, Logger& logger, const Json& conf) : Locati
   });
 }
 
-McpHandler::McpHandler(const Json& d, Logger& logger, const Json& conf) : LocationHandler(d, logger, conf, "distances") {
+McpHandler::McpHandler(const Json& d, Logger& logger, const Json& conf)
+    : LocationHandler(d, logger, conf, "distances") {
   const Json demands = checkLength_(itemField(d, "demands"), nrOfDestinations_, "demands");
   build([&] {
     auto problem = std::make_unique<pyCarvanta::Mcp>(

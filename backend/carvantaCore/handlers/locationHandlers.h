@@ -61,7 +61,6 @@ class LocationHandler : public ProblemHandler {
  private:
   void assignmentResults();
   void coveringResults();
-
 };
 
 class WlpHandler : public LocationHandler {

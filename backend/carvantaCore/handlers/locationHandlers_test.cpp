@@ -51,20 +51,24 @@ TEST(LocationHandlers, Refusals) {
              "wlp", std::string(k5x2) + R"(, "fixedCosts": [1, 1, 1, 1, 1], "demands": [1, 1], "isCapacitated": true)");
        },
        "400 supplies is missing"},
-      {[] { return refusal<WlpHandler>("wlp", R"("varCosts": [[1, 2], [3]], "fixedCosts": [1, 1], "demands": [1, 1])"); },
+      {[] {
+         return refusal<WlpHandler>("wlp", R"("varCosts": [[1, 2], [3]], "fixedCosts": [1, 1], "demands": [1, 1])");
+       },
        "400 varCosts must be a matrix [sources x destinations] - rows of different length"},
       {[] { return refusal<ScpHandler>("scp", R"("distances": [[1, 2], [3]], "radius": 1)"); },
        "400 distances must be a matrix [sources x destinations] - rows of different length"},
       {[] { return refusal<ScpHandler>("scp", R"("distances": [[1], [2], [3]], "radius": 1, "fixedCosts": [1, 2])"); },
        "400 wrong length of fixedCosts - 3 values expected"},
-      {[] { return refusal<McpHandler>("mcp", R"("distances": [[1, 2]], "radius": 1, "maxSrcCost": 1, "demands": [1])"); },
+      {[] {
+         return refusal<McpHandler>("mcp", R"("distances": [[1, 2]], "radius": 1, "maxSrcCost": 1, "demands": [1])");
+       },
        "400 wrong length of demands - 2 values expected"},
       // The model's own checks, as 400 with their text.
-      {[] {
-         return refusal<PMedianHandler>("pmedian", R"("varCosts": [[1, "x"]], "p": 1)");
-       },
+      {[] { return refusal<PMedianHandler>("pmedian", R"("varCosts": [[1, "x"]], "p": 1)"); },
        "400 Carvanta error: Wrong matrix. Contains more than just numbers."},
-      {[] { return refusal<PMedianHandler>("pmedian", std::string(k5x2) + R"(, "p": 1)", {{"maxNodes", 6}}); },
+      {[] {
+         return refusal<PMedianHandler>("pmedian", std::string(k5x2) + R"(, "p": 1)", {{"maxNodes", 6}});
+       },
        "400"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.make().substr(0, c.expected.size()), c.expected);
@@ -91,8 +95,8 @@ TEST(LocationHandlers, WhatReachesTheModel) {
   EXPECT_EQ(split.assignmentModel()->demands(), (Json{2, 3}));
   EXPECT_EQ(split.assignmentModel()->maxSolvingTime(), 300);
 
-  WlpHandler wlp(itemOf("wlp", std::string("{") + k5x2 + R"(, "fixedCosts": [1, 2, 3, 4, 5], "demands": [1, 1]})"),
-                 log, Json::object());
+  WlpHandler wlp(itemOf("wlp", std::string("{") + k5x2 + R"(, "fixedCosts": [1, 2, 3, 4, 5], "demands": [1, 1]})"), log,
+                 Json::object());
   EXPECT_EQ(wlp.assignmentModel()->supplies(), (Json{0, 0, 0, 0, 0}));
   EXPECT_FALSE(wlp.assignmentModel()->isCap());
 

@@ -54,9 +54,8 @@ void ProblemHandler::checkNrOfNodes_(std::int64_t nrOfNodes) const {
   const Json limit = sectionLimit(conf_, "maxNodes");
   if (limit.is_null()) return;
   if (static_cast<double>(nrOfNodes) > limit.get<double>())
-    throw CarvCoreException("number of nodes " + std::to_string(nrOfNodes) + " size exceeds maximum of " +
-                                base::textOf(limit),
-                            400);
+    throw CarvCoreException(
+        "number of nodes " + std::to_string(nrOfNodes) + " size exceeds maximum of " + base::textOf(limit), 400);
 }
 
 Json ProblemHandler::maxSolvingTime_(const Json& requested) const {

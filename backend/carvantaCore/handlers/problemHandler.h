@@ -16,9 +16,9 @@
 #include <utility>
 
 #include "base/json.h"
-#include "carvantaCore/jobs/handlerTable.h"
 #include "carvantaCore/common/logger.h"
 #include "carvantaCore/geo/matrixService.h"
+#include "carvantaCore/jobs/handlerTable.h"
 
 namespace carvantaCore {
 

@@ -19,12 +19,12 @@ using testing::points;
 
 class Probe : public ProblemHandler {
  public:
-  using ProblemHandler::ProblemHandler;
   using ProblemHandler::bipartiteMatrix_;
   using ProblemHandler::checkLength_;
   using ProblemHandler::checkNrOfNodes_;
   using ProblemHandler::loadMatrix_;
   using ProblemHandler::maxSolvingTime_;
+  using ProblemHandler::ProblemHandler;
   using ProblemHandler::rethrowBuildFailure;
   using ProblemHandler::rethrowSolveFailure;
   using ProblemHandler::runModel;
@@ -146,9 +146,10 @@ TEST(ProblemHandler, OptionalVectors) {
 }
 
 TEST(ProblemHandler, OneBasedSourceNumbers) {
-  const std::vector<std::pair<const char*, std::int64_t>> cases = {
-      {"3", 2}, {"1", 0}, {"0", -1}, {"-2", -1}, {"null", -1}, {"2.5", -1}, {R"("2")", -1}};
-  for (const auto& [index, expected] : cases) EXPECT_EQ(ProblemHandler::zeroBased_(parseJson(index)), expected) << index;
+  const std::vector<std::pair<const char*, std::int64_t>> cases = {{"3", 2},     {"1", 0},    {"0", -1},     {"-2", -1},
+                                                                   {"null", -1}, {"2.5", -1}, {R"("2")", -1}};
+  for (const auto& [index, expected] : cases)
+    EXPECT_EQ(ProblemHandler::zeroBased_(parseJson(index)), expected) << index;
 }
 
 TEST(ProblemHandler, FailuresOfTheModels) {

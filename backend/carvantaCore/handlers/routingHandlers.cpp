@@ -32,8 +32,10 @@ Json loadsInUnits(const std::vector<std::vector<std::int64_t>>& loads, std::int6
   for (const auto& route : loads) {
     Json line = Json::array();
     for (const std::int64_t v : route) {
-      if (v % factor == 0) line.push_back(v / factor);
-      else line.push_back(static_cast<double>(v) / static_cast<double>(factor));
+      if (v % factor == 0)
+        line.push_back(v / factor);
+      else
+        line.push_back(static_cast<double>(v) / static_cast<double>(factor));
     }
     out.push_back(std::move(line));
   }
@@ -71,8 +73,7 @@ Json vrpSchedule(const Json& routes, const Json& times, const Json& serviceTimes
   for (std::size_t k = 0; k < routes.size(); ++k) {
     const Json& route = routes[k];
     const Json* given = nullptr;
-    if (withStarts && k < starts.size() && starts[k].is_array() && starts[k].size() == route.size())
-      given = &starts[k];
+    if (withStarts && k < starts.size() && starts[k].is_array() && starts[k].size() == route.size()) given = &starts[k];
     const std::int64_t start = given != nullptr && !given->empty() ? (*given)[0].get<std::int64_t>() : 0;
 
     Json begins = Json::array({start}), arrivals = Json::array({start}), travels = Json::array({0}),
@@ -136,16 +137,16 @@ VrpHandler::VrpHandler(const Json& problemData, Logger& logger, const Json& conf
   const Json depotGiven = itemField(problemData, "depot");
   const Json depotValue = depotGiven.is_null() ? Json(0) : depotGiven;
   if (!depotValue.is_number_integer() || depotValue.get<std::int64_t>() < 0 || depotValue.get<std::int64_t>() >= n)
-    throw CarvCoreException("wrong depot " + base::textOf(depotValue) + " - between 0 and " + std::to_string(n - 1) +
-                                " expected",
-                            400);
+    throw CarvCoreException(
+        "wrong depot " + base::textOf(depotValue) + " - between 0 and " + std::to_string(n - 1) + " expected", 400);
   const std::int64_t depot = depotValue.get<std::int64_t>();
   const Json capacities = itemField(problemData, "capacities");
   if (!isFilledList(capacities)) throw CarvCoreException("no vehicles - capacities are missing", 400);
   size_ = std::to_string(n) + " nodes, " + std::to_string(capacities.size()) + " vehicles";
 
   const Json demands = checkLength_(itemField(problemData, "demands"), n, "demands");
-  const Json timeWindows = timeWindowsGiven.is_null() ? Json(nullptr) : checkLength_(timeWindowsGiven, n, "timeWindows");
+  const Json timeWindows =
+      timeWindowsGiven.is_null() ? Json(nullptr) : checkLength_(timeWindowsGiven, n, "timeWindows");
   const Json serviceTimes =
       timed ? checkLength_(itemField(problemData, "serviceTimes"), n, "serviceTimes", 0) : Json::array();
   const Json handlingGiven = itemField(problemData, "handlingTimes");
@@ -171,9 +172,9 @@ void VrpHandler::buildModel(const Json& problemData, const Json& distances, cons
   const pyCarvanta::ScaledLoads loads = pyCarvanta::scaleLoads(demands, itemField(problemData, "capacities"));
   loadFactor_ = loads.factor;
   try {
-    problem_ = std::make_unique<pyCarvanta::Vrp>(
-        toInt(distances), toInt(loads.demands), toInt(loads.capacities), Json(depot),
-        isFilledList(times) ? toInt(times) : Json::array(), toInt(timeWindows), toInt(serviceTimes), &logger_);
+    problem_ = std::make_unique<pyCarvanta::Vrp>(toInt(distances), toInt(loads.demands), toInt(loads.capacities),
+                                                 Json(depot), isFilledList(times) ? toInt(times) : Json::array(),
+                                                 toInt(timeWindows), toInt(serviceTimes), &logger_);
     problem_->useTimeWindows(!timeWindows.is_null());
     if (const Json v = itemField(problemData, "maxTime"); !v.is_null()) problem_->setMaxTime(v.get<std::int64_t>());
     if (const Json v = itemField(problemData, "maxDist"); !v.is_null()) problem_->setMaxDist(v.get<std::int64_t>());

@@ -38,7 +38,8 @@ TEST(CppHandler, NodesTypesAndSize) {
   EXPECT_EQ(handler.model().arcs().size(), 6u);  // the types [1, 1, 1]: two arcs per edge
   EXPECT_EQ(log.lines, (std::vector<std::string>{"debug|cpp|init cpp"}));
   // Three distinct nodes, whatever their numbers.
-  EXPECT_EQ(cppRefusal(R"("edges": [[0, 1], [1, 7]], "edgeWeights": [1, 1], "startNode": 7)", {{"maxNodes", 3}}).first, 0);
+  EXPECT_EQ(cppRefusal(R"("edges": [[0, 1], [1, 7]], "edgeWeights": [1, 1], "startNode": 7)", {{"maxNodes", 3}}).first,
+            0);
   EXPECT_EQ(cppRefusal(R"("edges": [[0, 1], [1, 7]], "edgeWeights": [1, 1], "startNode": 7)", {{"maxNodes", 2}}).first,
             400);
 }
@@ -55,7 +56,8 @@ TEST(CppHandler, RefusalsInTheirOrder) {
       {R"("edges": [[0, 1], [1, 2], [2, 0]], "edgeWeights": [1, 2, 3], "startNode": 5)",
        "start node 5 is not a node of the edges"},
       {R"("edges": [[0, 1]], "edgeWeights": ["a"], "startNode": 0)", "Carvanta error: Wrong weight of edge: a"},
-      {R"("edges": [[0, 1]], "edgeWeights": [1], "startNode": 0, "mipGap": null)", "Carvanta error: Wrong mipGap: None"},
+      {R"("edges": [[0, 1]], "edgeWeights": [1], "startNode": 0, "mipGap": null)",
+       "Carvanta error: Wrong mipGap: None"},
   };
   for (const Case& c : cases) EXPECT_EQ(cppRefusal(c.fields), std::make_pair(400, c.message)) << c.fields;
 }
@@ -95,7 +97,8 @@ TEST(VrpSchedule, StartsThatDoNotFitARouteAreIgnored) {
   EXPECT_EQ(schedule["routeTimes"], parseJson("[[0, 10, 18, 29], [3, 20, 40]]"));
   EXPECT_EQ(schedule["routeWaitingTimes"], parseJson("[[0, 0, 0, 0], [0, 8, 9]]"));
   // No starts at all, or an empty list: from 0 without waiting.
-  EXPECT_EQ(vrpSchedule(routes, kTimes, kStops, Json::array())["routeTimes"], parseJson("[[0, 10, 18, 29], [0, 9, 20]]"));
+  EXPECT_EQ(vrpSchedule(routes, kTimes, kStops, Json::array())["routeTimes"],
+            parseJson("[[0, 10, 18, 29], [0, 9, 20]]"));
 }
 
 TEST(VrpSchedule, ShortRoutes) {
@@ -135,7 +138,8 @@ TEST(ToInt, RoundsHalvesToEvenAtEveryDepth) {
     EXPECT_EQ(toInt(x), whole) << x;
     EXPECT_TRUE(toInt(x).is_number_integer()) << x;
   }
-  for (const char* same : {"null", R"("M")", R"({"a": 1.5})", "false"}) EXPECT_EQ(toInt(parseJson(same)), parseJson(same));
+  for (const char* same : {"null", R"("M")", R"({"a": 1.5})", "false"})
+    EXPECT_EQ(toInt(parseJson(same)), parseJson(same));
 }
 
 // ---------------------------------------------------------------- handler
@@ -192,9 +196,9 @@ TEST(VrpHandler, ScheduleWithTimesAndNoTimeLimits) {
   handler.solve();
   ASSERT_TRUE(handler.isSolution());
   const Json results = handler.results();
-  EXPECT_THAT(keysOf(results), ::testing::ElementsAre("routes", "routeLoads", "routeDistances", "routeTimes",
-                                                      "routeArrivals", "routeTravelTimes", "routeWaitingTimes",
-                                                      "routeServiceTimes"));
+  EXPECT_THAT(keysOf(results),
+              ::testing::ElementsAre("routes", "routeLoads", "routeDistances", "routeTimes", "routeArrivals",
+                                     "routeTravelTimes", "routeWaitingTimes", "routeServiceTimes"));
   // No start times are asked of the model: every route starts at 0 and nothing waits.
   EXPECT_EQ(results["routeTimes"], results["routeArrivals"]);
   for (const Json& route : results["routeTimes"]) EXPECT_EQ(route.front(), 0);
@@ -241,7 +245,8 @@ TEST(VrpHandler, Refusals) {
       {vrpItem(d + R"(, "maxTime": 0)"), "times are needed for timeWindows and maxTime"},
       {vrpItem(d + R"(, "maxRideTimes": [30])"), "times are needed for timeWindows and maxTime"},
       {vrpItem(d + R"(, "depot": 4)"), "wrong depot 4 - between 0 and 3 expected"},
-      {itemOf("vrp", R"({"demands": [], "capacities": [], "distances": [[0]]})"), "no vehicles - capacities are missing"},
+      {itemOf("vrp", R"({"demands": [], "capacities": [], "distances": [[0]]})"),
+       "no vehicles - capacities are missing"},
       {vrpItem(withMatrices(R"("timeWindows": [])")), "wrong length of timeWindows - 4 values expected"},
       {vrpItem(d + R"(, "locations": [1, 2])"), "wrong length of locations - 4 values expected"},
       {vrpItem(withMatrices(R"("pickupsDeliveries": [[1, 2], [3, 1]])")),

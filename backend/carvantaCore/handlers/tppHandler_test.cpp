@@ -27,7 +27,8 @@ std::pair<int, std::string> refusal(const Json& item, const Json& section = Json
   return {0, "no failure"};
 }
 
-const char* k2x5 = R"("supplies": [5, 5], "demands": [1, 2, 3, 1, 1], "varCosts": [[1, 2, 3, 4, 5], [5, 4, "M", 2, null]])";
+const char* k2x5 =
+    R"("supplies": [5, 5], "demands": [1, 2, 3, 1, 1], "varCosts": [[1, 2, 3, 4, 5], [5, 4, "M", 2, null]])";
 
 TEST(TppHandler, SizeTextAndNodeLimit) {
   LineLogger log;
@@ -45,7 +46,10 @@ TEST(TppHandler, OptionsOfTheItemAndTheSectionReachTheModel) {
     std::int64_t seconds;
     std::string logFile;
   } cases[] = {
-      {R"(, "maxSolvingTime": 300)", {{"maxSolvingTime", 60}, {"solverLogFile", "/logs/HiGHS.log"}}, 60, "/logs/HiGHS.log"},
+      {R"(, "maxSolvingTime": 300)",
+       {{"maxSolvingTime", 60}, {"solverLogFile", "/logs/HiGHS.log"}},
+       60,
+       "/logs/HiGHS.log"},
       {R"(, "maxSolvingTime": 30)", Json::object(), 30, ""},  // no section: the model's default log
   };
   for (const Case& c : cases) {

@@ -13,10 +13,10 @@ namespace {
 
 using base::Json;
 using base::parseJson;
+using ::testing::ElementsAre;
 using testing::itemOf;
 using testing::LineLogger;
 using testing::points;
-using ::testing::ElementsAre;
 
 // Five nodes on a line: the best round trip from 0 is 0-1-2-3-4-0 or its reverse (length 8).
 const char* kLine = "[[0, 1, 2, 3, 4], [1, 0, 1, 2, 3], [2, 1, 0, 1, 2], [3, 2, 1, 0, 1], [4, 3, 2, 1, 0]]";

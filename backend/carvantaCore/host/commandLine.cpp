@@ -19,9 +19,9 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec OPTIONS[] = {
-    {"--help", Option::Help, false},           {"--logPath", Option::LogPath, true},
-    {"--osmConfig", Option::OsmConfig, true},   {"--maxProblems", Option::MaxProblems, true},
-    {"--debug", Option::Debug, false},          {"--noMatrixCache", Option::NoMatrixCache, false},
+    {"--help", Option::Help, false},          {"--logPath", Option::LogPath, true},
+    {"--osmConfig", Option::OsmConfig, true}, {"--maxProblems", Option::MaxProblems, true},
+    {"--debug", Option::Debug, false},        {"--noMatrixCache", Option::NoMatrixCache, false},
 };
 
 struct UsageError : std::runtime_error {
@@ -60,8 +60,8 @@ int parseMaxProblems(std::string_view text) {
   if (!whole || (ec != std::errc() && ec != std::errc::result_out_of_range))
     throw UsageError("argument --maxProblems: invalid int value: '" + std::string(text) + "'");
   if (ec == std::errc::result_out_of_range || value < 1 || value > MAX_PROBLEMS_LIMIT)
-    throw UsageError("argument --maxProblems: must be between 1 and " + std::to_string(MAX_PROBLEMS_LIMIT) +
-                     ", not " + std::string(text));
+    throw UsageError("argument --maxProblems: must be between 1 and " + std::to_string(MAX_PROBLEMS_LIMIT) + ", not " +
+                     std::string(text));
   return value;
 }
 
@@ -96,7 +96,8 @@ std::string helpText() {
 static std::string checkedPath(const char* option, const std::string& path) {
   if (path.empty()) return path;
   for (unsigned char c : path)
-    if (c < 0x20 || c == 0x7f) throw UsageError("argument " + std::string(option) + ": the path holds a control character");
+    if (c < 0x20 || c == 0x7f)
+      throw UsageError("argument " + std::string(option) + ": the path holds a control character");
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
@@ -130,21 +131,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const HostOpt
           result.outcome = CommandLine::Outcome::Help;
           result.text = helpText();
           return result;
-        case Option::LogPath:
-          result.options.logPath = value;
-          break;
-        case Option::OsmConfig:
-          result.options.osmConfig = value;
-          break;
-        case Option::MaxProblems:
-          result.options.maxProblems = parseMaxProblems(value);
-          break;
-        case Option::Debug:
-          result.options.debug = true;
-          break;
-        case Option::NoMatrixCache:
-          result.options.noMatrixCache = true;
-          break;
+        case Option::LogPath: result.options.logPath = value; break;
+        case Option::OsmConfig: result.options.osmConfig = value; break;
+        case Option::MaxProblems: result.options.maxProblems = parseMaxProblems(value); break;
+        case Option::Debug: result.options.debug = true; break;
+        case Option::NoMatrixCache: result.options.noMatrixCache = true; break;
       }
     }
     result.options.logPath = checkedPath("--logPath", result.options.logPath);

@@ -5,15 +5,15 @@
 #include <iterator>
 
 #include "base/paths.h"
-#include "osm_data/tools.h"
-#include "carvantaCore/convert/convertX.h"
 #include "carvantaCore/common/exception.h"
+#include "carvantaCore/convert/convertX.h"
 #include "carvantaCore/geo/geoService.h"
-#include "carvantaCore/jobs/handlerTable.h"
-#include "carvantaCore/requests/items.h"
 #include "carvantaCore/geo/matrixService.h"
 #include "carvantaCore/geo/osmClientImpl.h"
+#include "carvantaCore/jobs/handlerTable.h"
+#include "carvantaCore/requests/items.h"
 #include "carvantaCore/scenario/scenarioRequests.h"
+#include "osm_data/tools.h"
 
 namespace carvantaCore {
 

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "base/json.h"
-#include "carvantaCore/host/coreInterface.h"
-#include "carvantaCore/jobs/jobs.h"
 #include "carvantaCore/common/logger.h"
 #include "carvantaCore/common/problemKinds.h"
+#include "carvantaCore/host/coreInterface.h"
+#include "carvantaCore/jobs/jobs.h"
 #include "carvantaCore/solver/scenario.h"
 #include "carvantaCore/solver/scenarioBackend.h"
 
@@ -28,12 +28,12 @@ namespace carvantaCore {
 using StatusCallback = std::function<void(const base::Json& jobView)>;
 
 struct CoreOptions {
-  base::Json conf = nullptr;   // merged over DEFAULT_CONF key by key
-  Logger* logger = nullptr;    // not owned; a CoreLogger with its defaults when none
+  base::Json conf = nullptr;    // merged over DEFAULT_CONF key by key
+  Logger* logger = nullptr;     // not owned; a CoreLogger with its defaults when none
   std::string osmConfigFile{};  // the web-service configuration; none when empty
   std::string osmLogFile{};     // the request log of the web-service client
   StatusCallback onStatusChange{};
-  JobSettings jobSettings{};    // how the job manager starts its solver processes (tests shorten it)
+  JobSettings jobSettings{};  // how the job manager starts its solver processes (tests shorten it)
 };
 
 // The largest number of customers of a continuous location problem by default.

@@ -50,8 +50,9 @@ TEST(CarvantaCore, ConvertAnswersTheScenarioOrRefusesWithItsStatus) {
 
   const std::pair<Json, std::pair<int, std::string>> cases[] = {
       {{{"fileName", "route.TSP"}, {"content", "x"}},
-       {422, "not converted: route.TSP: TSP is a format of Carvanta 4 (or older) with planar coordinates and own "
-             "matrices - it cannot be converted, only TPPX, TSPX, CLPX, DLPX, NWFX, VRPX"}},
+       {422,
+        "not converted: route.TSP: TSP is a format of Carvanta 4 (or older) with planar coordinates and own "
+        "matrices - it cannot be converted, only TPPX, TSPX, CLPX, DLPX, NWFX, VRPX"}},
       {{{"fileName", "tour.TSPX"}, {"content", "TSPX 1.0\nOPTIONS\n"}},
        {400, "tour.TSPX cannot be converted: tour.TSPX: no table NODES"}},
       {{{"fileName", "tour.TSPX"}}, {422, "fileName and content are needed"}},

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "carvantaCore/host/commandLine.h"
-#include "carvantaCore/host/core.h"
 #include "carvantaCore/common/errorReport.h"
-#include "carvantaCore/host/lineStream.h"
 #include "carvantaCore/common/logger.h"
 #include "carvantaCore/common/paths.h"
+#include "carvantaCore/host/commandLine.h"
+#include "carvantaCore/host/core.h"
+#include "carvantaCore/host/lineStream.h"
 #include "carvantaCore/host/stdio.h"
 #include "carvantaCore/host/version.h"
 #include "osm_data/tools.h"

@@ -1,9 +1,8 @@
 #include "carvantaCore/host/lineStream.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>

@@ -33,23 +33,15 @@ std::string_view stripped(std::string_view line) {
 // null, false, 0, "", [] and {} stand for "no params".
 bool isFalseLike(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null:
-      return true;
-    case Json::value_t::boolean:
-      return !v.get<bool>();
-    case Json::value_t::number_integer:
-      return v.get<std::int64_t>() == 0;
-    case Json::value_t::number_unsigned:
-      return v.get<std::uint64_t>() == 0;
-    case Json::value_t::number_float:
-      return v.get<double>() == 0.0;  // NaN is not false-like
-    case Json::value_t::string:
-      return v.get_ref<const std::string&>().empty();
+    case Json::value_t::null: return true;
+    case Json::value_t::boolean: return !v.get<bool>();
+    case Json::value_t::number_integer: return v.get<std::int64_t>() == 0;
+    case Json::value_t::number_unsigned: return v.get<std::uint64_t>() == 0;
+    case Json::value_t::number_float: return v.get<double>() == 0.0;  // NaN is not false-like
+    case Json::value_t::string: return v.get_ref<const std::string&>().empty();
     case Json::value_t::array:
-    case Json::value_t::object:
-      return v.empty();
-    default:
-      return false;
+    case Json::value_t::object: return v.empty();
+    default: return false;
   }
 }
 
@@ -149,8 +141,8 @@ void StdioServer::handle(const Json& msg) {
   } catch (const RpcError& e) {
     answer = answerWith(id, "error", errorMember(e.code(), e.what(), e.data()));
   } catch (const ValidationError& e) {
-    answer = answerWith(id, "error",
-                        errorMember(INVALID_PARAMS, "invalid params", Json{{"httpStatus", 422}, {"errors", e.errors()}}));
+    answer = answerWith(
+        id, "error", errorMember(INVALID_PARAMS, "invalid params", Json{{"httpStatus", 422}, {"errors", e.errors()}}));
   } catch (const CarvCoreException& e) {
     answer = answerWith(id, "error", errorMember(CORE_ERROR, e.what(), httpStatusData(e.httpStatus())));
   } catch (...) {
@@ -208,8 +200,7 @@ Json StdioServer::call(const std::string& method, const Json& params) {
   }
   if (method == "result") return core->fetch(jobIdOf(params)).answer;
   if (method == "cancel") return core->cancel(jobIdOf(params));
-  if (std::find(GEO_METHODS.begin(), GEO_METHODS.end(), method) != GEO_METHODS.end())
-    return core->geo(method, params);
+  if (std::find(GEO_METHODS.begin(), GEO_METHODS.end(), method) != GEO_METHODS.end()) return core->geo(method, params);
   if (method == "version") return Json{{"version", CORE_VERSION}, {"protocol", PROTOCOL_VERSION}};
   if (method == "shutdown") return Json::object();
   throw RpcError(METHOD_NOT_FOUND, "unknown method " + method);

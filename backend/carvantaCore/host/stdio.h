@@ -20,7 +20,7 @@
 namespace carvantaCore {
 
 inline constexpr std::array<std::string_view, 5> GEO_METHODS = {"matrix", "routing", "coordinates", "search",
-                                                                 "reverse"};
+                                                                "reverse"};
 inline constexpr std::size_t REQUEST_THREADS = 8;
 
 // An error of the protocol layer with its JSON-RPC code; never leaves the server.

@@ -1,9 +1,8 @@
 #include "carvantaCore/host/stdio.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <functional>
@@ -110,8 +109,7 @@ class StdioServerTest : public ::testing::Test {
 
 TEST_F(StdioServerTest, VersionAnswerInTheProtocolLayout) {
   EXPECT_EQ(answersTo("{\"id\":3,\"method\":\"version\"}\r\n"),
-            std::vector<std::string>{
-                R"({"jsonrpc": "2.0", "id": 3, "result": {"version": "1.0.6", "protocol": 1}})"});
+            std::vector<std::string>{R"({"jsonrpc": "2.0", "id": 3, "result": {"version": "1.0.6", "protocol": 1}})"});
 }
 
 TEST_F(StdioServerTest, MalformedLinesAreRefused) {
@@ -194,8 +192,8 @@ TEST_F(StdioServerTest, SolveAnswersTheViewOfTheNewJob) {
 }
 
 TEST_F(StdioServerTest, EveryMethodReachesItsOperation) {
-  for (const std::string method : {"convert", "coveringRadius", "matrix", "routing", "coordinates", "search",
-                                   "reverse"}) {
+  for (const std::string method :
+       {"convert", "coveringRadius", "matrix", "routing", "coordinates", "search", "reverse"}) {
     EXPECT_EQ(answerTo(R"({"id":1,"method":")" + method + R"(","params":{"a":1}})")["result"],
               (Json{{"service", method}, {"params", {{"a", 1}}}}));
   }
@@ -234,18 +232,20 @@ TEST_F(StdioServerTest, AnAnswerWithoutJsonFormStillGetsAnAnswer) {
 }
 
 TEST_F(StdioServerTest, NonFiniteNumbersAndTextOutsideAscii) {
-  EXPECT_EQ(answersTo(R"({"id":NaN,"method":"version"})"),
-            std::vector<std::string>{
-                R"({"jsonrpc": "2.0", "id": NaN, "result": {"version": "1.0.6", "protocol": 1}})"});
-  EXPECT_EQ(answersTo(R"({"id":1,"method":"convert","params":{"a":[Infinity,-Infinity,NaN],"b":"Zürich"}})"),
-            std::vector<std::string>{
-                R"({"jsonrpc": "2.0", "id": 1, "result": {"service": "convert", "params": {"a": [Infinity, -Infinity, NaN], "b": "Zürich"}}})"});
+  EXPECT_EQ(
+      answersTo(R"({"id":NaN,"method":"version"})"),
+      std::vector<std::string>{R"({"jsonrpc": "2.0", "id": NaN, "result": {"version": "1.0.6", "protocol": 1}})"});
+  EXPECT_EQ(
+      answersTo(R"({"id":1,"method":"convert","params":{"a":[Infinity,-Infinity,NaN],"b":"Zürich"}})"),
+      std::vector<std::string>{
+          R"({"jsonrpc": "2.0", "id": 1, "result": {"service": "convert", "params": {"a": [Infinity, -Infinity, NaN], "b": "Zürich"}}})"});
 }
 
 TEST_F(StdioServerTest, ShutdownIsAnsweredThenStops) {
-  EXPECT_EQ(answersTo(R"({"id":9,"method":"shutdown","params":[1]})"),
-            std::vector<std::string>{
-                R"({"jsonrpc": "2.0", "id": 9, "error": {"code": -32602, "message": "params must be an object", "data": {"httpStatus": 422}}})"});
+  EXPECT_EQ(
+      answersTo(R"({"id":9,"method":"shutdown","params":[1]})"),
+      std::vector<std::string>{
+          R"({"jsonrpc": "2.0", "id": 9, "error": {"code": -32602, "message": "params must be an object", "data": {"httpStatus": 422}}})"});
   EXPECT_TRUE(server_.stopped().isSet());
 }
 
@@ -269,10 +269,11 @@ TEST(StdioServerShutdown, StopsWithAndWithoutAnswer) {
 TEST_F(StdioServerTest, NotificationsHaveNoId) {
   server_.notifyStatus(Json{{"id", "j"}, {"status", "waiting"}, {"message", "Problem is waiting in queue"}});
   server_.notify("ready", Json{{"version", "1.0.6"}, {"protocol", 1}});
-  EXPECT_EQ(out_.lines(),
-            (std::vector<std::string>{
-                R"({"jsonrpc": "2.0", "method": "jobStatus", "params": {"id": "j", "status": "waiting", "message": "Problem is waiting in queue"}})",
-                R"({"jsonrpc": "2.0", "method": "ready", "params": {"version": "1.0.6", "protocol": 1}})"}));
+  EXPECT_EQ(
+      out_.lines(),
+      (std::vector<std::string>{
+          R"({"jsonrpc": "2.0", "method": "jobStatus", "params": {"id": "j", "status": "waiting", "message": "Problem is waiting in queue"}})",
+          R"({"jsonrpc": "2.0", "method": "ready", "params": {"version": "1.0.6", "protocol": 1}})"}));
 }
 
 TEST_F(StdioServerTest, AFailedWriteLeavesTheRequestThreadsServing) {

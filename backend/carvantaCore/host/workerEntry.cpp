@@ -6,11 +6,11 @@
 
 #include <stdexcept>
 
-#include "carvantaCore/requests/items.h"
 #include "carvantaCore/geo/matrixService.h"
 #include "carvantaCore/geo/osmClientImpl.h"
 #include "carvantaCore/jobs/pipe.h"
 #include "carvantaCore/jobs/worker.h"
+#include "carvantaCore/requests/items.h"
 
 namespace carvantaCore {
 

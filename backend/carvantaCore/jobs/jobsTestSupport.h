@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/json.h"
-#include "carvantaCore/jobs/jobs.h"
 #include "carvantaCore/common/logger.h"
+#include "carvantaCore/jobs/jobs.h"
 
 namespace carvantaCore::testing {
 

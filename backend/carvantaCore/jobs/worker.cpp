@@ -10,8 +10,8 @@
 
 #include "carvantaCore/common/errorReport.h"
 #include "carvantaCore/common/exception.h"
-#include "carvantaCore/jobs/handlerTable.h"
 #include "carvantaCore/common/startTrace.h"
+#include "carvantaCore/jobs/handlerTable.h"
 
 namespace carvantaCore {
 

@@ -20,7 +20,8 @@ std::string canon(const Json& v) { return base::writeCanonical(v, false); }
 // The defaults of the option groups, in field order.
 const std::string kMatrixOptions =
     R"("travelmode":"car","matrixSource":"osm","detourFactor":1.0,"averageSpeed":null,"timeFactor":1.0,"noCache":false)";
-const std::string kGeoInput = R"("costPerKm":null,"costPerHour":null,)" + kMatrixOptions + R"(,"matrixMode":"distances")";
+const std::string kGeoInput =
+    R"("costPerKm":null,"costPerHour":null,)" + kMatrixOptions + R"(,"matrixMode":"distances")";
 const std::string kSolverOptions = R"("mipGap":0.001,"maxSolvingTime":300)";
 const std::string kBipartite =
     kSolverOptions + "," + kGeoInput + R"(,"sourceCoordinates":null,"destinationCoordinates":null)";
@@ -133,7 +134,8 @@ TEST(GeoItems, RequiredFieldsGiveTheFullDumpWithEveryDefault) {
        R"({"costPerKm":null,"costPerHour":null,)" + kMatrixOptions +
            R"(,"coordinates":[[52.5,13.4],[48,11]],"matrixMode":"distances","sources":null,"destinations":null,"rounded":false})"},
       {"routing", R"({"coordinates": []})", R"({"coordinates":[],"travelmode":"car","details":"simplified"})"},
-      {"coordinates", R"({"adresses": ["Berlin"]})", R"({"adresses":["Berlin"],"limit":1,"countrycodes":null,"near":null})"},
+      {"coordinates", R"({"adresses": ["Berlin"]})",
+       R"({"adresses":["Berlin"],"limit":1,"countrycodes":null,"near":null})"},
       {"search", R"({"adress": "Berlin"})", R"({"adress":"Berlin"})"},
       {"reverse", R"({"coordinate": [52.5, 13.4]})", R"({"coordinate":[52.5,13.4]})"},
   };
@@ -331,8 +333,8 @@ TEST(Items, RefuseEachBoundChoiceAndKindWithItsPlace) {
 }
 
 TEST(Items, EveryFaultIsReportedInOneFailure) {
-  Json errors = refusal({"tsp", R"({"travelmode": "bike", "detourFactor": 0, "startNode": "a", "x": 1, "y": 2})",
-                         nullptr, nullptr});
+  Json errors = refusal(
+      {"tsp", R"({"travelmode": "bike", "detourFactor": 0, "startNode": "a", "x": 1, "y": 2})", nullptr, nullptr});
   std::vector<std::string> locs;
   for (const Json& e : errors) locs.push_back(canon(e["loc"]));
   EXPECT_EQ(locs, (std::vector<std::string>{R"(["travelmode"])", R"(["detourFactor"])", R"(["startNode"])", R"(["x"])",
@@ -403,8 +405,8 @@ TEST(ProblemUnion, TheTypeChoosesTheItemBeforeAnyOtherField) {
 
 TEST(ProblemUnion, TablesAndUnionAgree) {
   EXPECT_EQ(PROBLEM_ITEMS().names(),
-            (std::vector<std::string>{"tsp", "tpp", "wlp", "pmedian", "pcentre", "contpmedian", "contpcentre", "scp", "mcp",
-                                      "cpp", "vrp", "mincostflow", "maxflow", "multicommodity", "multimodal",
+            (std::vector<std::string>{"tsp", "tpp", "wlp", "pmedian", "pcentre", "contpmedian", "contpcentre", "scp",
+                                      "mcp", "cpp", "vrp", "mincostflow", "maxflow", "multicommodity", "multimodal",
                                       "multistagewlp"}));
   EXPECT_EQ(ProblemItem().tags(), PROBLEM_ITEMS().names());
   std::size_t i = 0;

@@ -22,7 +22,9 @@ ValueSpec integers() { return base::listOf(base::integer()); }
 ValueSpec vectorOrMatrix() { return base::anyOf({vector(), matrix()}, "a list of numbers or a list of such lists"); }
 
 // A field that may be null and is null when absent.
-base::FieldSpec optionalField(std::string name, ValueSpec value) { return field(std::move(name), value.orNull(), nullptr); }
+base::FieldSpec optionalField(std::string name, ValueSpec value) {
+  return field(std::move(name), value.orNull(), nullptr);
+}
 
 RecordType::Options results(const char* name, const RecordType* parent, std::string description,
                             std::vector<base::FieldSpec> fields) {
@@ -32,30 +34,34 @@ RecordType::Options results(const char* name, const RecordType* parent, std::str
 }  // namespace
 
 ResultTypes::ResultTypes()
-    : MatrixInfo({.name = "MatrixInfo",
-                  .description = "origin of the matrices calculated from coordinates (matrixService)",
-                  .extra = Extra::Forbid,
-                  .fields = {
-                      requiredField("source", base::text().choices({"osm", "cache", "beeline"})),
-                      requiredField("status", base::text().choices({"exact", "unexact", "beeline"})),
-                      requiredField("travelmode", base::text()),
-                      requiredField("matrices", base::listOf(base::text().choices({"distances", "times", "costs"}))),
-                      optionalField("fillFactors", base::mapOf()),
-                      optionalField("osmDate", base::text()),
-                      optionalField("detourFactor", base::real()),
-                      optionalField("averageSpeed", base::real()),
-                      optionalField("timeFactor", base::real()),
-                      optionalField("costPerKm", base::real()),
-                      optionalField("costPerHour", base::real()),
-                  }}),
-      ResultFields({.name = "ResultFields",
-                    .description = "fields of all results - unknown fields are rejected, so that a test notices new fields",
-                    .extra = Extra::Forbid,
-                    .fields = {
-                        requiredField("objVal", numberValue()),
-                        requiredField("solvingTime", base::real()),
-                        optionalField("matrixInfo", base::recordOf(MatrixInfo)),
-                    }}),
+    : MatrixInfo(
+          {.name = "MatrixInfo",
+           .description = "origin of the matrices calculated from coordinates (matrixService)",
+           .extra = Extra::Forbid,
+           .fields =
+               {
+                   requiredField("source", base::text().choices({"osm", "cache", "beeline"})),
+                   requiredField("status", base::text().choices({"exact", "unexact", "beeline"})),
+                   requiredField("travelmode", base::text()),
+                   requiredField("matrices", base::listOf(base::text().choices({"distances", "times", "costs"}))),
+                   optionalField("fillFactors", base::mapOf()),
+                   optionalField("osmDate", base::text()),
+                   optionalField("detourFactor", base::real()),
+                   optionalField("averageSpeed", base::real()),
+                   optionalField("timeFactor", base::real()),
+                   optionalField("costPerKm", base::real()),
+                   optionalField("costPerHour", base::real()),
+               }}),
+      ResultFields(
+          {.name = "ResultFields",
+           .description = "fields of all results - unknown fields are rejected, so that a test notices new fields",
+           .extra = Extra::Forbid,
+           .fields =
+               {
+                   requiredField("objVal", numberValue()),
+                   requiredField("solvingTime", base::real()),
+                   optionalField("matrixInfo", base::recordOf(MatrixInfo)),
+               }}),
       TspResults(results("TspResults", &ResultFields, "", {requiredField("route", integers())})),
       CppResults(results("CppResults", &ResultFields, "",
                          {requiredField("eulerTour", integers()), requiredField("edgeUsages", integers())})),
@@ -108,16 +114,17 @@ ResultTypes::ResultTypes()
                                       requiredField("customerDistances", base::listOf(base::real())),
                                       optionalField("flows", matrix()),
                                   })),
-      NodeFlowResults(results(
-          "NodeFlowResults", &ResultFields,
-          "flows through the nodes (with nodeMinCaps / nodeMaxCaps) and the balance (with balance auto)",
-          {
-              optionalField("nodeFlows", vectorOrMatrix()),
-              optionalField("unusedSupplies", vectorOrMatrix()),
-              optionalField("unmetDemands", vectorOrMatrix()),
-              optionalField("totalShortageCosts", numberValue()),
-          })),
-      FlowResults(results("FlowResults", &NodeFlowResults, "mincostflow, maxflow - objVal of maxflow is the maximal flow",
+      NodeFlowResults(
+          results("NodeFlowResults", &ResultFields,
+                  "flows through the nodes (with nodeMinCaps / nodeMaxCaps) and the balance (with balance auto)",
+                  {
+                      optionalField("nodeFlows", vectorOrMatrix()),
+                      optionalField("unusedSupplies", vectorOrMatrix()),
+                      optionalField("unmetDemands", vectorOrMatrix()),
+                      optionalField("totalShortageCosts", numberValue()),
+                  })),
+      FlowResults(results("FlowResults", &NodeFlowResults,
+                          "mincostflow, maxflow - objVal of maxflow is the maximal flow",
                           {
                               requiredField("flows", vector()),
                               optionalField("usages", integers()),
@@ -132,23 +139,24 @@ ResultTypes::ResultTypes()
                                     requiredField("totalVarCosts", numberValue()),
                                     requiredField("totalFixedCosts", numberValue()),
                                 })),
-      MultiStageWlpResults(results("MultiStageWlpResults", &NodeFlowResults,
-                                   "objVal = totalVarCosts + totalFixedCosts + totalOpeningCosts (+ totalShortageCosts)",
-                                   {
-                                       requiredField("flows", vector()),
-                                       requiredField("usages", integers()),
-                                       requiredField("openNodes", base::listOf(base::integer().orNull())),
-                                       requiredField("totalVarCosts", numberValue()),
-                                       requiredField("totalFixedCosts", numberValue()),
-                                       requiredField("totalOpeningCosts", numberValue()),
-                                   })),
+      MultiStageWlpResults(
+          results("MultiStageWlpResults", &NodeFlowResults,
+                  "objVal = totalVarCosts + totalFixedCosts + totalOpeningCosts (+ totalShortageCosts)",
+                  {
+                      requiredField("flows", vector()),
+                      requiredField("usages", integers()),
+                      requiredField("openNodes", base::listOf(base::integer().orNull())),
+                      requiredField("totalVarCosts", numberValue()),
+                      requiredField("totalFixedCosts", numberValue()),
+                      requiredField("totalOpeningCosts", numberValue()),
+                  })),
       ProblemAnswer({.name = "ProblemAnswer",
                      .description = "answer of /v1/results and of the stdio methods solve, status, result and cancel",
                      .extra = Extra::Ignore,
                      .fields = {
                          requiredField("id", base::text()),
-                         requiredField("status", base::text().choices(
-                                                     {"waiting", "running", "solution", "noSolution", "error", "cancelled"})),
+                         requiredField("status", base::text().choices({"waiting", "running", "solution", "noSolution",
+                                                                       "error", "cancelled"})),
                          requiredField("message", base::text()),
                          optionalField("results", base::mapOf()),
                      }}) {}

@@ -37,8 +37,8 @@ TEST(ResultRecords, ValidateRealAnswersAndNoticeEveryNewField) {
        R"({"objVal": 1, "solvingTime": 0.5, "route": [], "matrixInfo": {"source": "osm", "status": "exact",
            "travelmode": "car", "matrices": ["distances"], "extra": 1}})",
        R"(["matrixInfo","extra"])"},
-      {&r.MatrixInfo, R"({"source": "cache", "status": "unexact", "travelmode": "car", "matrices": ["times", "costs"]})",
-       nullptr},
+      {&r.MatrixInfo,
+       R"({"source": "cache", "status": "unexact", "travelmode": "car", "matrices": ["times", "costs"]})", nullptr},
       {&r.MatrixInfo, R"({"source": "osm", "status": "exact", "matrices": []})", R"(["travelmode"])"},
       {&r.MatrixInfo, R"({"source": "osm", "status": "exact", "travelmode": "car", "matrices": ["durations"]})",
        R"(["matrices",0])"},
@@ -54,7 +54,8 @@ TEST(ResultRecords, ValidateRealAnswersAndNoticeEveryNewField) {
       {&r.FlowResults, R"({"objVal": 7, "solvingTime": 0.1, "flows": [3, 4]})", nullptr},
       {&r.FlowResults, R"({"objVal": 7, "solvingTime": 0.1, "flows": [3], "nodeFlows": [3, 0, 2]})", nullptr},
       {&r.FlowResults, R"({"objVal": 7, "solvingTime": 0.1, "flows": [3], "unmetDemands": [[1, 2], [0, 0]]})", nullptr},
-      {&r.FlowResults, R"({"objVal": 7, "solvingTime": 0.1, "flows": [3], "nodeFlows": [[1], "x"]})", R"(["nodeFlows"])"},
+      {&r.FlowResults, R"({"objVal": 7, "solvingTime": 0.1, "flows": [3], "nodeFlows": [[1], "x"]})",
+       R"(["nodeFlows"])"},
       {&r.MultiStageWlpResults,
        R"({"objVal": 9, "solvingTime": 0.1, "flows": [1], "usages": [1], "openNodes": [1, 0, null],
            "totalVarCosts": 1, "totalFixedCosts": 2, "totalOpeningCosts": 6})",
@@ -97,8 +98,9 @@ TEST(ResultRecords, KeepNumbersAndFillAbsentOptionalFieldsWithNull) {
   EXPECT_TRUE(r.TspResults.validate(parse(R"({"objVal": 12.5, "solvingTime": 1, "route": []})"))
                   .record->dump()["objVal"]
                   .is_number_float());
-  Json info = r.MatrixInfo.validate(parse(R"({"source": "osm", "status": "exact", "travelmode": "car", "matrices": []})"))
-                  .record->dump();
+  Json info =
+      r.MatrixInfo.validate(parse(R"({"source": "osm", "status": "exact", "travelmode": "car", "matrices": []})"))
+          .record->dump();
   EXPECT_EQ(info.size(), 11u);
   EXPECT_TRUE(info["osmDate"].is_null() && info["fillFactors"].is_null() && info["costPerHour"].is_null());
 
@@ -107,9 +109,9 @@ TEST(ResultRecords, KeepNumbersAndFillAbsentOptionalFieldsWithNull) {
                     .record->dump();
   EXPECT_EQ(canon(answer), R"({"id":"1","status":"error","message":"m","results":null})");
 
-  EXPECT_EQ(keys(r.FlowResults),
-            (std::vector<std::string>{"objVal", "solvingTime", "matrixInfo", "nodeFlows", "unusedSupplies", "unmetDemands",
-                                      "totalShortageCosts", "flows", "usages", "totalVarCosts", "totalFixedCosts"}));
+  EXPECT_EQ(keys(r.FlowResults), (std::vector<std::string>{"objVal", "solvingTime", "matrixInfo", "nodeFlows",
+                                                           "unusedSupplies", "unmetDemands", "totalShortageCosts",
+                                                           "flows", "usages", "totalVarCosts", "totalFixedCosts"}));
   EXPECT_TRUE(r.MultiModalResults.forbidsExtra());
   EXPECT_FALSE(r.ProblemAnswer.forbidsExtra());
   EXPECT_EQ(r.MatrixInfo.description(), "origin of the matrices calculated from coordinates (matrixService)");

@@ -19,9 +19,9 @@ using base::Json;
 std::string canon(const Json& v) { return base::writeCanonical(v, false); }
 
 // The record types used inside a scenario document.
-const char* const SCENARIO_RECORDS[] = {"AddressDetails", "Commodity", "Edge",  "EdgeCommodity", "MatrixSettings",
-                                        "Mode",           "ModeDefinition", "Network", "Node", "Problem",
-                                        "Units",          "Variant",   "Vehicle"};
+const char* const SCENARIO_RECORDS[] = {
+    "AddressDetails", "Commodity", "Edge",    "EdgeCommodity", "MatrixSettings", "Mode",   "ModeDefinition",
+    "Network",        "Node",      "Problem", "Units",         "Variant",        "Vehicle"};
 
 std::vector<std::string> memberNames(const Json& object) {
   std::vector<std::string> out;
@@ -57,7 +57,7 @@ TEST(Schema, DescribesEveryRequestAndAnswerOnce) {
 
   std::vector<std::string> expected;
   for (const base::RecordType* t : describedTypes()) expected.push_back(t->name());
-  expected.push_back("MatrixInfo");  // used inside the results
+  expected.push_back("MatrixInfo");                                      // used inside the results
   for (const char* inner : SCENARIO_RECORDS) expected.push_back(inner);  // used inside the scenario
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(memberNames(defs), expected);
@@ -121,7 +121,8 @@ TEST(ScenarioSchema, StandsAloneWithTheScenarioRecords) {
   EXPECT_EQ(memberNames(doc), (std::vector<std::string>{"$schema", "$defs", "additionalProperties", "properties",
                                                         "required", "title", "type"}));
   EXPECT_EQ(doc["$schema"], "https://json-schema.org/draft/2020-12/schema");
-  EXPECT_EQ(memberNames(doc["$defs"]), std::vector<std::string>(std::begin(SCENARIO_RECORDS), std::end(SCENARIO_RECORDS)));
+  EXPECT_EQ(memberNames(doc["$defs"]),
+            std::vector<std::string>(std::begin(SCENARIO_RECORDS), std::end(SCENARIO_RECORDS)));
   EXPECT_EQ(doc["additionalProperties"], false);
   EXPECT_EQ(memberNames(doc["properties"]),
             (std::vector<std::string>{"$schema", "format", "version", "id", "name", "description", "source", "units",
@@ -139,7 +140,8 @@ TEST(ScenarioSchema, StandsAloneWithTheScenarioRecords) {
   EXPECT_EQ(canon(p["format"]), R"({"default":"carvanta","enum":["carvanta"],"type":"string"})");
   EXPECT_EQ(canon(p["version"]), R"({"default":1,"enum":[1],"type":"integer"})");
   EXPECT_EQ(canon(p["$schema"]), R"({"anyOf":[{"type":"string"},{"type":"null"}],"default":null})");
-  EXPECT_EQ(canon(p["networks"]), R"({"additionalProperties":{"$ref":"#/$defs/Network"},"default":{},"type":"object"})");
+  EXPECT_EQ(canon(p["networks"]),
+            R"({"additionalProperties":{"$ref":"#/$defs/Network"},"default":{},"type":"object"})");
   // The matrix settings are defined once and referenced from the scenario and each problem.
   EXPECT_EQ(p["matrix"]["$ref"], "#/$defs/MatrixSettings");
   EXPECT_EQ(canon(doc["$defs"]["Problem"]["properties"]["matrix"]),

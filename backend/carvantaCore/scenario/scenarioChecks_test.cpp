@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "carvantaCore/common/validationError.h"
 #include "carvantaCore/scenario/scenarioDocument.h"
 #include "carvantaCore/scenario/scenarioRecords.h"
-#include "carvantaCore/common/validationError.h"
 
 namespace carvantaCore {
 namespace {
@@ -48,8 +48,16 @@ Json& edgeAt(Json& d, int i) { return d["networks"]["main"]["edges"][i]; }
 TEST(ScenarioCheck, RunsItsStepsInOrderAndStopsAtTheFirstFinding) {
   const std::vector<Case> cases = {
       {"the base document", [](Json&) {}, nullptr},
-      {"nothing but nodes", [](Json& d) { d = Json{{"id", "S"}, {"nodes", d["nodes"]}}; }, nullptr},
-      {"no nodes at all", [](Json& d) { d = Json{{"id", "S"}, {"nodes", Json::array()}}; }, nullptr},
+      {"nothing but nodes",
+       [](Json& d) {
+         d = Json{{"id", "S"}, {"nodes", d["nodes"]}};
+       },
+       nullptr},
+      {"no nodes at all",
+       [](Json& d) {
+         d = Json{{"id", "S"}, {"nodes", Json::array()}};
+       },
+       nullptr},
       // step 1
       {"two nodes of one id, later tests failing too",
        [](Json& d) {
@@ -104,12 +112,21 @@ TEST(ScenarioCheck, RunsItsStepsInOrderAndStopsAtTheFirstFinding) {
          nodeAt(d, 0)["supplies"] = Json{{"C1", 1}, {"S9", 2}};
        },
        "node N1: unknown commodity S9"},
-      {"an unknown commodity in capacityFactors", [](Json& d) { nodeAt(d, 2)["capacityFactors"] = Json{{"C2", 0.5}}; },
+      {"an unknown commodity in capacityFactors",
+       [](Json& d) {
+         nodeAt(d, 2)["capacityFactors"] = Json{{"C2", 0.5}};
+       },
        "node N3: unknown commodity C2"},
       // step 4
-      {"an unknown commodity at an edge", [](Json& d) { edgeAt(d, 0)["commodities"] = Json{{"C2", Json::object()}}; },
+      {"an unknown commodity at an edge",
+       [](Json& d) {
+         edgeAt(d, 0)["commodities"] = Json{{"C2", Json::object()}};
+       },
        "network main: edge N1-N2 with an unknown commodity"},
-      {"an unknown mode at an edge", [](Json& d) { edgeAt(d, 0)["modes"] = Json{{"rail", Json::object()}}; },
+      {"an unknown mode at an edge",
+       [](Json& d) {
+         edgeAt(d, 0)["modes"] = Json{{"rail", Json::object()}};
+       },
        "network main: edge N1-N2 with an unknown mode"},
       {"known commodity and mode at an edge",
        [](Json& d) {
@@ -131,11 +148,17 @@ TEST(ScenarioCheck, RunsItsStepsInOrderAndStopsAtTheFirstFinding) {
        },
        nullptr},
       // step 7
-      {"two variants of one id", [](Json& d) { d["variants"].push_back(Json{{"id", "V1"}}); },
+      {"two variants of one id",
+       [](Json& d) {
+         d["variants"].push_back(Json{{"id", "V1"}});
+       },
        "variant ids must be unique"},
       // step 8
       {"a node's unknown variant whose fields are not allowed either",
-       [](Json& d) { nodeAt(d, 0)["variants"] = Json{{"V9", {{"name", "x"}}}}; }, "node N1: unknown variant V9"},
+       [](Json& d) {
+         nodeAt(d, 0)["variants"] = Json{{"V9", {{"name", "x"}}}};
+       },
+       "node N1: unknown variant V9"},
       {"a node's variant changing name and coordinates",
        [](Json& d) { nodeAt(d, 0)["variants"] = base::parseJson(R"({"V2": {"name": "x", "coordinates": [0, 0]}})"); },
        "node N1: coordinates, name cannot differ in variant V2"},
@@ -155,7 +178,10 @@ TEST(ScenarioCheck, RunsItsStepsInOrderAndStopsAtTheFirstFinding) {
       {"an edge's variant changing its direction",
        [](Json& d) { edgeAt(d, 0)["variants"] = base::parseJson(R"({"V1": {"directed": true, "capacity": 3}})"); },
        "network main: edge N1-N2: directed cannot differ in variant V1"},
-      {"an edge's unknown variant", [](Json& d) { edgeAt(d, 0)["variants"] = Json{{"peak", Json::object()}}; },
+      {"an edge's unknown variant",
+       [](Json& d) {
+         edgeAt(d, 0)["variants"] = Json{{"peak", Json::object()}};
+       },
        "network main: edge N1-N2: unknown variant peak"},
       // step 10
       {"an unknown problem variant after a bad node variant",
@@ -202,13 +228,12 @@ TEST(NodeCheck, CoordinatesAreOneLatitudeAndOneLongitudeInRange) {
     bool ok;
   };
   const std::vector<Coordinates> cases = {
-      {"[90, 180]", true},     {"[-90, -180]", true},   {"[0, 0]", true},       {"[90.5, 0]", false},
-      {"[0, -180.5]", false},  {"[1]", false},          {"[1, 2, 3]", false},   {"[]", false},
-      {"[NaN, 0]", false},     {"[0, Infinity]", false}, {"[-Infinity, 0]", false},
+      {"[90, 180]", true},    {"[-90, -180]", true},    {"[0, 0]", true},          {"[90.5, 0]", false},
+      {"[0, -180.5]", false}, {"[1]", false},           {"[1, 2, 3]", false},      {"[]", false},
+      {"[NaN, 0]", false},    {"[0, Infinity]", false}, {"[-Infinity, 0]", false},
   };
   for (const Coordinates& c : cases) {
-    Json doc = base::parseJson(std::string(R"({"id": "S", "nodes": [{"id": "Hub", "coordinates": )") + c.value +
-                               "}]}");
+    Json doc = base::parseJson(std::string(R"({"id": "S", "nodes": [{"id": "Hub", "coordinates": )") + c.value + "}]}");
     base::Validated v = Scenario::validate(doc);
     EXPECT_EQ(v.ok(), c.ok) << c.value;
     if (c.ok || v.errors.empty()) continue;

@@ -64,8 +64,8 @@ Scenario::Ptr Scenario::withVariant(std::string_view variant) const {
 }
 
 std::string Scenario::dataText() const {
-  const Json data =
-      record_.dump({.byAlias = true, .onlyGiven = false, .exclude = {"schema_", "name", "description", "source", "problems"}});
+  const Json data = record_.dump(
+      {.byAlias = true, .onlyGiven = false, .exclude = {"schema_", "name", "description", "source", "problems"}});
   return base::writeCanonical(data, true);
 }
 

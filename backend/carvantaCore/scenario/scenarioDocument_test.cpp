@@ -61,9 +61,10 @@ TEST(DataHash, CoversTheDataAndNothingElse) {
     return read(text.replace(at, from.size(), to))->dataHash();
   };
   // Not data: the scenario's own name, description, source, schema reference and problems.
-  EXPECT_EQ(with(R"({"id": "S",)", R"({"id": "S", "name": "x", "description": "d", "source": "TPPX",)"
-                                   R"( "$schema": "scenario.schema.json", "problems": [{"name": "P", "type": "tsp"}],)"),
-            hash);
+  EXPECT_EQ(
+      with(R"({"id": "S",)", R"({"id": "S", "name": "x", "description": "d", "source": "TPPX",)"
+                             R"( "$schema": "scenario.schema.json", "problems": [{"name": "P", "type": "tsp"}],)"),
+      hash);
   // Members written in another order are the same data.
   EXPECT_EQ(with(R"("id": "N2", "coordinates": [53, 14])", R"("coordinates": [53, 14], "id": "N2")"), hash);
   // Data: names inside, variant values, the order of nodes and of edges.
@@ -132,7 +133,7 @@ TEST(WithVariant, MergesTheEntryOfTheVariantAndDropsEveryVariantValue) {
   ASSERT_NE(v1.get(), s.get());
   EXPECT_EQ(canon(nodeOf(*v1, 0)["demand"]), "80.0");
   EXPECT_EQ(canon(nodeOf(*v1, 0)["supplies"]), R"({"c1":5.0})");  // the whole mapping is replaced
-  EXPECT_EQ(canon(nodeOf(*v1, 0)["serviceTime"]), "2.0");          // not named: the base value
+  EXPECT_EQ(canon(nodeOf(*v1, 0)["serviceTime"]), "2.0");         // not named: the base value
   EXPECT_TRUE(nodeOf(*v1, 0).given("demand"));
   EXPECT_EQ(canon(edgeOf(*v1, 0)["modes"]),
             R"({"rail":{"costPerKm":3.0,"costPerHour":null,"fixedCost":null,"minFlow":null,"capacity":null}})");
@@ -184,7 +185,8 @@ TEST(WithVariant, RefusesAVariantThatBreaksARule) {
                           Broken{R"({"supplies": {"c9": 1}})", "Value error, node N1: unknown commodity c9"},
                           Broken{R"({"timeWindow": 5})", "nodes.0.timeWindow"}}) {
     std::string doc = std::string(R"({"id": "S", "variants": [{"id": "V1"}], "commodities": [{"id": "c1"}],
-        "nodes": [{"id": "N1", "coordinates": [0, 0], "variants": {"V1": )") + b.entry + "}}]}";
+        "nodes": [{"id": "N1", "coordinates": [0, 0], "variants": {"V1": )") +
+                      b.entry + "}}]}";
     auto s = read(doc);
     try {
       s->withVariant("V1");

@@ -29,9 +29,7 @@ ValueSpec textOrNull() { return base::text().orNull(); }
 ValueSpec realOrNull() { return base::real().orNull(); }
 
 // A quantity or bound that may be unlimited: a number, "M" (unlimited) or null (not given).
-ValueSpec unlimited() {
-  return base::anyOf({base::real(), base::text().choices({"M"})}, "a number or 'M'").orNull();
-}
+ValueSpec unlimited() { return base::anyOf({base::real(), base::text().choices({"M"})}, "a number or 'M'").orNull(); }
 
 // Values per commodity, mode or variant: mappings keyed by their ids.
 ValueSpec perCommodity() { return base::mapOf(base::real()).orNull(); }
@@ -213,8 +211,8 @@ const ScenarioTypes& scenarioTypes() {
 const std::set<std::string, std::less<>>& VARIANT_NODE_FIELDS() {
   static const std::set<std::string, std::less<>> fields = [] {
     static const std::set<std::string, std::less<>> excluded = {
-        "id",    "name",  "coordinates", "address",    "addressDetails", "roles",
-        "active", "fixed", "assignedTo", "deliveryTo", "variants"};
+        "id",     "name",  "coordinates", "address",    "addressDetails", "roles",
+        "active", "fixed", "assignedTo",  "deliveryTo", "variants"};
     std::set<std::string, std::less<>> out;
     for (const base::FieldSpec& f : scenarioTypes().Node.fields())
       if (excluded.count(f.name) == 0) out.insert(f.name);
@@ -224,8 +222,7 @@ const std::set<std::string, std::less<>>& VARIANT_NODE_FIELDS() {
 }
 
 const std::set<std::string, std::less<>>& VARIANT_EDGE_FIELDS() {
-  static const std::set<std::string, std::less<>> fields = {"capacity", "minFlow", "fixedCost", "modes",
-                                                           "commodities"};
+  static const std::set<std::string, std::less<>> fields = {"capacity", "minFlow", "fixedCost", "modes", "commodities"};
   return fields;
 }
 

@@ -193,10 +193,11 @@ TEST(ScenarioRecords, WriteAliasedFieldsUnderTheirAliases) {
 
 TEST(ScenarioRecords, VariantFieldSets) {
   EXPECT_EQ(std::vector<std::string>(VARIANT_NODE_FIELDS().begin(), VARIANT_NODE_FIELDS().end()),
-            (std::vector<std::string>{"amount", "capacity", "capacityFactors", "costFactor", "demand", "demands",
-                                      "fixedCost", "maxCap", "maxDemand", "maxSupply", "minCap", "minDemand",
-                                      "minSupply", "price", "serviceTime", "serviceTimePerUnit", "shortageCost",
-                                      "supplies", "supply", "timeWindow", "unitCost"}));
+            (std::vector<std::string>{
+                "amount",    "capacity",   "capacityFactors", "costFactor",         "demand",       "demands",
+                "fixedCost", "maxCap",     "maxDemand",       "maxSupply",          "minCap",       "minDemand",
+                "minSupply", "price",      "serviceTime",     "serviceTimePerUnit", "shortageCost", "supplies",
+                "supply",    "timeWindow", "unitCost"}));
   EXPECT_EQ(std::vector<std::string>(VARIANT_EDGE_FIELDS().begin(), VARIANT_EDGE_FIELDS().end()),
             (std::vector<std::string>{"capacity", "commodities", "fixedCost", "minFlow", "modes"}));
 }

@@ -26,7 +26,9 @@ const base::Record* firstProblem(const Scenario& scenario, const Json& name) {
   return nullptr;
 }
 
-bool isSet(const Json& name) { return !name.is_null() && !(name.is_string() && name.get_ref<const std::string&>().empty()); }
+bool isSet(const Json& name) {
+  return !name.is_null() && !(name.is_string() && name.get_ref<const std::string&>().empty());
+}
 
 }  // namespace
 

@@ -83,11 +83,13 @@ TEST(ParseCoveringRequest, NeedsACoveringProblemOfThatName) {
       {request(R"(, "problem": "reach")"), {400, "covering problem reach not found in the scenario"}},
       {request(R"(, "problem": "nowhere")"), {400, "covering problem nowhere not found in the scenario"}},
       {base::parseJson(R"({"problem": "cover"})"),
-       {422, "invalid scenario: 1 validation error for Scenario: Input should be a valid dictionary or instance of "
-             "Scenario"}},
+       {422,
+        "invalid scenario: 1 validation error for Scenario: Input should be a valid dictionary or instance of "
+        "Scenario"}},
       {Json("text"),
-       {422, "invalid scenario: 1 validation error for Scenario: Input should be a valid dictionary or instance of "
-             "Scenario"}},
+       {422,
+        "invalid scenario: 1 validation error for Scenario: Input should be a valid dictionary or instance of "
+        "Scenario"}},
   };
   for (const auto& [req, expected] : cases)
     EXPECT_EQ(refusal([&] { parseCoveringRequest(req); }), expected) << base::writeProtocol(req);
@@ -100,7 +102,8 @@ TEST(ParseConvertRequest, TakesTheLastComponentOfTheName) {
   EXPECT_EQ(parseConvertRequest(Json{{"fileName", "plain.tppx"}, {"content", ""}}).name, "plain.tppx");
   for (const Json& req : {Json::array(), Json{{"fileName", "a.tppx"}}, Json{{"content", "x"}},
                           Json{{"fileName", 5}, {"content", "x"}}, Json{{"fileName", "a"}, {"content", nullptr}}})
-    EXPECT_EQ(refusal([&] { parseConvertRequest(req); }), (std::pair<int, std::string>{422, "fileName and content are needed"}))
+    EXPECT_EQ(refusal([&] { parseConvertRequest(req); }),
+              (std::pair<int, std::string>{422, "fileName and content are needed"}))
         << base::writeProtocol(req);
 }
 
@@ -164,11 +167,12 @@ TEST(ScenarioRequestsOverTheLine, DuplicateNodeIdsAreRefusedWith422) {
   server.setCore(&core);
   Json duplicate = request(R"(, "problem": "round")");
   duplicate["scenario"]["nodes"][1]["id"] = "N1";
-  server.handleLine(base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "solveScenario"}, {"params", duplicate}}));
-  server.handleLine(base::writeProtocol(
-      Json{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "solveScenario"}, {"params", request(R"(, "problem": "round")")}}));
-  server.handleLine(base::writeProtocol(
-      Json{{"jsonrpc", "2.0"}, {"id", 3}, {"method", "coveringRadius"}, {"params", request(R"(, "problem": "round")")}}));
+  server.handleLine(
+      base::writeProtocol(Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "solveScenario"}, {"params", duplicate}}));
+  server.handleLine(base::writeProtocol(Json{
+      {"jsonrpc", "2.0"}, {"id", 2}, {"method", "solveScenario"}, {"params", request(R"(, "problem": "round")")}}));
+  server.handleLine(base::writeProtocol(Json{
+      {"jsonrpc", "2.0"}, {"id", 3}, {"method", "coveringRadius"}, {"params", request(R"(, "problem": "round")")}}));
   server.handleLine(R"({"jsonrpc": "2.0", "id": 4, "method": "convert", "params": {"fileName": "a.tppx"}})");
   server.waitIdle();
 
@@ -181,9 +185,9 @@ TEST(ScenarioRequestsOverTheLine, DuplicateNodeIdsAreRefusedWith422) {
   EXPECT_EQ(base::writeProtocol(answers[1]),
             R"({"jsonrpc": "2.0", "id": 1, "error": {"code": -32000, "message": "invalid scenario: 1 validation error )"
             R"(for Scenario: Value error, node ids must be unique", "data": {"httpStatus": 422}}})");
-  EXPECT_EQ(answers[2]["error"], (Json{{"code", -32000},
-                                        {"message", "solveScenario is not available yet"},
-                                        {"data", {{"httpStatus", 501}}}}));
+  EXPECT_EQ(
+      answers[2]["error"],
+      (Json{{"code", -32000}, {"message", "solveScenario is not available yet"}, {"data", {{"httpStatus", 501}}}}));
   EXPECT_EQ(answers[3]["error"]["message"], "covering problem round not found in the scenario");
   EXPECT_EQ(answers[4]["error"]["data"], (Json{{"httpStatus", 422}}));
 }

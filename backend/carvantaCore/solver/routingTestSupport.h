@@ -50,7 +50,9 @@ class RoutingTest : public ::testing::Test {
 
   // The solution document for an answer of status solution with these results.
   base::Json finish(base::Json results) {
-    return solver->finish({{"id", "J1"}, {"status", "solution"}, {"message", "Solution has been found"},
+    return solver->finish({{"id", "J1"},
+                           {"status", "solution"},
+                           {"message", "Solution has been found"},
                            {"results", std::move(results)}});
   }
 

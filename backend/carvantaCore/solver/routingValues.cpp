@@ -21,9 +21,7 @@ int factorOf(const Json& unit, const auto& table) {
 int metresPer(const Json& distanceUnit) { return factorOf(distanceUnit, TO_M); }
 int secondsPer(const Json& timeUnit) { return factorOf(timeUnit, TO_S); }
 
-std::int64_t roundEven(double value) {
-  return base::roundToInt64(value);
-}
+std::int64_t roundEven(double value) { return base::roundToInt64(value); }
 
 Json roundedRows(const std::vector<std::vector<double>>& rows) {
   Json out = Json::array();
@@ -68,8 +66,7 @@ std::string nodeName(const base::Record& node) {
 std::string nodeLabel(const base::Record& node) {
   const Json& name = node["name"];
   const std::string id = node["id"].get<std::string>();
-  if (name.is_string() && !name.get_ref<const std::string&>().empty())
-    return name.get<std::string>() + " (" + id + ")";
+  if (name.is_string() && !name.get_ref<const std::string&>().empty()) return name.get<std::string>() + " (" + id + ")";
   return id;
 }
 

@@ -8,14 +8,14 @@ namespace {
 using base::Json;
 
 TEST(RoutingValues, roundsHalvesToTheEvenInteger) {
-  const std::pair<double, std::int64_t> cases[] = {
-      {2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.125 * 100, 12}, {0.375 * 100, 38}, {1.5 * 60, 90}, {2.4999, 2}, {-0.5, 0}};
+  const std::pair<double, std::int64_t> cases[] = {{2.5, 2},          {3.5, 4},       {-2.5, -2},  {0.125 * 100, 12},
+                                                   {0.375 * 100, 38}, {1.5 * 60, 90}, {2.4999, 2}, {-0.5, 0}};
   for (const auto& [value, rounded] : cases) EXPECT_EQ(roundEven(value), rounded) << value;
 }
 
 TEST(RoutingValues, writesNumbersInTheGeneralForm) {
-  const std::pair<double, const char*> cases[] = {
-      {12.0, "12"}, {7.5, "7.5"}, {0.00001, "1e-05"}, {2500000.0, "2.5e+06"}, {123456.7, "123457"}, {10, "10"}};
+  const std::pair<double, const char*> cases[] = {{12.0, "12"},           {7.5, "7.5"},         {0.00001, "1e-05"},
+                                                  {2500000.0, "2.5e+06"}, {123456.7, "123457"}, {10, "10"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(generalNumber(value), text);
 }
 
@@ -32,7 +32,8 @@ TEST(RoutingValues, sumsKeepTheNumericKind) {
 TEST(RoutingValues, truthValuesOfParameters) {
   for (const Json& v : {Json(nullptr), Json(false), Json(0), Json(0.0), Json(""), Json::array(), Json::object()})
     EXPECT_FALSE(truthy(v)) << v.dump();
-  for (const Json& v : {Json(true), Json(1), Json("N1"), Json::array({nullptr, nullptr})}) EXPECT_TRUE(truthy(v)) << v.dump();
+  for (const Json& v : {Json(true), Json(1), Json("N1"), Json::array({nullptr, nullptr})})
+    EXPECT_TRUE(truthy(v)) << v.dump();
 }
 
 }  // namespace

@@ -246,8 +246,8 @@ class ScenarioSolver {
   Scenario::Ptr scenario;  // as given to the constructor
   Scenario::Ptr s;         // the working scenario: the problem's data variant applied
   ScenarioBackend& backend;
-  NodeIndex nodes;                     // the active nodes of s
-  std::optional<base::Record> problem;  // the problem being prepared
+  NodeIndex nodes;                         // the active nodes of s
+  std::optional<base::Record> problem;     // the problem being prepared
   base::Json par = base::Json::object();   // the effective parameters
   base::Json opts = base::Json::object();  // the effective matrix settings (field values)
   base::Json warnings = base::Json::array();

@@ -34,7 +34,7 @@ TEST(CoreBackend, BothMatricesInOneAnswer) {
   EXPECT_EQ(answer["message"], "time and distance matrix received");
   ASSERT_EQ(answer["distances"].size(), 2u);
   EXPECT_EQ(answer["distances"][0].size(), 2u);
-  EXPECT_EQ(answer["distances"][1][0], 0.0);  // point 1 to itself
+  EXPECT_EQ(answer["distances"][1][0], 0.0);                 // point 1 to itself
   EXPECT_TRUE(answer["durations"][1][1].is_number_float());  // unrounded
   EXPECT_EQ(answer["matrixInfo"]["source"], "beeline");
 }

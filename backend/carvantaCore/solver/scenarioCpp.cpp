@@ -7,9 +7,9 @@
 
 #include "carvantaCore/common/exception.h"
 #include "carvantaCore/jobs/handlerTable.h"
+#include "carvantaCore/scenario/scenarioDocument.h"
 #include "carvantaCore/solver/routingValues.h"
 #include "carvantaCore/solver/scenario.h"
-#include "carvantaCore/scenario/scenarioDocument.h"
 
 namespace carvantaCore {
 
@@ -162,7 +162,8 @@ ScenarioSolver::Preparation ScenarioSolver::cpp_() {
   const Json start = par.contains("startNode") ? par["startNode"] : (ids.empty() ? Json(nullptr) : Json(ids.front()));
   const Node& startNode = node_(start, "startNode");
   const std::string startId = startNode["id"].get<std::string>();
-  if (!pos.count(startId)) throw ScenarioException(prefix + "start " + nodeName(startNode) + " is no node of the network");
+  if (!pos.count(startId))
+    throw ScenarioException(prefix + "start " + nodeName(startNode) + " is no node of the network");
   checkCppConnected(mapping.edges, mapping.types, pos.at(startId), labels, prefix);
 
   Json item = Json::object();
@@ -175,7 +176,8 @@ ScenarioSolver::Preparation ScenarioSolver::cpp_() {
   for (const auto& [name, value] : common.items()) item[name] = value;
 
   if (HANDLERS().factory("cpp") == nullptr)
-    throw CarvCoreException(prefix + "cpp problems cannot be solved yet - this build has no Chinese-postman model", 501);
+    throw CarvCoreException(prefix + "cpp problems cannot be solved yet - this build has no Chinese-postman model",
+                            501);
   return {std::move(item), [mapping = std::move(mapping)](const Json& r) { return mapCppResults(mapping, r); }};
 }
 

@@ -91,12 +91,12 @@ TEST_F(Cpp, eulerTourBecomesLegsEdgeUsagesAndSummary) {
   m.edges = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
   m.types = {0, 0, 1, 0};
   m.weights = {5.0, 3.0, 2.5, 4.0};
-  const Json out = mapCppResults(m, {{"objVal", 99}, {"eulerTour", {0, 1, 2, 1, 0, 1, 2, 0}},
-                                     {"edgeUsages", {1, 2, 3, 1}}});
+  const Json out =
+      mapCppResults(m, {{"objVal", 99}, {"eulerTour", {0, 1, 2, 1, 0, 1, 2, 0}}, {"edgeUsages", {1, 2, 3, 1}}});
   EXPECT_EQ(out["objVal"], 3.0 + 2.5 + 2.5 + 0 + 3.0 + 2.5 + 4.0);
   const Json& legs = out["routes"][0]["legs"];
   EXPECT_EQ(legs[0], Json::parse(R"({"from": "A", "to": "B", "value": 3.0})"));  // the smaller parallel edge
-  EXPECT_EQ(legs[2]["value"], 2.5);                                             // a two-way edge backwards
+  EXPECT_EQ(legs[2]["value"], 2.5);                                              // a two-way edge backwards
   EXPECT_EQ(legs[3], Json::parse(R"({"from": "B", "to": "A", "value": 0})"));    // against a one-way edge
   EXPECT_EQ(out["routes"][0]["nodes"], Json::parse(R"(["A", "B", "C", "B", "A", "B", "C", "A"])"));
   EXPECT_EQ(out["edges"][2], Json::parse(R"({"from": "B", "to": "C", "usages": 3, "value": 2.5})"));

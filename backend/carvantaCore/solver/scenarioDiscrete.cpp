@@ -315,8 +315,8 @@ Json mapDiscreteResults(const DiscreteMapping& m, const Json& r) {
     for (const auto& [i, share] : parts) {
       const Json& value = m.values[i][j];
       if (!value.is_number())
-        throw ScenarioException(m.prefix + "customer " + c.name + " is assigned to candidate " +
-                                m.candidates[i].name + ", which has no connection to it");
+        throw ScenarioException(m.prefix + "customer " + c.name + " is assigned to candidate " + m.candidates[i].name +
+                                ", which has no connection to it");
       const double v = value.get<double>();
       const double flow = c.demand * share;
       Json rec = {{"from", m.candidates[i].id}, {"to", c.id}, {"flow", flow}, {"value", value}};

@@ -112,14 +112,22 @@ TEST_F(Discrete, refusalsOfThePreparation) {
   } cases[] = {
       {"scp", Json::object(), Json::object(), "problem P: parameter radius is needed"},
       {"mcp", {{"radius", 5}}, Json::object(), "problem P: parameter maxSrcCost (budget) is needed"},
-      {"scp", {{"radius", 0.5}}, Json::object(),
+      {"scp",
+       {{"radius", 0.5}},
+       Json::object(),
        "problem P: no candidate within the radius of One, Two, C3 (inactive candidates are not used: Far)"},
-      {"mcp", {{"radius", 5}, {"maxSrcCost", 10}}, Json::object(),
+      {"mcp",
+       {{"radius", 5}, {"maxSrcCost", 10}},
+       Json::object(),
        "problem P: useFixedCosts, but all candidates have the fixed costs 0 - fixedCost of the candidates or "
        "useFixedCosts false"},
-      {"pmedian", {{"p", 1}}, {{"demand", "M"}},
+      {"pmedian",
+       {{"p", 1}},
+       {{"demand", "M"}},
        "problem P: unlimited demand (M) is not supported by pmedian: One, Two, C3"},
-      {"wlp", {{"matrixMode", "costs"}}, Json::object(),
+      {"wlp",
+       {{"matrixMode", "costs"}},
+       Json::object(),
        "problem P: matrixMode costs needs costPerKm and/or costPerHour"},
       {"wlp", {{"roles", {{"sources", "depot"}}}}, Json::object(), "problem P: no active nodes with role depot"},
   };
@@ -155,8 +163,9 @@ TEST_F(Discrete, splitSharesComeLargestFirst) {
 TEST_F(Discrete, pairsWithoutConnectionReachTheModelsAsTheirNoWayValue) {
   Json doc = document(places(), problemOf("pcentre", {{"p", 1}}));
   doc["problems"][0]["network"] = "N";
-  doc["networks"] = {{"N", {{"edges", {{{"from", "W1"}, {"to", "C1"}}, {{"from", "W2"}, {"to", "C2"}},
-                                       {{"from", "W2"}, {"to", "C3"}}}}}}};
+  doc["networks"] = {
+      {"N",
+       {{"edges", {{{"from", "W1"}, {"to", "C1"}}, {{"from", "W2"}, {"to", "C2"}}, {{"from", "W2"}, {"to", "C3"}}}}}}};
   load(doc);
   const Json item = prepare("P");
   EXPECT_EQ(item["varCosts"], Json::parse("[[1.0, 1000000000, 1000000000], [1000000000, 6.0, 1.0]]"));
@@ -191,8 +200,10 @@ TEST_F(Discrete, coveringResultsCountTheUncovered) {
   const Json item = prepare("P");
   EXPECT_EQ(item["fixedCosts"], Json::parse("[5, 7]"));
   EXPECT_EQ(item["distances"], Json::parse("[[1.0, 4.0, 9.0], [9.0, 6.0, 1.0]]"));  // no cost factors
-  const Json doc =
-      finish({{"objVal", 1}, {"activeSources", {1, 0}}, {"assignments", {0, 0, -1}}, {"coveringSources", {Json::array({0}), Json::array({0}), Json::array()}}});
+  const Json doc = finish({{"objVal", 1},
+                           {"activeSources", {1, 0}},
+                           {"assignments", {0, 0, -1}},
+                           {"coveringSources", {Json::array({0}), Json::array({0}), Json::array()}}});
   EXPECT_EQ(doc["warnings"], Json::array({"costFactor is not supported by mcp and is ignored"}));
   ASSERT_EQ(doc["status"], "solution") << doc.dump();
   const Json& r = doc["results"];
@@ -206,18 +217,16 @@ class Radius : public testing::RoutingTest {};
 
 TEST_F(Radius, isTheLargestNearestValueOfTheCustomers) {
   // One candidate and customers at 4, 9 and 9.
-  Json first = Json::array({node("A", "A", 0, 0, {{"roles", roles("candidate")}}),
-                            node("C1", "c1", 0, 4, {{"roles", roles("customer")}}),
-                            node("C2", "", 0, 9, {{"roles", roles("customer")}}),
-                            node("C3", "c3", 9, 0, {{"roles", roles("customer")}})});
+  Json first = Json::array(
+      {node("A", "A", 0, 0, {{"roles", roles("candidate")}}), node("C1", "c1", 0, 4, {{"roles", roles("customer")}}),
+       node("C2", "", 0, 9, {{"roles", roles("customer")}}), node("C3", "c3", 9, 0, {{"roles", roles("customer")}})});
   load(document(first, problemOf("scp")));
   EXPECT_EQ(solver->coveringRadius(problem("P")), Json::parse(R"({"radius": 9.0, "unit": "km", "customer": "C2"})"));
   // A at 3 from customer 1 and 7 from customer 2, B at 8 and 2.
-  Json second = Json::array({node("A", "A", 0, 0, {{"roles", roles("candidate")}}),
-                             node("B", "B", 7, 2, {{"roles", roles("candidate")}}),
-                             node("C1", "one", 0, 3, {{"roles", roles("customer")}}),
-                             node("C2", "two", 7, 0, {{"roles", roles("customer")}}),
-                             node("X", "off", 0, 2, {{"roles", roles("candidate")}, {"active", false}})});
+  Json second = Json::array(
+      {node("A", "A", 0, 0, {{"roles", roles("candidate")}}), node("B", "B", 7, 2, {{"roles", roles("candidate")}}),
+       node("C1", "one", 0, 3, {{"roles", roles("customer")}}), node("C2", "two", 7, 0, {{"roles", roles("customer")}}),
+       node("X", "off", 0, 2, {{"roles", roles("candidate")}, {"active", false}})});
   load(document(second, problemOf("mcp")));
   // A: 3 and 8, B: 7 and 2: nearest 3 and 2.
   EXPECT_EQ(solver->coveringRadius(problem("P")), Json::parse(R"({"radius": 3.0, "unit": "km", "customer": "one"})"));
@@ -231,7 +240,9 @@ TEST_F(Radius, isNullForACustomerThatTheNetworkCutsOff) {
   doc["networks"] = {{"N", {{"edges", {{{"from", "W1"}, {"to", "C1"}}}}}}};
   load(doc);
   EXPECT_EQ(solver->coveringRadius(problem("P")), Json::parse(R"({"radius": null, "unit": "km", "customer": "Two"})"));
-  EXPECT_EQ(testing::failureOf([&] { solver->coveringRadius(problem("P"), {{"matrixMode", "costs"}}); }),
+  EXPECT_EQ(testing::failureOf([&] {
+              solver->coveringRadius(problem("P"), {{"matrixMode", "costs"}});
+            }),
             "problem P: matrixMode costs needs costPerKm and/or costPerHour");
 }
 

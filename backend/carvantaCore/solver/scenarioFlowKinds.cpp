@@ -44,27 +44,22 @@ Json multicommodityEdgeResult(const FlowArc& arc, const std::vector<std::string>
     if (c < factors.size()) load += f * number(factors[c]);
     if (f > FLOW_EPS && c < ids.size() && c < rates.size()) rateMap[ids[c]] = rates[c];
   }
-  Json entry = {{"from", arc.from},
-                {"to", arc.to},
-                {"flow", flow},
-                {"flows", perCommodityValues(ids, flows)},
-                {"rates", rateMap},
-                {"costs", costs}};
+  Json entry = {{"from", arc.from}, {"to", arc.to},  {"flow", flow}, {"flows", perCommodityValues(ids, flows)},
+                {"rates", rateMap}, {"costs", costs}};
   const Json used = utilization(Json(load), maxCap);
   if (used.contains("utilization")) {
     entry["capacity"] = used["capacity"];
     entry["utilization"] = used["utilization"];
     Json shares = Json::object();
     for (std::size_t c = 0; c < flows.size() && c < ids.size() && c < factors.size(); ++c)
-      if (number(flows[c]) > FLOW_EPS)
-        shares[ids[c]] = number(flows[c]) * number(factors[c]) / maxCap.get<double>();
+      if (number(flows[c]) > FLOW_EPS) shares[ids[c]] = number(flows[c]) * number(factors[c]) / maxCap.get<double>();
     entry["utilizations"] = shares;
   }
   return entry;
 }
 
-Json multimodalEdgeResult(const FlowArc& arc, const std::vector<std::string>& ids, const Json& flows,
-                          const Json& rates, const Json& maxCaps) {
+Json multimodalEdgeResult(const FlowArc& arc, const std::vector<std::string>& ids, const Json& flows, const Json& rates,
+                          const Json& maxCaps) {
   double flow = 0, costs = 0;
   Json modes = Json::object(), rateMap = Json::object(), shares = Json::object();
   bool anyShare = false;
@@ -87,8 +82,8 @@ Json multimodalEdgeResult(const FlowArc& arc, const std::vector<std::string>& id
       if (carries) shares[ids[m]] = share;
     }
   }
-  Json entry = {{"from", arc.from}, {"to", arc.to}, {"flow", flow}, {"modes", modes}, {"rates", rateMap},
-                {"costs", costs}};
+  Json entry = {{"from", arc.from}, {"to", arc.to},     {"flow", flow},
+                {"modes", modes},   {"rates", rateMap}, {"costs", costs}};
   if (anyShare) {
     entry["utilization"] = largest;
     entry["utilizations"] = shares;
@@ -103,8 +98,8 @@ ScenarioSolver::Preparation ScenarioSolver::multistagewlp_() {
   flowEnds_(net.nodes);
   const std::string kind = kind_();
   const ArcColumns columns = arcColumns(net, kind);
-  const Json &edges = columns.edges, &costs = columns.costs, &minCaps = columns.minCaps,
-             &maxCaps = columns.maxCaps, &fixedCosts = columns.fixedCosts;
+  const Json &edges = columns.edges, &costs = columns.costs, &minCaps = columns.minCaps, &maxCaps = columns.maxCaps,
+             &fixedCosts = columns.fixedCosts;
   const Json options = nodeOptions_(net.nodes);
   Json supplies = Json::array(), demands = Json::array(), openingCosts = Json::array(), caps = Json::array();
   bool anyCap = false;
@@ -145,7 +140,10 @@ ScenarioSolver::Preparation ScenarioSolver::multistagewlp_() {
     const Json flows = r.value("flows", Json::array()), usages = r.value("usages", Json::array());
     for (std::size_t k = 0; k < arcs.size() && k < flows.size(); ++k) {
       if (number(flows[k]) <= FLOW_EPS) continue;
-      Json entry = {{"from", arcs[k].from}, {"to", arcs[k].to}, {"flow", flows[k]}, {"rate", costs[k]},
+      Json entry = {{"from", arcs[k].from},
+                    {"to", arcs[k].to},
+                    {"flow", flows[k]},
+                    {"rate", costs[k]},
                     {"used", k < usages.size() ? usages[k] : Json(nullptr)}};
       const Json used = utilization(flows[k], maxCaps[k]);
       for (const auto& [key, value] : used.items()) entry[key] = value;
@@ -176,7 +174,8 @@ ScenarioSolver::Preparation ScenarioSolver::multicommodity_() {
   std::vector<std::string> ids;
   for (const Json& commodity : s->record()["commodities"]) {
     const Json& id = commodity["id"];
-    if (!selection.is_null() && (!selection.is_array() || std::find(selection.begin(), selection.end(), id) == selection.end()))
+    if (!selection.is_null() &&
+        (!selection.is_array() || std::find(selection.begin(), selection.end(), id) == selection.end()))
       continue;
     commodities.push_back(commodity);
     ids.push_back(id.get<std::string>());
@@ -219,9 +218,9 @@ ScenarioSolver::Preparation ScenarioSolver::multicommodity_() {
     demands.push_back(std::move(demandRow));
     nodeFactors.push_back(std::move(factorRow));
   }
-  const bool withNodeFactors =
-      ownFactors || std::any_of(commodities.begin(), commodities.end(),
-                                [](const Json& c) { return c["capacityFactor"].get<double>() != 1; });
+  const bool withNodeFactors = ownFactors || std::any_of(commodities.begin(), commodities.end(), [](const Json& c) {
+                                 return c["capacityFactor"].get<double>() != 1;
+                               });
   const Json options = nodeOptions_(net.nodes);
   Json item = {{"type", "multicommodity"}, {"edges", edges},     {"costs", rates},     {"supplies", supplies},
                {"demands", demands},       {"minCaps", minCaps}, {"maxCaps", maxCaps}, {"capacityFactors", factors}};
@@ -246,7 +245,8 @@ ScenarioSolver::Preparation ScenarioSolver::multicommodity_() {
       for (std::size_t c = 0; c < v.size(); ++c) total += number(v[c]) * factorsOf(k, c);
       return total;
     };
-    Json nodeResults = nodeResults_(nodes, r, [&](const Json& v) { return perCommodityValues(ids, v); }, nullptr, load);
+    Json nodeResults = nodeResults_(
+        nodes, r, [&](const Json& v) { return perCommodityValues(ids, v); }, nullptr, load);
     const Json nodeFlows = r.value("nodeFlows", Json::array());
     for (std::size_t k = 0; k < nodes.size() && k < nodeFlows.size(); ++k) {
       auto it = nodeResults.find((*nodes[k])["id"].get<std::string>());

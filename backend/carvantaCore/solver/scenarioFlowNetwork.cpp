@@ -83,7 +83,7 @@ FlowNetwork ScenarioSolver::network_(const std::string& type) {
 }
 
 std::pair<ScenarioSolver::NodeList, ScenarioSolver::NodeList> ScenarioSolver::flowEnds_(const NodeList& list,
-                                                                                      bool perCommodity) const {
+                                                                                        bool perCommodity) const {
   struct End {
     const char* key;
     const char* defaultRole;
@@ -107,8 +107,7 @@ std::pair<ScenarioSolver::NodeList, ScenarioSolver::NodeList> ScenarioSolver::fl
         if (!quantities.is_null() && !quantities.empty()) continue;
         if (listed++ < kListedLabels) labels += (labels.empty() ? "" : ", ") + nodeLabel(*node);
       }
-      if (listed)
-        throw ScenarioException(failurePrefix() + end.perCommodity + " per commodity missing at " + labels);
+      if (listed) throw ScenarioException(failurePrefix() + end.perCommodity + " per commodity missing at " + labels);
     } else {
       required_(found[e], end.single, end.single);
     }

@@ -1,11 +1,12 @@
 // Min-cost flow, max flow and shortest path problems of a scenario.
+#include "carvantaCore/solver/scenarioFlows.h"
+
 #include <tuple>
 #include <unordered_set>
 #include <utility>
 
 #include "carvantaCore/solver/routingValues.h"
 #include "carvantaCore/solver/scenario.h"
-#include "carvantaCore/solver/scenarioFlows.h"
 
 namespace carvantaCore {
 
@@ -42,8 +43,8 @@ ScenarioSolver::Preparation ScenarioSolver::flows_(const std::string& type) {
   FlowNetwork net = network_(type);
   const std::string kind = kind_();
   const ArcColumns columns = arcColumns(net, kind);
-  const Json &edges = columns.edges, &costs = columns.costs, &minCaps = columns.minCaps,
-             &maxCaps = columns.maxCaps, &fixedCosts = columns.fixedCosts;
+  const Json &edges = columns.edges, &costs = columns.costs, &minCaps = columns.minCaps, &maxCaps = columns.maxCaps,
+             &fixedCosts = columns.fixedCosts;
   const Json options = nodeOptions_(net.nodes);
   const Json common = common_();
   Json item;
@@ -58,7 +59,7 @@ ScenarioSolver::Preparation ScenarioSolver::flows_(const std::string& type) {
       supplies.push_back(flowQuantity((*node)["supply"]));
       demands.push_back(flowQuantity((*node)["demand"]));
     }
-    item = {{"type", "mincostflow"}, {"edges", edges},     {"costs", costs},     {"supplies", supplies},
+    item = {{"type", "mincostflow"}, {"edges", edges},     {"costs", costs},    {"supplies", supplies},
             {"demands", demands},    {"minCaps", minCaps}, {"maxCaps", maxCaps}};
     for (const auto& [key, value] : options.items()) item[key] = value;
     item["maxSolvingTime"] = common["maxSolvingTime"];
@@ -71,9 +72,9 @@ ScenarioSolver::Preparation ScenarioSolver::flows_(const std::string& type) {
       for (const Node* node : *list)
         if (!net.pos.count((*node)["id"].get<std::string>())) {
           const Json& name = (*node)["name"];
-          const std::string shown =
-              name.is_string() && !name.get_ref<const std::string&>().empty() ? name.get<std::string>()
-                                                                              : (*node)["id"].get<std::string>();
+          const std::string shown = name.is_string() && !name.get_ref<const std::string&>().empty()
+                                        ? name.get<std::string>()
+                                        : (*node)["id"].get<std::string>();
           outside += (outside.empty() ? "" : ", ") + shown;
         }
     if (!outside.empty())
@@ -101,23 +102,36 @@ ScenarioSolver::Preparation ScenarioSolver::flows_(const std::string& type) {
     Json nodeMin = options["nodeMinCaps"], nodeMax = options["nodeMaxCaps"];
     if (!nodeMin.is_null()) nodeMin.insert(nodeMin.end(), {Json(0), Json(0)});
     if (!nodeMax.is_null()) nodeMax.insert(nodeMax.end(), {Json(nullptr), Json(nullptr)});
-    item = {{"type", "maxflow"},   {"edges", allEdges},   {"source", n},
-            {"sink", n + 1},       {"maxCaps", allMax},   {"minCaps", allMin},
-            {"nrOfNodes", n + 2},  {"maxSolvingTime", common["maxSolvingTime"]},
-            {"nodeMinCaps", nodeMin}, {"nodeMaxCaps", nodeMax}};
+    item = {{"type", "maxflow"},
+            {"edges", allEdges},
+            {"source", n},
+            {"sink", n + 1},
+            {"maxCaps", allMax},
+            {"minCaps", allMin},
+            {"nrOfNodes", n + 2},
+            {"maxSolvingTime", common["maxSolvingTime"]},
+            {"nodeMinCaps", nodeMin},
+            {"nodeMaxCaps", nodeMax}};
   } else {
     auto end = [&](const char* name) {
       const Node& node = node_(par.value(name, Json(nullptr)), name);
       auto it = net.pos.find(node["id"].get<std::string>());
-      if (it == net.pos.end()) throw ScenarioException(failurePrefix() + nodeLabel(node) + " is no node of the network");
+      if (it == net.pos.end())
+        throw ScenarioException(failurePrefix() + nodeLabel(node) + " is no node of the network");
       return it->second;
     };
     const std::size_t source = end("source");
     const std::size_t sink = end("sink");
-    item = {{"type", "maxflow"},  {"edges", edges},     {"source", source},
-            {"sink", sink},       {"maxCaps", maxCaps}, {"minCaps", minCaps},
-            {"nrOfNodes", n},     {"maxSolvingTime", common["maxSolvingTime"]},
-            {"nodeMinCaps", options["nodeMinCaps"]}, {"nodeMaxCaps", options["nodeMaxCaps"]}};
+    item = {{"type", "maxflow"},
+            {"edges", edges},
+            {"source", source},
+            {"sink", sink},
+            {"maxCaps", maxCaps},
+            {"minCaps", minCaps},
+            {"nrOfNodes", n},
+            {"maxSolvingTime", common["maxSolvingTime"]},
+            {"nodeMinCaps", options["nodeMinCaps"]},
+            {"nodeMaxCaps", options["nodeMaxCaps"]}};
   }
 
   auto results = [nodes = net.nodes, arcs = net.arcs, costs, maxCaps, ends, roles, n](const Json& r) {
@@ -185,11 +199,12 @@ ScenarioSolver::Preparation ScenarioSolver::shortestpath_() {
     demands.push_back((*node)["id"] == endId ? 1 : 0);
   }
   const Json common = common_();
-  Json item = {{"type", "mincostflow"}, {"edges", edges},     {"costs", costs},     {"supplies", supplies},
-               {"demands", demands},    {"minCaps", minCaps}, {"maxCaps", maxCaps}, {"balance", "exact"},
-               {"maxSolvingTime", common["maxSolvingTime"]},  {"mipGap", common["mipGap"]}};
-  auto results = [this, arcs = net.arcs, costs, startId, endId, size = net.nodes.size(),
-                  startLabel = nodeLabel(start), endLabel = nodeLabel(end)](const Json& r) {
+  Json item = {{"type", "mincostflow"},     {"edges", edges},     {"costs", costs},
+               {"supplies", supplies},      {"demands", demands}, {"minCaps", minCaps},
+               {"maxCaps", maxCaps},        {"balance", "exact"}, {"maxSolvingTime", common["maxSolvingTime"]},
+               {"mipGap", common["mipGap"]}};
+  auto results = [this, arcs = net.arcs, costs, startId, endId, size = net.nodes.size(), startLabel = nodeLabel(start),
+                  endLabel = nodeLabel(end)](const Json& r) {
     Json walk = shortestPathWalk(arcs, costs, r.value("flows", Json::array()), startId, endId, size);
     const Json& nodes = walk["routes"][0]["nodes"];
     // A walk that stops short of the end is no answer to the question asked.

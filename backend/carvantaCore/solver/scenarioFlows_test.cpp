@@ -17,8 +17,10 @@ Json smallNetwork(Json problems) {
            {node("N2", "Two", 0, 1, {{"roles", {"supplier"}}, {"supply", 5}}), node("N10", "", 0, 0),
             node("N3", "Three", 0, 2, {{"roles", {"customer"}}, {"demand", 5}, {"maxCap", 8}})}},
           {"networks",
-           {{"net", {{"edges", {{{"from", "N2"}, {"to", "N10"}, {"directed", true}, {"capacity", 4}},
-                                {{"from", "N10"}, {"to", "N3"}, {"minFlow", 1}}}}}}}},
+           {{"net",
+             {{"edges",
+               {{{"from", "N2"}, {"to", "N10"}, {"directed", true}, {"capacity", 4}},
+                {{"from", "N10"}, {"to", "N3"}, {"minFlow", 1}}}}}}}},
           {"problems", problems}};
 }
 
@@ -45,8 +47,9 @@ TEST_F(Flows, theNetworkSortsItsNodesAsTextAndGivesUndirectedEdgesTwoArcs) {
   EXPECT_EQ(doc["results"]["edges"],
             (Json{{{"from", "N2"}, {"to", "N10"}, {"flow", 4}, {"rate", 1.0}, {"capacity", 4}, {"utilization", 1.0}},
                   {{"from", "N3"}, {"to", "N10"}, {"flow", 1.5e-9}, {"rate", 2.0}}}));
-  EXPECT_EQ(doc["results"]["nodes"],
-            (Json{{"N10", {{"flow", 4}}}, {"N2", {{"flow", 5}}}, {"N3", {{"flow", 4}, {"capacity", 8}, {"utilization", 0.5}}}}));
+  EXPECT_EQ(doc["results"]["nodes"], (Json{{"N10", {{"flow", 4}}},
+                                           {"N2", {{"flow", 5}}},
+                                           {"N3", {{"flow", 4}, {"capacity", 8}, {"utilization", 0.5}}}}));
   EXPECT_FALSE(doc["results"].contains("summary"));
 }
 
@@ -54,11 +57,13 @@ TEST_F(Flows, supplierQuantitiesMissingAreListedFiveAtMost) {
   Json nodes = Json::array();
   Json edges = Json::array();
   for (int i = 1; i <= 7; ++i) {
-    nodes.push_back(node("S" + std::to_string(i), "", 0, i, {{"roles", {"supplier"}}, {"supply", i == 7 ? Json("M") : Json(nullptr)}}));
+    nodes.push_back(node("S" + std::to_string(i), "", 0, i,
+                         {{"roles", {"supplier"}}, {"supply", i == 7 ? Json("M") : Json(nullptr)}}));
     edges.push_back({{"from", "S" + std::to_string(i)}, {"to", "K"}});
   }
   nodes.push_back(node("K", "", 0, 0, {{"roles", {"customer"}}, {"demand", 1}}));
-  load({{"nodes", nodes}, {"networks", {{"net", {{"edges", edges}}}}},
+  load({{"nodes", nodes},
+        {"networks", {{"net", {{"edges", edges}}}}},
         {"problems", {{{"name", "F"}, {"type", "mincostflow"}, {"network", "net"}}}}});
   EXPECT_EQ(failure("F"), "problem F: supply missing at S1, S2, S3, S4, S5 and 2 more");
 }
@@ -84,11 +89,14 @@ TEST_F(Flows, nodeResults) {
       {"nothing per node", {{"flows", {1}}}, Json::object()},
       {"1e-9 is no flow, 2e-9 is", {{"nodeFlows", {1e-9, 2e-9}}}, {{"N2", {{"flow", 2e-9}}}}},
       {"capacity without flow", {{"nodeFlows", {0, 0, 0}}}, {{"N3", {{"capacity", 8}, {"utilization", 0.0}}}}},
-      {"flow and capacity", {{"nodeFlows", {0, 0, 2}}}, {{"N3", {{"flow", 2}, {"capacity", 8}, {"utilization", 0.25}}}}},
+      {"flow and capacity",
+       {{"nodeFlows", {0, 0, 2}}},
+       {{"N3", {{"flow", 2}, {"capacity", 8}, {"utilization", 0.25}}}}},
       {"shorter list", {{"nodeFlows", {3}}}, {{"N10", {{"flow", 3}}}}},
       {"flows first, then unused supply, then unmet demand",
        {{"unusedSupplies", {0, 4, 0}}, {"unmetDemands", {4, 0, 0}}, {"nodeFlows", {0, 0, 1}}},
-       {{"N3", {{"flow", 1}, {"capacity", 8}, {"utilization", 0.125}}}, {"N2", {{"unusedSupply", 4}}},
+       {{"N3", {{"flow", 1}, {"capacity", 8}, {"utilization", 0.125}}},
+        {"N2", {{"unusedSupply", 4}}},
         {"N10", {{"unmetDemand", 4}}}}},
       {"per commodity", {{"nodeFlows", {{2, 0, 3}, {0, 0}}}}, {{"N10", {{"flow", {2, 0, 3}}}}}},
   };
@@ -106,8 +114,8 @@ TEST_F(Flows, nodeResults) {
 
 TEST_F(Flows, theShortestPathWalk) {
   // A -> B, B -> C, B -> D, D -> B, C -> A over four nodes; costs 1, 2, 3, 4, 5.
-  const std::vector<FlowArc> arcs = {{nullptr, "A", "B"}, {nullptr, "B", "C"}, {nullptr, "B", "D"},
-                                     {nullptr, "D", "B"}, {nullptr, "C", "A"}};
+  const std::vector<FlowArc> arcs = {
+      {nullptr, "A", "B"}, {nullptr, "B", "C"}, {nullptr, "B", "D"}, {nullptr, "D", "B"}, {nullptr, "C", "A"}};
   const Json costs = {1, 2, 3, 4, 5};
   struct Case {
     const char* what;
@@ -132,7 +140,9 @@ TEST_F(Flows, theShortestPathWalk) {
 }
 
 TEST_F(Flows, aShortestPathThatMissesItsEndIsAnError) {
-  load(smallNetwork({{{"name", "P"}, {"type", "shortestpath"}, {"network", "net"},
+  load(smallNetwork({{{"name", "P"},
+                      {"type", "shortestpath"},
+                      {"network", "net"},
                       {"parameters", {{"startNode", "N2"}, {"endNode", "N3"}}}}}));
   const Json item = prepare("P");
   EXPECT_EQ(item["balance"], "exact");
@@ -151,8 +161,12 @@ TEST_F(Flows, perModeAndPerCommodityEdgeEntries) {
   const FlowArc arc{nullptr, "A", "B"};
   const std::vector<std::string> modes = {"truck", "rail"};
   const Json tiny = multimodalEdgeResult(arc, modes, {0.5, 1e-10}, {2, 3}, {nullptr, nullptr});
-  EXPECT_EQ(tiny, (Json{{"from", "A"}, {"to", "B"}, {"flow", 0.5 + 1e-10}, {"modes", {{"truck", 0.5}}},
-                        {"rates", {{"truck", 2}}}, {"costs", 1.0}}));
+  EXPECT_EQ(tiny, (Json{{"from", "A"},
+                        {"to", "B"},
+                        {"flow", 0.5 + 1e-10},
+                        {"modes", {{"truck", 0.5}}},
+                        {"rates", {{"truck", 2}}},
+                        {"costs", 1.0}}));
   struct Case {
     const char* what;
     Json flows, maxCaps, utilization, utilizations;

@@ -2,8 +2,8 @@
 // matrices of the matrix service and the value of one connection.
 #include <unordered_map>
 
-#include "carvantaCore/solver/scenario.h"
 #include "carvantaCore/scenario/scenarioRecords.h"
+#include "carvantaCore/solver/scenario.h"
 
 namespace carvantaCore {
 
@@ -13,8 +13,8 @@ namespace {
 
 // The matrix options that a raw-matrix request carries; cost rates never go out,
 // costs are computed here from the unrounded distances and durations.
-constexpr const char* kSentOptions[] = {"travelmode", "matrixSource", "detourFactor",
-                                        "averageSpeed", "timeFactor", "noCache"};
+constexpr const char* kSentOptions[] = {"travelmode",   "matrixSource", "detourFactor",
+                                        "averageSpeed", "timeFactor",   "noCache"};
 
 bool isRate(const Json& v) { return v.is_number() && v.get<double>() != 0; }
 double rateOf(const Json& v) { return isRate(v) ? v.get<double>() : 0.0; }

@@ -10,11 +10,11 @@ namespace {
 
 using base::Json;
 using base::parseJson;
+using ::testing::ElementsAre;
 using testing::failureOf;
 using testing::FakeBackend;
 using testing::Probe;
 using testing::readScenario;
-using ::testing::ElementsAre;
 
 // A scenario of nodes A, B, C with these units, matrix settings and parameters of its problem P.
 struct Setting {
@@ -75,8 +75,10 @@ TEST_F(Matrices, KindAndUnitOfTheValues) {
     Json unit;
   };
   const std::vector<Case> cases = {
-      {{.units = R"({"distance": "m", "time": "min"})", .parameters = R"({"matrixMode": "times"})"}, "distances",
-       "times", "min"},
+      {{.units = R"({"distance": "m", "time": "min"})", .parameters = R"({"matrixMode": "times"})"},
+       "distances",
+       "times",
+       "min"},
       {{.matrix = R"({"costPerHour": 30})"}, "", "costs", "costs"},
       {{.matrix = R"({"costPerHour": 30})"}, "distances", "distances", "km"},
       {{.matrix = R"({"costPerKm": 0, "costPerHour": null})"}, "", "distances", "km"},
@@ -91,7 +93,8 @@ TEST_F(Matrices, KindAndUnitOfTheValues) {
   EXPECT_EQ(failureOf([&] { p.kind_("distances"); }), "problem P: matrixMode costs needs costPerKm and/or costPerHour");
   EXPECT_EQ(p.valueUnit, nullptr);
   Probe& q = use({.parameters = R"({"matrixMode": "durations"})"});
-  EXPECT_EQ(failureOf([&] { q.kind_(); }), "problem P: wrong matrixMode durations - distances, times or costs expected");
+  EXPECT_EQ(failureOf([&] { q.kind_(); }),
+            "problem P: wrong matrixMode durations - distances, times or costs expected");
 }
 
 TEST_F(Matrices, ValueOfAConnection) {

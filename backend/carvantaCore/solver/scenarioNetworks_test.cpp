@@ -10,12 +10,12 @@ namespace {
 
 using base::Json;
 using base::parseJson;
+using ::testing::ElementsAre;
 using testing::failureOf;
 using testing::FakeBackend;
+using ::testing::IsEmpty;
 using testing::Probe;
 using testing::readScenario;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 // Points 1 km apart per unit of |dlat| + |dlon| (FakeBackend); units km.
 const char* kSquare = R"([{"id": "A", "coordinates": [0, 0]}, {"id": "B", "coordinates": [1, 0]},
@@ -29,10 +29,10 @@ class Networks : public ::testing::Test {
   Probe& use(const std::string& edges, const std::string& type, const std::string& networkMode,
              const std::string& nodesText = kSquare, bool directed = false) {
     const std::string mode = networkMode.empty() ? "" : R"(, "networkMode": ")" + networkMode + R"(")";
-    scenario = readScenario(R"({"id": "S", "nodes": )" + nodesText + R"(, "networks": {"net": {"directed": )" +
-                            (directed ? "true" : "false") + R"(, "edges": )" + edges +
-                            R"(}}, "problems": [{"name": "P", "type": ")" + type + R"(", "network": "net")" + mode +
-                            "}]}");
+    scenario =
+        readScenario(R"({"id": "S", "nodes": )" + nodesText + R"(, "networks": {"net": {"directed": )" +
+                     (directed ? "true" : "false") + R"(, "edges": )" + edges +
+                     R"(}}, "problems": [{"name": "P", "type": ")" + type + R"(", "network": "net")" + mode + "}]}");
     solver = std::make_unique<Probe>(scenario, backend);
     solver->setup_(*scenario->problems().at(0), nullptr);
     return *solver;
@@ -72,9 +72,11 @@ TEST_F(Networks, DirectionOfEdgeAndNetwork) {
   // An undirected edge in a directed network joins both ways; a directed one in an
   // undirected network only its own way.
   use(R"([{"from": "A", "to": "B", "directed": false}, {"from": "A", "to": "C"}])", "tpp", "", kSquare, true);
-  EXPECT_EQ(matrixOf({"A", "B", "C"}, {"A", "B", "C"}), parseJson(R"([["M", 1.0, 1.0], [1.0, "M", "M"], ["M", "M", "M"]])"));
+  EXPECT_EQ(matrixOf({"A", "B", "C"}, {"A", "B", "C"}),
+            parseJson(R"([["M", 1.0, 1.0], [1.0, "M", "M"], ["M", "M", "M"]])"));
   use(R"([{"from": "A", "to": "B", "directed": true}, {"from": "A", "to": "C"}])", "tpp", "");
-  EXPECT_EQ(matrixOf({"A", "B", "C"}, {"A", "B", "C"}), parseJson(R"([["M", 1.0, 1.0], ["M", "M", "M"], [1.0, "M", "M"]])"));
+  EXPECT_EQ(matrixOf({"A", "B", "C"}, {"A", "B", "C"}),
+            parseJson(R"([["M", 1.0, 1.0], ["M", "M", "M"], [1.0, "M", "M"]])"));
 }
 
 TEST_F(Networks, ShortestWays) {
@@ -118,8 +120,8 @@ TEST_F(Networks, AmongEquallyShortWaysTheFirstFoundStays) {
 TEST_F(Networks, ReverseArcsTakeTheServicesReverseValue) {
   backend.skew = [](const Json& a, const Json& b) { return a < b ? 1.0 : 2.0; };
   use(R"([{"from": "A", "to": "B"}, {"from": "A", "to": "B"}, {"from": "B", "to": "D", "directed": true}])", "tsp", "");
-  const std::vector<Arc> arcs = solver->edgeValues_(*solver->s->record().recordMap("networks").at(0).second,
-                                                    "distances");
+  const std::vector<Arc> arcs =
+      solver->edgeValues_(*solver->s->record().recordMap("networks").at(0).second, "distances");
   std::vector<std::string> described;
   for (const Arc& arc : arcs) described.push_back(arc.tail + ">" + arc.head + "=" + base::formatReal(arc.value));
   // A repeated edge gives one arc; D -> B is no arc.
@@ -130,7 +132,10 @@ TEST_F(Networks, EveryEdgeEndMustBeAnActiveNode) {
   const std::string nodes = R"([{"id": "A", "coordinates": [0, 0]}, {"id": "B", "coordinates": [1, 0]},
                                 {"id": "Z", "coordinates": [2, 0], "active": false}])";
   use(R"([{"from": "A", "to": "B"}, {"from": "B", "to": "Z"}])", "tsp", "", nodes);
-  EXPECT_EQ(failureOf([&] { matrixOf({"A", "B"}, {"A", "B"}); }), "problem P: unknown or inactive node of the network Z");
+  EXPECT_EQ(failureOf([&] {
+              matrixOf({"A", "B"}, {"A", "B"});
+            }),
+            "problem P: unknown or inactive node of the network Z");
   EXPECT_TRUE(backend.payloads.empty());
 }
 

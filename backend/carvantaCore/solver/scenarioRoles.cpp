@@ -20,7 +20,6 @@ std::string textForm(const Json& v) { return v.is_string() ? v.get<std::string>(
 
 std::string nodeLabel(const base::Record& node);  // routingValues.h
 
-
 bool unlimited(const Json& v) { return v.is_null() || v == "M"; }
 Json flowQuantity(const Json& v) { return unlimited(v) ? Json(0) : v; }
 Json flowCapacity(const Json& capacity) { return unlimited(capacity) ? Json("M") : capacity; }

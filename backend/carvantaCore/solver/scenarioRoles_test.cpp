@@ -10,11 +10,11 @@ namespace {
 
 using base::Json;
 using base::parseJson;
+using ::testing::ElementsAre;
 using testing::failureOf;
 using testing::FakeBackend;
 using testing::Probe;
 using testing::readScenario;
-using ::testing::ElementsAre;
 
 std::vector<std::string> idsOf(const ScenarioSolver::NodeList& list) {
   std::vector<std::string> ids;
@@ -46,7 +46,8 @@ TEST_F(Roles, ActiveNodesOfTheResolvedRole) {
   EXPECT_THAT(idsOf(solver->role_("sources", "supplier")), ElementsAre("S1"));
   // No entry for the slot: the default role; inactive nodes never count.
   EXPECT_THAT(idsOf(solver->role_("destinations", "customer")), ElementsAre("C1", "C2"));
-  EXPECT_EQ(failureOf([&] { solver->role_("destinations", "pickup"); }), "problem P1: no active nodes with role pickup");
+  EXPECT_EQ(failureOf([&] { solver->role_("destinations", "pickup"); }),
+            "problem P1: no active nodes with role pickup");
 
   use(kNodes, "tpp", R"({"roles": {"sources": "transit"}})");
   EXPECT_EQ(failureOf([&] { solver->role_("sources", "supplier"); }), "problem P1: no active nodes with role transit");
@@ -72,7 +73,9 @@ TEST_F(Roles, RequiredQuantities) {
   use(R"([{"id": "A", "coordinates": [0, 0], "supply": 0, "name": ""}, {"id": "B", "coordinates": [0, 0], "supply": "M"},
           {"id": "C", "coordinates": [0, 0], "supply": 2.5}])");
   EXPECT_EQ(failureOf([&] { solver->required_(solver->nodesOf({"A", "C"}), "supply", "supply"); }), "no failure");
-  EXPECT_EQ(failureOf([&] { solver->required_(solver->nodesOf({"A", "B"}), "supply", "supply"); }),
+  EXPECT_EQ(failureOf([&] {
+              solver->required_(solver->nodesOf({"A", "B"}), "supply", "supply");
+            }),
             "problem P1: supply missing at B");
 }
 
@@ -121,7 +124,8 @@ TEST(ModuleFunctions, UnlimitedAndUtilization) {
   EXPECT_TRUE(unlimited("M"));
   EXPECT_TRUE(unlimited(nullptr));
   EXPECT_EQ(utilization(5, 20), parseJson(R"({"capacity": 20, "utilization": 0.25})"));
-  for (const char* none : {R"("M")", "null", "0", "-3"}) EXPECT_EQ(utilization(5, parseJson(none)), Json::object()) << none;
+  for (const char* none : {R"("M")", "null", "0", "-3"})
+    EXPECT_EQ(utilization(5, parseJson(none)), Json::object()) << none;
 }
 
 }  // namespace

@@ -147,8 +147,8 @@ Json mapVrpResults(const VrpMapping& m, const Json& r) {
       rec["maxLoad"] = maxOf(loads, 0);
     }
     const Json& used = rec.contains("maxLoad") ? rec["maxLoad"] : rec["load"];
-    rec["utilization"] = isNumber(capacity) && numberOf(capacity) != 0 ? Json(numberOf(used) / numberOf(capacity))
-                                                                        : Json(nullptr);
+    rec["utilization"] =
+        isNumber(capacity) && numberOf(capacity) != 0 ? Json(numberOf(used) / numberOf(capacity)) : Json(nullptr);
     rec["stops"] = static_cast<std::int64_t>(shortened.size()) - 2;
     if (hasList(rec, "times")) {
       rec["start"] = rec["times"].front();
@@ -174,8 +174,7 @@ Json mapVrpResults(const VrpMapping& m, const Json& r) {
       if (i == at.end() || j == at.end()) continue;
       const std::size_t pi = i - at.begin(), dj = j - at.begin();
       const double direct = m.T.at(p).at(d) / m.tm;
-      const double ride =
-          (numberOf(starts.at(dj)) - numberOf(starts.at(pi)) - numberOf(services.at(pi))) / m.tm;
+      const double ride = (numberOf(starts.at(dj)) - numberOf(starts.at(pi)) - numberOf(services.at(pi))) / m.tm;
       Json req = Json::object();
       req["pickup"] = m.nodeIds.at(p);
       req["delivery"] = m.nodeIds.at(d);

@@ -23,16 +23,16 @@ struct VehicleType {
 
 // What the results mapper keeps of the preparation of a vrp item.
 struct VrpMapping {
-  std::vector<std::string> nodeIds;      // per model index (0: the depot)
-  std::vector<std::vector<double>> D;    // metres, unrounded
-  std::vector<std::vector<double>> T;    // seconds, unrounded
-  double dm = 1;                         // metres per distance unit of the scenario
-  double tm = 1;                         // seconds per time unit of the scenario
-  base::Json demands = base::Json::array();     // per model index, unrounded (pdp: - at deliveries)
-  base::Json capacities = base::Json::array();  // per vehicle, as given
-  std::vector<std::string> vehicleIds;          // per vehicle
-  std::vector<VehicleType> vehicleTypes;        // per vehicle
-  bool fixed = false;                           // a fixed cost per vehicle was set
+  std::vector<std::string> nodeIds;                        // per model index (0: the depot)
+  std::vector<std::vector<double>> D;                      // metres, unrounded
+  std::vector<std::vector<double>> T;                      // seconds, unrounded
+  double dm = 1;                                           // metres per distance unit of the scenario
+  double tm = 1;                                           // seconds per time unit of the scenario
+  base::Json demands = base::Json::array();                // per model index, unrounded (pdp: - at deliveries)
+  base::Json capacities = base::Json::array();             // per vehicle, as given
+  std::vector<std::string> vehicleIds;                     // per vehicle
+  std::vector<VehicleType> vehicleTypes;                   // per vehicle
+  bool fixed = false;                                      // a fixed cost per vehicle was set
   std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (pickup index, delivery index)
   bool pdp = false;
 };

@@ -83,7 +83,8 @@ TEST(VrpResults, answersWithoutSchedulesOrMovingVehicles) {
   m.fixed = true;
   const Json out = mapVrpResults(m, {{"objVal", 2000}, {"routes", {{0, 1, 2, 0}}}});
   const Json& route = out["routes"][0];
-  for (const char* key : {"arrivals", "times", "travelTime", "duration", "start", "end"}) EXPECT_FALSE(route.contains(key));
+  for (const char* key : {"arrivals", "times", "travelTime", "duration", "start", "end"})
+    EXPECT_FALSE(route.contains(key));
   EXPECT_EQ(route["legs"][0], Json::parse(R"({"from": "D", "to": "P", "value": 1000.0, "amount": 2, "load": 2})"));
   EXPECT_EQ(route["maxLoad"], 2);
   EXPECT_FALSE(out.contains("requests"));  // rides need the schedule

@@ -48,33 +48,31 @@ class FakeBackend : public ScenarioBackend {
     return answer;
   }
 
-  base::Json solve(const base::Json& item) override {
-    return solver ? solver(item) : ScenarioBackend::solve(item);
-  }
+  base::Json solve(const base::Json& item) override { return solver ? solver(item) : ScenarioBackend::solve(item); }
 };
 
 class Probe : public ScenarioSolver {
  public:
-  using ScenarioSolver::ScenarioSolver;
   using ScenarioSolver::common_;
   using ScenarioSolver::costFactors_;
   using ScenarioSolver::edgeValues_;
   using ScenarioSolver::flowEnds_;
-  using ScenarioSolver::nodeOptions_;
-  using ScenarioSolver::nodeResults_;
-  using ScenarioSolver::rate_;
-  using ScenarioSolver::summary_;
   using ScenarioSolver::kind_;
   using ScenarioSolver::matrix_;
   using ScenarioSolver::network_;
   using ScenarioSolver::networkMode_;
   using ScenarioSolver::node_;
+  using ScenarioSolver::nodeOptions_;
+  using ScenarioSolver::nodeResults_;
   using ScenarioSolver::path_;
+  using ScenarioSolver::rate_;
   using ScenarioSolver::rawMatrix_;
   using ScenarioSolver::required_;
   using ScenarioSolver::role_;
+  using ScenarioSolver::ScenarioSolver;
   using ScenarioSolver::setup_;
   using ScenarioSolver::shortestPaths_;
+  using ScenarioSolver::summary_;
   using ScenarioSolver::value_;
   using ScenarioSolver::warn_;
   using ScenarioSolver::warnIgnored_;

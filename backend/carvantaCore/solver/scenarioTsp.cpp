@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "carvantaCore/scenario/scenarioDocument.h"
 #include "carvantaCore/solver/routingValues.h"
 #include "carvantaCore/solver/scenario.h"
-#include "carvantaCore/scenario/scenarioDocument.h"
 
 namespace carvantaCore {
 
@@ -163,9 +163,7 @@ Json mapTspResults(const TspMapping& m, const Json& r, const PathOf& path) {
   Json out = Json::object();
   out["objVal"] = length;
   out["routes"] = Json::array({tour});
-  out["summary"] = {{"tourLength", length},
-                    {"nrOfNodes", distinct.size()},
-                    {"longestLeg", maxOf(legValues, 0)}};
+  out["summary"] = {{"tourLength", length}, {"nrOfNodes", distinct.size()}, {"longestLeg", maxOf(legValues, 0)}};
   return out;
 }
 
@@ -224,7 +222,8 @@ ScenarioSolver::Preparation ScenarioSolver::tsp_() {
   mapping.overEdges = overEdges;
   mapping.withPaths = hasNetwork && !overEdges;
   return {std::move(item), [this, mapping = std::move(mapping)](const Json& r) {
-            return mapTspResults(mapping, r, [this](const std::string& a, const std::string& b) { return path_(a, b); });
+            return mapTspResults(mapping, r,
+                                 [this](const std::string& a, const std::string& b) { return path_(a, b); });
           }};
 }
 

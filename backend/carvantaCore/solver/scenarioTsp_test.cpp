@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "carvantaCore/scenario/scenarioRecords.h"
 #include "carvantaCore/solver/routingTestSupport.h"
 #include "carvantaCore/solver/routingValues.h"
-#include "carvantaCore/scenario/scenarioRecords.h"
 
 namespace carvantaCore {
 namespace {
@@ -111,7 +111,7 @@ TEST_F(Tsp, edgesOfANetworkBecomeTheAllowedArcs) {
 
 TEST_F(Tsp, reachabilityOfEveryNode) {
   const std::string P = "problem P: ";
-  const Json line = Json::parse(R"([["M", 1, "M"], [1, "M", 1], ["M", 1, "M"]])");  // A - B - C
+  const Json line = Json::parse(R"([["M", 1, "M"], [1, "M", 1], ["M", 1, "M"]])");      // A - B - C
   const Json oneWay = Json::parse(R"([["M", 1, "M"], ["M", "M", 1], [1, "M", "M"]])");  // A -> B -> C -> A
   const Json outOnly = Json::parse(R"([["M", 1, 1], ["M", "M", 1], ["M", 1, "M"]])");   // nothing reaches A
   const Json pair = Json::parse(R"([["M", 1], [1, "M"]])");
@@ -132,7 +132,7 @@ TEST_F(Tsp, reachabilityOfEveryNode) {
       {&three, line, "A", "A", true,
        P + "Alpha (A) has only one neighbour in the network - a tour over the edges visits every node once and "
            "cannot leave it on the way it came; use the shortest ways through the network (networkMode shortestPaths)"},
-      {&three, line, "A", "C", true, ""},  // a passage from end to end
+      {&three, line, "A", "C", true, ""},   // a passage from end to end
       {&three, line, "A", "A", false, ""},  // shortest ways may turn back
       {&two, pair, "A", "A", true, ""},
       {&three, oneWay, "A", "A", true, ""},

@@ -6,9 +6,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "carvantaCore/scenario/scenarioDocument.h"
 #include "carvantaCore/solver/routingValues.h"
 #include "carvantaCore/solver/scenario.h"
-#include "carvantaCore/scenario/scenarioDocument.h"
 
 namespace carvantaCore {
 
@@ -91,8 +91,9 @@ void checkFiniteLoads(const std::vector<const base::Record*>& customers, const c
     if (!capacities.is_array()) return;  // the item's validation refuses it
     for (std::size_t k = 0; k < capacities.size(); ++k)
       if (!finite(capacities[k]))
-        throw ScenarioException(prefix + "the capacity of vehicle V" + std::to_string(k + 1) + " (parameter capacities) is " +
-                                base::textOf(capacities[k]) + " - a finite number expected");
+        throw ScenarioException(prefix + "the capacity of vehicle V" + std::to_string(k + 1) +
+                                " (parameter capacities) is " + base::textOf(capacities[k]) +
+                                " - a finite number expected");
     return;
   }
   for (const base::Record* v : vehicles)
@@ -132,7 +133,8 @@ std::int64_t automaticFleetCost(const std::vector<std::vector<double>>& D) {
   std::int64_t sum = 0;
   for (const auto& row : D) {
     std::int64_t longest = 0;
-    for (std::size_t j = 0; j < row.size(); ++j) longest = j == 0 ? roundEven(row[j]) : std::max(longest, roundEven(row[j]));
+    for (std::size_t j = 0; j < row.size(); ++j)
+      longest = j == 0 ? roundEven(row[j]) : std::max(longest, roundEven(row[j]));
     sum += longest;
   }
   return 2 * sum + 1;
@@ -226,8 +228,9 @@ ScenarioSolver::Preparation ScenarioSolver::vrp_() {
     required_(pickups, "amount", "amount");
     const Json roles = memberOrNull(par, "roles");
     const Json named = memberOrNull(roles, "destinations");
-    const std::string deliveryRole =
-        named.is_null() ? "delivery" : named.is_string() ? named.get<std::string>() : base::textOf(named);
+    const std::string deliveryRole = named.is_null()     ? "delivery"
+                                     : named.is_string() ? named.get<std::string>()
+                                                         : base::textOf(named);
     std::set<std::string> served;
     for (const Node* p : pickups) {
       const Json& to = (*p)["deliveryTo"];

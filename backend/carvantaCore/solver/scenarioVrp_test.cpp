@@ -58,13 +58,25 @@ TEST_F(Vrp, depotFromParameterFirstVehicleOrTheOneDepotNode) {
     std::string message;
   } cases[] = {
       {Json::array(), {{"capacities", {10}}}, nullptr, {0, 0}, ""},
-      {{truck}, Json::object(), node("E", "East", 5, 5, {{"roles", {"depot"}}}), nullptr,
+      {{truck},
+       Json::object(),
+       node("E", "East", 5, 5, {{"roles", {"depot"}}}),
+       nullptr,
        "problem V: no depot - parameter depot or one node with role depot"},
       {{Json{{"id", "T"}, {"capacity", 10}, {"depot", "E"}}, Json{{"id", "U"}, {"capacity", 10}, {"depot", "D"}}},
-       Json::object(), node("E", "East", 5, 5, {{"roles", {"depot"}}}), {5, 5}, ""},
-      {{Json{{"id", "T"}, {"capacity", 10}, {"depot", "E"}}}, {{"depot", "D"}},
-       node("E", "East", 5, 5, {{"roles", {"depot"}}}), {0, 0}, ""},
-      {{truck}, {{"depot", "E"}}, node("E", "East", 5, 5, {{"active", false}}), nullptr,
+       Json::object(),
+       node("E", "East", 5, 5, {{"roles", {"depot"}}}),
+       {5, 5},
+       ""},
+      {{Json{{"id", "T"}, {"capacity", 10}, {"depot", "E"}}},
+       {{"depot", "D"}},
+       node("E", "East", 5, 5, {{"roles", {"depot"}}}),
+       {0, 0},
+       ""},
+      {{truck},
+       {{"depot", "E"}},
+       node("E", "East", 5, 5, {{"active", false}}),
+       nullptr,
        "problem V: unknown or inactive depot E"},
   };
   for (const Case& c : cases) {
@@ -162,8 +174,8 @@ TEST_F(Vrp, vehiclesOfEveryTypeWithTheirLabels) {
   load({{"nodes", {node("D", "", 0, 0)}}, {"vehicles", types}});
   const std::vector<const base::Record*> vehicles = scenario->record().records("vehicles");
   const Fleet fleet = vehicleFleet(vehicles, 7);
-  EXPECT_EQ(fleet.vehicleIds, (std::vector<std::string>{"Truck1", "Truck2", "Truck3", "van", "bike1", "bike2",
-                                                        "bike3", "bike4", "bike5", "bike6", "bike7"}));
+  EXPECT_EQ(fleet.vehicleIds, (std::vector<std::string>{"Truck1", "Truck2", "Truck3", "van", "bike1", "bike2", "bike3",
+                                                        "bike4", "bike5", "bike6", "bike7"}));
   EXPECT_EQ(fleet.capacities[3], 4.0);
   EXPECT_TRUE(fleet.automatic);
   EXPECT_FALSE(fleet.vehicleTypes[0].automatic);
@@ -195,7 +207,7 @@ TEST_F(Vrp, refusesMissingOrTooSmallVehicles) {
       {vrpScenario(Json::array(), {{"capacities", nullptr}}), "problem V: no vehicles"},
       {vrpScenario(Json::array(), {{"capacities", {5, 5.5}}}),
        "problem V: the demand 6 of C2 is larger than the largest vehicle (5.5)"},
-      {vrpScenario(Json::array(), {{"capacities", {6}}}), ""},  // a demand equal to the capacity fits
+      {vrpScenario(Json::array(), {{"capacities", {6}}}), ""},      // a demand equal to the capacity fits
       {vrpScenario(Json::array(), {{"capacities", {"big"}}}), ""},  // for the item's validation to refuse
   };
   for (const auto& [document, message] : cases) {
@@ -255,8 +267,11 @@ TEST_F(Vrp, rideLimitsHandlingTimesAndPlaces) {
 }
 
 TEST_F(Vrp, routesTakeTheLabelsOfTheVehiclesUsed) {
-  const Json answer = {{"objVal", 4000}, {"solvingTime", 0.1}, {"routes", {{0, 1, 0}, {0, 2, 0}}},
-                       {"routeLoads", {{4}, {6}}}, {"routeDistances", {{2000}, {4000}}}};
+  const Json answer = {{"objVal", 4000},
+                       {"solvingTime", 0.1},
+                       {"routes", {{0, 1, 0}, {0, 2, 0}}},
+                       {"routeLoads", {{4}, {6}}},
+                       {"routeDistances", {{2000}, {4000}}}};
   struct Case {
     Json parameters;
     Json labels, nrOfVehicles;

@@ -15,11 +15,11 @@ namespace {
 using base::Json;
 using base::keysOf;
 using base::parseJson;
-using testing::FakeBackend;
-using testing::problemNamed;
-using testing::Probe;
-using testing::readScenario;
 using ::testing::ElementsAre;
+using testing::FakeBackend;
+using testing::Probe;
+using testing::problemNamed;
+using testing::readScenario;
 
 const char* kScenario = R"({"id": "S1", "units": {"distance": "km", "time": "min"},
   "matrix": {"matrixSource": "beeline", "detourFactor": 1.2},
@@ -54,8 +54,8 @@ class Frame : public ::testing::Test {
 };
 
 const Json kNative = parseJson(R"({"objVal": 12, "solvingTime": 0.25, "route": [0, 1, 0]})");
-const Json kSolved = {{"id", "job-1"}, {"status", "solution"}, {"message", "Solution has been found"},
-                      {"results", kNative}};
+const Json kSolved = {
+    {"id", "job-1"}, {"status", "solution"}, {"message", "Solution has been found"}, {"results", kNative}};
 
 TEST_F(Frame, ParametersOfTheCallOverrideTheProblemsInPlace) {
   preparing({{"type", "tpp"}});
@@ -131,12 +131,11 @@ TEST_F(Frame, DocumentOfASolution) {
   solver.prepare(problem("P1"));
   const Json document = solver.finish(kSolved);
   EXPECT_THAT(keysOf(document), ElementsAre("format", "version", "created", "scenario", "problem", "status", "message",
-                                            "units", "valueUnit", "matrixInfo", "results", "warnings",
-                                            "warningCodes"));
+                                            "units", "valueUnit", "matrixInfo", "results", "warnings", "warningCodes"));
   EXPECT_EQ(document["format"], "carvantaSolution");
   EXPECT_EQ(document["version"], 1);
-  EXPECT_TRUE(std::regex_match(document["created"].get<std::string>(),
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00)")))
+  EXPECT_TRUE(
+      std::regex_match(document["created"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00)")))
       << document["created"];
   EXPECT_EQ(document["scenario"], Json({{"id", "S1"}, {"hash", scenario->dataHash()}}));
   EXPECT_EQ(document["status"], "solution");
@@ -144,11 +143,9 @@ TEST_F(Frame, DocumentOfASolution) {
   EXPECT_EQ(document["units"], parseJson(R"({"distance": "km", "time": "min"})"));
   EXPECT_EQ(document["valueUnit"], "km");
   // The mapped objVal takes the first place; the mapper's entries follow in its order.
-  EXPECT_EQ(document["results"], (Json{{"objVal", 1.2},
-                                       {"routes", {{"A", "B", "A"}}},
-                                       {"route", 3},
-                                       {"solvingTime", 0.25},
-                                       {"native", kNative}}));
+  EXPECT_EQ(
+      document["results"],
+      (Json{{"objVal", 1.2}, {"routes", {{"A", "B", "A"}}}, {"route", 3}, {"solvingTime", 0.25}, {"native", kNative}}));
   EXPECT_EQ(document["warnings"], parseJson(R"(["costFactor is not supported by tpp and is ignored"])"));
   EXPECT_EQ(document["warningCodes"], parseJson(R"([{"code": "ignored", "attribute": "costFactor"}])"));
 }
@@ -160,9 +157,10 @@ TEST_F(Frame, DocumentsOfTheOtherFinalStatuses) {
     return inner(p);
   };
   solver.prepare(problem("P1"));
-  for (const auto& [status, message] : std::vector<std::pair<std::string, std::string>>{
-           {"noSolution", "No solution has been found"}, {"error", "Carvanta error: Wrong matrix."},
-           {"cancelled", "cancelled by the user"}}) {
+  for (const auto& [status, message] :
+       std::vector<std::pair<std::string, std::string>>{{"noSolution", "No solution has been found"},
+                                                        {"error", "Carvanta error: Wrong matrix."},
+                                                        {"cancelled", "cancelled by the user"}}) {
     const Json document = solver.finish({{"id", "j"}, {"status", status}, {"message", message}});
     EXPECT_THAT(keysOf(document), ElementsAre("format", "version", "created", "scenario", "problem", "status",
                                               "message", "units", "warnings", "warningCodes"))
@@ -182,8 +180,8 @@ TEST_F(Frame, AMappingThatFailsGivesAnErrorDocument) {
   EXPECT_EQ(document["message"], "problem P1: no tour through all nodes in the network");
   EXPECT_FALSE(document.contains("results"));
   EXPECT_FALSE(document.contains("warnings"));
-  EXPECT_THAT(keysOf(document), ElementsAre("format", "version", "created", "scenario", "problem", "status", "message",
-                                            "units"));
+  EXPECT_THAT(keysOf(document),
+              ElementsAre("format", "version", "created", "scenario", "problem", "status", "message", "units"));
 
   // Any other failure of the mapping ends the same way instead of losing the answer.
   preparing({{"type", "tsp"}}, [](const Json& native) -> Json { return native.at("missing"); });

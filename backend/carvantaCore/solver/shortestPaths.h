@@ -39,7 +39,7 @@ class ShortestPaths {
 
  private:
   struct Run {
-    std::vector<double> dist;    // +inf where unreached
+    std::vector<double> dist;        // +inf where unreached
     std::vector<std::int32_t> pred;  // -1 for the source and unreached nodes
   };
   std::optional<std::int32_t> indexOf(const std::string& id) const;

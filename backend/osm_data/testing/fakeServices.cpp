@@ -1,11 +1,10 @@
 #include "osm_data/testing/fakeServices.h"
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -215,9 +214,7 @@ Json RecordedRequest::json() const { return base::parseJson(body); }
 
 // ---- FakeServer
 
-FakeServer::FakeServer() : server_(std::make_unique<httplib::Server>()) {
-  server_->set_keep_alive_max_count(1);
-}
+FakeServer::FakeServer() : server_(std::make_unique<httplib::Server>()) { server_->set_keep_alive_max_count(1); }
 
 FakeServer::~FakeServer() {
   {
@@ -274,7 +271,8 @@ void FakeServer::script(int status, const Json& body, int count) {
 }
 
 void FakeServer::get(const std::string& pattern, Handler handler) {
-  server_->Get(pattern, [this, handler](const httplib::Request& rq, httplib::Response& rs) { handle(rq, rs, handler); });
+  server_->Get(pattern,
+               [this, handler](const httplib::Request& rq, httplib::Response& rs) { handle(rq, rs, handler); });
 }
 
 void FakeServer::post(const std::string& pattern, Handler handler) {
@@ -375,10 +373,11 @@ FakeOrs::FakeOrs() {
                            {"graph_build_date", "2024-02-18T15:44:36Z"},
                            {"osm_date", "2024-02-12T20:21:43Z"},
                            {"limits", {{"maximum_distance", 6000000}, {"maximum_waypoints", 50}}}};
-    answerJson(rs, 200, Json{{"languages", Json::array({"de", "en"})},
-                             {"engine", engineInfo()},
-                             {"profiles", profiles},
-                             {"services", Json::array({"routing", "isochrones", "matrix", "snap"})}});
+    answerJson(rs, 200,
+               Json{{"languages", Json::array({"de", "en"})},
+                    {"engine", engineInfo()},
+                    {"profiles", profiles},
+                    {"services", Json::array({"routing", "isochrones", "matrix", "snap"})}});
   });
   start();
 }
@@ -502,9 +501,10 @@ void FakeOrs::directions(const RecordedRequest& request, httplib::Response& resp
     std::lock_guard lock(settings_);
     if (points.size() > maxWaypoints_) {
       answerJson(response, 400,
-                 orsError(2004, "Request parameters exceed the server configuration limits. The specified number "
-                                "of waypoints must not be greater than " +
-                                    std::to_string(maxWaypoints_) + "."));
+                 orsError(2004,
+                          "Request parameters exceed the server configuration limits. The specified number "
+                          "of waypoints must not be greater than " +
+                              std::to_string(maxWaypoints_) + "."));
       return;
     }
     blocked = blocked_;
@@ -575,7 +575,8 @@ void FakeOsrm::table(const RecordedRequest& request, httplib::Response& response
     sources = indicesOf(request.param("sources"), points.size());
     destinations = indicesOf(request.param("destinations"), points.size());
   } catch (const std::exception&) {
-    answerJson(response, 400, Json{{"code", "InvalidQuery"}, {"message", "Query string malformed close to position 0"}});
+    answerJson(response, 400,
+               Json{{"code", "InvalidQuery"}, {"message", "Query string malformed close to position 0"}});
     return;
   }
   std::set<std::pair<int, int>> empty;
@@ -590,7 +591,8 @@ void FakeOsrm::table(const RecordedRequest& request, httplib::Response& response
   auto [distances, durations] = tableOf(points, sources, destinations, empty, false);
   auto waypoints = [&](const std::vector<std::size_t>& indices) {
     Json out = Json::array();
-    for (std::size_t i : indices) out.push_back({{"hint", ""}, {"distance", 0.0}, {"name", ""}, {"location", points[i]}});
+    for (std::size_t i : indices)
+      out.push_back({{"hint", ""}, {"distance", 0.0}, {"name", ""}, {"location", points[i]}});
     return out;
   };
   Json answer = {{"code", "Ok"}};
@@ -607,18 +609,20 @@ void FakeOsrm::route(const RecordedRequest& request, httplib::Response& response
   try {
     points = pointsOfPath(request.path.substr(request.path.rfind('/') + 1));
   } catch (const std::exception&) {
-    answerJson(response, 400, Json{{"code", "InvalidQuery"}, {"message", "Query string malformed close to position 0"}});
+    answerJson(response, 400,
+               Json{{"code", "InvalidQuery"}, {"message", "Query string malformed close to position 0"}});
     return;
   }
   if (points.size() > 500) {
     answerJson(response, 400,
                Json{{"code", "TooBig"},
-                    {"message", "Number of entries " + std::to_string(points.size()) +
-                                    " is higher than current maximum (500)"}});
+                    {"message",
+                     "Number of entries " + std::to_string(points.size()) + " is higher than current maximum (500)"}});
     return;
   }
   if (points.size() < 2) {
-    answerJson(response, 400, Json{{"code", "InvalidValue"}, {"message", "Number of coordinates needs to be at least two."}});
+    answerJson(response, 400,
+               Json{{"code", "InvalidValue"}, {"message", "Number of coordinates needs to be at least two."}});
     return;
   }
   const bool full = request.param("overview") == "full";
@@ -691,7 +695,8 @@ FakePhoton::FakePhoton() {
       return;
     }
     Json features = Json::array();
-    if (auto place = nearest(std::stod(rq.param("lat")), std::stod(rq.param("lon")))) features.push_back(feature(*place));
+    if (auto place = nearest(std::stod(rq.param("lat")), std::stod(rq.param("lon"))))
+      features.push_back(feature(*place));
     answerJson(rs, 200, Json{{"features", features}, {"type", "FeatureCollection"}});
   });
   start();
@@ -743,8 +748,10 @@ FakeNominatim::FakeNominatim() {
       answerJson(rs, 400, Json{{"error", {{"code", 400}, {"message", "Need coordinates or OSM object to lookup."}}}});
       return;
     }
-    if (auto p = nearest(std::stod(rq.param("lat")), std::stod(rq.param("lon")))) answerJson(rs, 200, place(*p, 1));
-    else answerJson(rs, 200, Json{{"error", "Unable to geocode"}});
+    if (auto p = nearest(std::stod(rq.param("lat")), std::stod(rq.param("lon"))))
+      answerJson(rs, 200, place(*p, 1));
+    else
+      answerJson(rs, 200, Json{{"error", "Unable to geocode"}});
   });
   start();
 }

@@ -38,12 +38,12 @@ struct RecordedRequest {
   Fields headers;     // in the order received
   std::string body;
 
-  bool hasHeader(const std::string& name) const;       // case-insensitive
-  std::string header(const std::string& name) const;   // "" when absent
+  bool hasHeader(const std::string& name) const;      // case-insensitive
+  std::string header(const std::string& name) const;  // "" when absent
   bool hasParam(const std::string& name) const;
-  std::string param(const std::string& name) const;    // "" when absent
+  std::string param(const std::string& name) const;  // "" when absent
   std::vector<std::string> paramNames() const;
-  base::Json json() const;                             // the body read as JSON
+  base::Json json() const;  // the body read as JSON
 };
 
 enum class Behaviour {

@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path home = base::makeTempDir("osm_data_test_");
   ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
   ::setenv("CARV_LOG_DIR", (home / "logs").c_str(), 1);
-  for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY",
-                           "ALL_PROXY", "NO_PROXY"})
+  for (const char* name :
+       {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY"})
     ::unsetenv(name);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/tempDir_test.h"
 #include "base/paths.h"
+#include "base/tempDir_test.h"
 #include "osm_data/exception.h"
 
 namespace osm_data::testing {

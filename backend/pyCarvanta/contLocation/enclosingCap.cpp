@@ -17,7 +17,8 @@ Cap pairCap(const Vec3& a, const Vec3& b) {
 // A uniform draw in [0, bound) by rejection, so the order is the same with
 // every standard library (std::uniform_int_distribution is not).
 std::uint64_t below(std::mt19937_64& generator, std::uint64_t bound) {
-  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % bound;
+  const std::uint64_t limit =
+      std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % bound;
   std::uint64_t draw = generator();
   while (draw >= limit) draw = generator();
   return draw % bound;

@@ -3,9 +3,9 @@
 // algorithm over a seeded pseudo-random order). The points must lie within one
 // open hemisphere; then the cap is unique and does not depend on the order,
 // apart from rounding.
-#include "pyCarvanta/contLocation/sphere.h"
-
 #include <vector>
+
+#include "pyCarvanta/contLocation/sphere.h"
 
 namespace pyCarvanta::contLocation {
 

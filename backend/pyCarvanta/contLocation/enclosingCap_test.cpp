@@ -1,12 +1,12 @@
 #include "pyCarvanta/contLocation/enclosingCap.h"
 
-#include "pyCarvanta/contLocation/testPoints.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <random>
+
+#include "pyCarvanta/contLocation/testPoints.h"
 
 namespace pyCarvanta::contLocation {
 namespace {
@@ -34,8 +34,7 @@ TEST(EnclosingCapTest, EdgeCases) {
       {"two points on the equator", pointsAt({{0, 0}, {0, 90}}), at(0, 45), kPi / 4},
       {"copies of one point", pointsAt({{-5, 7}, {-5, 7}, {-5, 7}, {-5, 7}, {-5, 7}}), at(-5, 7), 0.0},
       {"a copy beside a distinct point", pointsAt({{0, 0}, {0, 0}, {0, 90}}), at(0, 45), kPi / 4},
-      {"equator at 0, 120 and -120 gives a polar cap", pointsAt({{0, 0}, {0, 120}, {0, -120}}), Vec3(0, 0, 1),
-       kPi / 2},
+      {"equator at 0, 120 and -120 gives a polar cap", pointsAt({{0, 0}, {0, 120}, {0, -120}}), Vec3(0, 0, 1), kPi / 2},
       {"a triangle's circumscribed cap", pointsAt({{0, -10}, {0, 10}, {10, 0}, {2, 1}}), Vec3::Zero(), -1},
   };
   for (const Case& c : cases) {
@@ -65,8 +64,8 @@ TEST(EnclosingCapTest, CapOfThreePointsFacesTheFirstAndFallsBackOnPairs) {
 
 TEST(EnclosingCapTest, APointJustBeyondTheBoundaryCountsAsInside) {
   const Cap base = enclosingCap(pointsAt({{0, 0}, {0, 90}}));
-  const Vec3 beyond = expMap(base.centre, (at(0, 90) - base.centre.dot(at(0, 90)) * base.centre).normalized() *
-                                              (base.angle + 0.5e-12));
+  const Vec3 beyond =
+      expMap(base.centre, (at(0, 90) - base.centre.dot(at(0, 90)) * base.centre).normalized() * (base.angle + 0.5e-12));
   Points withIt(3, 3);
   withIt << at(0, 0).transpose(), at(0, 90).transpose(), beyond.transpose();
   EXPECT_TRUE(inCap(base, beyond));

@@ -1,10 +1,10 @@
 #include "pyCarvanta/contLocation/minimaxPoint.h"
 
-#include "pyCarvanta/contLocation/enclosingCap.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "pyCarvanta/contLocation/enclosingCap.h"
 
 namespace pyCarvanta::contLocation {
 

@@ -4,9 +4,9 @@
 // enclosing cap; otherwise a Nelder-Mead search in the tangent plane at the
 // current point, restarted from its best point while a run improves (at most
 // 10 runs).
-#include "pyCarvanta/contLocation/sphere.h"
-
 #include <optional>
+
+#include "pyCarvanta/contLocation/sphere.h"
 
 namespace pyCarvanta::contLocation {
 
@@ -17,7 +17,6 @@ double minimaxValue(const Vec3& y, const Points& A, const Weights& w);
 // non-negative. x0 (any non-zero length) is the start of the search; without
 // it the centre of the enclosing cap. tol is the simplex size (radians in the
 // tangent plane) at which a run ends.
-Vec3 minimaxPoint(const Points& A, const Weights& w, const std::optional<Vec3>& x0 = std::nullopt,
-                  double tol = 1e-10);
+Vec3 minimaxPoint(const Points& A, const Weights& w, const std::optional<Vec3>& x0 = std::nullopt, double tol = 1e-10);
 
 }  // namespace pyCarvanta::contLocation

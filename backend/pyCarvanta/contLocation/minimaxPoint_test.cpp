@@ -1,11 +1,11 @@
 #include "pyCarvanta/contLocation/minimaxPoint.h"
 
-#include "pyCarvanta/contLocation/enclosingCap.h"
-#include "pyCarvanta/contLocation/testPoints.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "pyCarvanta/contLocation/enclosingCap.h"
+#include "pyCarvanta/contLocation/testPoints.h"
 
 namespace pyCarvanta::contLocation {
 namespace {

@@ -6,7 +6,6 @@
 // and near pi, unlike acos of a dot product.
 #include <Eigen/Core>
 #include <Eigen/Geometry>
-
 #include <array>
 #include <utility>
 #include <vector>

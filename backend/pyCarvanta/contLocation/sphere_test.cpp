@@ -1,10 +1,10 @@
 #include "pyCarvanta/contLocation/sphere.h"
 
-#include "pyCarvanta/contLocation/testPoints.h"
-
 #include <gtest/gtest.h>
 
 #include <numbers>
+
+#include "pyCarvanta/contLocation/testPoints.h"
 
 namespace pyCarvanta::contLocation {
 namespace {
@@ -18,8 +18,8 @@ TEST(SphereTest, ToXyzPutsTheAxesWhereExpected) {
     double lat, lon;
     Vec3 expected;
   };
-  for (const Case& c : {Case{0, 0, {1, 0, 0}}, Case{0, 90, {0, 1, 0}}, Case{90, 0, {0, 0, 1}},
-                        Case{-90, 0, {0, 0, -1}}, Case{0, 180, {-1, 0, 0}}}) {
+  for (const Case& c : {Case{0, 0, {1, 0, 0}}, Case{0, 90, {0, 1, 0}}, Case{90, 0, {0, 0, 1}}, Case{-90, 0, {0, 0, -1}},
+                        Case{0, 180, {-1, 0, 0}}}) {
     SCOPED_TRACE(testing::Message() << c.lat << "/" << c.lon);
     EXPECT_LT((at(c.lat, c.lon) - c.expected).norm(), 1e-15);
   }

@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers of the geometry tests: points from [lat, lon] in degrees.
-#include "pyCarvanta/contLocation/sphere.h"
-
 #include <initializer_list>
+
+#include "pyCarvanta/contLocation/sphere.h"
 
 namespace pyCarvanta::contLocation::test {
 

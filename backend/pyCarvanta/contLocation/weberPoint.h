@@ -4,9 +4,9 @@
 // taken in the tangent plane at the current point and mapped back). A current
 // point that coincides with points of the set is tested for optimality and
 // left by a shortened step.
-#include "pyCarvanta/contLocation/sphere.h"
-
 #include <optional>
+
+#include "pyCarvanta/contLocation/sphere.h"
 
 namespace pyCarvanta::contLocation {
 

@@ -1,12 +1,12 @@
 #include "pyCarvanta/contLocation/weberPoint.h"
 
-#include "pyCarvanta/contLocation/testPoints.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <random>
+
+#include "pyCarvanta/contLocation/testPoints.h"
 
 namespace pyCarvanta::contLocation {
 namespace {
@@ -28,8 +28,7 @@ TEST(WeberPointTest, ClosedFormCases) {
       {"one point", pointsAt({{12, 34}}), weightsOf({2.5}), at(12, 34)},
       {"two equal weights give the midpoint", pointsAt({{0, 10}, {0, 30}}), weightsOf({1, 1}), at(0, 20)},
       {"a dominant weight keeps its point", pointsAt({{0, 0}, {0, 10}, {10, 0}}), weightsOf({5, 1, 1}), at(0, 0)},
-      {"points without weight exert no pull", pointsAt({{0, 0}, {0, 10}, {40, 40}}), weightsOf({1, 1, 0}),
-       at(0, 5)},
+      {"points without weight exert no pull", pointsAt({{0, 0}, {0, 10}, {40, 40}}), weightsOf({1, 1, 0}), at(0, 5)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,7 +19,8 @@ std::string refusal(const std::function<void()>& check) {
 }
 
 TEST(FlowChecksTest, UnlimitedMarker) {
-  for (const char* text : {R"("M")", R"(" m ")", "\"m\\t\"", "null"}) EXPECT_TRUE(isUnlimited_(base::parseJson(text))) << text;
+  for (const char* text : {R"("M")", R"(" m ")", "\"m\\t\"", "null"})
+    EXPECT_TRUE(isUnlimited_(base::parseJson(text))) << text;
   for (const char* text : {R"("")", R"("MM")", R"("unlimited")", "0", "1e300", "[]"})
     EXPECT_FALSE(isUnlimited_(base::parseJson(text))) << text;
 }
@@ -37,7 +38,8 @@ TEST(FlowChecksTest, MatricesHaveIndependentRowsAndOneShapeMessage) {
   m[0][0] = 7;
   EXPECT_EQ(m, Json::parse("[[7, 1, 1], [1, 1, 1]]"));
   EXPECT_EQ(matrix_(Json::parse("[[1, 2], [3, 4]]"), 2, 2, "costs", 0), Json::parse("[[1, 2], [3, 4]]"));
-  for (const char* bad : {"[[1, 2]]", "[[1, 2, 3], [1, 2]]", "[[1, 2, 3], 4]", "5", "[[1, 2, 3], [1, 2, 3], [1, 2, 3]]"})
+  for (const char* bad :
+       {"[[1, 2]]", "[[1, 2, 3], [1, 2]]", "[[1, 2, 3], 4]", "5", "[[1, 2, 3], [1, 2, 3], [1, 2, 3]]"})
     EXPECT_EQ(refusal([&] { matrix_(base::parseJson(bad), 2, 3, "shortage costs", 0); }),
               "Carvanta error: Wrong shortage costs - matrix [2 x 3] expected")
         << bad;
@@ -79,14 +81,20 @@ TEST(FlowChecksTest, UsageFromTheFlowOrTheRoundedUseVariable) {
     bool readsY;
   };
   const std::vector<Case> cases = {
-      {1e-9, false, 0, 0, 0, false},     {2e-9, false, 0, 0, 1, false},   {0.4, true, 10, 0, 1, false},
-      {0, true, 8, 1, 1, true},          {0, true, 8, 0.5, 0, true},      {0, true, 8, 0.51, 1, true},
-      {0, true, 10, 0.9999, 1, true},    {0, true, 10, 1.5, 0, true},     {1e-10, true, 0, 1, 0, false},
-      {0, true, -1, 1, 0, false},        {0, false, 8, 1, 0, false},
+      {1e-9, false, 0, 0, 0, false},  {2e-9, false, 0, 0, 1, false}, {0.4, true, 10, 0, 1, false},
+      {0, true, 8, 1, 1, true},       {0, true, 8, 0.5, 0, true},    {0, true, 8, 0.51, 1, true},
+      {0, true, 10, 0.9999, 1, true}, {0, true, 10, 1.5, 0, true},   {1e-10, true, 0, 1, 0, false},
+      {0, true, -1, 1, 0, false},     {0, false, 8, 1, 0, false},
   };
   for (const Case& c : cases) {
     bool read = false;
-    EXPECT_EQ(usageOf(c.flow, c.fixed, c.fixedCost, [&] { read = true; return c.y; }), c.usage) << c.flow << " " << c.y;
+    EXPECT_EQ(usageOf(c.flow, c.fixed, c.fixedCost,
+                      [&] {
+                        read = true;
+                        return c.y;
+                      }),
+              c.usage)
+        << c.flow << " " << c.y;
     EXPECT_EQ(read, c.readsY) << c.flow << " " << c.y;
   }
 }

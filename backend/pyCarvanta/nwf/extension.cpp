@@ -143,7 +143,8 @@ Extension::Extension(const Json& edgesIn, std::int64_t nodes, const Json& suppli
     D.push_back(std::move(demand));
     for (std::int64_t v = 0; v < n; ++v) {
       bool supplying = false;
-      for (std::int64_t k = 0; k < K; ++k) supplying = supplying || (at(supplies, v, k) > 0 && surplus[k].get<double>() > 1e-9);
+      for (std::int64_t k = 0; k < K; ++k)
+        supplying = supplying || (at(supplies, v, k) > 0 && surplus[k].get<double>() > 1e-9);
       if (!supplying) continue;
       edges.push_back(Json::array({v, *sink}));
       kinds.push_back({AddedKind::Surplus, v});
@@ -158,7 +159,8 @@ Extension::Extension(const Json& edgesIn, std::int64_t nodes, const Json& suppli
     D.push_back(zeros(K));
     for (std::int64_t v = 0; v < n; ++v) {
       bool demanding = false;
-      for (std::int64_t k = 0; k < K; ++k) demanding = demanding || (at(demands, v, k) > 0 && surplus[k].get<double>() < -1e-9);
+      for (std::int64_t k = 0; k < K; ++k)
+        demanding = demanding || (at(demands, v, k) > 0 && surplus[k].get<double>() < -1e-9);
       if (!demanding) continue;
       edges.push_back(Json::array({*source, outOf[v]}));
       kinds.push_back({AddedKind::Shortage, v});

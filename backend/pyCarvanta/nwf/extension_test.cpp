@@ -46,8 +46,8 @@ TEST(ExtensionTest, SplitNodesGetOutNodesAndNodeEdges) {
   EXPECT_EQ(x.D[4], Json::parse("[3]"));
   EXPECT_EQ(x.D[1], Json::parse("[0]"));
   // A maximal capacity of 0 splits; splitNodes split without a capacity.
-  Extension zero(Json::parse("[[0, 1]]"), 3, rows("[0, 0, 0]"), rows("[0, 0, 0]"), nullptr, Json::parse("[null, null, 0]"),
-                 "exact", nullptr, {0});
+  Extension zero(Json::parse("[[0, 1]]"), 3, rows("[0, 0, 0]"), rows("[0, 0, 0]"), nullptr,
+                 Json::parse("[null, null, 0]"), "exact", nullptr, {0});
   EXPECT_EQ(zero.split, (std::vector<std::int64_t>{0, 2}));
 }
 
@@ -84,7 +84,8 @@ TEST(ExtensionTest, RepeatedPairsEndAtDummyNodesOfTheirOwn) {
   // node 0 is split (out node 2); the repeats go to the dummy nodes 3 and 4
   EXPECT_EQ(x.N, 5);
   EXPECT_EQ(x.edges, Json::parse("[[2, 1], [2, 3], [1, 0], [2, 4], [0, 2], [3, 1], [4, 1]]"));
-  EXPECT_EQ(kindsOf(x), (std::vector<std::pair<std::string, std::int64_t>>{{"node", 0}, {"parallel", 1}, {"parallel", 1}}));
+  EXPECT_EQ(kindsOf(x),
+            (std::vector<std::pair<std::string, std::int64_t>>{{"node", 0}, {"parallel", 1}, {"parallel", 1}}));
   EXPECT_EQ(x.kinds[1].edge, 1);
   EXPECT_EQ(x.kinds[2].edge, 3);
 }
@@ -96,19 +97,23 @@ TEST(ExtensionTest, Refusals) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {Json::parse("[0]"), nullptr, "auto", nullptr, "Carvanta error: Wrong minimal capacities of the nodes - 2 values expected"},
-      {nullptr, Json::parse("[0, 1, 2]"), "auto", nullptr, "Carvanta error: Wrong maximal capacities of the nodes - 2 values expected"},
+      {Json::parse("[0]"), nullptr, "auto", nullptr,
+       "Carvanta error: Wrong minimal capacities of the nodes - 2 values expected"},
+      {nullptr, Json::parse("[0, 1, 2]"), "auto", nullptr,
+       "Carvanta error: Wrong maximal capacities of the nodes - 2 values expected"},
       {Json::parse(R"([0, "M"])"), nullptr, "auto", nullptr, "Carvanta error: Wrong minimal capacity of a node <M>"},
       {nullptr, Json::parse(R"([0, "x"])"), "auto", nullptr, "Carvanta error: Wrong maximal capacity of a node <x>"},
       {nullptr, nullptr, "Auto", nullptr, "Carvanta error: Wrong balance <Auto> - 'exact' or 'auto' expected"},
       {nullptr, nullptr, "", nullptr, "Carvanta error: Wrong balance <> - 'exact' or 'auto' expected"},
       {nullptr, nullptr, "auto", Json::parse("[1]"), "Carvanta error: Wrong shortage costs - 2 values expected"},
-      {nullptr, nullptr, "auto", Json::parse("[[1], [2, 3]]"), "Carvanta error: Wrong shortage costs - matrix [2 x 1] expected"},
+      {nullptr, nullptr, "auto", Json::parse("[[1], [2, 3]]"),
+       "Carvanta error: Wrong shortage costs - matrix [2 x 1] expected"},
       {nullptr, nullptr, "auto", Json::parse(R"([1, "M"])"), "Carvanta error: Wrong shortage cost <M>"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(refusal([&] { Extension(Json::parse("[[0, 1]]"), 2, one, one, c.nodeMin, c.nodeMax, c.balance, c.shortage); }),
-              c.message);
+    EXPECT_EQ(
+        refusal([&] { Extension(Json::parse("[[0, 1]]"), 2, one, one, c.nodeMin, c.nodeMax, c.balance, c.shortage); }),
+        c.message);
   EXPECT_EQ(refusal([&] { Extension(Json::parse("[[0, 2]]"), 2, one, one, nullptr, nullptr, "auto", nullptr); }),
             "Carvanta error: Wrong edges [0, 2]");
 }
@@ -125,15 +130,20 @@ TEST(ExtensionTest, ShortageCostsAsOnePerNodeOrAsAMatrix) {
 TEST(ExtensionTest, AddedRowCallsOnlyTheFunctionOfItsKind) {
   Extension x(Json::parse("[[0, 1]]"), 2, rows("[0, 0]"), rows("[0, 0]"), nullptr, nullptr, "exact", nullptr);
   int calls = 0;
-  auto count = [&](int value) { return [&calls, value](std::int64_t v) { ++calls; return value * 10 + static_cast<int>(v); }; };
+  auto count = [&](int value) {
+    return [&calls, value](std::int64_t v) {
+      ++calls;
+      return value * 10 + static_cast<int>(v);
+    };
+  };
   EXPECT_EQ(x.addedRow({AddedKind::Surplus, 4}, count(1), count(2), count(3), count(4)), 34);
   EXPECT_EQ(calls, 1);
 }
 
 TEST(ExtensionTest, ResultsMapTheExtendedFlowsBack) {
   // node 0: supply 10, of which 4 go to the dummy sink
-  Extension surplus(Json::parse("[[0, 1], [2, 1]]"), 3, rows("[10, 0, 0]"), rows("[0, 6, 0]"), nullptr, nullptr,
-                    "auto", nullptr);
+  Extension surplus(Json::parse("[[0, 1], [2, 1]]"), 3, rows("[10, 0, 0]"), rows("[0, 6, 0]"), nullptr, nullptr, "auto",
+                    nullptr);
   ASSERT_EQ(kindsOf(surplus), (std::vector<std::pair<std::string, std::int64_t>>{{"surplus", 0}}));
   Extension::Results r = surplus.results(Json::parse("[6.0, 0, 4.0]"));
   EXPECT_EQ(r.flows, Json::parse("[[6.0], [0]]"));

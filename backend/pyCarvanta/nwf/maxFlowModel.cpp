@@ -23,7 +23,7 @@ std::int64_t nodeCountOf(const Json& edges) {
 }
 
 MaxFlowModel::Ends MaxFlowModel::checkEnds(const Json& edges, const Json& source, const Json& sink,
-                                            const Json& nrOfNodes) {
+                                           const Json& nrOfNodes) {
   Ends ends;
   if (nrOfNodes.is_null()) {
     setEdges(edges);

@@ -35,7 +35,7 @@ class MaxFlowModel : public SingleFlow {
     std::int64_t sink = 0;
   };
   static Ends checkEnds(const base::Json& edges, const base::Json& source, const base::Json& sink,
-                         const base::Json& nrOfNodes);
+                        const base::Json& nrOfNodes);
   MaxFlowModel(Ends ends, const base::Json& edges, const base::Json& maxCaps, const base::Json& minCaps,
                const base::Json& maxSolvingTime, Logger* logger);
 

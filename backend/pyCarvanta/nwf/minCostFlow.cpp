@@ -10,8 +10,8 @@ using base::Json;
 MinCostFlow::MinCostFlow(const Json& edges, const Json& costs, const Json& supplies, const MinCostFlowOptions& o) {
   const Json demands = singleDemands(supplies, o.demands);
   const auto n = static_cast<std::int64_t>(supplies.size());
-  x_ = std::make_unique<Extension>(edges, n, asRows(supplies), asRows(demands), o.nodeMinCaps, o.nodeMaxCaps,
-                                   o.balance, o.shortageCosts);
+  x_ = std::make_unique<Extension>(edges, n, asRows(supplies), asRows(demands), o.nodeMinCaps, o.nodeMaxCaps, o.balance,
+                                   o.shortageCosts);
   const Extension& x = *x_;
   Json allCosts = vector_(costs, x.E, "costs", nullptr);
   Json minCaps = vector_(o.minCaps, x.E, "minimal capacities", 0);

@@ -12,16 +12,16 @@
 namespace pyCarvanta::nwf {
 
 struct MinCostFlowOptions {
-  base::Json demands = nullptr;       // null: 0 for every node
-  base::Json minCaps = nullptr;       // null: 0 for every edge
-  base::Json maxCaps = nullptr;       // null (or an element null / "M"): unlimited
-  base::Json maxSolvingTime = 10;     // seconds, an integer
-  base::Json fixedCosts = nullptr;    // null: no fixed costs (the linear program)
-  base::Json mipGap = 0.001;          // used and checked only with fixed costs
-  base::Json nodeMinCaps = nullptr;   // minimal throughput of every node
-  base::Json nodeMaxCaps = nullptr;   // maximal throughput of every node
-  base::Json balance = "auto";        // "auto" or "exact"
-  base::Json shortageCosts = nullptr; // per unit of unmet demand: n numbers or n rows of one
+  base::Json demands = nullptr;        // null: 0 for every node
+  base::Json minCaps = nullptr;        // null: 0 for every edge
+  base::Json maxCaps = nullptr;        // null (or an element null / "M"): unlimited
+  base::Json maxSolvingTime = 10;      // seconds, an integer
+  base::Json fixedCosts = nullptr;     // null: no fixed costs (the linear program)
+  base::Json mipGap = 0.001;           // used and checked only with fixed costs
+  base::Json nodeMinCaps = nullptr;    // minimal throughput of every node
+  base::Json nodeMaxCaps = nullptr;    // maximal throughput of every node
+  base::Json balance = "auto";         // "auto" or "exact"
+  base::Json shortageCosts = nullptr;  // per unit of unmet demand: n numbers or n rows of one
   Logger* logger = nullptr;
 };
 

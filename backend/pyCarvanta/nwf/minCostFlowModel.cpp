@@ -11,7 +11,7 @@ namespace pyCarvanta::nwf {
 using base::Json;
 
 MinCostFlowModel::Nodes MinCostFlowModel::checkNodes(const Json& supplies, const Json& demands,
-                                                      const Json& fixedCosts) {
+                                                     const Json& fixedCosts) {
   Nodes nodes;
   nodes.supplies = setNumVector(supplies);
   nodes.count = static_cast<std::int64_t>(supplies.size());
@@ -86,7 +86,8 @@ void MinCostFlowModel::readUsages() {
   const pyModra::ElementFamily* y = variable_("y");
   Json usages = Json::array();
   for (std::int64_t e = 0; e < nrOfEdges_; ++e)
-    usages.push_back(usageOf(flows_[e], isFixedCosts_, fixedCosts_[e], [&] { return activity_(y, edgeKey(edges_[e])); }));
+    usages.push_back(
+        usageOf(flows_[e], isFixedCosts_, fixedCosts_[e], [&] { return activity_(y, edgeKey(edges_[e])); }));
   usages_ = std::move(usages);
 }
 

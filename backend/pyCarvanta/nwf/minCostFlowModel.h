@@ -19,8 +19,7 @@ class MinCostFlowModel : public SingleFlow {
   MinCostFlowModel(const base::Json& edges, const base::Json& costs, const base::Json& supplies,
                    const base::Json& demands = nullptr, const base::Json& minCaps = nullptr,
                    const base::Json& maxCaps = nullptr, const base::Json& maxSolvingTime = 10,
-                   const base::Json& fixedCosts = nullptr, const base::Json& mipGap = 0.001,
-                   Logger* logger = nullptr);
+                   const base::Json& fixedCosts = nullptr, const base::Json& mipGap = 0.001, Logger* logger = nullptr);
 
   // Refuses a cycle of negative costs on unlimited edges (CarvException), then
   // runs the model and, with a solution, reads flows and usages.

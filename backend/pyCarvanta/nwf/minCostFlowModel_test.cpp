@@ -142,8 +142,8 @@ TEST_F(MinCostFlowModelTest, ANegativeCycleOfUnlimitedEdgesIsRefusedBeforeTheRun
   // A limit on one edge of the cycle bounds it: the flow goes round it 4
   // times, more than the total supply of 2 that bounds the unlimited edges
   // without negative costs.
-  MinCostFlowModel bounded(Json::parse("[[0, 1], [1, 2], [2, 1]]"), Json::parse("[1, -3, 1]"),
-                           Json::parse("[2, 0, 0]"), Json::parse("[0, 2, 0]"), nullptr, Json::parse(R"([null, "M", 4])"));
+  MinCostFlowModel bounded(Json::parse("[[0, 1], [1, 2], [2, 1]]"), Json::parse("[1, -3, 1]"), Json::parse("[2, 0, 0]"),
+                           Json::parse("[0, 2, 0]"), nullptr, Json::parse(R"([null, "M", 4])"));
   EXPECT_EQ(bounded.capacityBound(), 2 + 4);
   bounded.solve();
   ASSERT_TRUE(bounded.isSolution());

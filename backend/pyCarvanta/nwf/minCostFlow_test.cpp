@@ -65,7 +65,8 @@ TEST_F(MinCostFlowTest, NodeCapacityLimitsTheThroughput) {
 
 TEST_F(MinCostFlowTest, FixedCostsOfTheCallersEdges) {
   MinCostFlow flow(Json::parse("[[0, 1], [0, 2], [2, 1]]"), Json::parse("[1, 1, 1]"), Json::parse("[4, 0, 0]"),
-                   {.demands = Json::parse("[0, 6, 0]"), .fixedCosts = Json::parse("[10, 0, 0]"),
+                   {.demands = Json::parse("[0, 6, 0]"),
+                    .fixedCosts = Json::parse("[10, 0, 0]"),
                     .shortageCosts = Json::parse("[0, 50, 0]")});
   EXPECT_TRUE(flow.isFixedCosts());
   flow.solve();
@@ -79,7 +80,8 @@ TEST_F(MinCostFlowTest, FixedCostsOfTheCallersEdges) {
 TEST_F(MinCostFlowTest, ParallelEdgesStayDistinctByPosition) {
   // two edges 0 -> 1 with different costs and limits, and the reverse edge
   MinCostFlow flow(Json::parse("[[0, 1], [0, 1], [1, 0]]"), Json::parse("[1, 3, 1]"), Json::parse("[6, 0]"),
-                   {.demands = Json::parse("[0, 6]"), .maxCaps = Json::parse("[4, null, null]"),
+                   {.demands = Json::parse("[0, 6]"),
+                    .maxCaps = Json::parse("[4, null, null]"),
                     .fixedCosts = Json::parse("[0, 0, 0]")});
   flow.solve();
   ASSERT_TRUE(flow.isSolution()) << flow.getMessage();

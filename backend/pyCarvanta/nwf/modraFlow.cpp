@@ -80,7 +80,7 @@ void ModraFlow::info_(const std::string& message) const {
 }
 
 std::vector<pyModra::ModraSetPtr> ModraFlow::sets_(std::int64_t nrOfIndices,
-                                                    const std::optional<std::string>& name) const {
+                                                   const std::optional<std::string>& name) const {
   auto nodes = std::make_shared<pyModra::ModraSet>("N");
   nodes->setValues(0, nrOfNodes_ - 1);
   auto arcs = std::make_shared<pyModra::ModraSet>("A", 2);

@@ -85,8 +85,7 @@ TEST_F(ModraFlowTest, ChecksEdgesParallelEdgesGapAndTimeInThisOrder) {
       {"\"edges\"", 0.0, 10, "Carvanta error: Wrong edges. It is not an list or tuple."},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(refusal([&] { ProbeFlow(base::parseJson(c.edges), 5, "x.modra", c.gap, c.time); }), c.message)
-        << c.edges;
+    EXPECT_EQ(refusal([&] { ProbeFlow(base::parseJson(c.edges), 5, "x.modra", c.gap, c.time); }), c.message) << c.edges;
   // Without nodes an edge has no ends in range.
   EXPECT_EQ(refusal([] { ProbeFlow(Json::parse("[[0, 1]]"), 0, "x.modra"); }), "Carvanta error: Wrong edges [0, 1]");
 }

@@ -10,12 +10,12 @@
 namespace pyCarvanta::nwf {
 
 struct MultiCommodityFlowOptions {
-  base::Json demands = nullptr;              // [nodes x commodities]; null: 0
-  base::Json minCaps = nullptr;              // joint minimal capacity per edge
-  base::Json maxCaps = nullptr;              // joint maximal capacity per edge; null or "M": unlimited
-  base::Json capacityFactors = nullptr;      // [edges x commodities]; null: 1
+  base::Json demands = nullptr;          // [nodes x commodities]; null: 0
+  base::Json minCaps = nullptr;          // joint minimal capacity per edge
+  base::Json maxCaps = nullptr;          // joint maximal capacity per edge; null or "M": unlimited
+  base::Json capacityFactors = nullptr;  // [edges x commodities]; null: 1
   base::Json maxSolvingTime = 60;
-  base::Json nodeMinCaps = nullptr;          // joint capacities of the nodes
+  base::Json nodeMinCaps = nullptr;  // joint capacities of the nodes
   base::Json nodeMaxCaps = nullptr;
   base::Json balance = "auto";
   base::Json shortageCosts = nullptr;        // [nodes] or [nodes x commodities]

@@ -15,15 +15,15 @@ MultiCommodityModel::Shape MultiCommodityModel::checkShape(const Json& supplies)
 
 MultiCommodityModel::MultiCommodityModel(const Json& edges, const Json& costs, const Json& supplies,
                                          const Json& demands, const Json& minCaps, const Json& maxCaps,
-                                         const Json& capacityFactors, const Json& maxSolvingTime,
-                                         const Json& isInteger, const Json& mipGap, Logger* logger)
+                                         const Json& capacityFactors, const Json& maxSolvingTime, const Json& isInteger,
+                                         const Json& mipGap, Logger* logger)
     : MultiCommodityModel(checkShape(supplies), edges, costs, supplies, demands, minCaps, maxCaps, capacityFactors,
                           maxSolvingTime, isInteger, mipGap, logger) {}
 
 MultiCommodityModel::MultiCommodityModel(Shape shape, const Json& edges, const Json& costs, const Json& supplies,
                                          const Json& demands, const Json& minCaps, const Json& maxCaps,
-                                         const Json& capacityFactors, const Json& maxSolvingTime,
-                                         const Json& isInteger, const Json& mipGap, Logger* logger)
+                                         const Json& capacityFactors, const Json& maxSolvingTime, const Json& isInteger,
+                                         const Json& mipGap, Logger* logger)
     : ModraFlow(edges, shape.nodes, "multiCommodity.modra", truthy(isInteger) ? mipGap : Json(0.0), maxSolvingTime,
                 logger),
       nrOfCommodities_(shape.commodities),
@@ -67,7 +67,8 @@ MultiCommodityModel::MultiCommodityModel(Shape shape, const Json& edges, const J
     maxCaps_.push_back(unlimited_.back() ? bound_ : cap);
   }
   flows_ = Json::array();
-  for (std::int64_t e = 0; e < nrOfEdges_; ++e) flows_.push_back(Json(std::vector<int>(static_cast<std::size_t>(K), 0)));
+  for (std::int64_t e = 0; e < nrOfEdges_; ++e)
+    flows_.push_back(Json(std::vector<int>(static_cast<std::size_t>(K), 0)));
 }
 
 void MultiCommodityModel::solve() {
@@ -81,13 +82,11 @@ void MultiCommodityModel::solve() {
   }
   auto sets = sets_(nrOfCommodities_, "K");
   const auto &nodes = sets[0], &arcs = sets[1], &commodities = sets[2];
-  const std::vector<Definition> definitions{{"c", {arcs, commodities}, costs_},
-                                            {"cf", {arcs, commodities}, capacityFactors_},
-                                            {"a", {nodes, commodities}, supplies_},
-                                            {"b", {nodes, commodities}, demands_},
-                                            {"minKap", {arcs}, minCaps_},
-                                            {"maxKap", {arcs}, maxCaps_},
-                                            {"isInteger", {}, isInteger_ ? 1 : 0}};
+  const std::vector<Definition> definitions{
+      {"c", {arcs, commodities}, costs_},     {"cf", {arcs, commodities}, capacityFactors_},
+      {"a", {nodes, commodities}, supplies_}, {"b", {nodes, commodities}, demands_},
+      {"minKap", {arcs}, minCaps_},           {"maxKap", {arcs}, maxCaps_},
+      {"isInteger", {}, isInteger_ ? 1 : 0}};
   if (!run_(sets, parameters_(definitions))) return;
   const pyModra::ElementFamily* x = variable_("x");
   Json flows = Json::array();

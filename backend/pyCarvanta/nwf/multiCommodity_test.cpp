@@ -54,7 +54,8 @@ TEST_F(MultiCommodityTest, InputChecksInTheirOrder) {
       {Json::parse("[[1]]"), Json::parse("[[10], [0]]"), no, no, no, false, 0.001,
        "Carvanta error: Total supply 10 unequal to total demand 0 of commodity 0 - add a dummy node to balance the "
        "problem"},
-      {no, Json::parse("[[1], [0]]"), Json::parse("[[0], [1]]"), no, no, false, 0.001, "Carvanta error: Wrong cost <None>"},
+      {no, Json::parse("[[1], [0]]"), Json::parse("[[0], [1]]"), no, no, false, 0.001,
+       "Carvanta error: Wrong cost <None>"},
       {Json::parse("[[1]]"), Json::parse("[[1], [0]]"), Json::parse("[[0], [1]]"), Json::parse("[1, 2]"), no, false,
        0.001, "Carvanta error: Wrong maximal capacities - 1 values expected"},
       {Json::parse("[[1]]"), Json::parse("[[1], [0]]"), Json::parse("[[0], [1]]"), no, no, false, 0, ""},
@@ -95,8 +96,10 @@ TEST_F(MultiCommodityTest, NodeCapacityIsJointWithItsFactors) {
   // node 1 takes 10 units of capacity; commodity 1 needs 2 per unit: 4 + 2 x 3 = 10
   MultiCommodityFlow flow(Json::parse("[[0, 1], [1, 2], [0, 2]]"), Json::parse("[[1, 1], [1, 1], [9, 9]]"),
                           Json::parse("[[4, 4], [0, 0], [0, 0]]"),
-                          {.demands = Json::parse("[[0, 0], [0, 0], [4, 4]]"), .nodeMaxCaps = Json::parse("[null, 10, null]"),
-                           .balance = "exact", .nodeCapacityFactors = Json::parse("[[1, 1], [1, 2], [1, 1]]")});
+                          {.demands = Json::parse("[[0, 0], [0, 0], [4, 4]]"),
+                           .nodeMaxCaps = Json::parse("[null, 10, null]"),
+                           .balance = "exact",
+                           .nodeCapacityFactors = Json::parse("[[1, 1], [1, 2], [1, 1]]")});
   flow.solve();
   ASSERT_TRUE(flow.isSolution()) << flow.getMessage();
   const Json through = flow.getNodeFlows()[1];

@@ -44,8 +44,8 @@ MultiModalFlow::MultiModalFlow(const Json& edges, const Json& costs, const Json&
     maxCaps.push_back(modeRow(isNode ? x.nodeMax[added.node] : Json(nullptr), 0, m));
   }
   costs_ = allCosts;
-  auto model = std::make_unique<MultiModalModel>(x.edges, allCosts, firstColumn(x.S), firstColumn(x.D), fixed,
-                                                 minCaps, maxCaps, o.mipGap, o.maxSolvingTime, o.logger);
+  auto model = std::make_unique<MultiModalModel>(x.edges, allCosts, firstColumn(x.S), firstColumn(x.D), fixed, minCaps,
+                                                 maxCaps, o.mipGap, o.maxSolvingTime, o.logger);
   inner_ = model.get();
   model_ = std::move(model);
 }

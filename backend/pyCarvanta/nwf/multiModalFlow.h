@@ -13,9 +13,9 @@ namespace pyCarvanta::nwf {
 
 struct MultiModalFlowOptions {
   base::Json demands = nullptr;
-  base::Json fixedCosts = nullptr;   // [edges x modes]; null: 0
-  base::Json minCaps = nullptr;      // [edges x modes] minimal flow of a used mode; null: 0
-  base::Json maxCaps = nullptr;      // [edges x modes]; null: unlimited
+  base::Json fixedCosts = nullptr;  // [edges x modes]; null: 0
+  base::Json minCaps = nullptr;     // [edges x modes] minimal flow of a used mode; null: 0
+  base::Json maxCaps = nullptr;     // [edges x modes]; null: unlimited
   base::Json mipGap = 0.001;
   base::Json maxSolvingTime = 60;
   base::Json nodeMinCaps = nullptr;  // not supported: only absent, empty or zeros

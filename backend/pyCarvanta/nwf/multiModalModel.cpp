@@ -30,8 +30,8 @@ MultiModalModel::Nodes MultiModalModel::checkNodes(const Json& supplies, const J
 MultiModalModel::MultiModalModel(const Json& edges, const Json& costs, const Json& supplies, const Json& demands,
                                  const Json& fixedCosts, const Json& minCaps, const Json& maxCaps, const Json& mipGap,
                                  const Json& maxSolvingTime, Logger* logger)
-    : MultiModalModel(checkNodes(supplies, demands), edges, costs, fixedCosts, minCaps, maxCaps, mipGap,
-                      maxSolvingTime, logger) {}
+    : MultiModalModel(checkNodes(supplies, demands), edges, costs, fixedCosts, minCaps, maxCaps, mipGap, maxSolvingTime,
+                      logger) {}
 
 MultiModalModel::MultiModalModel(Nodes nodes, const Json& edges, const Json& costs, const Json& fixedCosts,
                                  const Json& minCaps, const Json& maxCaps, const Json& mipGap,
@@ -100,9 +100,12 @@ void MultiModalModel::solve() {
 
   auto sets = sets_(nrOfModes_, "V");
   const auto &nodes = sets[0], &edgeSet = sets[1], &modes = sets[2];
-  const std::vector<Definition> definitions{{"c", {edgeSet, modes}, costs_},       {"F", {edgeSet, modes}, fixedCosts_},
-                                            {"minKap", {edgeSet, modes}, minCaps_}, {"maxKap", {edgeSet, modes}, maxCaps_},
-                                            {"a", {nodes}, supplies_},              {"b", {nodes}, demands_}};
+  const std::vector<Definition> definitions{{"c", {edgeSet, modes}, costs_},
+                                            {"F", {edgeSet, modes}, fixedCosts_},
+                                            {"minKap", {edgeSet, modes}, minCaps_},
+                                            {"maxKap", {edgeSet, modes}, maxCaps_},
+                                            {"a", {nodes}, supplies_},
+                                            {"b", {nodes}, demands_}};
   if (!run_(sets, parameters_(definitions))) return;
   const pyModra::ElementFamily* x = variable_("x");
   const pyModra::ElementFamily* y = variable_("y");

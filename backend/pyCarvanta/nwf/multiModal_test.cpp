@@ -12,9 +12,9 @@ using base::Json;
 using MultiModalTest = FlowRunTest;
 
 TEST_F(MultiModalTest, UnavailableModesAndTheBound) {
-  MultiModalModel model(Json::parse("[[0, 1], [1, 2]]"), Json::parse("[[3, null], [null, 5]]"), Json::parse("[5, 0, 3]"),
-                        Json::parse("[0, 0, 8]"), Json::parse("[[1, 9], [9, 1]]"), Json::parse("[[0, 7], [7, 0]]"),
-                        Json::parse(R"([["m", 100], ["M", " M "]])"));
+  MultiModalModel model(Json::parse("[[0, 1], [1, 2]]"), Json::parse("[[3, null], [null, 5]]"),
+                        Json::parse("[5, 0, 3]"), Json::parse("[0, 0, 8]"), Json::parse("[[1, 9], [9, 1]]"),
+                        Json::parse("[[0, 7], [7, 0]]"), Json::parse(R"([["m", 100], ["M", " M "]])"));
   EXPECT_EQ(model.capacityBound(), 8);
   EXPECT_EQ(model.costs(), Json::parse("[[3, 0], [0, 5]]"));
   EXPECT_EQ(model.maxCaps(), Json::parse("[[8, 0], [0, 8]]"));
@@ -47,12 +47,14 @@ TEST_F(MultiModalTest, InputChecksInTheirOrder) {
       {Json::parse("[1, 2]"), nullptr, nullptr, "Carvanta error: Wrong costs - matrix [edges x modes] expected"},
       {Json::parse("[[1, 2], [3]]"), nullptr, nullptr, "Carvanta error: Wrong costs - matrix [1 x 2] expected"},
       {Json::parse("[[1, null]]"), Json::parse("[[0, null]]"), nullptr, "Carvanta error: Wrong fixed cost <None>"},
-      {Json::parse("[[1, null]]"), nullptr, Json::parse("[[0, null]]"), "Carvanta error: Wrong minimal capacity <None>"},
+      {Json::parse("[[1, null]]"), nullptr, Json::parse("[[0, null]]"),
+       "Carvanta error: Wrong minimal capacity <None>"},
       {Json::parse(R"([[1, "x"]])"), nullptr, nullptr, "Carvanta error: Wrong cost <x>"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(refusal([&] { MultiModalModel(e, c.costs, Json::parse("[1, 0]"), Json::parse("[0, 1]"), c.fixed, c.minCaps); }),
-              c.message)
+    EXPECT_EQ(
+        refusal([&] { MultiModalModel(e, c.costs, Json::parse("[1, 0]"), Json::parse("[0, 1]"), c.fixed, c.minCaps); }),
+        c.message)
         << c.costs;
   EXPECT_EQ(refusal([&] { MultiModalModel(e, Json::parse("[[1]]"), Json::parse("[4]"), nullptr); }),
             "Carvanta error: Total supply 4 unequal to total demand 0 - add a dummy node to balance the problem");
@@ -62,7 +64,8 @@ TEST_F(MultiModalTest, PublicClassMapsModesAndNodes) {
   // surplus of 4 stays at node 0; node 1 passes at most 10 over all modes
   MultiModalFlow flow(Json::parse("[[0, 1], [1, 2], [0, 2]]"), Json::parse("[[1, 2, null], [1, null, 1], [9, 9, 9]]"),
                       Json::parse("[16, 0, 0]"),
-                      {.demands = Json::parse("[0, 0, 12]"), .fixedCosts = Json::parse("[[0, 0, 0], [0, 0, 3], [0, 0, 0]]"),
+                      {.demands = Json::parse("[0, 0, 12]"),
+                       .fixedCosts = Json::parse("[[0, 0, 0], [0, 0, 3], [0, 0, 0]]"),
                        .nodeMaxCaps = Json::parse("[null, 10, null]")});
   EXPECT_EQ(flow.getFlows(), Json::array());
   EXPECT_EQ(flow.getUsages(), Json::parse("[[0, 0, 0], [0, 0, 0], [0, 0, 0]]"));

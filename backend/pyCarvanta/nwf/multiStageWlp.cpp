@@ -18,8 +18,8 @@ MultiStageWlp::MultiStageWlp(const Json& edges, const Json& costs, const Json& s
   std::set<std::int64_t> warehouses;
   for (std::int64_t v = 0; v < n; ++v)
     if (realValue(nodeFixedCosts_[v]) > 0) warehouses.insert(v);
-  x_ = std::make_unique<Extension>(edges, n, asRows(supplies), asRows(demands), o.nodeMinCaps, o.nodeMaxCaps,
-                                   o.balance, o.shortageCosts, warehouses);
+  x_ = std::make_unique<Extension>(edges, n, asRows(supplies), asRows(demands), o.nodeMinCaps, o.nodeMaxCaps, o.balance,
+                                   o.shortageCosts, warehouses);
   const Extension& x = *x_;
   Json allCosts = vector_(costs, x.E, "costs", nullptr);
   Json minCaps = vector_(o.minCaps, x.E, "minimal capacities", 0);
@@ -50,9 +50,9 @@ MultiStageWlp::MultiStageWlp(const Json& edges, const Json& costs, const Json& s
   }
   Json ssNodes(std::vector<std::int64_t>(heads.begin(), heads.end()));
   isSingleSource_ = truthy(o.isSingleSource);
-  auto model = std::make_unique<MultiStageModel>(x.edges, allCosts, firstColumn(x.S), firstColumn(x.D), minCaps,
-                                                 maxCaps, fixed, isSingleSource_, ssNodes, ssArcs, o.maxSolvingTime,
-                                                 o.mipGap, o.logger);
+  auto model =
+      std::make_unique<MultiStageModel>(x.edges, allCosts, firstColumn(x.S), firstColumn(x.D), minCaps, maxCaps, fixed,
+                                        isSingleSource_, ssNodes, ssArcs, o.maxSolvingTime, o.mipGap, o.logger);
   inner_ = model.get();
   model_ = std::move(model);
 }

@@ -22,8 +22,8 @@ struct MultiStageWlpOptions {
   base::Json nodeMinCaps = nullptr;     // minimal throughput of an open warehouse
   base::Json minCaps = nullptr;         // minimal flow of a used edge
   base::Json maxCaps = nullptr;
-  base::Json fixedCosts = nullptr;      // of an edge that carries flow
-  base::Json isSingleSource = false;    // a node supplied by warehouses gets its goods from one
+  base::Json fixedCosts = nullptr;    // of an edge that carries flow
+  base::Json isSingleSource = false;  // a node supplied by warehouses gets its goods from one
   base::Json maxSolvingTime = 60;
   base::Json mipGap = 0.001;
   base::Json balance = "auto";

@@ -22,8 +22,9 @@ TEST_F(MultiStageTest, InnerModelDefaultsAndLogLine) {
   EXPECT_EQ(model.capacityBound(), 7);
   model.solve();
   ASSERT_TRUE(model.isSolution()) << model.getMessage();
-  EXPECT_THAT(log.lines,
-              ElementsAre("info|pyCarvanta.nwf|    ... solving multi-stage warehouse location problem with single source"));
+  EXPECT_THAT(
+      log.lines,
+      ElementsAre("info|pyCarvanta.nwf|    ... solving multi-stage warehouse location problem with single source"));
   EXPECT_EQ(model.getUsages(), Json::parse("[1, 1]"));
 }
 
@@ -61,8 +62,10 @@ TEST_F(MultiStageTest, SingleSourceFromWarehouses) {
 TEST_F(MultiStageTest, ClosedWarehousesAndShortageCosts) {
   // the warehouse on node 1 costs more to open than shipping around it
   MultiStageWlp wlp(Json::parse("[[0, 1], [1, 2], [0, 2]]"), Json::parse("[1, 1, 3]"), Json::parse("[4, 0, 0]"),
-                    {.demands = Json::parse("[0, 0, 6]"), .nodeFixedCosts = Json::parse("[0, 100, 0]"),
-                     .fixedCosts = Json::parse("[0, 0, 1]"), .shortageCosts = Json::parse("[0, 0, 7]")});
+                    {.demands = Json::parse("[0, 0, 6]"),
+                     .nodeFixedCosts = Json::parse("[0, 100, 0]"),
+                     .fixedCosts = Json::parse("[0, 0, 1]"),
+                     .shortageCosts = Json::parse("[0, 0, 7]")});
   EXPECT_EQ(wlp.getOpenNodes(), Json::array());
   EXPECT_EQ(wlp.getOpeningCosts(), 0);
   wlp.solve();
@@ -79,8 +82,10 @@ TEST_F(MultiStageTest, ARepeatedPairFromAWarehouseIsSingleSourcedAtItsHead) {
   // two edges 1 -> 2 from warehouse 1: the second ends at the dummy node 4, and
   // the single-source arc is the added edge from there to customer 2
   MultiStageWlp wlp(Json::parse("[[0, 1], [1, 2], [1, 2]]"), Json::parse("[1, 1, 2]"), Json::parse("[3, 0, 0]"),
-                    {.demands = Json::parse("[0, 0, 3]"), .nodeFixedCosts = Json::parse("[0, 5, 0]"),
-                     .maxCaps = Json::parse("[null, 2, null]"), .isSingleSource = true});
+                    {.demands = Json::parse("[0, 0, 3]"),
+                     .nodeFixedCosts = Json::parse("[0, 5, 0]"),
+                     .maxCaps = Json::parse("[null, 2, null]"),
+                     .isSingleSource = true});
   EXPECT_EQ(wlp.extension().edges, Json::parse("[[0, 1], [3, 2], [3, 4], [1, 3], [4, 2]]"));
   EXPECT_EQ(wlp.inner().ssArcs(), Json::parse("[[3, 2], [4, 2]]"));
   EXPECT_EQ(wlp.inner().ssNodes(), Json::parse("[2]"));

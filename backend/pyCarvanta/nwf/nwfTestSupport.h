@@ -11,8 +11,8 @@
 
 #include "base/json.h"
 #include "base/paths.h"
-#include "pyCarvanta/exception.h"
 #include "base/recordingLogger_test.h"
+#include "pyCarvanta/exception.h"
 
 namespace pyCarvanta::nwf {
 

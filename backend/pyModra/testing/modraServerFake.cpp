@@ -41,9 +41,12 @@ const char* const ModraServerFake::kSolution =
     "\t\t<constraintsDisplayOptions>all</constraintsDisplayOptions>\n"
     "\t</general>\n"
     "\t<solution idx=\"0\" status=\"optimal\" value=\"42\">\n"
-    "\t\t<variable idx=\"0\" name=\"x[1]\" type=\"C\" activity=\"2\" lowerBound=\"0\" upperBound=\"inf\" marginal=\"0\"/>\n"
-    "\t\t<variable idx=\"1\" name=\"x[2]\" type=\"C\" activity=\"5\" lowerBound=\"0\" upperBound=\"inf\" marginal=\"0\"/>\n"
-    "\t\t<constraint idx=\"0\" name=\"total\" type=\"G\" activity=\"7\" lowerBound=\"7\" upperBound=\"inf\" marginal=\"6\"/>\n"
+    "\t\t<variable idx=\"0\" name=\"x[1]\" type=\"C\" activity=\"2\" lowerBound=\"0\" upperBound=\"inf\" "
+    "marginal=\"0\"/>\n"
+    "\t\t<variable idx=\"1\" name=\"x[2]\" type=\"C\" activity=\"5\" lowerBound=\"0\" upperBound=\"inf\" "
+    "marginal=\"0\"/>\n"
+    "\t\t<constraint idx=\"0\" name=\"total\" type=\"G\" activity=\"7\" lowerBound=\"7\" upperBound=\"inf\" "
+    "marginal=\"6\"/>\n"
     "\t</solution>\n"
     "</ModraSolutions>\n";
 
@@ -60,7 +63,8 @@ std::string firstText(const RecordedCall& call) {
 
 }  // namespace
 
-ModraServerFake::ModraServerFake() : server_(std::make_unique<httplib::Server>()), jobs_(base::makeTempDir("modra_jobs_")) {
+ModraServerFake::ModraServerFake()
+    : server_(std::make_unique<httplib::Server>()), jobs_(base::makeTempDir("modra_jobs_")) {
   server_->Post("/RPC2", [this](const httplib::Request& rq, httplib::Response& rs) {
     Fault fault = Fault::none;
     const std::string body = handle(rq.body, fault);
@@ -69,24 +73,17 @@ ModraServerFake::ModraServerFake() : server_(std::make_unique<httplib::Server>()
         rs.status = 500;
         rs.set_content("the server broke down", "text/plain");
         return;
-      case Fault::garbage:
-        rs.set_content("<html><body>not XML-RPC</body>", "text/xml");
-        return;
-      case Fault::fault:
-        rs.set_content(encodeFault(4, "fake fault"), "text/xml");
-        return;
+      case Fault::garbage: rs.set_content("<html><body>not XML-RPC</body>", "text/xml"); return;
+      case Fault::fault: rs.set_content(encodeFault(4, "fake fault"), "text/xml"); return;
       case Fault::drop:
         // Headers with a length, then the connection ends without the body.
-        rs.set_content_provider(
-            4096, "text/xml", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        rs.set_content_provider(4096, "text/xml", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
         return;
       case Fault::silence:
         waitForStop();
         rs.status = 503;
         return;
-      case Fault::none:
-        rs.set_content(body, "text/xml");
-        return;
+      case Fault::none: rs.set_content(body, "text/xml"); return;
     }
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
@@ -113,7 +110,9 @@ void ModraServerFake::script(const std::string& method, std::vector<Reply> repli
   scripts_[method] = std::deque<Reply>(replies.begin(), replies.end());
 }
 
-void ModraServerFake::answer(const std::string& method, XmlRpcArray value) { script(method, {Reply{std::move(value)}}); }
+void ModraServerFake::answer(const std::string& method, XmlRpcArray value) {
+  script(method, {Reply{std::move(value)}});
+}
 
 void ModraServerFake::fail(const std::string& method, Fault fault, int count) {
   std::lock_guard<std::mutex> lock(mutex_);

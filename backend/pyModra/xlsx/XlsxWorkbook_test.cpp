@@ -3,7 +3,6 @@
 #include "pyModra/xlsx/XlsxWorkbook.h"
 
 #include <gtest/gtest.h>
-
 #include <zip.h>
 
 #include <cmath>
@@ -76,8 +75,8 @@ TEST_F(XlsxFile, CellTypes) {
   auto book = XlsxWorkbook::open(path);
   EXPECT_EQ(book->sheetNames(), (std::vector<std::string>{"Zahlen", "Leer"}));
   const Json row = book->readRange("Zahlen", "A1:K1");
-  EXPECT_EQ(row, Json::array({"Köln", "München", "a\rb_x0041_", 2.5, -0.001, true, false, nullptr, "Köln x",
-                              "inline ", 2.0}));
+  EXPECT_EQ(row, Json::array(
+                     {"Köln", "München", "a\rb_x0041_", 2.5, -0.001, true, false, nullptr, "Köln x", "inline ", 2.0}));
   EXPECT_TRUE(row[3].is_number_float());
   EXPECT_EQ(book->readRange("Zahlen", "$A$2:$D$2"), Json::array({10.0, 11.0, nullptr, 13.0}));
   EXPECT_EQ(book->readRange("Zahlen", "A1:B2"),
@@ -144,7 +143,8 @@ TEST_F(XlsxFile, FilesThatAreNoWorkbook) {
   make(parts);
   EXPECT_EQ(openFailure(), refusalText("it has no workbook part"));
   parts = good;
-  parts["xl/workbook.xml"] = R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets/></workbook>)";
+  parts["xl/workbook.xml"] =
+      R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets/></workbook>)";
   make(parts);
   EXPECT_EQ(openFailure(), refusalText("it has no sheets"));
   parts = good;
@@ -186,11 +186,13 @@ class XlsxWrite : public XlsxFile {
     parts["xl/calcChain.xml"] =
         R"(<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><c r="B5" i="1"/></calcChain>)";
     auto& rels = parts["xl/_rels/workbook.xml.rels"];
-    rels.insert(rels.find("</Relationships>"),
-                R"(<Relationship Id="rIdC" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain" Target="calcChain.xml"/>)");
+    rels.insert(
+        rels.find("</Relationships>"),
+        R"(<Relationship Id="rIdC" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain" Target="calcChain.xml"/>)");
     auto& types = parts["[Content_Types].xml"];
-    types.insert(types.find("</Types>"),
-                 R"(<Override PartName="/xl/calcChain.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/>)");
+    types.insert(
+        types.find("</Types>"),
+        R"(<Override PartName="/xl/calcChain.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/>)");
     parts["docProps/app.xml"] = "<Properties>kept as it is</Properties>";
     auto& sheet = parts["xl/worksheets/sheet1.xml"];
     sheet.insert(sheet.find("<sheetData>"), R"(<dimension ref="A2:D6"/>)");
@@ -217,8 +219,8 @@ TEST_F(XlsxWrite, ValuesInPlaceWithStylesKept) {
     book->writeRange("Data", "A2:D2", Json::array({0.1, "  two ", 3, true}));
     book->writeRange("Data", "B3:C4", Json::array({Json::array({1e100, -0.0}), Json::array({nullptr, "a\rb_x0041_"})}));
     book->writeRange("Data", "A1", std::numeric_limits<double>::quiet_NaN());
-    book->writeRange("Data", "E1:E2", Json::array({std::numeric_limits<double>::infinity(),
-                                                   -std::numeric_limits<double>::infinity()}));
+    book->writeRange("Data", "E1:E2",
+                     Json::array({std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}));
     // Nothing reaches the file before the save.
     EXPECT_EQ(XlsxWorkbook::open(path)->readRange("Data", "A2"), 1.0);
     book->save();
@@ -227,17 +229,22 @@ TEST_F(XlsxWrite, ValuesInPlaceWithStylesKept) {
   const Parts parts = testing::readZip(path);
   const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find(R"(<dimension ref="A1:E6"/>)"), std::string::npos) << sheet;
-  EXPECT_NE(sheet.find(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>NaN</t></is></c><c r="E1" t="inlineStr"><is><t>inf</t></is></c></row>)"),
-            std::string::npos)
+  EXPECT_NE(
+      sheet.find(
+          R"(<row r="1"><c r="A1" t="inlineStr"><is><t>NaN</t></is></c><c r="E1" t="inlineStr"><is><t>inf</t></is></c></row>)"),
+      std::string::npos)
       << sheet;
-  EXPECT_NE(sheet.find(R"(<row r="2"><c r="A2" s="5"><v>0.1</v></c><c r="B2" t="inlineStr"><is><t xml:space="preserve">  two </t></is></c>)"
-                       R"(<c r="C2" s="6"><v>3</v></c><c r="D2" t="b"><v>1</v></c><c r="E2" t="inlineStr"><is><t>-inf</t></is></c></row>)"),
-            std::string::npos)
+  EXPECT_NE(
+      sheet.find(
+          R"(<row r="2"><c r="A2" s="5"><v>0.1</v></c><c r="B2" t="inlineStr"><is><t xml:space="preserve">  two </t></is></c>)"
+          R"(<c r="C2" s="6"><v>3</v></c><c r="D2" t="b"><v>1</v></c><c r="E2" t="inlineStr"><is><t>-inf</t></is></c></row>)"),
+      std::string::npos)
       << sheet;
-  EXPECT_NE(sheet.find(R"(<row r="3"><c r="B3"><v>1e+100</v></c><c r="C3"><v>-0</v></c></row>)"
-                       R"(<row r="4"><c r="B4"/><c r="C4" t="inlineStr"><is><t>a_x000D_b_x005F_x0041_</t></is></c></row>)"
-                       R"(<row r="5">)"),
-            std::string::npos)
+  EXPECT_NE(
+      sheet.find(R"(<row r="3"><c r="B3"><v>1e+100</v></c><c r="C3"><v>-0</v></c></row>)"
+                 R"(<row r="4"><c r="B4"/><c r="C4" t="inlineStr"><is><t>a_x000D_b_x005F_x0041_</t></is></c></row>)"
+                 R"(<row r="5">)"),
+      std::string::npos)
       << sheet;
   // No formula was overwritten: the calculation chain stays; a full calculation is asked for.
   EXPECT_EQ(parts.count("xl/calcChain.xml"), 1u);
@@ -279,23 +286,26 @@ TEST_F(XlsxWrite, AddedSheets) {
     EXPECT_EQ(book->sheetNames(), (std::vector<std::string>{"Data", "Other", "Übersicht"}));
     EXPECT_EQ(book->readRange("Übersicht", "A1:A2"), Json::array({nullptr, nullptr}));
     book->writeRange("Übersicht", "B2:C2", Json::array({"x", 2}));
-    for (const char* bad : {"", "a[1]", "a:b", "a*", "a?", "a/b", "a\\b", "'quoted'", "DATA",
-                            "abcdefghijklmnopqrstuvwxyz012345"}) {
+    for (const char* bad :
+         {"", "a[1]", "a:b", "a*", "a?", "a/b", "a\\b", "'quoted'", "DATA", "abcdefghijklmnopqrstuvwxyz012345"}) {
       EXPECT_THROW(book->addSheet(bad), XlsxError) << bad;
     }
     EXPECT_NO_THROW(book->addSheet("abcdefghijklmnopqrstuvwxyzäöü12"));  // 31 characters
     book->save();
   }
   const Parts parts = testing::readZip(path);
-  EXPECT_NE(parts.at("xl/workbook.xml").find(R"(<sheet name="Übersicht" sheetId="3" r:id="rId3"/>)"),
-            std::string::npos)
+  EXPECT_NE(parts.at("xl/workbook.xml").find(R"(<sheet name="Übersicht" sheetId="3" r:id="rId3"/>)"), std::string::npos)
       << parts.at("xl/workbook.xml");
-  EXPECT_NE(parts.at("xl/_rels/workbook.xml.rels")
-                .find(R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet3.xml"/>)"),
-            std::string::npos);
-  EXPECT_NE(parts.at("[Content_Types].xml")
-                .find(R"(<Override PartName="/xl/worksheets/sheet3.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"),
-            std::string::npos);
+  EXPECT_NE(
+      parts.at("xl/_rels/workbook.xml.rels")
+          .find(
+              R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet3.xml"/>)"),
+      std::string::npos);
+  EXPECT_NE(
+      parts.at("[Content_Types].xml")
+          .find(
+              R"(<Override PartName="/xl/worksheets/sheet3.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"),
+      std::string::npos);
   EXPECT_EQ(parts.count("xl/worksheets/sheet4.xml"), 1u);
   auto again = XlsxWorkbook::open(path);
   EXPECT_EQ(again->sheetNames().size(), 4u);
@@ -320,13 +330,21 @@ TEST_F(XlsxWrite, TheSaveKeepsEditsMadeMeanwhile) {
 
 TEST_F(XlsxWrite, ValuesThatDoNotFit) {
   auto book = XlsxWorkbook::open(path);
-  EXPECT_EQ(failure([&] { book->writeRange("Data", "A1:B2", Json::array({1, 2, 3})); }),
+  EXPECT_EQ(failure([&] {
+              book->writeRange("Data", "A1:B2", Json::array({1, 2, 3}));
+            }),
             "3 rows of values do not fit the range of 2 x 2 cells");
-  EXPECT_EQ(failure([&] { book->writeRange("Data", "A1:C1", Json::array({1, 2})); }),
+  EXPECT_EQ(failure([&] {
+              book->writeRange("Data", "A1:C1", Json::array({1, 2}));
+            }),
             "a list of 2 values does not fit the range of 1 x 3 cells");
-  EXPECT_EQ(failure([&] { book->writeRange("Data", "A1:B2", Json::array({Json::array({1}), Json::array({2})})); }),
+  EXPECT_EQ(failure([&] {
+              book->writeRange("Data", "A1:B2", Json::array({Json::array({1}), Json::array({2})}));
+            }),
             "a row [1] does not fit the range of 2 x 2 cells");
-  EXPECT_EQ(failure([&] { book->writeRange("Data", "A1", Json::object({{"k", 1}})); }),
+  EXPECT_EQ(failure([&] {
+              book->writeRange("Data", "A1", Json::object({{"k", 1}}));
+            }),
             "a cell cannot take the value {'k': 1}");
   EXPECT_EQ(failure([&] { book->writeRange("Nope", "A1", 1); }), "the workbook has no sheet <Nope>");
   // One value goes into every cell of the range.

@@ -65,10 +65,9 @@ bool parseCellRef(std::string_view ref, int* row, int* col) {
 CellRange parseRange(std::string_view address) {
   const std::size_t colon = address.find(':');
   int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-  const bool ok = colon == std::string_view::npos
-                      ? parseCorner(address, &r1, &c1) && (r2 = r1, c2 = c1, true)
-                      : parseCorner(address.substr(0, colon), &r1, &c1) &&
-                            parseCorner(address.substr(colon + 1), &r2, &c2);
+  const bool ok = colon == std::string_view::npos ? parseCorner(address, &r1, &c1) && (r2 = r1, c2 = c1, true)
+                                                  : parseCorner(address.substr(0, colon), &r1, &c1) &&
+                                                        parseCorner(address.substr(colon + 1), &r2, &c2);
   if (!ok) throw XlsxError("<" + std::string(address) + "> is no cell or cell range such as B1 or A2:C9");
   if (r2 < r1) std::swap(r1, r2);
   if (c2 < c1) std::swap(c1, c2);

@@ -32,8 +32,8 @@ TEST(CellRange, AddressesAndTheirRanges) {
 }
 
 TEST(CellRange, RefusedAddresses) {
-  for (const char* address : {"", "A", "1", "A0", "A01", "XFE1", "A1048577", "A:A", "1:1", "A1:", "A1:B2:C3",
-                              "Data!A1", "A 1", "$$A1", "A1$", "name"}) {
+  for (const char* address : {"", "A", "1", "A0", "A01", "XFE1", "A1048577", "A:A", "1:1", "A1:", "A1:B2:C3", "Data!A1",
+                              "A 1", "$$A1", "A1$", "name"}) {
     EXPECT_THROW(parseRange(address), XlsxError) << address;
   }
   try {

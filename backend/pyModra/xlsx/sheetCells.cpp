@@ -83,7 +83,8 @@ SheetCells::SheetCells(std::string sheetName, std::unique_ptr<pugi::xml_document
   index();
 }
 
-SheetCells::SheetCells(std::string sheetName) : sheetName_(std::move(sheetName)), doc_(std::make_unique<pugi::xml_document>()) {
+SheetCells::SheetCells(std::string sheetName)
+    : sheetName_(std::move(sheetName)), doc_(std::make_unique<pugi::xml_document>()) {
   pugi::xml_node decl = doc_->append_child(pugi::node_declaration);
   decl.append_attribute("version") = "1.0";
   decl.append_attribute("encoding") = "UTF-8";
@@ -256,7 +257,8 @@ void SheetCells::setCell(pugi::xml_node cell, const base::Json& value) {
     cell.append_attribute("t") = "inlineStr";
     pugi::xml_node t = add("is").append_child((prefix_ + "t").c_str());
     const std::string stored = encodeXstring(s);
-    if (!stored.empty() && (std::strchr(" \t\n", stored.front()) != nullptr || std::strchr(" \t\n", stored.back()) != nullptr)) {
+    if (!stored.empty() &&
+        (std::strchr(" \t\n", stored.front()) != nullptr || std::strchr(" \t\n", stored.back()) != nullptr)) {
       t.append_attribute("xml:space") = "preserve";
     }
     t.text().set(stored.c_str());

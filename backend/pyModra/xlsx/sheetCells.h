@@ -6,11 +6,10 @@
 // rows and cells out of order are put in ascending order, so that written rows
 // and cells can be placed by their numbers.
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "base/json.h"
 #include "pyModra/xlsx/cellRange.h"

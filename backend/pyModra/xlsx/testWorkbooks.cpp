@@ -33,12 +33,14 @@ const char* const kHead = R"(<?xml version="1.0" encoding="UTF-8" standalone="ye
 
 Parts workbookParts(const std::vector<SheetSpec>& sheets, const std::vector<std::string>& sharedStrings) {
   Parts parts;
-  std::string types = std::string(kHead) +
-                      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-                      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-                      R"(<Default Extension="xml" ContentType="application/xml"/>)"
-                      R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
-  std::string rels = std::string(kHead) + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+  std::string types =
+      std::string(kHead) +
+      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
+  std::string rels =
+      std::string(kHead) + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
   std::string book = std::string(kHead) +
                      R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
                      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
@@ -47,17 +49,20 @@ Parts workbookParts(const std::vector<SheetSpec>& sheets, const std::vector<std:
     const std::string part = "xl/worksheets/sheet" + n + ".xml";
     types += R"(<Override PartName="/)" + part +
              R"(" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)";
-    rels += R"(<Relationship Id="rId)" + n +
-            R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet)" +
-            n + R"(.xml"/>)";
+    rels +=
+        R"(<Relationship Id="rId)" + n +
+        R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet)" +
+        n + R"(.xml"/>)";
     book += R"(<sheet name=")" + escaped(sheets[i].name) + R"(" sheetId=")" + n + R"(" r:id="rId)" + n + R"("/>)";
     parts[part] = std::string(kHead) +
                   R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
                   sheets[i].rows + "</sheetData></worksheet>";
   }
   if (!sharedStrings.empty()) {
-    types += R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)";
-    rels += R"(<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)";
+    types +=
+        R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)";
+    rels +=
+        R"(<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)";
     std::string sst = std::string(kHead) + R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
     for (const auto& s : sharedStrings) sst += "<si><t xml:space=\"preserve\">" + escaped(s) + "</t></si>";
     parts["xl/sharedStrings.xml"] = sst + "</sst>";
@@ -65,10 +70,11 @@ Parts workbookParts(const std::vector<SheetSpec>& sheets, const std::vector<std:
   parts["[Content_Types].xml"] = types + "</Types>";
   parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
   parts["xl/workbook.xml"] = book + "</sheets></workbook>";
-  parts["_rels/.rels"] = std::string(kHead) +
-                         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
-                         "</Relationships>";
+  parts["_rels/.rels"] =
+      std::string(kHead) +
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+      "</Relationships>";
   return parts;
 }
 

@@ -12,7 +12,8 @@ namespace pyModra::xlsx {
 namespace {
 
 constexpr const char* kWorksheetType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
-constexpr const char* kWorksheetContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+constexpr const char* kWorksheetContentType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 
 bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -153,8 +154,8 @@ const SheetEntry& WorkbookParts::addSheet(const std::string& name) {
   for (int n = 1;; ++n) {
     target = "worksheets/sheet" + std::to_string(n) + ".xml";
     const std::string part = resolvePart(workbookPart_, target);
-    const bool taken = zip_.has(part) || std::any_of(sheets_.begin(), sheets_.end(),
-                                                     [&](const SheetEntry& s) { return s.part == part; });
+    const bool taken = zip_.has(part) ||
+                       std::any_of(sheets_.begin(), sheets_.end(), [&](const SheetEntry& s) { return s.part == part; });
     if (!taken) break;
   }
   pugi::xml_node relsRoot = rels_.document_element();
@@ -162,7 +163,8 @@ const SheetEntry& WorkbookParts::addSheet(const std::string& name) {
   for (int n = 1;; ++n) {
     id = "rId" + std::to_string(n);
     bool taken = false;
-    for (pugi::xml_node r = relsRoot.first_child(); r; r = r.next_sibling()) taken = taken || id == r.attribute("Id").value();
+    for (pugi::xml_node r = relsRoot.first_child(); r; r = r.next_sibling())
+      taken = taken || id == r.attribute("Id").value();
     if (!taken) break;
   }
   pugi::xml_node relationship = relsRoot.append_child((prefixOf(relsRoot) + "Relationship").c_str());
@@ -198,9 +200,9 @@ void WorkbookParts::setFullCalcOnLoad() {
   pugi::xml_node calcPr = childNamed(root, "calcPr");
   if (!calcPr) {
     // calcPr comes after the sheets and defined names, before these.
-    static const char* const kLater[] = {"oleSize",      "customWorkbookViews", "pivotCaches",
-                                         "smartTagPr",   "smartTagTypes",       "webPublishing",
-                                         "fileRecoveryPr", "webPublishObjects", "extLst"};
+    static const char* const kLater[] = {"oleSize",        "customWorkbookViews", "pivotCaches",
+                                         "smartTagPr",     "smartTagTypes",       "webPublishing",
+                                         "fileRecoveryPr", "webPublishObjects",   "extLst"};
     pugi::xml_node before;
     for (pugi::xml_node n = root.first_child(); n && !before; n = n.next_sibling()) {
       for (const char* later : kLater) {

@@ -5,10 +5,9 @@
 // the calculation chain dropped, full calculation on load).
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 namespace pyModra::xlsx {
 

@@ -44,15 +44,16 @@ void appendEscape(std::string& out, unsigned value) {
 }  // namespace
 
 void parsePart(pugi::xml_document& doc, const std::string& partName, const std::string& text) {
-  const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |
-                           pugi::parse_ws_pcdata_single;
+  const unsigned options =
+      pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
   const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), options, pugi::encoding_auto);
   if (!result) {
     throw XlsxError("the part <" + partName + "> is no well-formed XML (" + result.description() + " at byte " +
                     std::to_string(result.offset) + ")");
   }
   for (const pugi::xml_node& node : doc.children()) {
-    if (node.type() == pugi::node_doctype) throw XlsxError("the part <" + partName + "> has a DOCTYPE, which is refused");
+    if (node.type() == pugi::node_doctype)
+      throw XlsxError("the part <" + partName + "> has a DOCTYPE, which is refused");
   }
   if (!doc.document_element()) throw XlsxError("the part <" + partName + "> has no root element");
 }

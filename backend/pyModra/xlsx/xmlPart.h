@@ -2,10 +2,9 @@
 // Parts of an xlsx package as XML trees (pugixml), with the small helpers that
 // find elements and attributes by their local names whatever prefix a
 // producer chose for its namespaces.
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 namespace pyModra::xlsx {
 
