@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "app/app_log_io.h"
+#include "app/ui/file_ops.h"
 #include "app/ui/home_stand_in.h"
 #include "app/ui/theme.h"
 
@@ -53,7 +54,7 @@ AppScreens AppScreens::standIns() {
   return {
       .home = [](AppState& state, QWidget* parent) -> QWidget* { return new HomeStandIn(state, parent); },
       .openPath = [](QWidget* context, AppState& state,
-                     std::string path) { return openPathStandIn(context, state, std::move(path)); },
+                     std::string path) { return FileOps(context, state).openPath(std::move(path)); },
       .theme = [](QWidget& root) { applyTheme(root); },
       .showAbout = nullptr,
       .showHelp = nullptr,

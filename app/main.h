@@ -32,8 +32,8 @@ struct AppScreens {
                      std::optional<std::string> query)>
       showHelp;
 
-  // The stand-ins: a home that shows the document and its failures, opening by
-  // reading, parsing and opening the file, and the plain palette.
+  // The stand-ins: a home that shows the document, opening through the file
+  // operations, and the app's theme.
   static AppScreens standIns();
 };
 

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLocale>
 #include <fstream>
 #include <sstream>
@@ -14,7 +15,6 @@
 #include "app/app_state_testing.h"
 #include "app/secret_store.h"
 #include "app/testing/tools.h"
-#include "app/ui/home_stand_in.h"
 #include "base/paths.h"
 
 namespace app {
@@ -210,7 +210,7 @@ TEST_F(Root, BeforeTheWindowFilesAreLoggedButNotOpened) {
   EXPECT_FALSE(app->state().fileName);
 }
 
-TEST_F(Root, FailuresOfOpeningAreShownOnTheHome) {
+TEST_F(Root, FailuresOfOpeningTheFirstFileAreShownInTheErrorDialog) {
   const std::string missing = (files.path() / "gone.crva").string();
   const std::string broken = files.write("broken.crva", "{\"format\": 1,").string();
   struct Case {
@@ -222,10 +222,9 @@ TEST_F(Root, FailuresOfOpeningAreShownOnTheHome) {
   for (const Case& c : cases) {
     auto app = root({c.path});
     showWindow(*app);
-    auto* home = qobject_cast<HomeStandIn*>(app->home());
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return home->lines().back().toStdString().starts_with(c.shown); }))
-        << home->lines().back().toStdString();
+    QLabel* text = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (text = app->findChild<QLabel*>(QStringLiteral("errorText"))) != nullptr; }));
+    EXPECT_TRUE(text->text().toStdString().starts_with(c.shown)) << text->text().toStdString();
     EXPECT_FALSE(app->state().fileName);
   }
 }

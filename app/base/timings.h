@@ -20,6 +20,8 @@ struct Timings {
   ms route{60'000};          // one road geometry
   std::array<ms, 3> routeRetry{ms{2'000}, ms{10'000}, ms{30'000}};  // pauses after 1, 2, 3 failures
   ms lookUp{15'000};                                                // place and postcode look-ups
+  ms note{4'000};                                                   // a note's time on screen
+  ms busyMinimum{600};                                              // the busy dialog's least time on screen
 };
 
 }  // namespace app

@@ -41,7 +41,8 @@ struct FakeDialogs : FileDialogs {
     suggestions.push_back(suggested);
     return ready(choice);
   }
-  Task<bool> confirmReplace(QWidget*, std::string) override {
+  Task<std::optional<std::string>> openFile(QWidget*, std::vector<FileGroup>) override { return ready(choice); }
+  Task<bool> confirmReplace(QWidget*, const Strings&, std::string) override {
     ++replaceQuestions;
     return ready(replace);
   }
@@ -60,10 +61,11 @@ struct FileFixture {
     window.show();
   }
   FileOps ops() {
-    return FileOps(&window, state, dialogs, [this](const std::string& path, const QByteArray& bytes) {
-      if (failWrites) throw std::runtime_error("disk full");
-      writeFileSafely(path, bytes);
-    });
+    return FileOps(&window, state,
+                   {.dialogs = dialogs, .writer = [this](const std::string& path, const QByteArray& bytes) {
+                      if (failWrites) throw std::runtime_error("disk full");
+                      writeFileSafely(path, bytes);
+                    }});
   }
   std::string path(const char* name) { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
   void openExample() {
@@ -101,7 +103,7 @@ TEST(FileOps, ExampleSavedAsThenSavedAgainGivesIdenticalBytes) {
   FileFixture f;
   f.openExample();
   f.dialogs->choice = f.path("mine");
-  Task<void> saved = FileOps::save(f.ops(), true);
+  Task<void> saved = f.ops().save(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isDone(); }, 2000));
   EXPECT_EQ(f.dialogs->suggestions, std::vector<std::string>{"brandenburg.crva"});
   const std::string written = f.path("mine.crva");
@@ -114,7 +116,7 @@ TEST(FileOps, ExampleSavedAsThenSavedAgainGivesIdenticalBytes) {
   EXPECT_EQ(first, QByteArray::fromStdString(*resourceAssets()("assets/examples/brandenburg.crva")));
 
   f.state.openScenario(Scenario::parse(first.toStdString()), "mine.crva", written);
-  Task<void> again = FileOps::save(f.ops());
+  Task<void> again = f.ops().save();
   ASSERT_TRUE(QTest::qWaitFor([&] { return again.isDone(); }, 2000));
   EXPECT_EQ(f.dialogs->suggestions.size(), 1u);  // a known path is written without a dialog
   EXPECT_EQ(FileFixture::read(written), first);
@@ -133,7 +135,7 @@ TEST(FileOps, AFailedWriteShowsTheErrorAndKeepsTheOldFileAndTheState) {
   f.state.filePath = old;
   f.state.unsaved = true;
   f.failWrites = true;
-  Task<void> saved = FileOps::save(f.ops());
+  Task<void> saved = f.ops().save();
   QTest::qWait(50);
   DialogHost* host = DialogHost::of(&f.window);
   ASSERT_EQ(host->depth(), 1);
@@ -155,13 +157,13 @@ TEST(FileOps, AsksBeforeTheExtensionTurnsTheChosenNameIntoAnotherExistingFile) {
     file.write("keep");
   }
   f.dialogs->choice = f.path("plan");
-  Task<void> refused = FileOps::save(f.ops(), true);
+  Task<void> refused = f.ops().save(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return refused.isDone(); }, 2000));
   EXPECT_EQ(f.dialogs->replaceQuestions, 1);
   EXPECT_EQ(FileFixture::read(other), QByteArray("keep"));
   EXPECT_FALSE(f.state.filePath);
   f.dialogs->replace = true;
-  Task<void> replaced = FileOps::save(f.ops(), true);
+  Task<void> replaced = f.ops().save(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return replaced.isDone(); }, 2000));
   EXPECT_EQ(f.state.filePath, other);
   EXPECT_NE(FileFixture::read(other), QByteArray("keep"));

@@ -1,8 +1,6 @@
 #include "app/ui/home_stand_in.h"
 
-#include <QFile>
 #include <QPainter>
-#include <QPointer>
 
 #include "app/main.h"
 
@@ -20,11 +18,6 @@ HomeStandIn::HomeStandIn(AppState& state, QWidget* parent) : QWidget(parent), st
   connect(&state_, &AppState::changed, this, qOverload<>(&QWidget::update));
 }
 
-void HomeStandIn::showFailure(std::string text) {
-  failure_ = std::move(text);
-  update();
-}
-
 QStringList HomeStandIn::lines() const {
   QStringList out;
   Scenario& scenario = state_.scenario();
@@ -35,7 +28,6 @@ QStringList HomeStandIn::lines() const {
     out << line;
   }
   if (state_.solveStatus) out << q(*state_.solveStatus + (state_.statusMessage ? ": " + *state_.statusMessage : ""));
-  if (failure_) out << q(*failure_);
   return out;
 }
 
@@ -54,38 +46,10 @@ void HomeStandIn::paintEvent(QPaintEvent*) {
   int y = kHeaderHeight + 24;
   const QStringList shown = lines();
   for (int i = 0; i < shown.size(); ++i) {
-    painter.setPen(failure_ && i == shown.size() - 1 ? QColor(0xb0, 0x1c, 0x1c) : QColor(0x22, 0x22, 0x22));
+    painter.setPen(QColor(0x22, 0x22, 0x22));
     painter.drawText(16, y, shown[i]);
     y += 22;
   }
-}
-
-Task<void> openPathStandIn(QWidget* context, AppState& state, std::string path) {
-  QPointer<QWidget> screen(context);
-  auto show = [&](std::string text) {
-    if (auto* home = qobject_cast<HomeStandIn*>(screen.data())) home->showFailure(std::move(text));
-  };
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    state.removeRecent(path);
-    show(state.strings().call("ui.recent.missing", [&] {
-      JsonObject args;
-      args.set("file", path);
-      return args;
-    }()));
-    return app::ready();
-  }
-  const QByteArray bytes = file.readAll();
-  try {
-    Scenario scenario = Scenario::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    const auto slash = path.find_last_of("/\\");
-    state.openScenario(std::move(scenario), slash == std::string::npos ? path : path.substr(slash + 1), path);
-  } catch (const std::exception& e) {
-    JsonObject args;
-    args.set("msg", std::string(e.what()));
-    show(state.strings().call("ui.error.open", args));
-  }
-  return app::ready();
 }
 
 }  // namespace app

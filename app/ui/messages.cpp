@@ -240,6 +240,48 @@ Task<void> showError(QPointer<QWidget> context, const Strings& strings, std::str
   return done.task();
 }
 
+Task<bool> askConfirmation(QPointer<QWidget> context, const Strings& strings, std::string text,
+                           std::string confirmKey) {
+  Completer<bool> answer;
+  if (!onScreen(context)) {
+    answer.complete(false);
+    return answer.task();
+  }
+  DialogHost* host = DialogHost::of(context);
+  QWidget* card = makeCard(host);
+  card->setObjectName(QStringLiteral("confirmDialog"));
+  card->setMaximumWidth(560);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(24, 24, 24, 16);
+  column->setSpacing(20);
+  auto* label = new QLabel(card);
+  label->setObjectName(QStringLiteral("confirmText"));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setText(q(text));
+  column->addWidget(label);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(q(strings.call("ui.cancel")), card);
+  cancel->setObjectName(QStringLiteral("confirmCancel"));
+  cancel->setProperty("flat", true);
+  auto* yes = new QPushButton(q(strings.call(confirmKey)), card);
+  yes->setObjectName(QStringLiteral("confirmYes"));
+  yes->setDefault(true);
+  buttons->addWidget(cancel);
+  buttons->addWidget(yes);
+  column->addLayout(buttons);
+  auto answerWith = [host, card, answer](bool value) mutable {
+    host->close(card);
+    answer.complete(value);
+  };
+  QObject::connect(cancel, &QPushButton::clicked, card, [answerWith]() mutable { answerWith(false); });
+  QObject::connect(yes, &QPushButton::clicked, card, [answerWith]() mutable { answerWith(true); });
+  QObject::connect(card, &QObject::destroyed, host, [answer]() mutable { answer.complete(false); });
+  host->push(card, true, [answer]() mutable { answer.complete(false); });
+  return answer.task();
+}
+
 namespace detail {
 
 QWidget* openBusyCard(QWidget* context, const std::string& text, const std::string& cancelLabel,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/base/async.h"
+#include "app/base/timings.h"
 #include "app/i18n/strings.h"
 
 class QLabel;
@@ -57,8 +58,8 @@ class DialogHost : public QWidget {
 };
 
 struct MessageTimings {
-  std::chrono::milliseconds note{4'000};       // a note's time on screen
-  std::chrono::milliseconds busyMinimum{600};  // the busy dialog's least time on screen
+  std::chrono::milliseconds note = Timings{}.note;
+  std::chrono::milliseconds busyMinimum = Timings{}.busyMinimum;
   // The busy dialog's stopwatch (tests inject their own).
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
@@ -72,6 +73,11 @@ QLabel* currentNote(QWidget* context);
 // A modal error with the message as selectable, scrolling plain text; done when
 // closed (at once when the context is gone or hidden).
 Task<void> showError(QPointer<QWidget> context, const Strings& strings, std::string message);
+
+// A modal question with the text button "ui.cancel" first and the filled
+// button `confirmKey` second: true for the confirm button only (Escape, a tap
+// outside and a context that is gone or hidden count as no).
+Task<bool> askConfirmation(QPointer<QWidget> context, const Strings& strings, std::string text, std::string confirmKey);
 
 namespace detail {
 // The shared part of busy: shows the card and calls `start` once it is on
