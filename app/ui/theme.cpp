@@ -18,6 +18,8 @@ QString styleSheetText() {
              " background: #ffffff; border: 1px solid %1; border-radius: 6px; padding: 9px 10px; }"
              "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {"
              " border: 1.5px solid %2; }"
+             "QLineEdit:read-only { background: %8; }"
+             "QLineEdit[error=\"true\"] { border-color: %9; }"
              "QPushButton { min-height: 44px; border-radius: 6px; padding: 0 16px;"
              " background: %2; color: #ffffff; border: none; }"
              "QPushButton:disabled { background: %5; color: #ffffff; }"
@@ -33,7 +35,7 @@ QString styleSheetText() {
              "QMenu { background: #ffffff; border: 1px solid %7; }"
              "QFrame[divider=\"true\"] { background: %7; }")
       .arg(css(colors::outline), css(colors::accent), css(colors::text), css(colors::secondary), css(colors::inactive),
-           css(colors::chipSelected), css(colors::divider));
+           css(colors::chipSelected), css(colors::divider), css(colors::readOnlyFill), css(colors::error));
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ inline constexpr QRgb variant = 0xFF174BA6;  // a value overridden in the active
 inline constexpr QRgb network = 0xFF2F6F73;  // network lines and nodes without a role
 inline constexpr QRgb networkBorder = 0xFF1B4547;
 inline constexpr QRgb surface = 0xFFFFFFFF;
+inline constexpr QRgb error = 0xFFBA1A1A;         // messages under inputs and their border
+inline constexpr QRgb readOnlyFill = 0xFFF7F8FA;  // inputs that cannot be edited
 }  // namespace colors
 
 struct RoleColors {

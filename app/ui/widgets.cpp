@@ -207,30 +207,44 @@ FieldLabel::FieldLabel(const QString& label, std::optional<QString> help, std::o
   row->setSpacing(4);
   text_ = new QLabel(this);
   text_->setTextFormat(Qt::PlainText);
-  text_->setText(label);
-  text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   text_->setMinimumWidth(0);
-  QString style = QStringLiteral("font-size: 12px; color: %1;").arg(QColor::fromRgba(colors::secondary).name());
-  if (reset)
-    style =
-        QStringLiteral("font-size: 12px; font-weight: bold; color: %1;").arg(QColor::fromRgba(colors::variant).name());
-  text_->setStyleSheet(style);
   row->addWidget(text_, 1);
-  if (help) {
-    auto* icon = new FieldIcon(FieldIcon::Kind::info, QColor::fromRgba(colors::muted), this);
-    icon->setToolTip(help->toHtmlEscaped());
-    helpIcon_ = icon;
-    row->addWidget(icon);
+  setValues(label, std::move(help), std::move(reset));
+}
+
+void FieldLabel::setValues(const QString& label, std::optional<QString> help, std::optional<ValueReset> reset) {
+  auto* row = static_cast<QHBoxLayout*>(layout());
+  if (text_->text() != label) text_->setText(label);
+  const QString style =
+      reset ? QStringLiteral("font-size: 12px; font-weight: bold; color: %1;")
+                  .arg(QColor::fromRgba(colors::variant).name())
+            : QStringLiteral("font-size: 12px; color: %1;").arg(QColor::fromRgba(colors::secondary).name());
+  if (text_->styleSheet() != style) text_->setStyleSheet(style);
+  if (help && !helpIcon_) {
+    helpIcon_ = new FieldIcon(FieldIcon::Kind::info, QColor::fromRgba(colors::muted), this);
+    row->insertWidget(1, helpIcon_);
+  } else if (!help && helpIcon_) {
+    delete helpIcon_;
+    helpIcon_ = nullptr;
   }
-  if (reset) {
+  if (helpIcon_) helpIcon_->setToolTip(help->toHtmlEscaped());
+  if (reset && !resetIcon_) {
     auto* icon = new FieldIcon(FieldIcon::Kind::undo, QColor::fromRgba(colors::variant), this);
-    icon->setToolTip(reset->tooltip.toHtmlEscaped());
     icon->setCursor(Qt::PointingHandCursor);
-    icon->onTap = reset->onReset;
+    icon->onTap = [this] {
+      if (onReset_) onReset_();
+    };
     resetIcon_ = icon;
     row->addWidget(icon);
+  } else if (!reset && resetIcon_) {
+    delete resetIcon_;
+    resetIcon_ = nullptr;
   }
-  if (!help && !reset) text_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  if (resetIcon_) resetIcon_->setToolTip(reset->tooltip.toHtmlEscaped());
+  onReset_ = reset ? reset->onReset : std::function<void()>();
+  // The bare label takes its natural width; in a row it shrinks when space is short.
+  const bool bare = !helpIcon_ && !resetIcon_;
+  text_->setSizePolicy(bare ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 FieldGridLayout::FieldGridLayout(int columns, QWidget* parent) : QLayout(parent), columns_(std::max(1, columns)) {

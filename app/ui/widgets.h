@@ -92,6 +92,8 @@ class FieldLabel : public QWidget {
  public:
   FieldLabel(const QString& label, std::optional<QString> help = std::nullopt,
              std::optional<ValueReset> reset = std::nullopt, QWidget* parent = nullptr);
+  // Takes the values of a refresh in place, so that an input keeps its label row.
+  void setValues(const QString& label, std::optional<QString> help, std::optional<ValueReset> reset);
   QLabel* text() const { return text_; }
   QWidget* helpIcon() const { return helpIcon_; }
   QWidget* resetIcon() const { return resetIcon_; }
@@ -100,6 +102,7 @@ class FieldLabel : public QWidget {
   QLabel* text_;
   QWidget* helpIcon_ = nullptr;
   QWidget* resetIcon_ = nullptr;
+  std::function<void()> onReset_;
 };
 
 // Lays out children in rows: equal columns on a wide enough area (at least
