@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/ui/theme.h"
+#include "app/ui/tooltip.h"
 
 namespace app {
 
@@ -227,7 +228,7 @@ void FieldLabel::setValues(const QString& label, std::optional<QString> help, st
     delete helpIcon_;
     helpIcon_ = nullptr;
   }
-  if (helpIcon_) helpIcon_->setToolTip(help->toHtmlEscaped());
+  if (helpIcon_) setTooltip(helpIcon_, *help);
   if (reset && !resetIcon_) {
     auto* icon = new FieldIcon(FieldIcon::Kind::undo, QColor::fromRgba(colors::variant), this);
     icon->setCursor(Qt::PointingHandCursor);
@@ -240,7 +241,7 @@ void FieldLabel::setValues(const QString& label, std::optional<QString> help, st
     delete resetIcon_;
     resetIcon_ = nullptr;
   }
-  if (resetIcon_) resetIcon_->setToolTip(reset->tooltip.toHtmlEscaped());
+  if (resetIcon_) setTooltip(resetIcon_, reset->tooltip);
   onReset_ = reset ? reset->onReset : std::function<void()>();
   // The bare label takes its natural width; in a row it shrinks when space is short.
   const bool bare = !helpIcon_ && !resetIcon_;

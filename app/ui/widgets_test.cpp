@@ -6,6 +6,8 @@
 #include <QTest>
 #include <vector>
 
+#include "app/ui/tooltip.h"
+
 namespace app {
 namespace {
 
@@ -110,7 +112,8 @@ TEST(FieldLabel, IsTheBareTextWithoutHelpOrResetAndShowsNamesAsPlainText) {
                   ValueReset{QStringLiteral("Reset"), [&resets] { ++resets; }});
   ASSERT_NE(full.helpIcon(), nullptr);
   ASSERT_NE(full.resetIcon(), nullptr);
-  EXPECT_EQ(full.helpIcon()->toolTip(), QStringLiteral("Help &lt;i&gt;x&lt;/i&gt;"));
+  ASSERT_NE(TooltipArea::of(full.helpIcon()), nullptr);  // our own tooltip, plain text
+  EXPECT_EQ(full.helpIcon()->accessibleDescription(), QStringLiteral("Help <i>x</i>"));
   full.resize(200, 30);
   full.layout()->activate();
   QTest::mouseClick(full.resetIcon(), Qt::LeftButton);

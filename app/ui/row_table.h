@@ -1,0 +1,121 @@
+#pragma once
+// The tables of the data tabs and the solution views: rows of text cells under
+// a header, supplied by the owner's view model one row at a time, so that only
+// the rows on screen (and those measured for content widths) are computed. The
+// selection lives in the state: the owner marks selected rows and is told of
+// taps; the table itself selects nothing and takes no keyboard focus.
+#include <QColor>
+#include <QString>
+#include <QTableView>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace app {
+
+class RowTableModel;
+
+class RowTable : public QTableView {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRowHeight = 40;       // a row of one line
+  static constexpr int kTwoLineHeight = 56;   // rows of a table with second lines
+  static constexpr int kGap = 8;              // after each cell
+  static constexpr int kPadding = 10;         // at both ends of a row
+  static constexpr int kBar = 3;              // the selection bar on the left edge
+  static constexpr int kMeasuredRows = 1000;  // rows measured for content widths
+
+  struct Column {
+    QString heading;
+    int flex = 0;  // a share of the width left by the content columns; 0 for the content's width
+    bool right = false;
+  };
+  struct Cell {
+    QString text = {};
+    QString second = {};                       // a second, smaller grey line; empty for none
+    std::optional<double> bar = std::nullopt;  // a share 0..1 drawn as a bar before the text
+    QColor barColor = {};
+    QColor color = {};  // the text's colour; invalid for the main text colour
+    bool bold = false;
+    QString tooltip = {};  // plain text
+  };
+  struct Row {
+    std::vector<Cell> cells = {};
+    bool selected = false;
+    bool header = false;  // drawn like the header (a total row); never selected
+    std::optional<QColor> background = std::nullopt;
+  };
+  // How selected rows look: a bar on the left edge, a background and, when
+  // given, a colour for all their texts, then semi-bold.
+  struct Look {
+    QColor selectedBar;
+    QColor selectedBackground;
+    std::optional<QColor> selectedText = std::nullopt;
+    static Look blue();    // the node lists
+    static Look orange();  // the edge table and the solution tables
+  };
+  struct Rows {
+    std::vector<Column> columns = {};
+    int count = 0;
+    std::function<Row(int)> row = {};        // asked for row i when it is needed
+    std::function<void(int)> onTap = {};     // a tap on row i
+    std::function<void()> onHeaderTap = {};  // a tap on the header
+    QString empty = {};                      // shown under the header when there are no rows
+  };
+  // fill: the table fills its area and scrolls up and down itself; rows: the
+  // table is as tall as its rows, for a stack of tables in one scrolling column.
+  enum class Height { fill, rows };
+
+  explicit RowTable(Rows rows, Look look = Look::blue(), Height height = Height::fill, QWidget* parent = nullptr);
+  ~RowTable() override;
+
+  // The rows of a refresh; rows are asked again when shown, and the scroll
+  // position stays.
+  void setRows(Rows rows);
+  // Scrolls so that row i stands at `alignment` of the visible height from the
+  // top, over `animated` ms (0: at once).
+  void scrollToRow(int row, double alignment = 0.3, int animatedMs = 200);
+
+  const Rows& rows() const { return rows_; }
+  const Row& rowAt(int i) const;
+  int rowHeight() const { return rowHeight_; }
+  // How many rows the view model was asked for since the last refresh.
+  int computedRows() const;
+  // The cell under a point of the viewport, if any.
+  std::optional<std::pair<int, int>> cellAt(QPoint viewportPos) const;
+
+ protected:
+  // wide: every column takes its content's width, extra width is shared equally.
+  RowTable(Rows rows, Look look, Height height, bool wide, QWidget* parent);
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ private:
+  std::vector<int> columnWidths_(int width) const;
+  void layoutColumns_();
+  void measure_();
+  int naturalHeight_() const;
+
+  Rows rows_;
+  Look look_;
+  Height height_;
+  bool wide_;
+  RowTableModel* model_;
+  std::vector<int> content_;  // measured width of each column
+  int rowHeight_ = kRowHeight;
+};
+
+// A table whose columns take the width of their widest cell and share any
+// extra width equally; a wider table scrolls sideways, and its sideways scroll
+// position survives refreshes. As tall as its rows.
+class WideTable : public RowTable {
+  Q_OBJECT
+
+ public:
+  explicit WideTable(Rows rows, Look look = Look::orange(), QWidget* parent = nullptr);
+};
+
+}  // namespace app
