@@ -7,6 +7,8 @@
 #include <QWindow>
 
 #include "app/app_log_io.h"
+#include "app/ui/dialogs/about_dialog.h"
+#include "app/ui/dialogs/help_dialog.h"
 #include "app/ui/file_ops.h"
 #include "app/ui/home_stand_in.h"
 #include "app/ui/theme.h"
@@ -56,8 +58,11 @@ AppScreens AppScreens::standIns() {
       .openPath = [](QWidget* context, AppState& state,
                      std::string path) { return FileOps(context, state).openPath(std::move(path)); },
       .theme = [](QWidget& root) { applyTheme(root); },
-      .showAbout = nullptr,
-      .showHelp = nullptr,
+      .showAbout = [](QWidget* context, AppState& state) { (void)app::showAbout(context, state); },
+      .showHelp =
+          [](QWidget* context, AppState& state, std::optional<std::string> topic, std::optional<std::string> query) {
+            (void)app::showHelp(context, state, std::move(topic), std::move(query));
+          },
   };
 }
 

@@ -17,19 +17,17 @@ namespace app {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-bool onScreen(const QWidget* context) { return context && context->isVisible(); }
-
 // A white card with rounded corners and a thin border.
 QWidget* makeCard(QWidget* parent) {
   auto* card = new QFrame(parent);
   card->setObjectName(QStringLiteral("dialogCard"));
-  card->setStyleSheet(
-      QStringLiteral("QFrame#dialogCard { background: #ffffff; border: 1px solid %1; border-radius: 12px; }")
-          .arg(QColor::fromRgba(colors::divider).name()));
+  styleAsCard(*card);
   return card;
 }
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+bool onScreen(const QWidget* context) { return context && context->isVisible(); }
 
 // The spinning progress indicator of the busy dialog (24 x 24).
 class Spinner : public QWidget {
@@ -57,6 +55,13 @@ class Spinner : public QWidget {
 };
 
 }  // namespace
+
+void styleAsCard(QFrame& card) {
+  card.setProperty("dialogCard", true);
+  card.setStyleSheet(
+      QStringLiteral("QFrame[dialogCard=\"true\"] { background: #ffffff; border: 1px solid %1; border-radius: 12px; }")
+          .arg(QColor::fromRgba(colors::divider).name()));
+}
 
 DialogHost* DialogHost::of(QWidget* context) {
   QWidget* window = context->window();
@@ -158,6 +163,10 @@ void DialogHost::paintEvent(QPaintEvent*) {
 
 void DialogHost::mousePressEvent(QMouseEvent* event) {
   event->accept();
+  // A press on a card that its children left unhandled reaches the host too:
+  // only a press beside the top card dismisses it.
+  QWidget* card = top();
+  if (card && card->geometry().contains(event->position().toPoint())) return;
   dismissTop_();
 }
 

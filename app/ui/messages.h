@@ -17,6 +17,7 @@
 #include "app/base/timings.h"
 #include "app/i18n/strings.h"
 
+class QFrame;
 class QLabel;
 
 namespace app {
@@ -37,6 +38,8 @@ class DialogHost : public QWidget {
   void close(QWidget* card);
   int depth() const { return static_cast<int>(cards_.size()); }
   QWidget* top() const;
+  // Places the cards again, after one of them changed its size hint.
+  void relayout() { place_(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +59,9 @@ class DialogHost : public QWidget {
   };
   std::vector<Card> cards_;
 };
+
+// The look of every dialog's card: white, rounded corners and a thin border.
+void styleAsCard(QFrame& card);
 
 struct MessageTimings {
   std::chrono::milliseconds note = Timings{}.note;
