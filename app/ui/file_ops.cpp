@@ -233,7 +233,8 @@ struct FileSteps {
   }
 
   static Task<void> open(FileOps self) {
-    if (!co_await discardChanges(self)) co_return;
+    const bool discard = co_await discardChanges(self);
+    if (!discard) co_return;
     std::vector<FileGroup> groups = {fileGroups::scenario(), fileGroups::legacy()};
     const std::optional<std::string> chosen = co_await chooseFile(self, std::move(groups));
     if (!chosen) co_return;
@@ -250,7 +251,8 @@ struct FileSteps {
   }
 
   static Task<void> openPath(FileOps self, std::string path) {
-    if (!co_await discardChanges(self)) co_return;
+    const bool discard = co_await discardChanges(self);
+    if (!discard) co_return;
     if (AppState::isOldFile(path)) co_return co_await import(self, path);
     QByteArray bytes;
     bool unreadable = false;
@@ -299,14 +301,19 @@ struct FileSteps {
       co_return co_await error(
           self, strings(self).call("ui.error.legacy", arguments("file", name, "ext", upperExtension(name))));
     if (!onScreen(self.context_)) co_return;
+    // Everything the busy dialog takes is made before the wait: GCC 12 loses
+    // lambdas that are temporaries of an awaited expression.
     AppState* state = self.state_;
-    std::optional<std::pair<JsonObject, std::string>> converted;
+    using Converted = std::pair<JsonObject, std::string>;
+    std::function<Task<Converted>()> work = [self, path, name] { return convert(self, path, name); };
+    std::function<void()> cancel = [state] { state->resetBackend(false); };
+    Task<std::optional<Converted>> running =
+        busy<Converted>(self.context_, strings(self).call("ui.importing", arguments("file", name)), std::move(work),
+                        strings(self).call("ui.cancel"), std::move(cancel), timings(self));
+    std::optional<Converted> converted;
     std::exception_ptr failure;
     try {
-      converted = co_await busy<std::pair<JsonObject, std::string>>(
-          self.context_, strings(self).call("ui.importing", arguments("file", name)),
-          [self, path, name] { return convert(self, path, name); }, strings(self).call("ui.cancel"),
-          [state] { state->resetBackend(false); }, timings(self));
+      converted = co_await running;
     } catch (...) {
       failure = std::current_exception();
     }
@@ -396,26 +403,30 @@ struct FileSteps {
   }
 
   static Task<void> openExample(FileOps self) {
-    if (!co_await discardChanges(self)) co_return;
+    const bool discard = co_await discardChanges(self);
+    if (!discard) co_return;
     const std::optional<std::string> text = self.services_->assets(kExample);
     if (!text) co_return co_await error(self, strings(self).call("ui.error.open", arguments("msg", kExample)));
     co_await openText(self, bytesOf(*text), std::string(kExampleName), std::nullopt);
   }
 
   static Task<void> importOld(FileOps self) {
-    if (!co_await discardChanges(self)) co_return;
+    const bool discard = co_await discardChanges(self);
+    if (!discard) co_return;
     std::vector<FileGroup> groups = {fileGroups::legacy()};
     const std::optional<std::string> chosen = co_await chooseFile(self, std::move(groups));
     if (chosen) co_await import(self, *chosen);
   }
 
   static Task<void> newScenario(FileOps self) {
-    if (!co_await discardChanges(self)) co_return;
+    const bool discard = co_await discardChanges(self);
+    if (!discard) co_return;
     self.state_->openScenario(Scenario::empty());
   }
 
   static Task<void> generateProblem(FileOps self) {
-    if (!co_await discardChanges(self)) co_return;
+    const bool discard = co_await discardChanges(self);
+    if (!discard) co_return;
     if (!onScreen(self.context_) || !self.services_->generator) co_return;
     std::optional<Scenario> generated;
     std::optional<std::string> failure;
