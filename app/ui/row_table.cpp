@@ -315,10 +315,13 @@ void RowTable::scrollToRow(int row, double alignment, int animatedMs) {
       std::clamp(rowViewportPosition(row) + bar->value() - static_cast<int>(viewport()->height() * alignment),
                  bar->minimum(), bar->maximum());
   if (animatedMs <= 0) {
+    if (scrolling_) scrolling_->stop();
     bar->setValue(target);
     return;
   }
+  if (scrolling_) scrolling_->stop();  // a newer request wins
   auto* animation = new QPropertyAnimation(bar, "value", this);
+  scrolling_ = animation;
   animation->setDuration(animatedMs);
   animation->setEndValue(target);
   animation->setEasingCurve(QEasingCurve::OutCubic);

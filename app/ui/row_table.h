@@ -5,11 +5,14 @@
 // selection lives in the state: the owner marks selected rows and is told of
 // taps; the table itself selects nothing and takes no keyboard focus.
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QTableView>
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QPropertyAnimation;
 
 namespace app {
 
@@ -106,6 +109,7 @@ class RowTable : public QTableView {
   RowTableModel* model_;
   std::vector<int> content_;  // measured width of each column
   int rowHeight_ = kRowHeight;
+  QPointer<QPropertyAnimation> scrolling_;
 };
 
 // A table whose columns take the width of their widest cell and share any

@@ -4,10 +4,18 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "app/app_state.h"
+#include "app/ui/row_table.h"
 #include "app/ui/theme.h"
 #include "app/ui/tooltip.h"
 
@@ -382,6 +390,153 @@ int FlowLayout::place_(const QRect& rect, bool apply) const {
     lineHeight = std::max(lineHeight, hint.height());
   }
   return y + lineHeight - rect.y();
+}
+
+namespace {
+
+QScrollArea* verticalArea(QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  area->viewport()->setAutoFillBackground(false);
+  return area;
+}
+
+QPropertyAnimation* animateTo(QScrollBar* bar, int value, int ms, QObject* owner) {
+  value = std::clamp(value, bar->minimum(), bar->maximum());
+  auto* animation = new QPropertyAnimation(bar, "value", owner);
+  animation->setDuration(ms);
+  animation->setEndValue(value);
+  animation->setEasingCurve(QEasingCurve::OutCubic);
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+  return animation;
+}
+
+}  // namespace
+
+ListAndMask::ListAndMask(Values values, QWidget* parent) : QWidget(parent), values_(std::move(values)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  listArea_ = verticalArea(nullptr);
+  maskArea_ = verticalArea(nullptr);
+  split_ = new SplitView(SplitView::Axis::vertical, values_.ratio,
+                         SplitView::Callbacks{
+                             .onChanged =
+                                 [this](double r) {
+                                   if (values_.onRatioChanged) values_.onRatioChanged(r);
+                                 },
+                             .onChangeEnd =
+                                 [this](double r) {
+                                   if (values_.onRatioChangeEnd) values_.onRatioChangeEnd(r);
+                                 },
+                             .onReset =
+                                 [this] {
+                                   if (values_.onRatioReset) values_.onRatioReset();
+                                 },
+                         },
+                         values_.splitLabel, listArea_, maskArea_, this);
+  if (values_.header) column->addWidget(values_.header);
+  column->addWidget(split_, 1);
+  place_(listArea_, values_.list);
+  place_(maskArea_, values_.mask);
+  if (values_.selection.isValid()) QTimer::singleShot(0, this, &ListAndMask::scrollToSelected_);
+}
+
+void ListAndMask::setValues(Values values) {
+  const bool moved = values.selection != values_.selection;
+  if (values.header != values_.header) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    if (values_.header) {
+      values_.header->hide();
+      values_.header->deleteLater();
+    }
+    if (values.header) column->insertWidget(0, values.header);
+  }
+  if (values.list != values_.list) place_(listArea_, values.list);
+  if (values.mask != values_.mask) place_(maskArea_, values.mask);
+  values_ = std::move(values);
+  split_->setRatio(values_.ratio);
+  if (moved && values_.selection.isValid()) QTimer::singleShot(0, this, &ListAndMask::scrollToSelected_);
+}
+
+void ListAndMask::place_(QScrollArea* area, QWidget* widget) {
+  if (QWidget* old = area->takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
+  if (widget) area->setWidget(widget);
+}
+
+void ListAndMask::scrollToSelected_() {
+  if (!values_.selectedRow || !values_.list) return;
+  auto* table = qobject_cast<RowTable*>(values_.list);
+  if (!table) table = values_.list->findChild<RowTable*>();
+  if (!table || *values_.selectedRow < 0 || *values_.selectedRow >= table->rows().count) return;
+  const int row = *values_.selectedRow;
+  if (table->verticalScrollBar()->maximum() > 0) {
+    table->scrollToRow(row, kSelectedAt, kScrollMs);
+    return;
+  }
+  // A table as tall as its rows: the list pane scrolls.
+  QWidget* content = listArea_->widget();
+  if (!content) return;
+  const int y = table->viewport()->mapTo(content, QPoint(0, table->rowViewportPosition(row))).y();
+  if (scrolling_) scrolling_->stop();
+  scrolling_ = animateTo(listArea_->verticalScrollBar(),
+                         y - static_cast<int>(listArea_->viewport()->height() * kSelectedAt), kScrollMs, this);
+}
+
+PartChooser::PartChooser(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+  flow_ = new FlowLayout(this, 8);
+  caption_ = new QLabel(this);
+  caption_->setTextFormat(Qt::PlainText);
+  caption_->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(QColor::fromRgba(colors::muted).name()));
+  flow_->addWidget(caption_);
+  setStyleSheet(
+      QStringLiteral("QPushButton[chip=\"true\"][selected=\"true\"] { font-weight: bold; border: 1px solid %1;"
+                     " background: %2; }")
+          .arg(QColor::fromRgba(colors::accent).name(), QColor::fromRgba(colors::chipSelected).name()));
+  refresh();
+}
+
+void PartChooser::refresh() {
+  const Strings& strings = state_.strings();
+  const ModuleSpec* spec = state_.spec();
+  const bool perMode = spec && !spec->usesCommodities && spec->usesModes;
+  caption_->setText(QString::fromStdString(strings.call(perMode ? "ui.sol.perMode" : "ui.sol.perCommodity")));
+  std::vector<std::pair<std::optional<std::string>, QString>> parts{
+      {std::nullopt, QString::fromStdString(strings.call("ui.filter.all"))}};
+  for (const JsonObject& record : state_.solutionParts()) {
+    const Json id = record.get("id");
+    const Json name = record.get("name");
+    const std::string idText = id.isString() ? id.asString() : std::string();
+    const std::string label = name.isString() && !name.asString().empty() ? name.asString() : idText;
+    parts.emplace_back(idText, QString::fromStdString(label));
+  }
+  if (parts != shown_) {
+    for (QPushButton* chip : chips_) delete chip;
+    chips_.clear();
+    for (const auto& [id, label] : parts) {
+      auto* chip = new QPushButton(this);
+      chip->setProperty("chip", true);
+      chip->setText(QString(label).replace(u'&', QStringLiteral("&&")));  // no mnemonics in names
+      chip->setCursor(Qt::PointingHandCursor);
+      connect(chip, &QPushButton::clicked, this, [this, id = id] { state_.setSolutionPart(id); });
+      flow_->addWidget(chip);
+      chips_.push_back(chip);
+    }
+    shown_ = std::move(parts);
+  }
+  for (size_t i = 0; i < chips_.size(); ++i) {
+    const bool selected = state_.solutionPart == shown_[i].first;
+    if (chips_[i]->property("selected").toBool() == selected && chips_[i]->property("selected").isValid()) continue;
+    chips_[i]->setProperty("selected", selected);
+    chips_[i]->style()->unpolish(chips_[i]);
+    chips_[i]->style()->polish(chips_[i]);
+  }
 }
 
 }  // namespace app

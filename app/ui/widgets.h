@@ -5,12 +5,21 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+class QPropertyAnimation;
+class QPushButton;
+class QScrollArea;
+
 namespace app {
+
+class AppState;
 
 // Two panes with a draggable divider band of 12 px between them. The first pane
 // gets floor((length - 12) x ratio) px; the owner stores the ratio it is told
@@ -170,6 +179,70 @@ class FlowLayout : public QLayout {
 
   int gap_;
   std::vector<QLayoutItem*> items_;
+};
+
+// A header above a vertical split of a list and the form of its selected row,
+// both panes scrolling up and down. When the selection changes (and when first
+// shown) the selected row is scrolled to 30 % of the list pane's height.
+class ListAndMask : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Values {
+    QWidget* header = nullptr;
+    QWidget* list = nullptr;                        // the list, in a Section; its table holds the rows
+    QWidget* mask = nullptr;                        // the form of the selected row, or a placeholder
+    QVariant selection = {};                        // identifies the selected row; null for none
+    std::optional<int> selectedRow = std::nullopt;  // the selected row's index in the list's table
+    double ratio = 0.5;                             // the list pane's share
+    std::function<void(double)> onRatioChanged = {};
+    std::function<void(double)> onRatioChangeEnd = {};
+    std::function<void()> onRatioReset = {};
+    QString splitLabel = {};
+  };
+  static constexpr double kSelectedAt = 0.3;
+  static constexpr int kScrollMs = 200;
+
+  explicit ListAndMask(Values values, QWidget* parent = nullptr);
+  // The values of a refresh. A header, list or mask other than the one shown
+  // replaces it (the old one is deleted later); the same widget stays, with
+  // its scroll position.
+  void setValues(Values values);
+
+  SplitView* split() const { return split_; }
+  QScrollArea* listArea() const { return listArea_; }
+  QScrollArea* maskArea() const { return maskArea_; }
+
+ private:
+  void place_(QScrollArea* area, QWidget* widget);
+  void scrollToSelected_();
+
+  Values values_;
+  SplitView* split_;
+  QScrollArea* listArea_;
+  QScrollArea* maskArea_;
+  QPointer<QPropertyAnimation> scrolling_;
+};
+
+// Chips that choose which commodity or mode of a solution is shown: a caption,
+// a chip for all parts and one per record; the state's part is selected.
+class PartChooser : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PartChooser(AppState& state, QWidget* parent = nullptr);
+  // Takes the records, the captions and the chosen part from the state again.
+  void refresh();
+
+  QLabel* caption() const { return caption_; }
+  const std::vector<QPushButton*>& chips() const { return chips_; }
+
+ private:
+  AppState& state_;
+  QLabel* caption_;
+  FlowLayout* flow_;
+  std::vector<QPushButton*> chips_;
+  std::vector<std::pair<std::optional<std::string>, QString>> shown_;  // (id, label) of each chip
 };
 
 }  // namespace app

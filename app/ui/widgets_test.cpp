@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <vector>
 
+#include "app/app_state_logic_testing.h"
+#include "app/ui/row_table.h"
 #include "app/ui/tooltip.h"
 
 namespace app {
@@ -135,6 +141,116 @@ TEST(FlowLayout, WrapsItemsIntoRowsThatFitTheWidth) {
   flow->activate();
   EXPECT_EQ(chips[1]->geometry(), QRect(108, 0, 100, 30));
   EXPECT_EQ(chips[2]->geometry(), QRect(0, 38, 100, 30));
+}
+
+// A node list with its form, owned like the nodes tab owns it: the selection is
+// the owner's, and every refresh hands the same list and a form for it.
+struct NodesPane {
+  explicit NodesPane(std::optional<int> first = std::nullopt, RowTable::Height height = RowTable::Height::fill)
+      : selected(first), height(height) {}
+  std::optional<int> selected;
+  RowTable::Height height;
+  std::vector<double> ends;
+  int resets = 0;
+  RowTable* table = new RowTable(rows(), RowTable::Look::blue(), height);
+  Section* list = new Section(table);
+  QLabel* form = new QLabel(QStringLiteral("form"));
+  ListAndMask pane{values()};
+  RowTable::Rows rows() {
+    return {.columns = {{QStringLiteral("Name"), 1}}, .count = 400, .row = [this](int i) {
+              return RowTable::Row{.cells = {{.text = QString::number(i)}}, .selected = selected == i};
+            }};
+  }
+  ListAndMask::Values values() {
+    return {.header = nullptr,
+            .list = list,
+            .mask = form,
+            .selection = selected ? QVariant(*selected) : QVariant(),
+            .selectedRow = selected,
+            .ratio = 0.5,
+            .onRatioChangeEnd = [this](double r) { ends.push_back(r); },
+            .onRatioReset = [this] { ++resets; },
+            .splitLabel = QStringLiteral("List")};
+  }
+  void select(std::optional<int> row) {
+    selected = row;
+    table->setRows(rows());
+    pane.setValues(values());
+  }
+  int rowTop(int row) { return table->rowViewportPosition(row); }
+};
+
+TEST(ListAndMask, ScrollsANewSelectionToThirtyPercentAndLeavesARefreshAlone) {
+  NodesPane p;
+  p.pane.resize(500, 1012);
+  p.pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.pane));
+  EXPECT_EQ(p.pane.split()->axis(), SplitView::Axis::vertical);
+  EXPECT_EQ(p.pane.split()->first()->height(), 500);
+  const int viewHeight = p.table->viewport()->height();
+  p.select(300);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(p.rowTop(300) - viewHeight * 0.3) <= 1; }, 2000));
+  // The user scrolls away; a refresh with the same selection does not scroll back.
+  QTest::qWait(ListAndMask::kScrollMs + 50);
+  p.table->verticalScrollBar()->setValue(0);
+  p.select(300);
+  QTest::qWait(ListAndMask::kScrollMs + 100);
+  EXPECT_EQ(p.table->verticalScrollBar()->value(), 0);
+  // The same form stays; a new one replaces it and the old one goes.
+  EXPECT_EQ(p.pane.maskArea()->widget(), p.form);
+  QPointer<QLabel> old = p.form;
+  p.form = new QLabel(QStringLiteral("other"));
+  p.pane.setValues(p.values());
+  EXPECT_EQ(p.pane.maskArea()->widget(), p.form);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(old.isNull());
+  // The divider reports to the owner.
+  QTest::mouseDClick(p.pane.split()->band(), Qt::LeftButton, {}, QPoint(20, 6));
+  QTest::keyClick(p.pane.split()->band(), Qt::Key_Down);
+  EXPECT_EQ(p.resets, 1);
+  EXPECT_EQ(p.ends, std::vector<double>{0.55});
+}
+
+TEST(ListAndMask, ScrollsTheSelectionIntoViewWhenFirstShown) {
+  NodesPane p(350);
+  p.pane.resize(500, 812);
+  p.pane.show();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return std::abs(p.rowTop(350) - p.table->viewport()->height() * 0.3) <= 1; }, 2000));
+}
+
+class PartChooserTest : public ::testing::Test, public testing::LogicHarness {};
+
+TEST_F(PartChooserTest, OffersAllPartsAndOneChipPerRecordAndAlwaysReportsTheChoice) {
+  AppState& state = open(testing::doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"]}])",
+                                      R"(, "commodities": [{"id": "c1", "name": "A&B"}, {"id": "c2", "name": ""}],
+      "modes": [{"id": "m1", "name": "Road"}],
+      "problems": [{"name": "K", "type": "multicommodity"}, {"name": "M", "type": "multimodal"},
+                   {"name": "T", "type": "tsp"}])"),
+                         "K");
+  PartChooser chooser(state);
+  QObject::connect(&state, &AppState::changed, &chooser, [&] { chooser.refresh(); });
+  EXPECT_EQ(chooser.caption()->text(), QStringLiteral("Per commodity"));
+  ASSERT_EQ(chooser.chips().size(), 3u);
+  EXPECT_EQ(chooser.chips()[0]->text(), QStringLiteral("All nodes"));
+  EXPECT_EQ(chooser.chips()[1]->text(), QStringLiteral("A&&B"));  // shown as A&B, no mnemonic
+  EXPECT_EQ(chooser.chips()[2]->text(), QStringLiteral("c2"));    // an empty name gives the id
+  EXPECT_TRUE(chooser.chips()[0]->property("selected").toBool());
+  QSignalSpy changes(&state, &AppState::changed);
+  QTest::mouseClick(chooser.chips()[1], Qt::LeftButton);
+  EXPECT_EQ(state.solutionPart, std::optional<std::string>("c1"));
+  EXPECT_TRUE(chooser.chips()[1]->property("selected").toBool());
+  EXPECT_FALSE(chooser.chips()[0]->property("selected").toBool());
+  QTest::mouseClick(chooser.chips()[1], Qt::LeftButton);  // the chosen chip again
+  EXPECT_EQ(changes.count(), 2);
+  EXPECT_EQ(state.solutionPart, std::optional<std::string>("c1"));
+
+  state.chooseProblem("M");
+  EXPECT_EQ(chooser.caption()->text(), QStringLiteral("Per mode"));
+  ASSERT_EQ(chooser.chips().size(), 2u);
+  EXPECT_EQ(chooser.chips()[1]->text(), QStringLiteral("Road"));
+  state.chooseProblem("T");
+  ASSERT_EQ(chooser.chips().size(), 1u);  // only the chip for all parts
 }
 
 }  // namespace
