@@ -10,11 +10,13 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/ui/messages.h"
 #include "app/ui/theme.h"
+#include "app/ui/tooltip.h"
 
 namespace app {
 
@@ -274,6 +276,9 @@ void NumberField::refresh_() {
   const bool suggest = values_.suggestion && values_.suggestion != values_.value;
   ruler_->setVisible(suggest);
   ruler_->setToolTip(values_.suggestionTooltip.value_or(QString()));
+  // The button the input made for the action shows our own tooltip.
+  for (QToolButton* button : input_->findChildren<QToolButton*>())
+    if (button->defaultAction() == ruler_) setTooltip(button, values_.suggestionTooltip.value_or(QString()));
 }
 
 bool NumberField::eventFilter(QObject* watched, QEvent* event) {

@@ -16,6 +16,7 @@
 #include "app/base/assets.h"
 #include "app/model/clock.h"
 #include "app/ui/messages.h"
+#include "app/ui/tooltip.h"
 
 namespace app {
 namespace {
@@ -239,6 +240,7 @@ TEST(NumberField, TheRulerButtonSetsTheSuggestionAndHidesWhenTheValueIsIt) {
   EXPECT_EQ(ruler->toolTip(), QStringLiteral("Radius"));
   auto* button = form.input()->findChild<QToolButton*>();
   ASSERT_NE(button, nullptr);
+  ASSERT_NE(TooltipArea::of(button), nullptr);  // the tooltip is ours: plain text
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(form.shown(), QStringLiteral("12,5"));
   EXPECT_EQ(form.stored, 12.5);

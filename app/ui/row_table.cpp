@@ -298,7 +298,10 @@ void RowTable::setRows(Rows rows) {
   viewport()->update();
 }
 
-const RowTable::Row& RowTable::rowAt(int i) const { return model_->row(i); }
+const RowTable::Row& RowTable::rowAt(int i) const {
+  static const Row none;
+  return i >= 0 && i < rows_.count ? model_->row(i) : none;
+}
 
 int RowTable::computedRows() const { return model_->computed(); }
 
