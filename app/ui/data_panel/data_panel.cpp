@@ -1,0 +1,141 @@
+#include "app/ui/data_panel/data_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/ui/data_panel/network_tab.h"
+#include "app/ui/data_panel/nodes_tab.h"
+#include "app/ui/data_panel/panel_widgets.h"
+#include "app/ui/data_panel/parameters_tab.h"
+#include "app/ui/theme.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::array<const char*, 4> kTabLabels{"ui.tab.parameters", "ui.tab.nodes", "ui.tab.network",
+                                                "ui.tab.solution"};
+
+// A tab of the bar: its label, semi-bold over an accent underline when chosen.
+QPushButton* makeTab(QWidget* parent) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QStringLiteral("dataTab"));
+  b->setCheckable(true);
+  b->setFocusPolicy(Qt::TabFocus);
+  b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                  " border-bottom: 2px solid transparent; border-radius: 0; min-height: 40px;"
+                                  " padding: 0 14px; }"
+                                  "QPushButton:checked { color: %2; font-weight: 600; border-bottom-color: %2; }")
+                       .arg(QColor::fromRgba(colors::secondary).name(), QColor::fromRgba(colors::accent).name()));
+  return b;
+}
+
+}  // namespace
+
+DataPanel::DataPanel(AppState& state, DataPanelCallbacks callbacks, QWidget* parent)
+    : QWidget(parent), state_(state), callbacks_(std::move(callbacks)) {
+  setObjectName(QStringLiteral("dataPanel"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* bar = new QScrollArea(this);
+  bar->setObjectName(QStringLiteral("tabBar"));
+  bar->setFrameShape(QFrame::NoFrame);
+  bar->setWidgetResizable(true);
+  bar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  bar->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* row = new QWidget(bar);
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(8, 0, 8, 0);
+  rowLayout->setSpacing(0);
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    tabs_[i] = makeTab(row);
+    rowLayout->addWidget(tabs_[i]);
+    const auto tab = static_cast<DataTab>(i);
+    connect(tabs_[i], &QPushButton::clicked, this, [this, tab] {
+      tabs_[static_cast<std::size_t>(tab)]->setChecked(state_.tab == tab);  // until the rebuild
+      state_.setTab(tab);
+    });
+  }
+  rowLayout->addStretch(1);
+  bar->setWidget(row);
+  bar->setFixedHeight(row->sizeHint().height() + 2);
+  column->addWidget(bar);
+
+  stack_ = new QStackedWidget(this);
+  note_ = makeNote(stack_);
+  parameters_ = new ParametersTab(state_, stack_);
+  nodes_ = new NodesTab(state_, stack_);
+  network_ = new NetworkTab(state_, stack_);
+  solution_ = callbacks_.solutionTab ? callbacks_.solutionTab(state_, callbacks_, stack_) : makeNote(stack_);
+  for (QWidget* w : {static_cast<QWidget*>(note_), static_cast<QWidget*>(parameters_), static_cast<QWidget*>(nodes_),
+                     static_cast<QWidget*>(network_), solution_})
+    stack_->addWidget(w);
+  column->addWidget(stack_, 1);
+
+  connect(&state_, &AppState::changed, this, &DataPanel::schedule_);
+  refresh();
+}
+
+QWidget* DataPanel::content() const { return stack_->currentWidget(); }
+
+void DataPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  schedule_();
+}
+
+void DataPanel::schedule_() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    pending_ = false;
+    refresh();
+  });
+}
+
+void DataPanel::refresh() {
+  const Strings& s = state_.strings();
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    tabs_[i]->setText(QString::fromStdString(s.call(kTabLabels[i])));
+    tabs_[i]->setChecked(static_cast<std::size_t>(state_.tab) == i);
+    tabs_[i]->setAccessibleName(tabs_[i]->text());
+  }
+  const auto problem = state_.problem();
+  if (problem && !state_.spec()) {
+    JsonObject args;
+    args.set("type", "module." + problem->type());
+    note_->setText(QString::fromStdString(s.call("ui.notYet", args)));
+    stack_->setCurrentWidget(note_);
+    return;
+  }
+  switch (state_.tab) {
+    case DataTab::parameters:
+      parameters_->refresh();
+      stack_->setCurrentWidget(parameters_);
+      break;
+    case DataTab::nodes:
+      nodes_->refresh();
+      stack_->setCurrentWidget(nodes_);
+      break;
+    case DataTab::network:
+      network_->refresh();
+      stack_->setCurrentWidget(network_);
+      break;
+    case DataTab::solution:
+      if (!callbacks_.solutionTab) {
+        JsonObject args;
+        args.set("type", "ui.tab.solution");
+        static_cast<QLabel*>(solution_)->setText(QString::fromStdString(s.call("ui.notYet", args)));
+      }
+      stack_->setCurrentWidget(solution_);
+      break;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,21 @@
+#pragma once
+#include <QWidget>
+
+#include "app/app_state.h"
+#include "app/ui/data_panel/keyed.h"
+
+namespace app {
+
+class NodesTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit NodesTab(AppState& state, QWidget* parent = nullptr);
+  void refresh();
+
+ private:
+  AppState& state_;
+  KeyedChildren keyed_;
+};
+
+}  // namespace app

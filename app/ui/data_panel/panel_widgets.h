@@ -1,0 +1,48 @@
+#pragma once
+// Small pieces the data tabs share: plain texts, icon buttons, the confirmation
+// card and the notes that wait behind the one showing.
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/i18n/strings.h"
+
+class QFrame;
+class QVBoxLayout;
+
+namespace app {
+
+inline QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// A grey text shown in place of content.
+QLabel* makeNote(QWidget* parent);
+// A text in a colour and size (px), semi-bold when asked.
+void styleText(QLabel* label, QRgb color, int pixels, bool bold = false);
+// A flat button with a glyph and a tooltip (an icon button).
+QPushButton* makeIconButton(const QString& glyph, const QString& tooltip, QWidget* parent);
+// An outlined button with a leading glyph.
+QPushButton* makeOutlinedButton(const QString& glyph, const QString& text, QWidget* parent);
+
+// A dialog card on the window's dialog host. Escape or a tap outside runs
+// `onDismiss` and closes it; the card is closed with closeCard.
+QFrame* openCard(QWidget* context, const QString& name, std::function<void()> onDismiss);
+QVBoxLayout* cardColumn(QFrame* card);
+void closeCard(QWidget* card);
+// The buttons row of a card: a text button (cancel) first, a filled one second.
+QPushButton* addCardButtons(QFrame* card, const QString& cancel, const QString& confirm,
+                            const std::function<void(bool)>& answer);
+
+// A confirmation: title, one line per entry of `lines` ("• " in front), then a
+// small grey note; answers true only through the confirm button.
+void askConfirm(QWidget* context, const Strings& strings, const std::string& title,
+                const std::vector<std::string>& lines, const std::string& note, const std::string& confirm,
+                std::function<void(bool)> answer);
+
+// A note at the bottom of the window that waits until the note showing is gone
+// (showNote replaces it instead).
+void queueNote(QWidget* context, const std::string& text);
+
+}  // namespace app
