@@ -76,6 +76,8 @@ class JsonObject {
   std::vector<Member>::const_iterator begin() const;
   std::vector<Member>::const_iterator end() const;
   bool sameAs(const JsonObject& other) const { return d_ == other.d_; }
+  // A number that differs between distinct live objects (keys of screen inputs).
+  std::uintptr_t identity() const { return reinterpret_cast<std::uintptr_t>(d_.get()); }
 
  private:
   std::shared_ptr<detail::ObjectData> d_;

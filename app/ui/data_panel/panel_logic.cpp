@@ -45,8 +45,8 @@ std::vector<std::optional<std::size_t>> pairedSlots(const std::vector<FieldKind>
       ++p;
     }
     out.emplace_back(i);
-    const bool wide = kinds[i] == FieldKind::boolean || kinds[i] == FieldKind::commodities ||
-                      kinds[i] == FieldKind::modes;
+    const bool wide =
+        kinds[i] == FieldKind::boolean || kinds[i] == FieldKind::commodities || kinds[i] == FieldKind::modes;
     p += wide ? (p % 2 == 1 ? 3 : 2) : 1;
   }
   return out;
@@ -87,8 +87,8 @@ std::string proposedNetworkName(const std::string& problemName, const std::set<s
 }
 
 bool isDefaultProblemName(const std::string& name, const std::string& moduleName) {
-  const QRegularExpression rule(QStringLiteral("^%1( [0-9]+)?$")
-                                    .arg(QRegularExpression::escape(QString::fromStdString(moduleName))));
+  const QRegularExpression rule(
+      QStringLiteral("^%1( [0-9]+)?$").arg(QRegularExpression::escape(QString::fromStdString(moduleName))));
   return rule.match(QString::fromStdString(name)).hasMatch();
 }
 

@@ -30,7 +30,7 @@ TEST(PairedNodes, NodeFieldsShareARow) {
   };
   const std::vector<Case> cases{
       {{}, {}},
-      {{K::node}, {0}},                                            // a single node field needs no partner
+      {{K::node}, {0}},                             // a single node field needs no partner
       {{K::boolean, K::node, K::node}, {0, 1, 2}},  // a full row leaves the left cell next
       {{K::boolean, K::number, K::node, K::node}, {0, 1, std::nullopt, 2, 3}},
       {{K::number, K::node, K::node}, {0, 1, 2}},  // already in the left column
@@ -65,10 +65,9 @@ TEST(DefaultNames, VariantsNetworksAndProblems) {
     return en.call("ui.variant.defaultName", args);
   };
   EXPECT_EQ(panel::variantDefaultName(en, {}), name(1));
-  EXPECT_EQ(panel::variantDefaultName(
-                en, variants(("[{\"id\": \"V1\", \"name\": \"" + name(1) + "\"}, {\"id\": \"V2\", \"name\": \"" +
-                              name(2) + "\"}]")
-                                 .c_str())),
+  EXPECT_EQ(panel::variantDefaultName(en, variants(("[{\"id\": \"V1\", \"name\": \"" + name(1) +
+                                                    "\"}, {\"id\": \"V2\", \"name\": \"" + name(2) + "\"}]")
+                                                       .c_str())),
             name(3));
   // One variant named by the default name for 2: n starts at 2, which is taken.
   EXPECT_EQ(panel::variantDefaultName(en, variants(("[{\"id\": \"V1\", \"name\": \"" + name(2) + "\"}]").c_str())),

@@ -47,7 +47,7 @@ QPushButton* makeOutlinedButton(const QString& glyph, const QString& text, QWidg
   return b;
 }
 
-QFrame* openCard(QWidget* context, const QString& name, std::function<void()> onDismiss) {
+QFrame* makeCard(QWidget* context, const QString& name) {
   DialogHost* host = DialogHost::of(context);
   auto* card = new QFrame(host);
   card->setObjectName(name);
@@ -56,8 +56,12 @@ QFrame* openCard(QWidget* context, const QString& name, std::function<void()> on
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 24, 24, 16);
   column->setSpacing(8);
-  host->push(card, true, std::move(onDismiss));
+  card->hide();
   return card;
+}
+
+void showCard(QFrame* card, std::function<void()> onDismiss) {
+  DialogHost::of(card)->push(card, true, std::move(onDismiss));
 }
 
 QVBoxLayout* cardColumn(QFrame* card) { return static_cast<QVBoxLayout*>(card->layout()); }
@@ -101,7 +105,7 @@ void askConfirm(QWidget* context, const Strings& strings, const std::string& tit
     *done = true;
     answer(yes);
   };
-  QFrame* card = openCard(context, QStringLiteral("confirmDialog"), [once] { once(false); });
+  QFrame* card = makeCard(context, QStringLiteral("confirmDialog"));
   card->setMaximumWidth(520);
   auto* heading = new QLabel(q(title), card);
   heading->setObjectName(QStringLiteral("dialogTitle"));
@@ -122,6 +126,7 @@ void askConfirm(QWidget* context, const Strings& strings, const std::string& tit
     cardColumn(card)->addWidget(n);
   }
   addCardButtons(card, q(strings.call("ui.cancel")), q(confirm), once);
+  showCard(card, [once] { once(false); });
 }
 
 namespace {
@@ -129,9 +134,7 @@ namespace {
 // The notes waiting in one window, shown one after the other.
 class NoteQueue : public QObject {
  public:
-  explicit NoteQueue(QWidget* window) : QObject(window), window_(window) {
-    setObjectName(QStringLiteral("noteQueue"));
-  }
+  explicit NoteQueue(QWidget* window) : QObject(window), window_(window) { setObjectName(QStringLiteral("noteQueue")); }
   void add(const std::string& text) {
     waiting_.push_back(text);
     next_();

@@ -26,9 +26,11 @@ QPushButton* makeIconButton(const QString& glyph, const QString& tooltip, QWidge
 // An outlined button with a leading glyph.
 QPushButton* makeOutlinedButton(const QString& glyph, const QString& text, QWidget* parent);
 
-// A dialog card on the window's dialog host. Escape or a tap outside runs
-// `onDismiss` and closes it; the card is closed with closeCard.
-QFrame* openCard(QWidget* context, const QString& name, std::function<void()> onDismiss);
+// A dialog card for the window's dialog host, filled by the caller and then
+// shown with showCard. Escape or a tap outside runs `onDismiss` and closes it;
+// the card is closed with closeCard.
+QFrame* makeCard(QWidget* context, const QString& name);
+void showCard(QFrame* card, std::function<void()> onDismiss);
 QVBoxLayout* cardColumn(QFrame* card);
 void closeCard(QWidget* card);
 // The buttons row of a card: a text button (cancel) first, a filled one second.

@@ -1,0 +1,158 @@
+// The data panel and its parameters tab, shown offscreen and used with QTest's
+// keys and clicks, in German.
+#include "app/ui/data_panel/data_panel.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "app/ui/data_panel/panel_testing.h"
+#include "app/ui/data_panel/parameters_tab.h"
+#include "app/ui/data_panel/spec_field.h"
+#include "app/ui/inputs.h"
+
+namespace app {
+namespace {
+
+using testing::doc;
+
+class Panel : public testing::PanelTest {
+ protected:
+  QLineEdit* nameInput() { return find<TextValueField>("problemName")->input(); }
+  SpecField* field(const char* key) { return find<SpecField>(QString("field:") + key); }
+};
+
+const char* kTwoNodes = R"([{"id": "A", "coordinates": [52.5, 13.4], "roles": ["depot"]},
+    {"id": "B", "coordinates": [52.6, 13.5], "roles": ["customer"], "demand": 2}])";
+
+TEST_F(Panel, TabsFollowTheStateAndUnknownKindsShowTheNote) {
+  DataPanel& panel = show(doc(kTwoNodes, R"(, "problems": [{"name": "Tours", "type": "vrp"},
+      {"name": "Odd", "type": "teleport"}])"));
+  EXPECT_TRUE(panel.tabButton(DataTab::parameters)->isChecked());
+  EXPECT_EQ(panel.tabButton(DataTab::nodes)->text().toStdString(), de("ui.tab.nodes"));
+  click(panel.tabButton(DataTab::network));
+  EXPECT_EQ(state_->tab, DataTab::network);
+  EXPECT_TRUE(panel.tabButton(DataTab::network)->isChecked());
+  EXPECT_FALSE(panel.tabButton(DataTab::parameters)->isChecked());
+
+  state_->chooseProblem("Odd");
+  click(panel.tabButton(DataTab::nodes));
+  auto* note = qobject_cast<QLabel*>(panel.content());
+  ASSERT_NE(note, nullptr);
+  JsonObject args;
+  args.set("type", "module.teleport");
+  EXPECT_EQ(note->text().toStdString(), de("ui.notYet", args));
+  EXPECT_EQ(json().find("teleport\",\n      \"parameters"), std::string::npos);  // its data stays untouched
+}
+
+TEST_F(Panel, WithoutAProblemTheParametersTabSaysSo) {
+  DataPanel& panel = show(doc(kTwoNodes));
+  EXPECT_TRUE(texts(panel.content()).contains(QString::fromStdString(de("ui.noProblem"))));
+}
+
+TEST_F(Panel, RenamingTheProblemKeepsItsSolution) {
+  show(doc(kTwoNodes, R"(, "problems": [{"name": "Tours", "type": "vrp"}, {"name": "Other", "type": "vrp"}])"), "de",
+       "Tours");
+  state_->solutions["Tours"] =
+      SolutionState{readJson(R"({"status": "solution"})").asObject(), state_->editCount, "", {}};
+  type(nameInput(), " Touren Nord ");
+  EXPECT_EQ(state_->problemName, "Touren Nord");
+  EXPECT_NE(json().find(R"("name": "Touren Nord")"), std::string::npos);
+  EXPECT_TRUE(state_->solutions.contains("Touren Nord"));
+  EXPECT_FALSE(state_->solutions.contains("Tours"));
+  EXPECT_EQ(nameInput(), find<TextValueField>("problemName")->input());  // the same input, still focused
+  EXPECT_TRUE(nameInput()->hasFocus());
+
+  // Emptied: the error, nothing stored.
+  type(nameInput(), "");
+  JsonObject args;
+  args.set("label", "ui.problemName");
+  EXPECT_EQ(find<TextValueField>("problemName")->errorLabel()->text().toStdString(), de("error.required", args));
+  EXPECT_EQ(state_->problemName, "Touren Nord");
+  // Another problem's name: shown under the field, still not stored.
+  type(nameInput(), "Other");
+  EXPECT_EQ(find<TextValueField>("problemName")->errorLabel()->text().toStdString(), de("ui.problem.exists"));
+  EXPECT_EQ(state_->problemName, "Othe");  // the last name typed that no other problem has
+  EXPECT_EQ(state_->scenario().problems()[0].name(), "Othe");
+  EXPECT_EQ(state_->scenario().problems()[1].name(), "Other");
+}
+
+TEST_F(Panel, ParametersAreStoredAndCheckedAndNodeFieldsPair) {
+  show(doc(kTwoNodes, R"(, "problems": [{"name": "Weg", "type": "shortestpath", "parameters": {"startNode": "A"}}])"));
+  SpecField* start = field("startNode");
+  SpecField* end = field("endNode");
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(start->y(), end->y());  // the spacer moved them into one row
+  EXPECT_LT(start->x(), end->x());
+  EXPECT_EQ(start->comboBox()->currentText(), "A");
+  EXPECT_EQ(end->comboBox()->currentIndex(), -1);
+  // endNode is required and missing: its message stands in red under the grid.
+  JsonObject args;
+  args.set("label", "field.endNode");
+  EXPECT_TRUE(texts(panel_->content()).contains(QString::fromStdString(de("error.required", args))));
+  end->comboBox()->setFocus();
+  QTest::keyClick(end->comboBox(), Qt::Key_Down);
+  settle();
+  EXPECT_NE(json().find(R"("endNode": "A")"), std::string::npos);
+  EXPECT_FALSE(texts(panel_->content()).contains(QString::fromStdString(de("error.required", args))));
+}
+
+TEST_F(Panel, MatrixSettingsShowTheDetourFactorOffRoads) {
+  show(doc(kTwoNodes, R"(, "problems": [{"name": "T", "type": "tsp"}])"));
+  EXPECT_NE(field("detourFactor"), nullptr);  // the fixture's matrix is "beeline"
+  state_->edit([](Scenario& s) { s.matrix().remove("matrixSource"); });
+  settle();
+  EXPECT_EQ(field("detourFactor"), nullptr);
+  type(field("costPerKm")->numberFields()[0]->input(), "0,25");
+  EXPECT_NE(json().find(R"("costPerKm": 0.25)"), std::string::npos);
+}
+
+TEST_F(Panel, RecordsAreAddedNamedAndDeletedWithAQuestionWhenUsed) {
+  show(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supplies": {"G1": 3}}])",
+           R"(, "commodities": [{"id": "G1", "name": "Holz"}, {"id": "G3"}],
+      "problems": [{"name": "M", "type": "multicommodity"}])"));
+  QPushButton* add = nullptr;
+  for (QPushButton* b : panel_->content()->findChildren<QPushButton*>("add"))
+    if (b->accessibleName().toStdString() == de("ui.commodities.add")) add = b;
+  click(add);
+  EXPECT_NE(json().find(R"({
+      "id": "G4",
+      "name": "G4"
+    })"),
+            std::string::npos);
+
+  // Clearing a name removes the key; the input then shows the id as its hint.
+  TextValueField* g1 = nullptr;
+  for (TextValueField* t : panel_->content()->findChildren<TextValueField*>())
+    if (t->input()->text() == "Holz") g1 = t;
+  ASSERT_NE(g1, nullptr);
+  type(g1->input(), "");
+  EXPECT_EQ(json().find("Holz"), std::string::npos);
+  EXPECT_EQ(g1->values().hint, "G1");
+
+  // G1 is used by the node S: a question names the count; Escape keeps it.
+  auto deletes = panel_->content()->findChildren<QPushButton*>("deleteRecord");
+  ASSERT_EQ(deletes.size(), 3);
+  click(deletes[0]);
+  QWidget* dialog = find("confirmDialog");
+  ASSERT_NE(dialog, nullptr);
+  JsonObject args;
+  args.set("name", "G1");
+  args.set("n", 1);
+  EXPECT_TRUE(texts(dialog).contains(QString::fromStdString(de("ui.records.deleteUsed", args))));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape);
+  settle();
+  EXPECT_NE(json().find(R"("id": "G1")"), std::string::npos);
+  // G3 is used nowhere and goes at once.
+  click(panel_->content()->findChildren<QPushButton*>("deleteRecord")[1]);
+  EXPECT_EQ(find("confirmDialog"), nullptr);
+  EXPECT_EQ(json().find(R"("id": "G3")"), std::string::npos);
+  // G1 confirmed: the record and the node's value go.
+  click(panel_->content()->findChildren<QPushButton*>("deleteRecord")[0]);
+  click(find("confirmDialog")->findChild<QPushButton*>("confirmButton"));
+  EXPECT_EQ(json().find(R"("G1")"), std::string::npos) << json();
+}
+
+}  // namespace
+}  // namespace app
