@@ -1,12 +1,12 @@
 #include "app/ui/data_panel/panel_widgets.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <deque>
 #include <memory>
 
+#include "app/ui/dialogs/dialog_card.h"
 #include "app/ui/messages.h"
 #include "app/ui/theme.h"
 
@@ -47,55 +47,6 @@ QPushButton* makeOutlinedButton(const QString& glyph, const QString& text, QWidg
   return b;
 }
 
-QFrame* makeCard(QWidget* context, const QString& name) {
-  DialogHost* host = DialogHost::of(context);
-  auto* card = new QFrame(host);
-  card->setObjectName(name);
-  card->setStyleSheet(QStringLiteral("QFrame#%1 { background: #ffffff; border: 1px solid %2; border-radius: 12px; }")
-                          .arg(name, QColor::fromRgba(colors::divider).name()));
-  auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(24, 24, 24, 16);
-  column->setSpacing(8);
-  card->hide();
-  return card;
-}
-
-void showCard(QFrame* card, std::function<void()> onDismiss) {
-  DialogHost::of(card)->push(card, true, std::move(onDismiss));
-}
-
-QVBoxLayout* cardColumn(QFrame* card) { return static_cast<QVBoxLayout*>(card->layout()); }
-
-void closeCard(QWidget* card) {
-  if (!card) return;
-  DialogHost::of(card)->close(card);
-}
-
-QPushButton* addCardButtons(QFrame* card, const QString& cancel, const QString& confirm,
-                            const std::function<void(bool)>& answer) {
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* no = new QPushButton(cancel, card);
-  no->setObjectName(QStringLiteral("cancelButton"));
-  no->setProperty("flat", true);
-  auto* yes = new QPushButton(confirm, card);
-  yes->setObjectName(QStringLiteral("confirmButton"));
-  row->addWidget(no);
-  row->addWidget(yes);
-  cardColumn(card)->addSpacing(8);
-  cardColumn(card)->addLayout(row);
-  QPointer<QFrame> guard(card);
-  QObject::connect(no, &QPushButton::clicked, card, [guard, answer] {
-    closeCard(guard);
-    answer(false);
-  });
-  QObject::connect(yes, &QPushButton::clicked, card, [guard, answer] {
-    closeCard(guard);
-    answer(true);
-  });
-  return yes;
-}
-
 void askConfirm(QWidget* context, const Strings& strings, const std::string& title,
                 const std::vector<std::string>& lines, const std::string& note, const std::string& confirm,
                 std::function<void(bool)> answer) {
@@ -105,28 +56,34 @@ void askConfirm(QWidget* context, const Strings& strings, const std::string& tit
     *done = true;
     answer(yes);
   };
-  QFrame* card = makeCard(context, QStringLiteral("confirmDialog"));
-  card->setMaximumWidth(520);
-  auto* heading = new QLabel(q(title), card);
-  heading->setObjectName(QStringLiteral("dialogTitle"));
-  heading->setWordWrap(true);
-  styleText(heading, colors::text, 18, true);
-  cardColumn(card)->addWidget(heading);
+  auto* card = new DialogCard(context, 480, q(title));
+  card->setObjectName(QStringLiteral("confirmDialog"));
   for (const std::string& line : lines) {
-    auto* l = new QLabel(q("• " + line), card);
+    auto* l = new QLabel(q("• " + line), card->content());
     l->setObjectName(QStringLiteral("dialogLine"));
+    l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    cardColumn(card)->addWidget(l);
+    card->body()->addWidget(l);
   }
   if (!note.empty()) {
-    cardColumn(card)->addSpacing(8);
-    auto* n = new QLabel(q(note), card);
-    n->setWordWrap(true);
-    styleText(n, colors::muted, 12);
-    cardColumn(card)->addWidget(n);
+    card->body()->addSpacing(8);
+    card->body()->addWidget(secondaryLabel(q(note), card->content()));
   }
-  addCardButtons(card, q(strings.call("ui.cancel")), q(confirm), once);
-  showCard(card, [once] { once(false); });
+  QPushButton* no = card->addTextButton(q(strings.call("ui.cancel")));
+  no->setObjectName(QStringLiteral("cancelButton"));
+  QPushButton* yes = card->addFilledButton(q(confirm));
+  yes->setObjectName(QStringLiteral("confirmButton"));
+  QPointer<DialogCard> guard(card);
+  QObject::connect(no, &QPushButton::clicked, card, [guard, once] {
+    once(false);
+    if (guard) guard->close();
+  });
+  QObject::connect(yes, &QPushButton::clicked, card, [guard, once] {
+    once(true);
+    if (guard) guard->close();
+  });
+  card->setOnClosed([once] { once(false); });
+  card->open(true);
 }
 
 namespace {

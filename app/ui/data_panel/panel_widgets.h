@@ -10,9 +10,6 @@
 
 #include "app/i18n/strings.h"
 
-class QFrame;
-class QVBoxLayout;
-
 namespace app {
 
 inline QString q(const std::string& text) { return QString::fromStdString(text); }
@@ -25,17 +22,6 @@ void styleText(QLabel* label, QRgb color, int pixels, bool bold = false);
 QPushButton* makeIconButton(const QString& glyph, const QString& tooltip, QWidget* parent);
 // An outlined button with a leading glyph.
 QPushButton* makeOutlinedButton(const QString& glyph, const QString& text, QWidget* parent);
-
-// A dialog card for the window's dialog host, filled by the caller and then
-// shown with showCard. Escape or a tap outside runs `onDismiss` and closes it;
-// the card is closed with closeCard.
-QFrame* makeCard(QWidget* context, const QString& name);
-void showCard(QFrame* card, std::function<void()> onDismiss);
-QVBoxLayout* cardColumn(QFrame* card);
-void closeCard(QWidget* card);
-// The buttons row of a card: a text button (cancel) first, a filled one second.
-QPushButton* addCardButtons(QFrame* card, const QString& cancel, const QString& confirm,
-                            const std::function<void(bool)>& answer);
 
 // A confirmation: title, one line per entry of `lines` ("• " in front), then a
 // small grey note; answers true only through the confirm button.

@@ -1,7 +1,6 @@
 #include "app/ui/data_panel/variants.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 
 #include "app/ui/data_panel/panel_logic.h"
 #include "app/ui/data_panel/panel_widgets.h"
+#include "app/ui/dialogs/dialog_card.h"
 #include "app/ui/inputs.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets.h"
@@ -144,19 +144,27 @@ void askVariantName(QWidget* context, AppState& state, const std::string& title,
     *done = true;
     answer(std::move(v));
   };
-  QFrame* card = makeCard(context, QStringLiteral("variantNameDialog"));
   const Strings& s = state.strings();
-  auto* heading = new QLabel(q(title), card);
-  styleText(heading, colors::text, 18, true);
-  cardColumn(card)->addWidget(heading);
-  auto* field = new TextValueField(TextValueField::Values{}, card);
+  auto* card = new DialogCard(context, 428, q(title));
+  card->setObjectName(QStringLiteral("variantNameDialog"));
+  auto* field = new TextValueField(TextValueField::Values{}, card->content());
   field->setObjectName(QStringLiteral("variantName"));
   field->setFixedWidth(380);
-  cardColumn(card)->addWidget(field);
-  QPushButton* ok = addCardButtons(card, q(s.call("ui.cancel")), q(s.call("ui.ok")), [once, field](bool yes) {
-    if (!yes) return once(std::nullopt);
-    once(panel::trimmed(field->input()->text().toStdString()));
+  card->body()->addWidget(field);
+  QPushButton* no = card->addTextButton(q(s.call("ui.cancel")));
+  QPushButton* ok = card->addFilledButton(q(s.call("ui.ok")));
+  ok->setObjectName(QStringLiteral("okButton"));
+  QPointer<DialogCard> guard(card);
+  QObject::connect(no, &QPushButton::clicked, card, [guard, once] {
+    once(std::nullopt);
+    if (guard) guard->close();
   });
+  QObject::connect(ok, &QPushButton::clicked, card, [guard, once, field] {
+    const std::string name = panel::trimmed(field->input()->text().toStdString());
+    once(name);
+    if (guard) guard->close();
+  });
+  card->setOnClosed([once] { once(std::nullopt); });
   // Every change checks the name again (the dialog's own state is the text).
   auto update = std::make_shared<std::function<void(const QString&)>>();
   *update = [field, ok, taken, initial, &s, update](const QString& text) {
@@ -177,7 +185,7 @@ void askVariantName(QWidget* context, AppState& state, const std::string& title,
   };
   QObject::connect(card, &QObject::destroyed, card, [update] { *update = nullptr; });
   (*update)(q(initial));
-  showCard(card, [once] { once(std::nullopt); });
+  card->open(true);
 }
 
 VariantNote::VariantNote(AppState& state, const std::string& variant, QWidget* parent)
