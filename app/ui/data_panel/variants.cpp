@@ -102,10 +102,9 @@ void VariantChooser::refresh() {
 void VariantChooser::create_() {
   const std::string name = panel::variantDefaultName(state_.strings(), state_.scenario().variants());
   AppState* state = &state_;
-  askVariantName(this, state_, state_.strings().call("ui.variant.new"), name,
-                 [state](std::optional<std::string> chosen) {
-                   if (chosen) state->newVariant(*chosen);
-                 });
+  askVariantName(this, state_, state_.strings().call("ui.variant.new"), name, [state](const NameAnswer& a) {
+    if (a.accepted) state->newVariant(a.name);
+  });
 }
 
 void VariantChooser::rename_() {
@@ -113,8 +112,8 @@ void VariantChooser::rename_() {
   if (!id) return;
   AppState* state = &state_;
   askVariantName(this, state_, state_.strings().call("ui.variant.rename"), state_.scenario().variantName(*id),
-                 [state, id](std::optional<std::string> chosen) {
-                   if (chosen) state->renameVariant(*id, *chosen);
+                 [state, id](const NameAnswer& a) {
+                   if (a.accepted) state->renameVariant(*id, a.name);
                  });
 }
 
@@ -131,7 +130,7 @@ void VariantChooser::delete_() {
 }
 
 void askVariantName(QWidget* context, AppState& state, const std::string& title, const std::string& initial,
-                    std::function<void(std::optional<std::string>)> answer) {
+                    std::function<void(const NameAnswer&)> answer) {
   std::set<std::string> taken;
   for (const JsonObject& v : state.scenario().variants()) {
     const Json n = v.get("name");
@@ -139,10 +138,10 @@ void askVariantName(QWidget* context, AppState& state, const std::string& title,
   }
   taken.erase(panel::trimmed(initial));
   auto done = std::make_shared<bool>(false);
-  auto once = [done, answer](std::optional<std::string> v) {
+  auto once = [done, answer](const NameAnswer& a) {
     if (*done) return;
     *done = true;
-    answer(std::move(v));
+    answer(a);
   };
   const Strings& s = state.strings();
   auto* card = new DialogCard(context, 428, q(title));
@@ -156,15 +155,15 @@ void askVariantName(QWidget* context, AppState& state, const std::string& title,
   ok->setObjectName(QStringLiteral("okButton"));
   QPointer<DialogCard> guard(card);
   QObject::connect(no, &QPushButton::clicked, card, [guard, once] {
-    once(std::nullopt);
+    once(NameAnswer{});
     if (guard) guard->close();
   });
   QObject::connect(ok, &QPushButton::clicked, card, [guard, once, field] {
     const std::string name = panel::trimmed(field->input()->text().toStdString());
-    once(name);
+    once(NameAnswer{true, name});
     if (guard) guard->close();
   });
-  card->setOnClosed([once] { once(std::nullopt); });
+  card->setOnClosed([once] { once(NameAnswer{}); });
   // Every change checks the name again (the dialog's own state is the text).
   auto update = std::make_shared<std::function<void(const QString&)>>();
   *update = [field, ok, taken, initial, &s, update](const QString& text) {

@@ -46,10 +46,16 @@ class VariantChooser : public QWidget {
   QMenu* menu_;
 };
 
-// Asks for a variant name in a dialog: the trimmed text, or none when cancelled
-// or dismissed. Names of other variants are refused.
+// The answer of the name question: accepted with the trimmed text, or not.
+struct NameAnswer {
+  bool accepted = false;
+  std::string name;
+};
+
+// Asks for a variant name in a dialog; cancelled or dismissed, it is not
+// accepted. Names of other variants are refused.
 void askVariantName(QWidget* context, AppState& state, const std::string& title, const std::string& initial,
-                    std::function<void(std::optional<std::string>)> answer);
+                    std::function<void(const NameAnswer&)> answer);
 
 class VariantNote : public QWidget {
   Q_OBJECT
