@@ -107,14 +107,22 @@ struct TextStyle {
   bool bold;
 };
 
-// The width a cell needs for its texts and bar.
-int cellWidth(const QWidget* widget, const RowTable::Cell& cell, bool bold) {
-  const int first = QFontMetrics(cellFont(widget, bold || cell.bold)).horizontalAdvance(cell.text);
-  const int second =
-      cell.second.isEmpty() ? 0 : QFontMetrics(cellFont(widget, false, 12)).horizontalAdvance(cell.second);
-  const int bar = cell.bar ? kBarWidth + kBarGap : 0;
-  return std::max(first + bar, second) + 1;
-}
+// The widths cells need for their texts and bars, measured with the fonts of
+// one table.
+class CellMeasure {
+ public:
+  explicit CellMeasure(const QWidget* widget)
+      : normal_(cellFont(widget, false)), bold_(cellFont(widget, true)), small_(cellFont(widget, false, 12)) {}
+  int width(const RowTable::Cell& cell, bool bold) const {
+    const int first = (bold || cell.bold ? bold_ : normal_).horizontalAdvance(cell.text);
+    const int second = cell.second.isEmpty() ? 0 : small_.horizontalAdvance(cell.second);
+    const int bar = cell.bar ? kBarWidth + kBarGap : 0;
+    return std::max(first + bar, second) + 1;
+  }
+
+ private:
+  QFontMetrics normal_, bold_, small_;
+};
 
 void drawCellText(QPainter& painter, const QWidget* widget, QRect box, const RowTable::Cell& cell, bool right,
                   TextStyle style) {
@@ -338,7 +346,8 @@ void RowTable::measure_() {
   // Flex columns need no measure: only content columns ask for rows here.
   const bool anyContent =
       wide_ || std::any_of(rows_.columns.begin(), rows_.columns.end(), [](const Column& c) { return c.flex <= 0; });
-  for (size_t c = 0; c < n; ++c) content_[c] = cellWidth(this, Cell{.text = rows_.columns[c].heading}, true);
+  const CellMeasure measure(this);
+  for (size_t c = 0; c < n; ++c) content_[c] = measure.width(Cell{.text = rows_.columns[c].heading}, true);
   if (!anyContent) {
     rowHeight_ = kRowHeight;
   } else {
@@ -347,7 +356,7 @@ void RowTable::measure_() {
       const Row& row = rowAt(i);
       for (size_t c = 0; c < n && c < row.cells.size(); ++c) {
         const bool bold = row.header || row.cells[c].bold || (row.selected && look_.selectedText);
-        content_[c] = std::max(content_[c], cellWidth(this, row.cells[c], bold));
+        content_[c] = std::max(content_[c], measure.width(row.cells[c], bold));
         second = second || !row.cells[c].second.isEmpty();
       }
     }
