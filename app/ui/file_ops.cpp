@@ -201,7 +201,7 @@ struct FileSteps {
     if (!self.state_->unsaved) co_return true;
     const bool discard =
         co_await askConfirmation(self.context_, strings(self), strings(self).call("ui.discard"), "ui.discardYes");
-    co_return discard&& self.context_;
+    co_return discard && !self.context_.isNull();
   }
 
   // Parses the text and opens it; a failure shows "ui.error.open".
@@ -280,7 +280,7 @@ struct FileSteps {
 
   // The text of an import's failure, logged; a backend that gave no answer in
   // time is dropped, so that the next call starts a fresh one.
-  static std::string importFailure(FileOps self, const std::string& name, const std::exception_ptr& failure) {
+  static std::string importFailure(const FileOps& self, const std::string& name, const std::exception_ptr& failure) {
     try {
       std::rethrow_exception(failure);
     } catch (const BackendException& e) {
@@ -291,6 +291,9 @@ struct FileSteps {
     } catch (const std::exception& e) {
       appLog("import " + name + ": error " + e.what());
       return strings(self).call("ui.error.import", arguments("file", name, "msg", e.what()));
+    } catch (...) {
+      appLog("import " + name + ": error unknown");
+      return strings(self).call("ui.error.import", arguments("file", name, "msg", "unknown error"));
     }
   }
 
