@@ -11,6 +11,7 @@
 #include "app/ui/dialogs/help_dialog.h"
 #include "app/ui/file_ops.h"
 #include "app/ui/home_stand_in.h"
+#include "app/ui/main_screen.h"
 #include "app/ui/theme.h"
 
 namespace app {
@@ -64,6 +65,17 @@ AppScreens AppScreens::standIns() {
             (void)app::showHelp(context, state, std::move(topic), std::move(query));
           },
   };
+}
+
+AppScreens AppScreens::studio() {
+  AppScreens screens = standIns();
+  screens.home = [help = screens.showHelp, about = screens.showAbout](AppState& state, QWidget* parent) -> QWidget* {
+    MainScreenParts parts;
+    parts.showHelp = help;
+    parts.showAbout = about;
+    return new MainScreen(state, std::move(parts), parent);
+  };
+  return screens;
 }
 
 std::string windowTitle(const AppState& state) {

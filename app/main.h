@@ -35,6 +35,9 @@ struct AppScreens {
   // The stand-ins: a home that shows the document, opening through the file
   // operations, and the app's theme.
   static AppScreens standIns();
+  // The window's own screens: the main screen with the map and the file
+  // operations with the platform's dialogs.
+  static AppScreens studio();
 };
 
 // "<file name or Untitled>[ •] – Carvanta Studio".
@@ -50,7 +53,7 @@ class CarvantaApp : public QWidget {
  public:
   // `host` outlives the root.
   CarvantaApp(std::vector<std::string> files, std::unique_ptr<AppState> state, HostBridge& host,
-              AppScreens screens = AppScreens::standIns(), QWidget* parent = nullptr);
+              AppScreens screens = AppScreens::studio(), QWidget* parent = nullptr);
   ~CarvantaApp() override;
 
   AppState& state() { return *state_; }
@@ -90,6 +93,6 @@ struct AppSetup;
 // of a new window, and the root with the files of the command line (arguments
 // that do not start with "-"). Starts no backend. Needs a QApplication.
 std::unique_ptr<CarvantaApp> main(const std::vector<std::string>& arguments, HostBridge& host,
-                                  AppScreens screens = AppScreens::standIns(), AppSetup setup = {});
+                                  AppScreens screens = AppScreens::studio(), AppSetup setup = {});
 
 }  // namespace app

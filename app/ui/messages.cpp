@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/ui/theme.h"
+#include "app/ui/widgets.h"
 
 namespace app {
 
@@ -28,31 +29,6 @@ QWidget* makeCard(QWidget* parent) {
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
 bool onScreen(const QWidget* context) { return context && context->isVisible(); }
-
-// The spinning progress indicator of the busy dialog (24 x 24).
-class Spinner : public QWidget {
- public:
-  explicit Spinner(QWidget* parent) : QWidget(parent) {
-    setFixedSize(24, 24);
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] {
-      angle_ = (angle_ + 30) % 360;
-      update();
-    });
-    timer->start(80);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(colors::accent), 3, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(2, 2, 20, 20), -angle_ * 16, 270 * 16);
-  }
-
- private:
-  int angle_ = 0;
-};
 
 }  // namespace
 
@@ -291,6 +267,58 @@ Task<bool> askConfirmation(QPointer<QWidget> context, const Strings& strings, st
   return answer.task();
 }
 
+Task<std::optional<int>> askChoice(QPointer<QWidget> context, std::string title, std::string text,
+                                   std::vector<DialogButton> buttons) {
+  Completer<std::optional<int>> answer;
+  if (!onScreen(context)) {
+    answer.complete(std::optional<int>());
+    return answer.task();
+  }
+  DialogHost* host = DialogHost::of(context);
+  QWidget* card = makeCard(host);
+  card->setObjectName(QStringLiteral("choiceDialog"));
+  card->setMaximumWidth(560);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(24, 24, 24, 16);
+  column->setSpacing(12);
+  auto* heading = new QLabel(card);
+  heading->setObjectName(QStringLiteral("choiceTitle"));
+  heading->setTextFormat(Qt::PlainText);
+  heading->setWordWrap(true);
+  heading->setText(q(title));
+  heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+  column->addWidget(heading);
+  auto* body = new QLabel(card);
+  body->setObjectName(QStringLiteral("choiceText"));
+  body->setTextFormat(Qt::PlainText);
+  body->setWordWrap(true);
+  body->setText(q(text));
+  column->addWidget(body);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    auto* button = new QPushButton(q(buttons[i].label), card);
+    if (!buttons[i].filled) button->setProperty("flat", true);
+    row->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, card, [host, card, answer, i]() mutable {
+      host->close(card);
+      answer.complete(std::optional<int>(static_cast<int>(i)));
+    });
+  }
+  column->addLayout(row);
+  QObject::connect(card, &QObject::destroyed, host, [answer]() mutable { answer.complete(std::optional<int>()); });
+  host->push(card, true, [answer]() mutable { answer.complete(std::optional<int>()); });
+  return answer.task();
+}
+
+QWidget* choiceCard(QWidget* context) {
+  if (!context) return nullptr;
+  QWidget* shown = nullptr;  // closed cards are hidden until they are deleted
+  for (QWidget* card : context->window()->findChildren<QWidget*>(QStringLiteral("choiceDialog")))
+    if (card->isVisible()) shown = card;
+  return shown;
+}
+
 namespace detail {
 
 QWidget* openBusyCard(QWidget* context, const std::string& text, const std::string& cancelLabel,
@@ -302,7 +330,7 @@ QWidget* openBusyCard(QWidget* context, const std::string& text, const std::stri
   column->setContentsMargins(24, 24, 24, 16);
   auto* row = new QHBoxLayout;
   row->setSpacing(16);
-  row->addWidget(new Spinner(card));
+  row->addWidget(new Spinner(24, QColor::fromRgba(colors::accent), card));
   auto* label = new QLabel(card);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);

@@ -85,6 +85,20 @@ Task<void> showError(QPointer<QWidget> context, const Strings& strings, std::str
 // outside and a context that is gone or hidden count as no).
 Task<bool> askConfirmation(QPointer<QWidget> context, const Strings& strings, std::string text, std::string confirmKey);
 
+// One button of a question; the filled one confirms, the others are text buttons.
+struct DialogButton {
+  std::string label;  // finished text
+  bool filled = false;
+};
+
+// A modal question with a title, a plain text and buttons in the given order;
+// the index of the chosen button, none when the dialog is closed otherwise (a
+// tap outside it, Escape) or the context is gone.
+Task<std::optional<int>> askChoice(QPointer<QWidget> context, std::string title, std::string text,
+                                   std::vector<DialogButton> buttons);
+// The card of the question on top of the window of `context`, if any.
+QWidget* choiceCard(QWidget* context);
+
 namespace detail {
 // The shared part of busy: shows the card and calls `start` once it is on
 // screen; `finish` closes it after the least time. Returns the card.

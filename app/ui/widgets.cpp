@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -339,7 +340,8 @@ FieldGrid::FieldGrid(int columns, QWidget* parent) : QWidget(parent), layout_(ne
 
 void FieldGrid::add(QWidget* child, bool fullWidth) { layout_->addWidget(child, fullWidth); }
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
+FlowLayout::FlowLayout(QWidget* parent, int spacing, bool centreRows)
+    : QLayout(parent), gap_(spacing), centreRows_(centreRows) {
   setContentsMargins(0, 0, 0, 0);
 }
 
@@ -377,18 +379,29 @@ void FlowLayout::setGeometry(const QRect& rect) {
 
 int FlowLayout::place_(const QRect& rect, bool apply) const {
   int x = rect.x(), y = rect.y(), lineHeight = 0;
+  std::vector<std::pair<QLayoutItem*, QRect>> line;  // the row being filled
+  auto endLine = [&] {
+    if (apply)
+      for (auto& [item, place] : line) {
+        if (centreRows_) place.translate(0, (lineHeight - place.height()) / 2);
+        item->setGeometry(place);
+      }
+    line.clear();
+  };
   for (QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
     const QSize hint = item->sizeHint();
     if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+      endLine();
       x = rect.x();
       y += lineHeight + gap_;
       lineHeight = 0;
     }
-    if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+    line.emplace_back(item, QRect(QPoint(x, y), hint));
     x += hint.width() + gap_;
     lineHeight = std::max(lineHeight, hint.height());
   }
+  endLine();
   return y + lineHeight - rect.y();
 }
 
@@ -537,6 +550,43 @@ void PartChooser::refresh() {
     chips_[i]->style()->unpolish(chips_[i]);
     chips_[i]->style()->polish(chips_[i]);
   }
+}
+
+Spinner::Spinner(int size, QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+  setFixedSize(size, size);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    angle_ = (angle_ + 30) % 360;
+    update();
+  });
+  timer_.start(kStepMs);
+}
+
+void Spinner::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, frame(width(), colour_, angle_, devicePixelRatioF()));
+}
+
+QPixmap Spinner::frame(int size, QColor colour, int angle, qreal pixelRatio) {
+  QPixmap pixmap(QSize(size, size) * pixelRatio);
+  pixmap.setDevicePixelRatio(pixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal pen = std::max(1.5, size / 8.0);
+  painter.setPen(QPen(colour, pen, Qt::SolidLine, Qt::RoundCap));
+  const qreal inset = pen / 2 + size / 12.0;
+  painter.drawArc(QRectF(inset, inset, size - 2 * inset, size - 2 * inset), -angle * 16, 270 * 16);
+  return pixmap;
+}
+
+TurnRefresh::TurnRefresh(QObject* owner, std::function<void()> refresh) : QObject(owner), refresh_(std::move(refresh)) {
+  timer_.setSingleShot(true);
+  timer_.setInterval(0);
+  connect(&timer_, &QTimer::timeout, this, [this] { refresh_(); });
+}
+
+void TurnRefresh::request() {
+  if (!timer_.isActive()) timer_.start();
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -158,10 +159,11 @@ class FieldGrid : public QWidget {
   FieldGridLayout* layout_;
 };
 
-// A layout that places its items left to right and wraps them into new rows.
+// A layout that places its items left to right and wraps them into new rows;
+// with `centreRows` the items of a row are centred on its height.
 class FlowLayout : public QLayout {
  public:
-  explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8);
+  explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8, bool centreRows = false);
   ~FlowLayout() override;
 
   void addItem(QLayoutItem* item) override;
@@ -178,6 +180,7 @@ class FlowLayout : public QLayout {
   int place_(const QRect& rect, bool apply) const;
 
   int gap_;
+  bool centreRows_;
   std::vector<QLayoutItem*> items_;
 };
 
@@ -243,6 +246,40 @@ class PartChooser : public QWidget {
   FlowLayout* flow_;
   std::vector<QPushButton*> chips_;
   std::vector<std::pair<std::optional<std::string>, QString>> shown_;  // (id, label) of each chip
+};
+
+// A turning arc: the progress indicator of running work.
+class Spinner : public QWidget {
+  Q_OBJECT
+
+ public:
+  Spinner(int size, QColor colour, QWidget* parent = nullptr);
+  QColor colour() const { return colour_; }
+  // One frame of the arc, for icons that spin (the arc starts at `angle`).
+  static QPixmap frame(int size, QColor colour, int angle, qreal pixelRatio = 1.0);
+  static constexpr int kStepMs = 80;  // 30 degrees per step
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor colour_;
+  int angle_ = 0;
+  QTimer timer_;
+};
+
+// Runs `refresh` once in the next turn of the event loop, however often it was
+// asked for in this one: panels follow every change of the state without
+// rebuilding once per notification.
+class TurnRefresh : public QObject {
+ public:
+  TurnRefresh(QObject* owner, std::function<void()> refresh);
+  void request();
+  bool pending() const { return timer_.isActive(); }
+
+ private:
+  QTimer timer_;
+  std::function<void()> refresh_;
 };
 
 }  // namespace app

@@ -1,0 +1,278 @@
+#include "app/ui/main_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "app/ui/header.h"
+#include "app/ui/shell_testing.h"
+#include "app/ui/status_bar.h"
+#include "app/ui/widgets.h"
+
+namespace app {
+namespace {
+
+using namespace std::chrono_literals;
+
+class MainScreenTest : public testing::ShellTest {
+ public:
+  // A data pane with one text field, so that the keys meet a field of the window.
+  void withField() {
+    parts.dataPane = [this](AppState&, FileOps, QWidget* parent) -> QWidget* {
+      auto* pane = new QWidget(parent);
+      auto* column = new QVBoxLayout(pane);
+      field = new QLineEdit(pane);
+      notes = new QPlainTextEdit(pane);
+      column->addWidget(field);
+      column->addWidget(notes);
+      return pane;
+    };
+  }
+  QLineEdit* field = nullptr;
+  QPlainTextEdit* notes = nullptr;  // a field of two lines
+};
+
+TEST_F(MainScreenTest, TheEntryShowsHeaderSplitViewAndStatusBarAndTakesTheFocus) {
+  start();
+  MainScreen& s = screen();
+  EXPECT_TRUE(s.header()->isVisible());
+  EXPECT_TRUE(s.statusBar()->isVisible());
+  EXPECT_EQ(s.split()->first(), s.mapPane());
+  EXPECT_EQ(s.split()->second(), s.dataPane());
+  EXPECT_EQ(s.header()->geometry().top(), 0);
+  EXPECT_EQ(s.statusBar()->geometry().bottom(), s.height() - 1);
+  EXPECT_TRUE(s.hasFocus());
+  EXPECT_EQ(s.split()->ratio(), 0.6);
+}
+
+TEST_F(MainScreenTest, MapAndDataPanelStandSideBySideFrom900Pixels) {
+  start({900, 700});
+  EXPECT_EQ(screen().split()->axis(), SplitView::Axis::horizontal);
+  window().resize(899, 700);
+  settle();
+  EXPECT_EQ(screen().split()->axis(), SplitView::Axis::vertical);
+  EXPECT_LT(screen().mapPane()->geometry().bottom(), screen().dataPane()->geometry().top());
+}
+
+TEST_F(MainScreenTest, ADragStoresTheRatioOnlyOnReleaseAndADoubleClickStoresTheDefault) {
+  start();
+  QWidget* band = screen().split()->band();
+  auto at = [&](int x) { return band->mapFrom(screen().split(), QPoint(x, 100)); };
+  const int from = band->geometry().center().x();
+  QTest::mousePress(band, Qt::LeftButton, {}, at(from));
+  QTest::mouseMove(band, at(from - 200));
+  settle();
+  EXPECT_LT(state().splitRatio, 0.6);
+  EXPECT_FALSE(stored("splitRatio"));
+  QTest::mouseRelease(band, Qt::LeftButton, {}, at(from - 200));
+  ASSERT_TRUE(stored("splitRatio"));
+  EXPECT_NEAR(stored("splitRatio")->toDouble(), state().splitRatio, 1e-9);
+  EXPECT_EQ(screen().split()->ratio(), state().splitRatio);
+
+  QTest::mouseMove(band, at(screen().split()->band()->geometry().center().x()));
+  QTest::mouseMove(band, at(from - 900));  // no button held: nothing happens
+  QTest::mouseDClick(screen().split()->band(), Qt::LeftButton, {}, QPoint(6, 100));
+  settle();
+  EXPECT_EQ(stored("splitRatio")->toDouble(), 0.6);
+  EXPECT_EQ(screen().split()->ratio(), 0.6);
+}
+
+TEST_F(MainScreenTest, ShortcutsNameTheirModifiersExactly) {
+  int helps = 0;
+  // The help dialog is not part of the screen: its calls are counted.
+  parts.showHelp = [&](QWidget*, AppState&, std::optional<std::string> topic, std::optional<std::string> query) {
+    EXPECT_FALSE(topic || query);
+    ++helps;
+  };
+  withField();
+  start();
+  openExample();
+  field->setFocus();
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers mods;
+    int opens, saves, helps;
+  } cases[] = {
+      {Qt::Key_O, Qt::ControlModifier, 1, 0, 0},
+      {Qt::Key_O, Qt::MetaModifier, 1, 0, 0},
+      {Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, 0},
+      {Qt::Key_S, Qt::ControlModifier | Qt::AltModifier, 0, 0, 0},
+      {Qt::Key_S, Qt::ControlModifier, 0, 1, 0},  // never saved: the save dialog asks
+      {Qt::Key_F1, Qt::NoModifier, 0, 0, 1},
+      {Qt::Key_F1, Qt::ControlModifier, 0, 0, 0},
+      {Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, 1},
+      {Qt::Key_Question, Qt::MetaModifier, 0, 0, 1},
+      {Qt::Key_Question, Qt::ControlModifier | Qt::AltModifier, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    dialogs->opens = dialogs->saves = helps = 0;
+    QTest::keyClick(keyTarget(), static_cast<Qt::Key>(c.key), c.mods);
+    settle();
+    EXPECT_EQ(dialogs->opens, c.opens) << c.key << " " << c.mods;
+    EXPECT_EQ(dialogs->saves, c.saves) << c.key << " " << c.mods;
+    EXPECT_EQ(helps, c.helps) << c.key << " " << c.mods;
+  }
+}
+
+TEST_F(MainScreenTest, TheKeypadEnterSolvesNothingAndShortcutsRestWhileADialogIsUp) {
+  start();
+  openExample();
+  QTest::keyClick(keyTarget(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+  settle();
+  EXPECT_FALSE(state().solveStatus);
+  EXPECT_FALSE(state().lastStatus);
+
+  showError(&window(), state().strings(), "a dialog");
+  QTest::keyClick(keyTarget(), Qt::Key_O, Qt::ControlModifier);
+  QTest::keyClick(keyTarget(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  settle();
+  EXPECT_EQ(dialogs->opens, 0);
+  EXPECT_EQ(launcher->starts, 0);
+}
+
+TEST_F(MainScreenTest, ArrowKeysMoveTheListSelectionButNotInsideATextField) {
+  withField();
+  start();
+  openExample();
+  const std::vector<Node> nodes = state().filteredNodes();
+  ASSERT_GE(nodes.size(), 2u);
+  state().selectNode(std::nullopt);
+
+  state().setTab(DataTab::parameters);
+  screen().setFocus();
+  QTest::keyClick(keyTarget(), Qt::Key_Down);
+  EXPECT_FALSE(state().selectedNode);  // the parameters tab has no list
+
+  state().setTab(DataTab::nodes);
+  QTest::keyClick(keyTarget(), Qt::Key_Up);  // nothing selected: up takes the last
+  EXPECT_EQ(state().selectedNode, nodes.back().id());
+  QTest::keyClick(keyTarget(), Qt::Key_Down);  // clamped at the end
+  EXPECT_EQ(state().selectedNode, nodes.back().id());
+  QTest::keyClick(keyTarget(), Qt::Key_Up);
+  EXPECT_EQ(state().selectedNode, nodes[nodes.size() - 2].id());
+  EXPECT_EQ(state().tab, DataTab::nodes);
+
+  notes->setPlainText(QStringLiteral("one\ntwo"));
+  notes->setFocus();
+  notes->moveCursor(QTextCursor::Start);
+  QTest::keyClick(notes, Qt::Key_Down);  // the caret goes to the second line, the selection stays
+  EXPECT_EQ(notes->textCursor().blockNumber(), 1);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Up);
+  EXPECT_EQ(state().selectedNode, nodes[nodes.size() - 2].id());
+
+  screen().setFocus();
+  showError(&window(), state().strings(), "a dialog");
+  QTest::keyClick(keyTarget(), Qt::Key_Down);
+  EXPECT_EQ(state().selectedNode, nodes[nodes.size() - 2].id());
+}
+
+TEST_F(MainScreenTest, CtrlShiftNOpensOneWindowPerPressAndShowsAFailure) {
+  start();
+  QTest::keyClick(keyTarget(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(keyTarget(), Qt::Key_N, Qt::MetaModifier | Qt::ShiftModifier);
+  QTest::keyClick(keyTarget(), Qt::Key_N, Qt::ControlModifier);  // not this one
+  // A held key: the repeats open nothing more.
+  QTest::keyPress(keyTarget(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  for (int i = 0; i < 3; ++i) {
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("N"), true);
+    QApplication::sendEvent(keyTarget(), &repeat);
+  }
+  QTest::keyRelease(keyTarget(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  settle();
+  EXPECT_EQ(launcher->starts, 3);
+  EXPECT_EQ(dialogHost()->depth(), 0);
+
+  launcher->fail = true;
+  QTest::keyClick(keyTarget(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogHost()->depth() == 1; }, 2000));
+  auto* text = dialogHost()->top()->findChild<QLabel*>(QStringLiteral("errorText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), QStringLiteral("the program cannot be started"));
+}
+
+class ExitGuard : public MainScreenTest {
+ public:
+  // Asks the window to close; whether it stays, once the question (if any) is up.
+  bool closeAndStay() {
+    window().close();
+    settle();
+    return window().isVisible();
+  }
+  QPushButton* quitButton(const char* key) {
+    QWidget* card = choiceCard(&window());
+    if (!card) return nullptr;
+    for (auto* button : card->findChildren<QPushButton*>())
+      if (button->text() == QString::fromStdString(state().strings().call(key))) return button;
+    return nullptr;
+  }
+};
+
+TEST_F(ExitGuard, WithoutUnsavedChangesTheWindowClosesAtOnce) {
+  start();
+  openExample();
+  EXPECT_FALSE(closeAndStay());
+  EXPECT_EQ(choiceCard(&window()), nullptr);
+}
+
+TEST_F(ExitGuard, SaveThenACancelledSaveDialogOrEscapeKeepTheWindow) {
+  start();
+  state().edit([](Scenario& s) { s.addNode({52.5, 13.4}, {"customer"}); });
+  EXPECT_TRUE(closeAndStay());
+  QWidget* card = choiceCard(&window());
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("choiceTitle"))->text().toStdString(),
+            state().strings().call("ui.quit.title", [] {
+              JsonObject a;
+              a.set("file", "ui.untitled");
+              return a;
+            }()));
+  // Cancel, discard, save in this order, the last one filled.
+  const auto buttons = card->findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 3);
+  EXPECT_EQ(buttons[0]->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(buttons[2]->property("flat").toBool(), false);
+
+  QTest::mouseClick(quitButton("ui.quit.save"), Qt::LeftButton);  // the save dialog is cancelled
+  settle();
+  EXPECT_EQ(dialogs->saves, 1);
+  EXPECT_TRUE(window().isVisible());
+  EXPECT_TRUE(state().unsaved);
+
+  EXPECT_TRUE(closeAndStay());
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(choiceCard(&window()), nullptr);
+  EXPECT_TRUE(window().isVisible());
+
+  EXPECT_TRUE(closeAndStay());
+  QTest::mouseClick(quitButton("ui.cancel"), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(ExitGuard, SavingOrDiscardingClosesTheWindow) {
+  start();
+  openExample();
+  state().edit([](Scenario& s) { s.addNode({52.5, 13.4}, {"customer"}); });
+  dialogs->saveChoice = (folder.path() / "saved.crva").string();
+  EXPECT_TRUE(closeAndStay());
+  QTest::mouseClick(quitButton("ui.quit.save"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 3000));
+  EXPECT_FALSE(state().unsaved);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "saved.crva"));
+
+  window().show();
+  settle();
+  state().edit([](Scenario& s) { s.addNode({52.6, 13.4}, {"customer"}); });
+  EXPECT_TRUE(closeAndStay());
+  QTest::mouseClick(quitButton("ui.quit.discard"), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(window().isVisible());
+  EXPECT_TRUE(state().unsaved);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,197 @@
+#include "app/ui/solve_command.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <mutex>
+#include <thread>
+
+#include "app/ui/header.h"
+#include "app/ui/shell_testing.h"
+#include "app/ui/status_bar.h"
+#include "app/ui/widgets.h"
+
+namespace app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The remote server on 127.0.0.1: it refuses every key but `key` with 401 and
+// answers the problem's results with `final`.
+class RemoteStub {
+ public:
+  RemoteStub(std::string key, std::string final) : key_(std::move(key)), final_(std::move(final)) {
+    server_.Post("/v1/scenario", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string sent = req.has_header("X-API-Key") ? req.get_header_value("X-API-Key") : "";
+      {
+        std::lock_guard lock(mutex_);
+        keys_.push_back(sent);
+      }
+      if (sent != key_) {
+        res.status = 401;
+        res.set_content(R"({"detail": "key refused"})", "application/json");
+        return;
+      }
+      res.set_content(R"({"id": "j1", "status": "waiting", "message": "Problem is waiting in queue"})",
+                      "application/json");
+    });
+    server_.Post("/v1/results", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(final_, "application/json");
+    });
+    server_.set_keep_alive_max_count(1);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~RemoteStub() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
+  // The key of every submission, in order.
+  std::vector<std::string> keys() {
+    std::lock_guard lock(mutex_);
+    return keys_;
+  }
+
+ private:
+  std::string key_, final_;
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> keys_;
+};
+
+const char* kSolved =
+    R"({"id": "j1", "status": "solution", "message": "Solution has been found",
+        "solution": {"format": "carvantaSolution", "status": "solution", "results": {"objVal": 12.5}}})";
+
+class SolveTest : public testing::ShellTest {
+ public:
+  void local(const std::string& script) {
+    preference("backend.executable", QStringLiteral(FAKE_STDIO));
+    preference("backend.arguments", QString::fromStdString("[\"" + script + "\"]"));
+  }
+  void remote(const RemoteStub& stub) {
+    preference("backend.remote", true);
+    preference("backend.url", QString::fromStdString(stub.url()));
+  }
+  void startWithExample() {
+    start();
+    openExample();
+    state().chooseProblem(state().scenario().problems().front().name());
+    settle();
+  }
+  void pressSolve() { QTest::keyClick(keyTarget(), Qt::Key_Return, Qt::ControlModifier); }
+  StatusBar& bar() { return *screen().statusBar(); }
+  bool greenDot() {
+    auto* dot = qobject_cast<StatusDot*>(bar().marker());
+    return dot && dot->colour().rgba() == statusColors::solved;
+  }
+  std::string text(const char* key) { return state().strings().call(key); }
+  QLineEdit* keyField() { return apiKeyCard(&window())->findChild<QLineEdit*>(QStringLiteral("apiKeyField")); }
+  QString errorText() {
+    QWidget* top = dialogHost()->top();
+    auto* label = top ? top->findChild<QLabel*>(QStringLiteral("errorText")) : nullptr;
+    return label ? label->text() : QString();
+  }
+};
+
+TEST_F(SolveTest, CtrlReturnShowsTheSpinnerThenTheGreenDot) {
+  local("normal");
+  startWithExample();
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return qobject_cast<Spinner*>(bar().marker()) != nullptr; }, 10s));
+  EXPECT_TRUE(screen().header()->cancelButton()->isVisible());
+  EXPECT_FALSE(screen().header()->solveButton()->isVisible());
+  EXPECT_TRUE(screen().header()->fileTools()[2]->isEnabled());  // the file tools stay
+  ASSERT_TRUE(testing::spinUntil([&] { return greenDot(); }, 30s)) << state().statusMessage.value_or("");
+  EXPECT_EQ(bar().statusLabel()->text().toStdString(), text("ui.status.solution"));
+  EXPECT_TRUE(screen().header()->solveButton()->isVisible());
+  EXPECT_EQ(state().tab, DataTab::solution);
+  settle();
+  EXPECT_EQ(dialogHost()->depth(), 0);  // a solution needs no dialog
+  EXPECT_EQ(currentNote(&window()), nullptr);
+}
+
+TEST_F(SolveTest, ARefusedKeyOpensTheKeyDialogAndTheNewKeySolves) {
+  RemoteStub stub("new-key", kSolved);
+  remote(stub);
+  storedKey = "old-key";
+  startWithExample();
+  QTest::mouseClick(screen().header()->solveButton(), Qt::LeftButton);
+  ASSERT_TRUE(testing::spinUntil([&] { return apiKeyCard(&window()) != nullptr; }, 10s));
+  QWidget* card = apiKeyCard(&window());
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("apiKeyQuestion"))->text().toStdString(),
+            text("ui.apiKey.invalid"));
+  EXPECT_TRUE(card->findChild<QLabel*>(QStringLiteral("apiKeyMessage"))
+                  ->text()
+                  .startsWith(QString::fromStdString(text("ui.apiKey.refused"))));
+  ASSERT_EQ(keyField()->text(), QStringLiteral("old-key"));  // the refused key, to be corrected
+  EXPECT_EQ(keyField()->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(keyField()->hasFocus());
+  keyField()->selectAll();
+  QTest::keyClicks(keyField(), QStringLiteral("  new-key "));
+  QTest::keyClick(keyField(), Qt::Key_Return);
+  ASSERT_TRUE(testing::spinUntil([&] { return greenDot(); }, 30s)) << state().statusMessage.value_or("");
+  EXPECT_EQ(stub.keys(), (std::vector<std::string>{"old-key", "new-key"}));
+  EXPECT_EQ(state().backendSettings().apiKey, "new-key");
+  EXPECT_EQ(apiKeyCard(&window()), nullptr);
+}
+
+TEST_F(SolveTest, ABlankKeyEndsTheCommandWithoutARetry) {
+  RemoteStub stub("new-key", kSolved);
+  remote(stub);
+  startWithExample();
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return apiKeyCard(&window()) != nullptr; }, 10s));
+  EXPECT_EQ(apiKeyCard(&window())->findChild<QLabel*>(QStringLiteral("apiKeyQuestion"))->text().toStdString(),
+            text("ui.apiKey.needed"));
+  QTest::keyClicks(keyField(), QStringLiteral("   "));
+  QTest::mouseClick(apiKeyCard(&window())->findChild<QPushButton*>(QStringLiteral("apiKeyConfirm")), Qt::LeftButton);
+  testing::spin(300ms);
+  EXPECT_EQ(stub.keys(), std::vector<std::string>{""});
+  EXPECT_EQ(dialogHost()->depth(), 0);
+  EXPECT_EQ(state().lastStatus, "apiKey");
+  EXPECT_TRUE(bar().messageLabel()->isVisible());  // the refusal stays on the status bar
+}
+
+TEST_F(SolveTest, ANonSolutionShowsTheErrorDialogWithTheTranslatedMessage) {
+  RemoteStub stub("k", R"({"id": "j1", "status": "noSolution", "message": "No solution has been found",
+      "solution": {"format": "carvantaSolution", "status": "noSolution"}})");
+  remote(stub);
+  storedKey = "k";
+  startWithExample();
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return !errorText().isEmpty(); }, 30s));
+  EXPECT_EQ(errorText().toStdString(), state().statusMessage.value_or(""));
+  EXPECT_TRUE(errorText().startsWith(QString::fromStdString(text("ui.status.noSolution") + ": ")));
+  EXPECT_NE(errorText().toStdString(), text("ui.status.noSolution") + ": No solution has been found");  // translated
+  auto* dot = qobject_cast<StatusDot*>(bar().marker());
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->colour().rgba(), statusColors::failed);
+}
+
+TEST_F(SolveTest, CancellingShowsTheNoteAndNoError) {
+  local("silent");  // never ready: the solve waits for the backend
+  timings.ready = 500ms;
+  timings.shutdown = 200ms;
+  timings.exit = 200ms;
+  startWithExample();
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return screen().header()->cancelButton()->isVisible(); }, 10s));
+  EXPECT_EQ(screen().header()->cancelButton()->toolTip().toStdString(), text("ui.solvingCancel"));
+  QTest::mouseClick(screen().header()->cancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(testing::spinUntil([&] { return currentNote(&window()) != nullptr; }, 10s));
+  EXPECT_EQ(currentNote(&window())->text().toStdString(), text("ui.solve.cancelled"));
+  EXPECT_EQ(dialogHost()->depth(), 0);
+  EXPECT_EQ(state().lastStatus, "cancelled");
+  testing::spin(timings.ready + 300ms);  // the abandoned start runs out
+  EXPECT_EQ(dialogHost()->depth(), 0);   // and shows nothing
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,129 @@
+#include "app/ui/status_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "app/base/json_text.h"
+#include "app/ui/shell_testing.h"
+#include "app/ui/widgets.h"
+
+namespace app {
+namespace {
+
+class StatusBarTest : public testing::ShellTest {
+ public:
+  void SetUp() override {
+    start();
+    openExample();
+    state().chooseProblem(state().scenario().problems().front().name());
+  }
+  // Stores a solution of the current problem that fits the scenario as it is now.
+  void storeSolution(const std::string& json) {
+    SolutionState solution;
+    solution.solution = readJson(json).asObject();
+    solution.editCount = state().editCount;
+    std::tie(solution.edges, solution.nodes) = state().structure();
+    state().solutions[*state().problemName] = solution;
+  }
+  StatusBar& bar() { return *screen().statusBar(); }
+  // The bar as the user sees it after the state changed.
+  StatusBar& shown() {
+    bar().refresh();
+    return bar();
+  }
+  std::optional<QColor> dot() {
+    auto* d = qobject_cast<StatusDot*>(shown().marker());
+    return d ? std::optional<QColor>(d->colour()) : std::nullopt;
+  }
+};
+
+TEST_F(StatusBarTest, TheStatusDotFollowsTheSolveAndTheStoredSolution) {
+  struct Case {
+    const char* name;
+    std::function<void(StatusBarTest&)> arrange;
+    std::optional<QRgb> dot;  // none: the spinner
+    const char* text;
+  } cases[] = {
+      {"never solved", [](StatusBarTest&) {}, statusColors::none, "No solution yet"},
+      {"solved", [](StatusBarTest& t) { t.storeSolution(R"({"format": "carvanta", "status": "solution"})"); },
+       statusColors::solved, "Solved"},
+      {"solved, then edited",
+       [](StatusBarTest& t) {
+         t.storeSolution(R"({"format": "carvanta", "status": "solution"})");
+         t.state().edit([](Scenario& s) { JsonObject(s.data()).set("description", "edited"); });
+       },
+       statusColors::stale, "Solved"},
+      {"no solution", [](StatusBarTest& t) { t.storeSolution(R"({"format": "carvanta", "status": "noSolution"})"); },
+       statusColors::failed, "No solution"},
+      {"no status", [](StatusBarTest& t) { t.storeSolution(R"({"format": "carvanta"})"); }, statusColors::failed,
+       "Error"},
+      {"a node that took part deactivated",
+       [](StatusBarTest& t) {
+         t.storeSolution(R"({"format": "carvanta", "status": "solution"})");
+         const std::string id = t.state().scenario().nodes().front().id();
+         t.state().edit([id](Scenario& s) { s.node(id)->setActive(false); });
+       },
+       statusColors::none, "No solution yet"},
+      {"solving over a stored solution",
+       [](StatusBarTest& t) {
+         t.storeSolution(R"({"format": "carvanta", "status": "solution", "results": {"objVal": 3}})");
+         t.state().solveStatus = "running";
+       },
+       std::nullopt, "Solving"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openExample();
+    state().chooseProblem(state().scenario().problems().front().name());
+    state().solveStatus.reset();
+    c.arrange(*this);
+    EXPECT_EQ(dot().has_value(), c.dot.has_value());
+    if (c.dot) {
+      EXPECT_EQ(dot()->rgba(), *c.dot);
+    } else {
+      EXPECT_NE(qobject_cast<Spinner*>(shown().marker()), nullptr);
+      EXPECT_FALSE(shown().objectiveLabel()->isVisible());  // the old objective is hidden
+    }
+    EXPECT_EQ(shown().statusLabel()->text(), QString::fromUtf8(c.text));
+  }
+}
+
+TEST_F(StatusBarTest, SolvingTimeAndObjectiveHaveTwoDecimalsOfTheLanguage) {
+  storeSolution(R"({"format": "carvanta", "status": "solution", "results": {"solvingTime": 1.5, "objVal": 1234.5}})");
+  EXPECT_EQ(shown().statusLabel()->text(), QStringLiteral("Solved \u00B7 in 1.50 s"));
+  EXPECT_EQ(shown().objectiveLabel()->text(), QStringLiteral("Objective value 1,234.50"));
+  state().setLanguage("de");
+  settle();
+  EXPECT_TRUE(bar().objectiveLabel()->text().endsWith(QStringLiteral(" 1.234,50")));
+  EXPECT_TRUE(bar().statusLabel()->text().contains(QStringLiteral("1,50 s")));
+
+  state().setLanguage("en");
+  storeSolution(R"({"format": "carvanta", "status": "solution", "results": {"solvingTime": "1.5", "objVal": "x"}})");
+  EXPECT_EQ(shown().statusLabel()->text(), QStringLiteral("Solved"));
+  EXPECT_FALSE(bar().objectiveLabel()->isVisible());
+}
+
+TEST_F(StatusBarTest, MessageEdgeSourceAndNodeCount) {
+  state().statusMessage = "Error: <b>refused</b>";
+  EXPECT_TRUE(shown().messageLabel()->isVisible());
+  EXPECT_EQ(bar().messageLabel()->text(), QStringLiteral("Error: <b>refused</b>"));
+  EXPECT_EQ(bar().messageLabel()->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(bar().messageLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+  state().statusMessage.reset();
+  EXPECT_FALSE(shown().messageLabel()->isVisible());
+
+  state().scenario().matrix().set("matrixSource", "beeline");
+  EXPECT_EQ(shown().edgesLabel()->text().toStdString(), state().strings().call("ui.edges.beeline"));
+  state().scenario().matrix().remove("matrixSource");  // no source given: roads
+  EXPECT_EQ(shown().edgesLabel()->text().toStdString(), state().strings().call("ui.edges.osm"));
+
+  JsonObject none;
+  none.set("n", 0);
+  state().openScenario(Scenario::empty());
+  settle();
+  EXPECT_EQ(bar().nodesLabel()->text().toStdString(), state().strings().call("ui.nodes.count", none));
+}
+
+}  // namespace
+}  // namespace app
