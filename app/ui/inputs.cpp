@@ -166,8 +166,7 @@ void focusNextField(QWidget* context) {
 
 // ---- NumberField
 
-NumberField::NumberField(Values values, QWidget* parent)
-    : QWidget(parent), values_(std::move(values)), default_(values_.defaultOnFocus) {
+NumberField::NumberField(Values values, QWidget* parent) : QWidget(parent), values_(std::move(values)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
@@ -195,10 +194,16 @@ void NumberField::setValues(Values values) {
   if (!keep) {
     setShown_(text_(values_.value));
     error_.reset();
-    default_.reset(values_.defaultOnFocus);
+    defaultOnFocus_().reset(values_.defaultOnFocus);
   }
   label_->setValues(labelText_(), values_.help, values_.reset);
   refresh_();
+}
+
+DefaultOnFocus& NumberField::defaultOnFocus_() {
+  // Made on first use, armed as the field is then.
+  if (!default_) default_.emplace(values_.defaultOnFocus);
+  return *default_;
 }
 
 QString NumberField::labelText_() const {
@@ -243,7 +248,7 @@ void NumberField::edited_(const QString& typed) {
 }
 
 void NumberField::changed_(const QString& text) {
-  default_.typed();
+  defaultOnFocus_().typed();
   const std::optional<double> value = parse_(text);
   std::optional<QString> error;
   if (!text.trimmed().isEmpty() && !value) {
@@ -284,7 +289,7 @@ void NumberField::refresh_() {
 bool NumberField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == input_) {
     if (const std::optional<bool> now = focusChange(event, input_, focused_)) {
-      default_.focus(*input_, *now);
+      defaultOnFocus_().focus(*input_, *now);
       shown_ = input_->text();
       refresh_();
     }
@@ -294,8 +299,7 @@ bool NumberField::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- TextValueField
 
-TextValueField::TextValueField(Values values, QWidget* parent)
-    : QWidget(parent), values_(std::move(values)), default_(armed_()) {
+TextValueField::TextValueField(Values values, QWidget* parent) : QWidget(parent), values_(std::move(values)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
@@ -317,14 +321,19 @@ void TextValueField::setValues(Values values) {
   values_ = std::move(values);
   if (values_.value != previous && values_.value != input_->text()) {
     input_->setText(values_.value);
-    default_.reset(armed_());
+    defaultOnFocus_().reset(armed_());
   }
   label_->setValues(values_.label, std::nullopt, std::nullopt);
   refresh_();
 }
 
+DefaultOnFocus& TextValueField::defaultOnFocus_() {
+  if (!default_) default_.emplace(armed_());
+  return *default_;
+}
+
 void TextValueField::edited_(const QString& text) {
-  default_.typed();
+  defaultOnFocus_().typed();
   if (values_.onChanged) values_.onChanged(text);
 }
 
@@ -339,10 +348,10 @@ bool TextValueField::eventFilter(QObject* watched, QEvent* event) {
     if (const std::optional<bool> now = focusChange(event, input_, focused_)) {
       if (*now) {
         focusText_ = input_->text();
-        default_.focus(*input_, true);
+        defaultOnFocus_().focus(*input_, true);
         refresh_();
       } else {
-        default_.focus(*input_, false);
+        defaultOnFocus_().focus(*input_, false);
         refresh_();
         if (focusText_ && *focusText_ != input_->text()) {
           focusText_.reset();

@@ -99,13 +99,14 @@ class NumberField : public QWidget {
   void setShown_(const QString& text);
   void refresh_();
   QString labelText_() const;
+  DefaultOnFocus& defaultOnFocus_();
 
   Values values_;
   FieldLabel* label_;
   QLineEdit* input_;
   QLabel* errorLabel_;
   QAction* ruler_;
-  DefaultOnFocus default_;
+  std::optional<DefaultOnFocus> default_;
   std::optional<QString> error_;
   QString shown_;  // the text as this field last saw it
   bool focused_ = false;
@@ -144,12 +145,13 @@ class TextValueField : public QWidget {
   void edited_(const QString& text);
   void refresh_();
   bool armed_() const { return values_.defaultOnFocus && !values_.readOnly; }
+  DefaultOnFocus& defaultOnFocus_();
 
   Values values_;
   FieldLabel* label_;
   QLineEdit* input_;
   QLabel* errorLabel_;
-  DefaultOnFocus default_;
+  std::optional<DefaultOnFocus> default_;
   std::optional<QString> focusText_;
   bool focused_ = false;
 };

@@ -47,8 +47,8 @@ struct NumberForm {
     other = new QLineEdit(&window);
     column->addWidget(field);
     column->addWidget(other);
+    other->setFocus();  // takes the focus when the window becomes active
     showActive(window);
-    other->setFocus();
   }
   NumberField::Values values() {
     NumberField::Values v = base;
@@ -214,6 +214,14 @@ TEST(NumberField, ArmedForDefaultOnFocusClearsTheDefaultUntilTheUserTypes) {
   EXPECT_EQ(form.shown(), QStringLiteral("10"));
   form.input()->setFocus();
   EXPECT_EQ(form.shown(), QString());
+
+  // Armed as the field is at its first focus: a field made blank and given its
+  // values by the first refresh (as keyed owners do) clears its default too.
+  NumberForm later("en", 10);
+  later.base.defaultOnFocus = true;
+  later.field->setValues(later.values());
+  later.input()->setFocus();
+  EXPECT_EQ(later.shown(), QString());
 }
 
 TEST(NumberField, AValueChangedElsewhereReplacesTheTextAndItsMessage) {
