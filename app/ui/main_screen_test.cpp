@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/header.h"
+#include "app/ui/map_view/map_widget.h"
 #include "app/ui/shell_testing.h"
 #include "app/ui/status_bar.h"
 #include "app/ui/widgets.h"
@@ -45,6 +46,15 @@ TEST_F(MainScreenTest, TheEntryShowsHeaderSplitViewAndStatusBarAndTakesTheFocus)
   EXPECT_EQ(s.statusBar()->geometry().bottom(), s.height() - 1);
   EXPECT_TRUE(s.hasFocus());
   EXPECT_EQ(s.split()->ratio(), 0.6);
+}
+
+TEST_F(MainScreenTest, TheEntryOfTheProgramShowsTheMainScreenWithItsDialogs) {
+  auto studio = main({}, host, AppScreens::studio(),
+                     {.preferencesFile = prefsFile(), .secrets = std::make_unique<MemorySecretStore>()});
+  auto* home = qobject_cast<MainScreen*>(studio->home());
+  ASSERT_NE(home, nullptr);
+  EXPECT_NE(qobject_cast<map::MapWidget*>(home->mapPane()), nullptr);
+  EXPECT_TRUE(home->header()->helpButton()->isEnabled());
 }
 
 TEST_F(MainScreenTest, MapAndDataPanelStandSideBySideFrom900Pixels) {
