@@ -106,6 +106,7 @@ HeaderActions MainScreen::headerActions_() {
 void MainScreen::refresh() {
   header_->refresh();
   split_->setRatio(state_.splitRatio);
+  split_->band()->setAccessibleName(q(state_.strings().call("ui.split")));
   statusBar_->refresh();
 }
 

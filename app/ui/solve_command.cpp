@@ -22,8 +22,11 @@ std::string trimmed(const QString& text) { return text.trimmed().toStdString(); 
 
 Task<void> solve(QPointer<QWidget> context, AppState& state, MessageTimings timings) {
   for (;;) {
+    // A start that the state refuses (no problem, or a solve runs already)
+    // leaves the outcome of an earlier solve, which is not told again.
+    const bool starts = state.problem() && !state.solveStatus;
     co_await state.solve();
-    if (!onScreen(context)) co_return;
+    if (!starts || !onScreen(context)) co_return;
     if (state.lastStatus == "apiKey") {
       const std::optional<std::string> key = co_await askApiKey(context, state, state.statusMessage);
       if (!key || !onScreen(context)) co_return;

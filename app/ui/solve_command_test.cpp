@@ -175,6 +175,30 @@ TEST_F(SolveTest, ANonSolutionShowsTheErrorDialogWithTheTranslatedMessage) {
   EXPECT_EQ(dot->colour().rgba(), statusColors::failed);
 }
 
+TEST_F(SolveTest, ARefusedStartDoesNotTellTheLastOutcomeAgain) {
+  local("silent");
+  timings.ready = 500ms;
+  timings.shutdown = 200ms;
+  timings.exit = 200ms;
+  startWithExample();
+  state().lastStatus = "error";
+  state().statusMessage = "an earlier failure";
+  state().problemName.reset();  // nothing to solve
+  pressSolve();
+  settle();
+  EXPECT_EQ(dialogHost()->depth(), 0);
+
+  state().chooseProblem(state().scenario().problems().front().name());
+  pressSolve();  // starts, and waits for the backend
+  ASSERT_TRUE(testing::spinUntil([&] { return state().solveStatus.has_value(); }, 5s));
+  pressSolve();  // refused: a solve runs
+  settle();
+  EXPECT_EQ(dialogHost()->depth(), 0);
+  EXPECT_EQ(currentNote(&window()), nullptr);
+  state().cancel();
+  testing::spin(timings.ready + 300ms);
+}
+
 TEST_F(SolveTest, CancellingShowsTheNoteAndNoError) {
   local("silent");  // never ready: the solve waits for the backend
   timings.ready = 500ms;

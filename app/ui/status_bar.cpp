@@ -131,7 +131,8 @@ void StatusBar::refresh() {
   message_->setText(q(state_.statusMessage.value_or("")));
   edges_->setText(q(strings.call(state_.scenario().usesRoads() ? "ui.edges.osm" : "ui.edges.beeline")));
   JsonObject count;
-  count.set("n", static_cast<std::int64_t>(state_.scenario().nodes().size()));
+  const Json nodes = state_.scenario().data().get("nodes");
+  count.set("n", static_cast<std::int64_t>(nodes.isArray() ? nodes.asArray().size() : 0));
   nodes_->setText(q(strings.call("ui.nodes.count", count)));
 }
 
