@@ -92,6 +92,20 @@ int main(int argc, char** argv) {
     map.invalidateLayers();
     render();
   });
+  // The same on one thread, and without labels, to show where the time goes.
+  map.setRenderBands(1);
+  const double oneThread = medianMs(9, [&] {
+    map.invalidateLayers();
+    render();
+  });
+  map.setRenderBands(4);
+  map.showLabels = false;
+  state.selectNode(std::string("N3"));
+  const double noLabels = medianMs(9, [&] {
+    map.invalidateLayers();
+    render();
+  });
+  map.showLabels = true;
   // A change of the state: symbols, lines and circles built anew, then rendered.
   const double change = medianMs(9, [&] {
     state.selectNode(std::string("N17"));
@@ -106,11 +120,14 @@ int main(int argc, char** argv) {
   });
   std::mt19937 random(3);
   std::uniform_real_distribution<double> x(0, 864), y(0, 820);
-  const double hover = medianMs(101, [&] { (void)map.markerAt({x(random), y(random)}); });
+  // A hover: the symbol under the pointer, else the lines under it.
+  const double hover = medianMs(101, [&] {
+    const QPointF at(x(random), y(random));
+    if (!map.markerAt(at)) (void)map.networkLineAt(at);
+  });
   std::printf(
-      "map 5000 nodes, 10000 edges, 864x820: full render %.1f ms, state change with rebuild %.1f ms, pan frame %.1f "
-      "ms, "
-      "hover hit %.2f ms (medians)\n",
-      full, change, pan, hover);
+      "map 5000 nodes, 10000 edges, labels, 864x820: full render %.1f ms (one thread %.1f ms, without labels %.1f "
+      "ms), state change with rebuild %.1f ms, pan frame %.1f ms, hover hit %.2f ms (medians)\n",
+      full, oneThread, noLabels, change, pan, hover);
   return 0;
 }

@@ -40,7 +40,16 @@ struct RoleColors {
 struct Ui {
   // Fill and border of a node role; the comparison is exact, and any other
   // word takes the neutral pair.
-  static RoleColors roleColors(std::string_view role);
+  // Inline, so that the map's library paints with it without the whole app.
+  static RoleColors roleColors(std::string_view role) {
+    auto pair = [](QRgb fill, QRgb border) { return RoleColors{QColor::fromRgba(fill), QColor::fromRgba(border)}; };
+    if (role == "supplier" || role == "depot") return pair(0xFF2F6DB5, 0xFF1F4E87);
+    if (role == "customer" || role == "delivery") return pair(0xFF3DA672, 0xFF2A7A52);
+    if (role == "pickup") return pair(0xFFE0A030, 0xFFA06A10);
+    if (role == "transit") return pair(0xFFB0256A, 0xFF7A1449);
+    if (role == "candidate") return pair(0xFF7B5CC4, 0xFF5B3FA0);
+    return pair(colors::secondary, colors::text);
+  }
 };
 
 struct Theme {

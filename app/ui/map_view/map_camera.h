@@ -34,6 +34,10 @@ class MapCamera {
   double worldSize() const;
 
   QPointF toScreen(GeoPoint p) const;
+  // World pixels at this zoom, which a pan does not change; a screen point is a
+  // world point minus origin().
+  QPointF toWorld(GeoPoint p) const { return project(p) * worldSize(); }
+  QPointF origin() const { return project(center) * worldSize() - QPointF(size.width() / 2, size.height() / 2); }
   GeoPoint toGeo(QPointF screen) const;
 
   void setZoom(double z);                         // clamped to minZoom..maxZoom

@@ -1,21 +1,22 @@
 #pragma once
-// The colours the map paints with, in one place until the shared theme takes them.
+// The colours only the map paints with; the rest come from the app's theme
+// (app/ui/theme.h: the colours with a meaning and the role colours).
 #include <QColor>
-#include <string>
-#include <vector>
+
+#include "app/ui/theme.h"
 
 namespace app::map::colors {
 
 inline const QColor ground{0xE9, 0xED, 0xF1};  // where no tile is drawn
-inline const QColor accent{0x1D, 0x5F, 0xD1};
+inline const QColor accent = QColor::fromRgba(app::colors::accent);
 inline const QColor halo{0xFF, 0xFF, 0xFF};
-inline const QColor network{0x2F, 0x6F, 0x73};    // teal
+inline const QColor network = QColor::fromRgba(app::colors::network);  // teal
+inline const QColor networkBorder = QColor::fromRgba(app::colors::networkBorder);
 inline const QColor selection{0xEF, 0x6C, 0x00};  // orange
-inline const QColor request{0xA0, 0x6A, 0x10};
-inline const QColor candidateFill{0x7B, 0x5C, 0xC4};
-inline const QColor candidateBorder{0x5B, 0x3F, 0xA0};
-
-// The fill of a node's symbol from its first role.
-QColor roleColor(const std::vector<std::string>& roles);
+inline const QColor request{0xA0, 0x6A, 0x10};    // the pickup role's border
+inline const QColor candidateFill = Ui::roleColors("candidate").fill;
+inline const QColor candidateBorder = Ui::roleColors("candidate").border;
+inline const QColor inactive = QColor::fromRgba(app::colors::inactive);
+inline const QColor warning = QColor::fromRgba(app::colors::warning);
 
 }  // namespace app::map::colors

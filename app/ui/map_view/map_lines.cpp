@@ -2,7 +2,9 @@
 
 #include <QLineF>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -41,6 +43,60 @@ std::vector<MapLine> networkLines(AppState& state, bool showSolution) {
       line.color.setAlphaF(0.45f);
     }
     lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<MapLine> requestLines(AppState& state, bool showSolution) {
+  std::vector<MapLine> lines;
+  const ModuleSpec* spec = state.spec();
+  auto problem = state.problem();
+  if (!spec || !problem || spec->roles.size() < 2) return lines;
+  const std::string pickup = spec->nodeRole(spec->roles[1], problem->parameters());
+  const bool faded = showSolution && state.solution().has_value();
+  std::unordered_map<std::string, Node> byId;
+  const auto nodes = state.scenario().nodes();
+  for (const Node& n : nodes) byId.emplace(n.id(), n);
+  for (const Node& n : nodes) {
+    const auto roles = n.roles();
+    if (!n.active() || std::find(roles.begin(), roles.end(), pickup) == roles.end()) continue;
+    const Json to = n["deliveryTo"];
+    const std::string target = to.isString() ? to.asString() : to.isInt() ? std::to_string(to.asInt()) : std::string();
+    auto delivery = byId.find(target);
+    if (target.empty() || delivery == byId.end() || !delivery->second.active()) continue;
+    MapLine line;
+    line.points = {n.position(), delivery->second.position()};
+    line.width = 1.5;
+    line.dashed = true;
+    line.color = colors::request;
+    line.color.setAlphaF(faded ? 0.35f : 0.8f);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<MapLine> solutionLines(const MapCamera& camera, const std::vector<FlowRecord>& records, bool stale) {
+  std::vector<MapLine> lines;
+  for (const FlowRecord& r : records) {
+    QColor color = r.selected ? colors::selection : r.color;
+    if (!r.selected && stale) color.setAlphaF(0.4f);
+    const double width = r.repeated ? 8 : r.selected ? 6 : 3.5;
+    for (auto& piece : parts(camera, r.points, r.offsets)) {
+      MapLine line;
+      line.points = std::move(piece);
+      line.width = width;
+      line.color = color;
+      line.hit = r.index;
+      if (r.repeated) {
+        MapLine centre = line;
+        lines.push_back(std::move(line));
+        centre.width = 3;
+        centre.color = Qt::white;
+        lines.push_back(std::move(centre));
+      } else {
+        lines.push_back(std::move(line));
+      }
+    }
   }
   return lines;
 }
@@ -89,6 +145,70 @@ QVector<qreal> dashPattern(double length, double penWidth) {
   const double stretch = length > 0 ? length / (whole * pattern) : 1;
   const double unit = penWidth > 0 ? penWidth : 1;
   return {dash * stretch / unit, gap * stretch / unit};
+}
+
+void ProjectedLines::build(const std::vector<MapLine>& lines, const MapCamera& camera) {
+  world.assign(lines.size(), {});
+  bounds.assign(lines.size(), {});
+  lengths.assign(lines.size(), 0);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    QPolygonF& poly = world[i];
+    poly.reserve(static_cast<qsizetype>(lines[i].points.size()));
+    for (GeoPoint g : lines[i].points) poly << camera.toWorld(g);
+    double length = 0;
+    for (qsizetype k = 1; k < poly.size(); ++k) length += QLineF(poly[k - 1], poly[k]).length();
+    lengths[i] = length;
+    const double grow = lines[i].width / 2 + lines[i].borderWidth + 1;
+    bounds[i] = poly.boundingRect().adjusted(-grow, -grow, grow, grow);
+  }
+}
+
+namespace {
+constexpr double hitCell = 64;
+std::int64_t cellKey(std::int64_t x, std::int64_t y) { return (x << 32) ^ (y & 0xFFFFFFFF); }
+}  // namespace
+
+void LineIndex::build(const std::vector<MapLine>& lines, const ProjectedLines& projected, double minHitWidth) {
+  segments_.clear();
+  cells_.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].hit) continue;
+    const double reach = std::max(lines[i].width, minHitWidth) / 2;
+    const QPolygonF& poly = projected.world[i];
+    for (qsizetype k = 0; k + 1 < poly.size(); ++k) {
+      const std::size_t s = segments_.size();
+      segments_.push_back({poly[k], poly[k + 1], reach, i});
+      const QRectF box = QRectF(poly[k], poly[k + 1]).normalized().adjusted(-reach, -reach, reach, reach);
+      const auto x0 = static_cast<std::int64_t>(std::floor(box.left() / hitCell));
+      const auto x1 = static_cast<std::int64_t>(std::floor(box.right() / hitCell));
+      const auto y0 = static_cast<std::int64_t>(std::floor(box.top() / hitCell));
+      const auto y1 = static_cast<std::int64_t>(std::floor(box.bottom() / hitCell));
+      // A segment longer than the view is left to a linear look at its cells.
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) {
+        cells_[cellKey(INT32_MIN, INT32_MIN)].push_back(s);
+        continue;
+      }
+      for (auto x = x0; x <= x1; ++x)
+        for (auto y = y0; y <= y1; ++y) cells_[cellKey(x, y)].push_back(s);
+    }
+  }
+}
+
+std::optional<std::size_t> LineIndex::at(QPointF world) const {
+  std::optional<std::size_t> best;
+  auto look = [&](std::int64_t key) {
+    auto it = cells_.find(key);
+    if (it == cells_.end()) return;
+    for (std::size_t s : it->second) {
+      const Segment& g = segments_[s];
+      if (best && g.line <= *best) continue;
+      if (segmentDistance(world, g.a, g.b) <= g.reach) best = g.line;
+    }
+  };
+  look(cellKey(static_cast<std::int64_t>(std::floor(world.x() / hitCell)),
+               static_cast<std::int64_t>(std::floor(world.y() / hitCell))));
+  look(cellKey(INT32_MIN, INT32_MIN));
+  return best;
 }
 
 double segmentDistance(QPointF p, QPointF a, QPointF b) {

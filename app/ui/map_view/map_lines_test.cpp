@@ -7,6 +7,7 @@
 #include "app/app_state_logic_testing.h"
 #include "app/base/json_text.h"
 #include "app/model/solution_fixtures.h"
+#include "app/ui/map_view/map_testing.h"
 
 namespace app::map {
 namespace {
@@ -137,6 +138,59 @@ TEST_F(NetworkLines, SelectedLastDimmedUnderASolutionMissingEndsSkipped) {
   EXPECT_EQ(lines[0].borderWidth, 0);
   EXPECT_NEAR(lines[0].color.alphaF(), 0.45, 0.01);
   EXPECT_FALSE(networkLines(solved, false)[0].dashed);  // solution layer off: solid
+}
+
+}  // namespace
+}  // namespace app::map
+
+namespace app::map {
+namespace {
+
+TEST(RequestLines, FromEveryActivePickupToItsActiveDelivery) {
+  app::testing::LogicHarness h;
+  AppState& s = h.open(app::testing::doc(R"([
+      {"id": "d", "coordinates": [0, 0], "roles": ["depot"]},
+      {"id": "p1", "coordinates": [0, 1], "roles": ["pickup"], "deliveryTo": "q1"},
+      {"id": "p2", "coordinates": [0, 2], "roles": ["pickup"], "deliveryTo": "nobody"},
+      {"id": "p3", "coordinates": [0, 3], "roles": ["pickup"], "deliveryTo": "q3"},
+      {"id": "p4", "coordinates": [0, 4], "roles": ["pickup"], "deliveryTo": "q1", "active": false},
+      {"id": "q1", "coordinates": [1, 1], "roles": ["delivery"]},
+      {"id": "q3", "coordinates": [1, 3], "roles": ["delivery"], "active": false}])",
+                                         R"(, "problems": [{"name": "P", "type": "pdp"}])"),
+                       std::string("P"));
+  auto lines = requestLines(s, true);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].points, (std::vector<GeoPoint>{{0, 1}, {1, 1}}));
+  EXPECT_TRUE(lines[0].dashed);
+  EXPECT_EQ(lines[0].width, 1.5);
+  EXPECT_FALSE(lines[0].hit);
+  EXPECT_NEAR(lines[0].color.alphaF(), 0.8, 0.01);  // no solution yet: not faded
+  storeSolution(s, R"({"routes": []})");
+  EXPECT_NEAR(requestLines(s, true)[0].color.alphaF(), 0.35, 0.01);
+  EXPECT_NEAR(requestLines(s, false)[0].color.alphaF(), 0.8, 0.01);
+}
+
+TEST(LineIndex, FindsTheTopmostLineThroughItsCells) {
+  MapCamera c;
+  c.size = {800, 600};
+  c.center = {0, 0};
+  c.zoom = 12;
+  std::vector<MapLine> lines(3);
+  lines[0].points = {{0, -0.1}, {0, 0.1}};
+  lines[0].hit = 0;
+  lines[1].points = {{-0.1, 0}, {0.1, 0}};
+  lines[1].hit = 1;
+  lines[2].points = {{0, -0.1}, {0, 0.1}};  // no hit value: never found
+  ProjectedLines projected;
+  projected.build(lines, c);
+  LineIndex index;
+  index.build(lines, projected, 12);
+  auto at = [&](QPointF screen) { return index.at(screen + c.origin()); };
+  EXPECT_EQ(at({400, 300}), 1u);    // the crossing: the later line is on top
+  EXPECT_EQ(at({200, 305.9}), 0u);  // within half the minimum hit width
+  EXPECT_EQ(at({200, 306.1}), std::nullopt);
+  EXPECT_EQ(at({403, 100}), 1u);
+  EXPECT_EQ(at({700, 500}), std::nullopt);
 }
 
 }  // namespace

@@ -3,32 +3,42 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPinchGesture>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <thread>
 
-#include "app/ui/map_view/map_circles.h"
 #include "app/ui/map_view/map_colors.h"
-#include "app/ui/map_view/map_lines.h"
+#include "app/ui/map_view/map_hover.h"
+#include "app/ui/map_view/map_legend.h"
+#include "app/ui/map_view/map_overlays.h"
 
 namespace app::map {
 
 namespace {
 constexpr double tapSlop = 4;     // px between press and release of a tap
 constexpr double markerBox = 44;  // the hit box of a node symbol
-constexpr double symbolRadius = 7;
 constexpr double overlayGap = 12;
+constexpr double minHitWidth = 12;
+constexpr double flingMinSpeed = 0.3;  // px per ms at release
+constexpr double flingDecay = 325;     // ms of the speed's exponential decay
+constexpr std::size_t maxSprites = 4096;
 
-QFrame* mapBox(QWidget* parent) {
+QFrame* mapBox(QWidget* parent, const char* name) {
   auto* box = new QFrame(parent);
+  box->setObjectName(QLatin1String(name));
   box->setAutoFillBackground(true);
-  box->setStyleSheet(QStringLiteral("QFrame { background: white; border: 1px solid #D5DBE3; border-radius: 6px; }"));
+  box->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 6px; }")
+                         .arg(QLatin1String(name), QColor::fromRgba(app::colors::divider).name()));
   return box;
 }
 
@@ -38,20 +48,41 @@ QToolButton* mapButton(QWidget* parent, const QString& label, const QString& tip
   b->setToolTip(tip);
   b->setFixedSize(40, 40);
   b->setAutoRaise(true);
+  b->setCursor(Qt::PointingHandCursor);
   return b;
+}
+
+int defaultBands() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(n, 1u, 4u));
 }
 }  // namespace
 
-MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_(state), renderer_(defaultBands()) {
   setMouseTracking(true);
   setMinimumSize(200, 200);
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  grabGesture(Qt::PinchGesture);
+  clock_.start();
   fitTimer_.setSingleShot(true);
   connect(&fitTimer_, &QTimer::timeout, this, &MapWidget::fitAll);
   tapTimer_.setSingleShot(true);
   connect(&tapTimer_, &QTimer::timeout, this, [this] { groundTap(pendingTap_); });
+  flingTimer_.setInterval(16);
+  connect(&flingTimer_, &QTimer::timeout, this, &MapWidget::flingStep);
   connect(&state_, &AppState::changed, this, &MapWidget::rebuild);
 
-  zoomBox_ = mapBox(this);
+  QFont base = font();
+  base.setFamily(QStringLiteral("DejaVu Sans"));
+  scene_.font = base;
+  sizer_ = std::make_unique<LabelSizer>(LabelSizer::fontMeasure(base), base.family());
+
+  legend_ = new MapLegend(state_, this);
+  tools_ = mapBox(this, "mapTools");
+  new QHBoxLayout(tools_);
+  card_ = new HoverCard(this);
+
+  zoomBox_ = mapBox(this, "mapZoomBox");
   auto* zoomColumn = new QVBoxLayout(zoomBox_);
   zoomColumn->setContentsMargins(0, 0, 0, 0);
   zoomColumn->setSpacing(0);
@@ -69,18 +100,32 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   layersButton_ = mapButton(this, QStringLiteral("≡"), text("ui.layers"));
   layersButton_->setObjectName(QStringLiteral("mapLayers"));
   connect(layersButton_, &QToolButton::clicked, this, [this] { setLayersOpen(true); });
-  layersPanel_ = mapBox(this);
-  layersPanel_->setObjectName(QStringLiteral("mapLayerPanel"));
+  layersPanel_ = mapBox(this, "mapLayerPanel");
   auto* column = new QVBoxLayout(layersPanel_);
+  auto* headerRow = new QHBoxLayout;
   auto* header = new QLabel(text("ui.layers").toUpper(), layersPanel_);
-  column->addWidget(header);
+  header->setStyleSheet(
+      QStringLiteral("border: none; color: %1; font-size: 11px;").arg(QColor::fromRgba(app::colors::muted).name()));
+  auto* close = mapButton(layersPanel_, QStringLiteral("×"), text("ui.close"));
+  close->setObjectName(QStringLiteral("mapLayersClose"));
+  close->setFixedSize(24, 24);
+  connect(close, &QToolButton::clicked, this, [this] { setLayersOpen(false); });
+  headerRow->addWidget(header, 1);
+  headerRow->addWidget(close);
+  column->addLayout(headerRow);
   struct Switch {
     const char* key;
     bool* value;
+    QCheckBox** row;
   };
-  for (Switch s : {Switch{"ui.layer.solution", &showSolution}, Switch{"ui.layer.labels", &showLabels},
-                   Switch{"ui.layer.network", &showNetwork}, Switch{"ui.layer.cover", &showCover}}) {
+  QCheckBox* ignored = nullptr;
+  for (Switch s :
+       {Switch{"ui.layer.solution", &showSolution, &ignored}, Switch{"ui.layer.labels", &showLabels, &ignored},
+        Switch{"ui.layer.network", &showNetwork, &networkRow_}, Switch{"ui.layer.cover", &showCover, &coverRow_}}) {
     auto* box = new QCheckBox(text(s.key), layersPanel_);
+    box->setObjectName(QString::fromLatin1(s.key));
+    box->setMinimumHeight(32);
+    box->setStyleSheet(QStringLiteral("border: none; font-size: 13px;"));
     box->setChecked(*s.value);
     bool* value = s.value;
     connect(box, &QCheckBox::toggled, this, [this, value](bool on) {
@@ -88,9 +133,10 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
       rebuild();
     });
     column->addWidget(box);
+    *s.row = box;
   }
   layersPanel_->hide();
-  placeOverlays();
+  tooltip_ = new MapTooltip(this);
   settleTimer_.setSingleShot(true);
   settleTimer_.setInterval(120);
   connect(&settleTimer_, &QTimer::timeout, this, &MapWidget::invalidateLayers);
@@ -108,6 +154,11 @@ MapWidget::~MapWidget() = default;
 
 QString MapWidget::text(const char* key) const { return QString::fromStdString(state_.strings().call(key)); }
 
+void MapWidget::setRenderBands(int bands) {
+  renderer_.setBands(bands);
+  invalidateLayers();
+}
+
 void MapWidget::setCamera(const MapCamera& camera) {
   camera_ = camera;
   camera_.size = size();
@@ -122,19 +173,138 @@ void MapWidget::setLayersOpen(bool open) {
 }
 
 void MapWidget::placeOverlays() {
+  tools_->adjustSize();
+  tools_->setMaximumWidth(std::max(120, width() - 220 - static_cast<int>(overlayGap)));
+  tools_->move(static_cast<int>(overlayGap), static_cast<int>(overlayGap));
   zoomBox_->adjustSize();
-  zoomBox_->move(width() - overlayGap - zoomBox_->width(), height() - 36 - zoomBox_->height());
-  layersButton_->move(width() - overlayGap - layersButton_->width(), overlayGap);
+  zoomBox_->move(width() - static_cast<int>(overlayGap) - zoomBox_->width(), height() - 36 - zoomBox_->height());
+  layersButton_->move(width() - static_cast<int>(overlayGap) - layersButton_->width(), static_cast<int>(overlayGap));
   layersPanel_->adjustSize();
-  layersPanel_->move(width() - overlayGap - layersPanel_->width(), overlayGap);
+  layersPanel_->move(width() - static_cast<int>(overlayGap) - layersPanel_->width(), static_cast<int>(overlayGap));
+  legend_->setEntries(legend_->entries(), std::max(100, width() - 12 - 72));
+  legend_->move(static_cast<int>(overlayGap), height() - 30 - legend_->height());
 }
 
 void MapWidget::rebuild() {
   scheduleFit();
-  markers_ = markers();
-  networkLines_ = showNetwork ? networkLines(state_, showSolution) : std::vector<MapLine>();
-  circles_ = coverCircles(state_, showSolution);
+  buildScene();
+  buildTools();
+  networkRow_->setVisible(state_.problem() && state_.problem()->network().has_value());
+  coverRow_->setVisible(!scene_.circles.empty());
+  legend_->setEntries(legendEntries(state_, showSolution, showCover, scene_.circles), std::max(100, width() - 84));
+  placeOverlays();
+  card_->hide();
   invalidateLayers();
+}
+
+std::size_t MapWidget::spriteOf(const SymbolLook& look) {
+  const QString key = look.key();
+  if (auto it = spriteIndex_.find(key); it != spriteIndex_.end()) return it->second;
+  if (scene_.sprites.size() >= maxSprites) {
+    // Gauges of many fractions: start again rather than grow without end.
+    scene_.sprites.clear();
+    spriteIndex_.clear();
+    for (SceneMarker& m : scene_.markers) m.sprite = 0;
+  }
+  scene_.sprites.push_back(symbolSprite(look, devicePixelRatioF()));
+  return spriteIndex_.emplace(key, scene_.sprites.size() - 1).first->second;
+}
+
+void MapWidget::buildScene() {
+  analysis_ = showSolution ? state_.analysis() : std::nullopt;
+  symbols_ = symbolContext(state_, showSolution, analysis_ ? &*analysis_ : nullptr);
+  scene_.network = showNetwork ? networkLines(state_, showSolution) : std::vector<MapLine>();
+  scene_.circles = showCover ? coverCircles(state_, showSolution) : std::vector<CoverCircle>();
+  const ModuleSpec* spec = state_.spec();
+  scene_.requests = spec && spec->id == "pdp" ? requestLines(state_, showSolution) : std::vector<MapLine>();
+  flows_ = showSolution ? flowRecords(state_) : std::vector<FlowRecord>();
+  buildSolutionLines();
+  scene_.labels = showLabels ? collectLabels(state_, flows_, showSolution) : std::vector<MapLabel>();
+
+  // Symbols: candidates first, so that every other node at the same place lies above.
+  scene_.markers.clear();
+  const auto nodes = state_.scenario().nodes();
+  std::vector<SceneMarker> others;
+  for (const Node& n : nodes) {
+    const auto roles = n.roles();
+    const bool candidate = std::find(roles.begin(), roles.end(), "candidate") != roles.end();
+    SceneMarker m{n.id(), n.position(), spriteOf(symbolLook(state_, n, symbols_)), false};
+    (candidate ? scene_.markers : others).push_back(std::move(m));
+  }
+  scene_.markers.insert(scene_.markers.end(), others.begin(), others.end());
+  if (showSolution)
+    for (const auto& [id, position] : state_.foundLocations()) {
+      SymbolLook found;
+      found.mark = Mark::location;
+      found.fill = colors::candidateFill.rgba();
+      found.border = colors::candidateBorder.rgba();
+      found.size = 20;
+      scene_.markers.push_back({id, position, spriteOf(found), true});
+    }
+  renderer_.linesChanged();
+  indexZoom_ = -1;
+}
+
+void MapWidget::buildSolutionLines() {
+  scene_.solution = solutionLines(camera_, flows_, showSolution && state_.solutionIsStale());
+  solutionZoom_ = camera_.zoom;
+}
+
+void MapWidget::buildTools() {
+  // Rebuilt on every change of the state: either the buttons or the active tool's hint.
+  auto* row = static_cast<QHBoxLayout*>(tools_->layout());
+  while (QLayoutItem* item = row->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  const char* hint = state_.placing       ? "ui.node.placeHint"
+                     : state_.addingNodes ? "ui.node.addHint"
+                     : state_.drawingEdge ? (state_.edgeStart ? "ui.edge.drawEnd" : "ui.edge.drawStart")
+                                          : nullptr;
+  if (!hint) {
+    auto* add = mapButton(tools_, QStringLiteral("⊕"), text("ui.node.addOnMap"));
+    add->setObjectName(QStringLiteral("mapAddNode"));
+    connect(add, &QToolButton::clicked, this, [this] { state_.setAddingNodes(true); });
+    row->addWidget(add);
+    if (state_.network()) {
+      auto* divider = new QFrame(tools_);
+      divider->setFrameShape(QFrame::VLine);
+      divider->setFixedHeight(40);
+      row->addWidget(divider);
+      auto* draw = mapButton(tools_, QStringLiteral("⟋"), text("ui.edge.draw"));
+      draw->setObjectName(QStringLiteral("mapDrawEdge"));
+      connect(draw, &QToolButton::clicked, this, [this] { state_.setDrawingEdge(true); });
+      row->addWidget(draw);
+    }
+    return;
+  }
+  row->setContentsMargins(10, 4, 4, 4);
+  row->setSpacing(8);
+  auto* icon = new QLabel(state_.placing       ? QStringLiteral("⌖")
+                          : state_.addingNodes ? QStringLiteral("⊕")
+                                               : QStringLiteral("⟋"),
+                          tools_);
+  icon->setStyleSheet(
+      QStringLiteral("border: none; color: %1; font-size: 18px;").arg(QColor::fromRgba(app::colors::accent).name()));
+  auto* label = new QLabel(text(hint), tools_);
+  label->setObjectName(QStringLiteral("mapToolHint"));
+  label->setWordWrap(true);
+  label->setStyleSheet(QStringLiteral("border: none; font-size: 13px;"));
+  auto* cancel = mapButton(tools_, QStringLiteral("×"), text("ui.cancel"));
+  cancel->setObjectName(QStringLiteral("mapToolCancel"));
+  connect(cancel, &QToolButton::clicked, this, [this] {
+    if (state_.placing)
+      state_.setPlacing(false);
+    else if (state_.addingNodes)
+      state_.setAddingNodes(false);
+    else
+      state_.setDrawingEdge(false);
+  });
+  row->addWidget(icon);
+  row->addWidget(label, 1);
+  row->addWidget(cancel);
 }
 
 void MapWidget::scheduleFit() {
@@ -151,17 +321,17 @@ void MapWidget::fitAll() {
   fittedVersion_ = state_.coordinatesRevision;
   std::vector<GeoPoint> points;
   for (const Node& n : state_.scenario().nodes()) points.push_back(n.position());
-  if (!ready_ || points.empty()) return;
+  if (!ready_ || points.empty() || !isVisible()) return;
   camera_.fit(points);
   cameraChanged();
 }
 
 void MapWidget::fitProblem() {
   std::vector<GeoPoint> all, relevant;
-  const bool chosen = state_.problem().has_value();
+  const auto problem = state_.problem();
   for (const Node& n : state_.scenario().nodes()) {
     all.push_back(n.position());
-    if (!chosen || state_.isRelevant(n)) relevant.push_back(n.position());
+    if (!problem || state_.isRelevant(n)) relevant.push_back(n.position());
   }
   const auto& points = relevant.empty() ? all : relevant;
   if (!ready_ || points.empty()) return;
@@ -177,6 +347,8 @@ void MapWidget::zoomStep(double delta) {
 void MapWidget::cameraChanged() {
   // Read by the generator's city choice; no notification of its own.
   state_.visibleArea = camera_.visibleBounds();
+  card_->hide();
+  tooltip_->dismiss();
   update();
 }
 
@@ -190,23 +362,54 @@ void MapWidget::resizeEvent(QResizeEvent*) {
   cameraChanged();
 }
 
-std::vector<MapWidget::Marker> MapWidget::markers() const {
-  std::vector<Marker> candidates, others;
-  for (const Node& n : state_.scenario().nodes()) {
-    auto roles = n.roles();
-    bool candidate = std::find(roles.begin(), roles.end(), "candidate") != roles.end();
-    (candidate ? candidates : others).push_back({n.id(), n.position(), std::move(roles)});
+std::optional<std::size_t> MapWidget::markerIndexAt(QPointF point) const {
+  for (std::size_t i = scene_.markers.size(); i-- > 0;) {
+    const QPointF c = camera_.toScreen(scene_.markers[i].position);
+    if (std::abs(point.x() - c.x()) <= markerBox / 2 && std::abs(point.y() - c.y()) <= markerBox / 2) return i;
   }
-  candidates.insert(candidates.end(), others.begin(), others.end());
-  return candidates;
+  return std::nullopt;
 }
 
 std::optional<std::string> MapWidget::markerAt(QPointF point) const {
-  for (auto it = markers_.rbegin(); it != markers_.rend(); ++it) {
-    QPointF c = camera_.toScreen(it->position);
-    if (std::abs(point.x() - c.x()) <= markerBox / 2 && std::abs(point.y() - c.y()) <= markerBox / 2) return it->id;
+  for (std::size_t i = scene_.markers.size(); i-- > 0;) {
+    const SceneMarker& m = scene_.markers[i];
+    if (m.found) continue;
+    const QPointF c = camera_.toScreen(m.position);
+    if (std::abs(point.x() - c.x()) <= markerBox / 2 && std::abs(point.y() - c.y()) <= markerBox / 2) return m.id;
   }
   return std::nullopt;
+}
+
+std::optional<int> MapWidget::solutionLineAt(QPointF point) {
+  if (!showSolution || scene_.solution.empty()) return std::nullopt;
+  if (solutionZoom_ != camera_.zoom) {
+    buildSolutionLines();
+    renderer_.linesChanged();
+  }
+  if (indexZoom_ != camera_.zoom) {
+    renderer_.project(scene_, camera_);
+    networkIndex_.build(scene_.network, renderer_.projected(0), minHitWidth);
+    solutionIndex_.build(scene_.solution, renderer_.projected(2), minHitWidth);
+    indexZoom_ = camera_.zoom;
+  }
+  auto line = solutionIndex_.at(point + camera_.origin());
+  return line ? scene_.solution[*line].hit : std::nullopt;
+}
+
+std::optional<int> MapWidget::networkLineAt(QPointF point) {
+  if (!showNetwork || scene_.network.empty()) return std::nullopt;
+  if (indexZoom_ != camera_.zoom) {
+    if (solutionZoom_ != camera_.zoom) {
+      buildSolutionLines();
+      renderer_.linesChanged();
+    }
+    renderer_.project(scene_, camera_);
+    networkIndex_.build(scene_.network, renderer_.projected(0), minHitWidth);
+    solutionIndex_.build(scene_.solution, renderer_.projected(2), minHitWidth);
+    indexZoom_ = camera_.zoom;
+  }
+  auto line = networkIndex_.at(point + camera_.origin());
+  return line ? scene_.network[*line].hit : std::nullopt;
 }
 
 void MapWidget::invalidateLayers() {
@@ -214,44 +417,31 @@ void MapWidget::invalidateLayers() {
   update();
 }
 
-const QImage& MapWidget::sprite(const QColor& fill, bool selected) {
-  const quint64 key = (static_cast<quint64>(fill.rgba()) << 1) | (selected ? 1 : 0);
-  auto it = sprites_.find(key);
-  if (it != sprites_.end()) return it->second;
-  // The symbol with its halo, drawn once per look and reused for every node.
-  const double r = symbolRadius + (selected ? 2 : 0);
-  const int side = static_cast<int>(std::ceil(2 * r + 6));
-  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colors::halo, 2));
-  p.setBrush(fill);
-  p.drawEllipse(QPointF(side / 2.0, side / 2.0), r, r);
-  return sprites_.emplace(key, std::move(image)).first->second;
-}
-
-void MapWidget::renderLayers(QPainter& p, const MapCamera& camera) {
-  p.setRenderHint(QPainter::Antialiasing);
-  if (showNetwork) paintLines(p, networkLines_, camera);
-  if (showCover) {
-    for (const CoverCircle& c : circles_) {
-      const QPointF at = camera.toScreen(c.center);
-      // Metres to pixels at the circle's latitude.
-      const double px = c.radiusMetres / (40075016.686 * std::cos(c.center.lat * M_PI / 180)) * camera.worldSize();
-      p.setPen(QPen(c.border, c.borderWidth));
-      p.setBrush(c.fill);
-      p.drawEllipse(at, px, px);
-    }
+void MapWidget::renderLayers() {
+  if (solutionZoom_ != camera_.zoom) {
+    buildSolutionLines();
+    renderer_.linesChanged();
   }
-  const QRectF area(QPointF(-20, -20), camera.size + QSizeF(40, 40));
-  for (const Marker& m : markers_) {
-    const QPointF c = camera.toScreen(m.position);
-    if (!area.contains(c)) continue;
-    const bool selected = state_.selectedNode == m.id || state_.edgeStart == m.id;
-    const QImage& image = sprite(colors::roleColor(m.roles), selected);
-    p.drawImage(QPointF(c.x() - image.width() / 2.0, c.y() - image.height() / 2.0), image);
+  scene_.placed = showLabels ? placeLabels(
+                                   scene_.labels,
+                                   [this] {
+                                     std::vector<GeoPoint> obstacles;
+                                     obstacles.reserve(scene_.markers.size());
+                                     for (const SceneMarker& m : scene_.markers)
+                                       if (!m.found) obstacles.push_back(m.position);
+                                     return obstacles;
+                                   }(),
+                                   camera_, *sizer_)
+                             : std::vector<PlacedLabel>();
+  const qreal ratio = devicePixelRatioF();
+  if (layers_.size() != size() * ratio) {
+    layers_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    layers_.setDevicePixelRatio(ratio);
   }
+  layers_.fill(Qt::transparent);
+  renderer_.render(layers_, scene_, camera_);
+  layersCamera_ = camera_;
+  layersValid_ = true;
 }
 
 void MapWidget::paintEvent(QPaintEvent*) {
@@ -268,14 +458,7 @@ void MapWidget::paintEvent(QPaintEvent*) {
   }
   // The layers above the tiles are rendered again only when their inputs or the
   // zoom change; a pan moves the cached image and re-renders once it settles.
-  if (!layersValid_ || layersCamera_.zoom != camera_.zoom || layersCamera_.size != camera_.size) {
-    layers_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    layers_.fill(Qt::transparent);
-    QPainter lp(&layers_);
-    renderLayers(lp, camera_);
-    layersCamera_ = camera_;
-    layersValid_ = true;
-  }
+  if (!layersValid_ || layersCamera_.zoom != camera_.zoom || layersCamera_.size != camera_.size) renderLayers();
   const QPointF shift = camera_.toScreen(layersCamera_.center) - QPointF(width() / 2.0, height() / 2.0);
   p.drawImage(shift, layers_);
   if (shift != QPointF(0, 0)) settleTimer_.start();
@@ -286,78 +469,57 @@ void MapWidget::paintEvent(QPaintEvent*) {
   p.setFont(f);
   QRectF box(0, height() - 18, p.fontMetrics().horizontalAdvance(credit) + 12, 18);
   p.fillRect(box, QColor(255, 255, 255, 200));
-  p.setPen(QColor(0x44, 0x4C, 0x58));
+  p.setPen(QColor::fromRgba(app::colors::secondary));
   p.drawText(box, Qt::AlignCenter, credit);
 }
 
-void MapWidget::paintLines(QPainter& p, const std::vector<MapLine>& lines, const MapCamera& camera) const {
-  // Runs of solid lines of one look share their pens: all borders of the run,
-  // then all strokes, in two batched calls.
-  const QRectF view = QRectF(QPointF(0, 0), camera.size).adjusted(-10, -10, 10, 10);
-  auto same = [](const MapLine& a, const MapLine& b) {
-    return !a.dashed && !b.dashed && a.width == b.width && a.color == b.color && a.borderWidth == b.borderWidth &&
-           a.borderColor == b.borderColor;
-  };
-  for (std::size_t i = 0; i < lines.size();) {
-    std::size_t j = i + 1;
-    while (j < lines.size() && same(lines[i], lines[j])) ++j;
-    if (lines[i].dashed) {
-      for (std::size_t k = i; k < j; ++k) paintLine(p, lines[k], camera);
-      i = j;
-      continue;
-    }
-    std::vector<QLineF> segments;
-    for (std::size_t k = i; k < j; ++k) {
-      const auto& points = lines[k].points;
-      for (std::size_t n = 0; n + 1 < points.size(); ++n) {
-        QLineF segment(camera.toScreen(points[n]), camera.toScreen(points[n + 1]));
-        if (view.intersects(QRectF(segment.p1(), segment.p2()).normalized().adjusted(-1, -1, 1, 1)))
-          segments.push_back(segment);
-      }
-    }
-    const MapLine& look = lines[i];
-    p.setBrush(Qt::NoBrush);
-    if (look.borderWidth > 0) {
-      p.setPen(QPen(look.borderColor, look.width + 2 * look.borderWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      p.drawLines(segments.data(), static_cast<int>(segments.size()));
-    }
-    p.setPen(QPen(look.color, look.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLines(segments.data(), static_cast<int>(segments.size()));
-    i = j;
+void MapWidget::hover(QPointF point) {
+  if (auto i = markerIndexAt(point)) {
+    card_->hide();
+    setCursor(Qt::PointingHandCursor);
+    const SceneMarker& m = scene_.markers[*i];
+    tooltip_->hover(
+        QString::fromStdString((m.found ? "found|" : "node|") + m.id),
+        [this, m] {
+          if (m.found) return foundInfo(state_, m.id, m.position);
+          auto node = state_.scenario().node(m.id);
+          return node ? nodeTooltip(state_, *node, symbols_) : QString();
+        },
+        point);
+    return;
   }
+  tooltip_->hover(
+      QString(), [] { return QString(); }, point);
+  std::optional<Info> info;
+  if (auto flow = solutionLineAt(point))
+    info = flowInfo(state_, *flow);
+  else if (auto edge = networkLineAt(point))
+    info = edgeInfo(state_, *edge);
+  const bool overLine = solutionLineAt(point) || networkLineAt(point);
+  setCursor(overLine ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (info)
+    card_->showAt(QString::fromStdString(info->title), QString::fromStdString(info->detail), point);
+  else
+    card_->hide();
 }
 
-void MapWidget::paintLine(QPainter& p, const MapLine& line, const MapCamera& camera) const {
-  QPolygonF screen;
-  screen.reserve(static_cast<qsizetype>(line.points.size()));
-  for (GeoPoint g : line.points) screen << camera.toScreen(g);
-  if (screen.size() < 2) return;
-  p.setBrush(Qt::NoBrush);
-  if (line.borderWidth > 0) {  // the border is a wider stroke beneath
-    p.setPen(QPen(line.borderColor, line.width + 2 * line.borderWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(screen);
-  }
-  QPen pen(line.color, line.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  if (line.dashed) {
-    double length = 0;
-    for (qsizetype k = 1; k < screen.size(); ++k) length += QLineF(screen[k - 1], screen[k]).length();
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setDashPattern(dashPattern(length, line.width));
-  }
-  p.setPen(pen);
-  p.drawPolyline(screen);
+void MapWidget::leaveEvent(QEvent*) {
+  card_->hide();
+  tooltip_->dismiss();
 }
 
 void MapWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  flingTimer_.stop();
   pressAt_ = lastDrag_ = event->position();
   dragging_ = false;
+  dragTrail_.clear();
+  dragTrail_.emplace_back(clock_.elapsed(), event->position());
 }
 
 void MapWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton) || !pressAt_) {
-    const bool over = markerAt(event->position()) || lineAt(camera_, networkLines_, event->position(), 12);
-    setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    hover(event->position());
     return;
   }
   QPointF at = event->position();
@@ -365,6 +527,9 @@ void MapWidget::mouseMoveEvent(QMouseEvent* event) {
   if (dragging_) {
     camera_.panBy(at - *lastDrag_);
     lastDrag_ = at;
+    const qint64 now = clock_.elapsed();
+    dragTrail_.emplace_back(now, at);
+    while (dragTrail_.size() > 2 && now - dragTrail_.front().first > 100) dragTrail_.pop_front();
     cameraChanged();
   }
 }
@@ -373,21 +538,43 @@ void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !pressAt_) return;
   QPointF at = event->position();
   bool tap = !dragging_ && QLineF(at, *pressAt_).length() <= tapSlop;
+  const bool dragged = dragging_;
   pressAt_.reset();
   dragging_ = false;
   if (afterDoubleClick_) {  // the second release of a double click: it only zooms
     afterDoubleClick_ = false;
     return;
   }
+  if (dragged && dragTrail_.size() >= 2) {
+    // A fling: the drag's speed over its last 100 ms carries on and decays.
+    const auto& [t0, p0] = dragTrail_.front();
+    const qint64 dt = std::max<qint64>(1, clock_.elapsed() - t0);
+    const QPointF v = (at - p0) / static_cast<double>(dt);
+    if (std::hypot(v.x(), v.y()) >= flingMinSpeed && clock_.elapsed() - dragTrail_.back().first < 50) {
+      flingVelocity_ = v;
+      flingLast_ = clock_.elapsed();
+      flingTimer_.start();
+    }
+  }
   if (!tap) return;
-  if (auto id = markerAt(at)) {
+  if (auto i = markerIndexAt(at)) {
     tapTimer_.stop();
-    if (auto key = state_.tapNode(*id)) emit note(QString::fromStdString(*key));
+    const SceneMarker& m = scene_.markers[*i];
+    if (m.found) {
+      state_.highlightNode(m.id);
+    } else if (auto key = state_.tapNode(m.id)) {
+      emit note(QString::fromStdString(*key));
+    }
     return;
   }
-  if (auto line = lineAt(camera_, networkLines_, at, 12)) {
+  if (auto flow = solutionLineAt(at)) {
     tapTimer_.stop();
-    state_.selectEdge(networkLines_[*line].hit, true);
+    state_.selectFlow(*flow, true);
+    return;
+  }
+  if (auto edge = networkLineAt(at)) {
+    tapTimer_.stop();
+    state_.selectEdge(*edge, true);
     return;
   }
   // Wait for a possible second click, so that a double click only zooms.
@@ -395,8 +582,22 @@ void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
   tapTimer_.start(QApplication::doubleClickInterval());
 }
 
+void MapWidget::flingStep() {
+  const qint64 now = clock_.elapsed();
+  const double dt = static_cast<double>(std::max<qint64>(1, now - flingLast_));
+  flingLast_ = now;
+  flingVelocity_ *= std::exp(-dt / flingDecay);
+  if (std::hypot(flingVelocity_.x(), flingVelocity_.y()) < 0.02) {
+    flingTimer_.stop();
+    return;
+  }
+  camera_.panBy(flingVelocity_ * dt);
+  cameraChanged();
+}
+
 void MapWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   tapTimer_.stop();
+  flingTimer_.stop();
   afterDoubleClick_ = true;
   pressAt_ = lastDrag_ = event->position();
   camera_.zoomAbout(1, event->position());
@@ -408,6 +609,37 @@ void MapWidget::wheelEvent(QWheelEvent* event) {
   if (steps == 0) return;
   camera_.zoomAbout(steps * 0.5, event->position());
   cameraChanged();
+}
+
+void MapWidget::pinch(double scale, QPointF centre) {
+  if (scale <= 0) return;
+  camera_.zoomAbout(std::log2(scale), centre);
+  cameraChanged();
+}
+
+bool MapWidget::event(QEvent* event) {
+  if (event->type() == QEvent::NativeGesture) {
+    // A touchpad's pinch: the value is the change of scale since the last event.
+    auto* g = static_cast<QNativeGestureEvent*>(event);
+    if (g->gestureType() == Qt::ZoomNativeGesture) {
+      pinch(1 + g->value(), g->position());
+      return true;
+    }
+  }
+  if (event->type() == QEvent::Gesture) {
+    auto* g = static_cast<QGestureEvent*>(event);
+    if (auto* p = static_cast<QPinchGesture*>(g->gesture(Qt::PinchGesture))) {
+      const QPointF centre = mapFromGlobal(p->centerPoint());
+      if (p->changeFlags() & QPinchGesture::CenterPointChanged) {
+        camera_.panBy(p->centerPoint() - p->lastCenterPoint());
+      }
+      if (p->changeFlags() & QPinchGesture::ScaleFactorChanged) pinch(p->scaleFactor(), centre);
+      cameraChanged();
+      g->accept(p);
+      return true;
+    }
+  }
+  return QWidget::event(event);
 }
 
 void MapWidget::groundTap(QPointF point) {

@@ -1,11 +1,16 @@
 #pragma once
-// The map pane: the scenario's nodes and network over the camera, with the
-// pointer gestures (drag, wheel and double-click zoom about the pointer), the
-// ground tap that feeds the tools, the zoom box and the layer panel.
+// The map pane: the scenario's nodes, network, requests and solution over the
+// camera, with labels, legend, hover card and tooltips; the pointer gestures
+// (drag, fling, wheel, double-click and pinch zoom about the pointer), the
+// ground tap that feeds the tools, the tools box, the zoom box and the layer
+// panel. The layers above the tiles are prepared here and painted by a
+// MapRenderer in bands on worker threads.
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,15 +20,25 @@
 #include "app/app_state.h"
 #include "app/ui/map_view/map_camera.h"
 #include "app/ui/map_view/map_circles.h"
+#include "app/ui/map_view/map_flows.h"
+#include "app/ui/map_view/map_labels.h"
 #include "app/ui/map_view/map_lines.h"
+#include "app/ui/map_view/map_renderer.h"
+#include "app/ui/map_view/map_symbols.h"
 #include "app/ui/map_view/map_tiles.h"
 
 class QCheckBox;
 class QFrame;
+class QHBoxLayout;
+class QLabel;
 class QPainter;
 class QToolButton;
 
 namespace app::map {
+
+class HoverCard;
+class MapLegend;
+class MapTooltip;
 
 class MapWidget : public QWidget {
   Q_OBJECT
@@ -42,16 +57,27 @@ class MapWidget : public QWidget {
   bool showNetwork = true, showLabels = true, showSolution = true, showCover = true;
   // The node whose 44x44 box holds `point`, topmost first.
   std::optional<std::string> markerAt(QPointF point) const;
+  // The index of the connection or edge of the topmost line at `point`.
+  std::optional<int> solutionLineAt(QPointF point);
+  std::optional<int> networkLineAt(QPointF point);
   void fitProblem();
   // Renders the layers above the tiles again at the next paint.
   void invalidateLayers();
   void zoomStep(double delta);  // the same centre, zoom ± 1
+  // Threads that render the layers, one horizontal band each.
+  void setRenderBands(int bands);
+  int renderBands() const { return renderer_.bands(); }
+  const MapScene& scene() const { return scene_; }
+  const HoverCard& hoverCard() const { return *card_; }
+  const MapTooltip& tooltip() const { return *tooltip_; }
+  const MapLegend& legend() const { return *legend_; }
 
  signals:
   // A note for the user (a translation key), such as a refused edge.
   void note(const QString& key);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -59,47 +85,70 @@ class MapWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
-  struct Marker {
-    std::string id;
-    GeoPoint position;
-    std::vector<std::string> roles;
+  struct Hit {
+    std::size_t marker;
   };
   void rebuild();
+  void buildScene();
+  void buildSolutionLines();
+  void buildTools();
   void scheduleFit();
   void fitAll();
   void cameraChanged();
   void groundTap(QPointF point);
-  std::vector<Marker> markers() const;  // in drawing order
+  std::optional<std::size_t> markerIndexAt(QPointF point) const;
+  void hover(QPointF point);
   void placeOverlays();
-  void paintLine(QPainter& p, const MapLine& line, const MapCamera& camera) const;
-  void paintLines(QPainter& p, const std::vector<MapLine>& lines, const MapCamera& camera) const;
-  void renderLayers(QPainter& p, const MapCamera& camera);
-  const QImage& sprite(const QColor& fill, bool selected);
+  void renderLayers();
+  void pinch(double scale, QPointF centre);
+  void flingStep();
+  std::size_t spriteOf(const SymbolLook& look);
   QString text(const char* key) const;
 
   AppState& state_;
   MapCamera camera_;
   bool ready_ = false;
   int fittedVersion_ = -1;
-  QTimer fitTimer_, tapTimer_;
+  QTimer fitTimer_, tapTimer_, settleTimer_, flingTimer_;
   bool layersOpen_ = false;
   std::optional<QPointF> pressAt_, lastDrag_;
   bool dragging_ = false, afterDoubleClick_ = false;
   QPointF pendingTap_;
+  // Recent drag positions for the fling's speed.
+  std::deque<std::pair<qint64, QPointF>> dragTrail_;
+  QElapsedTimer clock_;
+  QPointF flingVelocity_;  // px per ms
+  qint64 flingLast_ = 0;
+  double pinchScale_ = 1;
+
+  QFrame* tools_ = nullptr;
   QFrame* zoomBox_ = nullptr;
   QToolButton* layersButton_ = nullptr;
   QFrame* layersPanel_ = nullptr;
+  QCheckBox* networkRow_ = nullptr;
+  QCheckBox* coverRow_ = nullptr;
+  HoverCard* card_ = nullptr;
+  MapTooltip* tooltip_ = nullptr;
+  MapLegend* legend_ = nullptr;
   std::unique_ptr<TileSource> tiles_;
-  std::vector<MapLine> networkLines_;  // as last built, for hits
-  std::vector<Marker> markers_;        // in drawing order
-  std::vector<CoverCircle> circles_;
-  std::map<quint64, QImage> sprites_;
-  QImage layers_;  // lines, circles and symbols at layersCamera_
+
+  MapScene scene_;
+  std::vector<FlowRecord> flows_;
+  std::optional<SolutionAnalysis> analysis_;
+  SymbolContext symbols_;
+  std::map<QString, std::size_t> spriteIndex_;
+  std::unique_ptr<LabelSizer> sizer_;
+  MapRenderer renderer_;
+  double solutionZoom_ = -1;
+  LineIndex networkIndex_, solutionIndex_;
+  double indexZoom_ = -1;
+
+  QImage layers_;  // everything above the tiles at layersCamera_
   MapCamera layersCamera_;
   bool layersValid_ = false;
-  QTimer settleTimer_;
 };
 
 }  // namespace app::map

@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QTest>
 #include <QToolButton>
 
 #include "app/app_state_logic_testing.h"
+#include "app/ui/map_view/map_legend.h"
+#include "app/ui/map_view/map_overlays.h"
+#include "app/ui/map_view/map_testing.h"
 
 namespace app::map {
 namespace {
@@ -164,17 +171,19 @@ TEST_F(MapWidgetTest, ADragPansWithoutTapping) {
   QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(400, 400));
   QTest::mouseMove(&w, QPoint(420, 410));
   QTest::mouseMove(&w, QPoint(460, 430));
+  QTest::qWait(80);  // the pointer rests before the release: no fling
   QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(460, 430));
   afterDoubleClickWait();
   const QPointF after = w.camera().toScreen({52.40, 13.00});
   EXPECT_NEAR(after.x() - before.x(), 60, 1e-6);
   EXPECT_NEAR(after.y() - before.y(), 30, 1e-6);
   EXPECT_EQ(s.scenario().nodes().size(), 3u);
-  // The moved symbols show where the camera now puts them, cached or not.
-  const QPoint c1 = at({52.60, 13.50});
-  EXPECT_EQ(w.grab().toImage().pixelColor(c1), QColor(0x1D, 0x5F, 0xD1));
+  // The moved symbols show where the camera now puts them, cached or not: the
+  // customer's ring 7 px right of its centre.
+  const QPoint ring = at({52.60, 13.50}) + QPoint(7, 0);
+  EXPECT_EQ(w.grab().toImage().pixelColor(ring), QColor(0x3D, 0xA6, 0x72));
   QTest::qWait(200);  // the layers settle and render again
-  EXPECT_EQ(w.grab().toImage().pixelColor(c1), QColor(0x1D, 0x5F, 0xD1));
+  EXPECT_EQ(w.grab().toImage().pixelColor(ring), QColor(0x3D, 0xA6, 0x72));
 }
 
 TEST_F(MapWidgetTest, TheGroundShowsWhereNoTileIsDrawn) {
@@ -182,8 +191,100 @@ TEST_F(MapWidgetTest, TheGroundShowsWhereNoTileIsDrawn) {
   MapWidget& w = show(s);
   QImage shot = w.grab().toImage();
   EXPECT_EQ(shot.pixelColor(430, 60), QColor(0xE9, 0xED, 0xF1));
-  QPoint c1 = at({52.60, 13.50});
-  EXPECT_EQ(shot.pixelColor(c1), QColor(0x1D, 0x5F, 0xD1));  // a customer's fill
+  const QPoint c1 = at({52.60, 13.50});
+  EXPECT_EQ(shot.pixelColor(c1), QColor(Qt::white));                        // a customer's white disc
+  EXPECT_EQ(shot.pixelColor(c1 + QPoint(7, 0)), QColor(0x3D, 0xA6, 0x72));  // in its ring
+}
+
+TEST_F(MapWidgetTest, HoveringALegShowsItsCardAndATapSelectsIt) {
+  AppState& s = open(doc(kNodes, R"(, "problems": [{"name": "V", "type": "vrp"}])"), std::string("V"));
+  storeSolution(s, R"({"routes": [{"legs": [{"from": "S1", "to": "C1", "amount": 3}]}]})");
+  MapWidget& w = show(s);
+  s.selectNode(std::nullopt);  // a rebuild with the solution
+  const QPoint middle = (at({52.40, 13.00}) + at({52.60, 13.50})) / 2;
+  QTest::mouseMove(&w, middle + QPoint(0, 2));
+  const HoverCard& card = w.hoverCard();
+  ASSERT_TRUE(card.isVisible());
+  EXPECT_EQ(card.title(), QStringLiteral("1. S1 → C1"));
+  EXPECT_EQ(card.detail(), QString::fromStdString(text("ui.sol.amount") + " 3"));
+  EXPECT_EQ(card.pos(), middle + QPoint(14, 16));
+  EXPECT_TRUE(card.testAttribute(Qt::WA_TransparentForMouseEvents));
+  QTest::mouseMove(&w, QPoint(20, 790));
+  EXPECT_FALSE(card.isVisible());
+  QTest::mouseClick(&w, Qt::LeftButton, {}, middle);
+  EXPECT_EQ(s.highlightedFlow, 0);
+  EXPECT_EQ(s.tab, DataTab::solution);
+}
+
+TEST_F(MapWidgetTest, ANodesTooltipOpensAfterItsDelay) {
+  AppState& s = open(doc(kNodes));
+  MapWidget& w = show(s);
+  QTest::mouseMove(&w, at({52.60, 13.50}) + QPoint(5, 5));
+  EXPECT_FALSE(w.tooltip().isVisible());
+  QTest::qWait(MapTooltip::delayMs / 2);
+  EXPECT_FALSE(w.tooltip().isVisible());
+  QTest::qWait(MapTooltip::delayMs);
+  ASSERT_TRUE(w.tooltip().isVisible());
+  EXPECT_TRUE(w.tooltip().text().contains(QStringLiteral("C1")));
+  QTest::mouseMove(&w, QPoint(20, 790));
+  EXPECT_FALSE(w.tooltip().isVisible());
+}
+
+TEST_F(MapWidgetTest, ToolsLegendAndLayerRowsFollowTheState) {
+  AppState& s = open(doc(kNodes, kNetwork), std::string("T"));
+  MapWidget& w = show(s);
+  EXPECT_TRUE(w.findChild<QToolButton*>(QStringLiteral("mapDrawEdge")));
+  w.findChild<QToolButton*>(QStringLiteral("mapAddNode"))->click();
+  EXPECT_TRUE(s.addingNodes);
+  QApplication::processEvents();
+  auto* hint = w.findChild<QLabel*>(QStringLiteral("mapToolHint"));
+  ASSERT_TRUE(hint);
+  EXPECT_EQ(hint->text(), QString::fromStdString(text("ui.node.addHint")));
+  w.findChild<QToolButton*>(QStringLiteral("mapToolCancel"))->click();
+  EXPECT_FALSE(s.addingNodes);
+  w.setLayersOpen(true);
+  EXPECT_TRUE(w.findChild<QCheckBox*>(QStringLiteral("ui.layer.network"))->isVisible());
+  EXPECT_FALSE(w.findChild<QCheckBox*>(QStringLiteral("ui.layer.cover"))->isVisible());
+  ASSERT_FALSE(w.legend().entries().empty());
+  EXPECT_EQ(w.legend().entries().back().label, text("ui.edges.beeline"));
+  EXPECT_EQ(w.legend().x(), 12);
+}
+
+TEST_F(MapWidgetTest, AFlingCarriesOnAfterAQuickDrag) {
+  AppState& s = open(doc(kNodes));
+  MapWidget& w = show(s);
+  const QPointF before = w.camera().toScreen({52.40, 13.00});
+  QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(300, 400));
+  for (int x = 310; x <= 400; x += 10) {
+    QTest::qWait(5);
+    QTest::mouseMove(&w, QPoint(x, 400));
+  }
+  QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(400, 400));
+  const double dragged = w.camera().toScreen({52.40, 13.00}).x() - before.x();
+  EXPECT_NEAR(dragged, 100, 1e-6);
+  QTest::qWait(400);
+  EXPECT_GT(w.camera().toScreen({52.40, 13.00}).x() - before.x(), dragged + 20);
+  EXPECT_NEAR(w.camera().toScreen({52.40, 13.00}).y(), before.y(), 1e-6);
+}
+
+TEST_F(MapWidgetTest, APinchZoomsAboutItsCentreWithinBounds) {
+  AppState& s = open(doc(kNodes));
+  MapWidget& w = show(s);
+  const double zoom = w.camera().zoom;
+  const QPointF centre(300, 200);
+  const GeoPoint under = w.camera().toGeo(centre);
+  auto pinch = [&](double value) {
+    QNativeGestureEvent e(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, centre, centre,
+                          w.mapToGlobal(centre), value, QPointF());
+    QApplication::sendEvent(&w, &e);
+  };
+  pinch(1.0);  // twice the scale: one level
+  EXPECT_NEAR(w.camera().zoom, zoom + 1, 1e-9);
+  EXPECT_NEAR(w.camera().toScreen(under).x(), centre.x(), 1e-6);
+  for (int i = 0; i < 40; ++i) pinch(1.0);
+  EXPECT_EQ(w.camera().zoom, 22);
+  for (int i = 0; i < 40; ++i) pinch(-0.5);
+  EXPECT_EQ(w.camera().zoom, 0);
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+#include "app/ui/map_view/map_renderer.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace app::map {
+
+namespace {
+
+constexpr double earthCircumference = 40075016.686;
+
+// Runs of solid lines of one look share their pens: all borders of the run,
+// then all strokes, each as one batch of the segments that reach the band.
+// Translucent and dashed lines are drawn as polylines, so that joints do not
+// darken and dashes run on.
+void paintLines(QPainter& p, const std::vector<MapLine>& lines, const ProjectedLines& projected, const QRectF& area) {
+  auto batched = [](const MapLine& l) { return !l.dashed && l.color.alpha() == 255; };
+  auto same = [&](const MapLine& a, const MapLine& b) {
+    return batched(a) && batched(b) && a.width == b.width && a.color == b.color && a.borderWidth == b.borderWidth &&
+           a.borderColor == b.borderColor;
+  };
+  std::vector<QLineF> segments;
+  for (std::size_t i = 0; i < lines.size();) {
+    std::size_t j = i + 1;
+    while (j < lines.size() && same(lines[i], lines[j])) ++j;
+    const MapLine& look = lines[i];
+    p.setBrush(Qt::NoBrush);
+    if (!batched(look)) {
+      for (std::size_t k = i; k < j; ++k) {
+        const MapLine& line = lines[k];
+        const QPolygonF& poly = projected.world[k];
+        if (poly.size() < 2 || !projected.bounds[k].intersects(area)) continue;
+        if (line.borderWidth > 0) {
+          p.setPen(
+              QPen(line.borderColor, line.width + 2 * line.borderWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+          p.drawPolyline(poly);
+        }
+        QPen pen(line.color, line.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        if (line.dashed) {
+          pen.setCapStyle(Qt::FlatCap);
+          pen.setDashPattern(dashPattern(projected.lengths[k], line.width));
+        }
+        p.setPen(pen);
+        p.drawPolyline(poly);
+      }
+      i = j;
+      continue;
+    }
+    segments.clear();
+    const double grow = look.width / 2 + look.borderWidth + 1;
+    for (std::size_t k = i; k < j; ++k) {
+      if (!projected.bounds[k].intersects(area)) continue;
+      const QPolygonF& poly = projected.world[k];
+      for (qsizetype n = 0; n + 1 < poly.size(); ++n) {
+        const QLineF s(poly[n], poly[n + 1]);
+        if (area.intersects(QRectF(s.p1(), s.p2()).normalized().adjusted(-grow, -grow, grow, grow)))
+          segments.push_back(s);
+      }
+    }
+    if (!segments.empty()) {
+      if (look.borderWidth > 0) {
+        p.setPen(QPen(look.borderColor, look.width + 2 * look.borderWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLines(segments.data(), static_cast<int>(segments.size()));
+      }
+      p.setPen(QPen(look.color, look.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLines(segments.data(), static_cast<int>(segments.size()));
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
+BandPool::BandPool(int workers) {
+  for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+}
+
+BandPool::~BandPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void BandPool::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (stop_) return;
+    std::function<void()> job = std::move(queue_.back());
+    queue_.pop_back();
+    lock.unlock();
+    job();
+    lock.lock();
+    if (--running_ == 0) done_.notify_all();
+  }
+}
+
+void BandPool::run(std::vector<std::function<void()>> jobs) {
+  if (jobs.empty()) return;
+  std::function<void()> first = std::move(jobs.front());
+  jobs.erase(jobs.begin());
+  {
+    std::lock_guard lock(mutex_);
+    running_ += static_cast<int>(jobs.size());
+    for (auto& job : jobs) queue_.push_back(std::move(job));
+  }
+  wake_.notify_all();
+  first();
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return running_ == 0; });
+}
+
+MapRenderer::MapRenderer(int threads) { setBands(threads); }
+
+MapRenderer::~MapRenderer() = default;
+
+void MapRenderer::setBands(int bands) {
+  bands_ = std::max(1, bands);
+  if (!pool_ || pool_->workers() != bands_ - 1) pool_ = std::make_unique<BandPool>(bands_ - 1);
+}
+
+void MapRenderer::project(const MapScene& scene, const MapCamera& camera) {
+  if (projectedZoom_ == camera.zoom) return;
+  projected_[0].build(scene.network, camera);
+  projected_[1].build(scene.requests, camera);
+  projected_[2].build(scene.solution, camera);
+  projectedZoom_ = camera.zoom;
+}
+
+void MapRenderer::render(QImage& target, const MapScene& scene, const MapCamera& camera) {
+  project(scene, camera);
+  const int height = target.height();
+  const int bands = std::min(bands_, std::max(1, height / 32));
+  const int step = (height + bands - 1) / bands;
+  // Each band paints into its own rows of the target, through an image that
+  // shares them; the bands never touch the same memory.
+  std::vector<QImage> views;
+  views.reserve(static_cast<std::size_t>(bands));
+  for (int b = 0; b < bands; ++b) {
+    const int top = b * step, rows = std::min(step, height - top);
+    if (rows <= 0) break;
+    views.emplace_back(target.scanLine(top), target.width(), rows, target.bytesPerLine(), target.format());
+  }
+  std::vector<std::function<void()>> jobs;
+  for (std::size_t b = 0; b < views.size(); ++b)
+    jobs.emplace_back(
+        [this, &views, b, step, &scene, &camera] { renderBand(views[b], static_cast<int>(b) * step, scene, camera); });
+  pool_->run(std::move(jobs));
+}
+
+void MapRenderer::renderBand(QImage& band, int top, const MapScene& scene, const MapCamera& camera) const {
+  QPainter p(&band);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(0, -top);
+  const QRectF screenArea(0, top, band.width(), band.height());
+  const QPointF origin = camera.origin();
+  const QRectF worldArea = screenArea.translated(origin);
+
+  // Lines in world pixels, moved by the origin.
+  p.save();
+  p.translate(-origin);
+  paintLines(p, scene.network, projected_[0], worldArea);
+  p.restore();
+
+  for (const CoverCircle& c : scene.circles) {
+    const QPointF at = camera.toScreen(c.center);
+    // Metres to pixels at the circle's latitude.
+    const double r =
+        c.radiusMetres / (earthCircumference * std::cos(c.center.lat * std::numbers::pi / 180)) * camera.worldSize();
+    if (!screenArea.adjusted(-r - 2, -r - 2, r + 2, r + 2).contains(at)) continue;
+    p.setPen(QPen(c.border, c.borderWidth));
+    p.setBrush(c.fill);
+    p.drawEllipse(at, r, r);
+  }
+
+  p.save();
+  p.translate(-origin);
+  paintLines(p, scene.requests, projected_[1], worldArea);
+  paintLines(p, scene.solution, projected_[2], worldArea);
+  p.restore();
+
+  for (const PlacedLabel& placed : scene.placed)
+    if (placed.rect.intersects(screenArea)) paintLabel(p, scene.labels[placed.label], placed.rect, scene.font);
+
+  const double half = SPRITE_SIDE / 2.0;
+  const QRectF reach = screenArea.adjusted(-half, -half, half, half);
+  for (const SceneMarker& m : scene.markers) {
+    const QPointF c = camera.toScreen(m.position);
+    if (!reach.contains(c)) continue;
+    const QImage& sprite = scene.sprites[m.sprite];
+    const double side = sprite.width() / sprite.devicePixelRatio();
+    p.drawImage(QPointF(std::round(c.x() - side / 2), std::round(c.y() - side / 2)), sprite);
+  }
+}
+
+}  // namespace app::map
