@@ -221,7 +221,7 @@ class AppState : public QObject {
   void renameVariant(const std::string& id, const std::string& name);
   void chooseVariant(const std::optional<std::string>& id);
   void deleteVariant(const std::string& id);
-  void openLocationsToSuppliers();
+  int openLocationsToSuppliers();  // the number of locations made suppliers
   void adoptFoundLocations();
 
   // Fields the screens read.

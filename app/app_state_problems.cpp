@@ -102,7 +102,7 @@ void AppState::deleteVariant(const std::string& id) {
   edit([&](Scenario& s) { s.removeVariant(id); });
 }
 
-void AppState::openLocationsToSuppliers() {
+int AppState::openLocationsToSuppliers() {
   const SolutionState* s = shown();
   const Json results = s ? s->solution.get("results") : Json();
   const Json nodesEntry = results.isObject() ? results.asObject().get("nodes") : Json();
@@ -110,6 +110,7 @@ void AppState::openLocationsToSuppliers() {
   // Names and positions first: the edit adds nodes.
   std::map<std::string, std::pair<GeoPoint, std::string>> found;
   for (const auto& [id, position] : foundLocations()) found.emplace(id, std::pair{position, nameOf(id)});
+  int changed = 0;
   edit([&](Scenario& sc) {
     for (const auto& [id, entry] : entries) {
       const JsonObject m = entry.isObject() ? entry.asObject() : JsonObject();
@@ -131,8 +132,10 @@ void AppState::openLocationsToSuppliers() {
         continue;
       }
       if ((*target)["supply"].isNull() && load.isNumber()) target->set("supply", load);
+      ++changed;
     }
   });
+  return changed;
 }
 
 void AppState::adoptFoundLocations() {

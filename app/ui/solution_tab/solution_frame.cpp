@@ -1,0 +1,59 @@
+#include "app/ui/solution_tab/solution_frame.h"
+
+#include "app/app_state.h"
+#include "app/base/json_text.h"
+#include "app/model/core_texts.h"
+
+namespace app {
+
+SolutionFrame solutionFrame(AppState& state) {
+  const Strings& s = state.strings();
+  SolutionFrame f;
+  const auto shown = state.solution();
+  if (!shown) {
+    f.absentWarn = state.solutionHidden();
+    f.absent = s.call(f.absentWarn ? "ui.sol.hidden" : "ui.sol.none");
+    return f;
+  }
+  f.shown = true;
+  f.title = s.call("ui.tab.solution");
+  f.wide = state.wideData();
+  f.wideTooltip = s.call(state.splitRatio > 0.31 ? "ui.sol.wide" : "ui.sol.narrow");
+  const std::string status = shown->status();
+  f.status = s.call("ui.status." + status);
+  f.statusOk = status == "solution";
+  const Json message = shown->solution.get("message");
+  if (!f.statusOk && message.isString() && !message.asString().empty()) f.message = coreMessage(s, message.asString());
+  if (state.solutionIsStale()) f.stale = s.call("ui.sol.stale");
+  f.warnings = coreWarnings(s, shown->solution);
+  const auto results = shown->results();
+  f.results = results.has_value();
+  if (!results) return f;
+  f.partChooser = !state.solutionParts().empty();
+  const ModuleSpec* spec = state.spec();
+  if (state.isRoute())
+    f.detail = DetailView::route;
+  else if (spec && spec->group == ModuleGroup::location && results->contains("nodes"))
+    f.detail = DetailView::locations;
+  else
+    f.detail = DetailView::flow;
+  f.nodeUses = state.analysis().has_value();
+  return f;
+}
+
+std::pair<std::string, std::vector<PartChip>> partChips(AppState& state) {
+  const Strings& s = state.strings();
+  const ModuleSpec* spec = state.spec();
+  const auto parts = state.solutionParts();
+  std::vector<PartChip> chips;
+  if (parts.empty()) return {"", chips};
+  chips.push_back({s.call("ui.filter.all"), std::nullopt, !state.solutionPart});
+  for (const JsonObject& p : parts) {
+    const Json id = p.get("id");
+    const std::string key = id.isString() ? id.asString() : plainText(id);
+    chips.push_back({Scenario::recordName(p), key, state.solutionPart == key});
+  }
+  return {s.call(spec && spec->usesModes ? "ui.sol.perMode" : "ui.sol.perCommodity"), chips};
+}
+
+}  // namespace app
