@@ -1,0 +1,73 @@
+#pragma once
+// The solution tab of the data panel: status, message, stale note and
+// warnings, the summary cards, the solution-part chooser, one detailed view
+// chosen by the shape of the results (route, locations or flow table), the
+// opened and closed nodes, the node uses, and the save, export and copy
+// buttons. It keeps no state of the solution: every change of the state
+// rebuilds it, once per turn of the event loop.
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ui/solution_tab/solution_rows.h"
+
+namespace app {
+
+class AppState;
+class SolutionTableWidget;
+class SummaryCardsRow;
+
+class SolutionTab : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  // Puts a text on the clipboard and tells the user how many lines it has.
+  using CopyAction = std::function<void(QWidget* context, AppState& state, const std::string& text)>;
+  static void copyToClipboard(QWidget* context, AppState& state, const std::string& text);
+
+  SolutionTab(AppState& state, std::function<void()> onSave, std::function<void()> onExport, QWidget* parent = nullptr);
+
+  // Builds the tab anew from the state (the state's notifications call it
+  // through the event loop).
+  void refresh();
+
+  // What is on screen, for the owner's and the tests' look.
+  QWidget* content() const { return widget(); }
+  const std::vector<SolutionTableWidget*>& tables() const { return tables_; }
+  SummaryCardsRow* cards() const { return cards_; }
+  QToolButton* wideToggle() const { return wideToggle_; }
+  QPushButton* saveButton() const { return save_; }
+  QPushButton* exportButton() const { return export_; }
+  QPushButton* copyButton() const { return copy_; }
+  QPushButton* adoptButton() const { return adopt_; }
+  QPushButton* suppliersButton() const { return suppliers_; }
+  const std::vector<QPushButton*>& partChips() const { return partChips_; }
+  const std::vector<QPushButton*>& nodeUseChips() const { return nodeUseChips_; }
+  const std::string& nodeUseFilter() const { return nodeUseFilter_; }
+
+ private:
+  void schedule_();
+  void build_(QWidget* content);
+  QWidget* table_(QWidget* parent, SolutionTable table);
+
+  AppState& state_;
+  std::function<void()> onSave_, onExport_;
+  CopyAction copy = copyToClipboard;
+  bool pending_ = false;
+  std::string nodeUseFilter_ = "all";
+  std::vector<SolutionTableWidget*> tables_;
+  SummaryCardsRow* cards_ = nullptr;
+  QToolButton* wideToggle_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QPushButton* export_ = nullptr;
+  QPushButton* copy_ = nullptr;
+  QPushButton* adopt_ = nullptr;
+  QPushButton* suppliers_ = nullptr;
+  std::vector<QPushButton*> partChips_, nodeUseChips_;
+};
+
+}  // namespace app

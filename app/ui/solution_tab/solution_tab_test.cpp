@@ -1,0 +1,277 @@
+// The solution tab as a person uses it: offscreen, with QTest's clicks on its
+// rows, chips and buttons, over stored solutions of several problem kinds.
+#include "app/ui/solution_tab/solution_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/model/table_io.h"
+#include "app/ui/file_ops.h"
+#include "app/ui/messages.h"
+#include "app/ui/solution_tab/solution_tab_testing.h"
+#include "app/ui/solution_tab/solution_table_widget.h"
+#include "app/ui/solution_tab/summary_cards_widget.h"
+
+namespace app {
+namespace {
+
+using testing::doc;
+using testing::storeSolution;
+
+struct FakeDialogs : FileDialogs {
+  std::optional<std::string> choice;
+  Task<std::optional<std::string>> saveFile(QWidget*, FileGroup, std::string) override { return ready(choice); }
+  Task<std::optional<std::string>> openFile(QWidget*, std::vector<FileGroup>) override { return ready(choice); }
+  Task<bool> confirmReplace(QWidget*, const Strings&, std::string) override { return ready(true); }
+};
+
+class Tab : public testing::SolutionModelTest {
+ protected:
+  // The tab in a shown window, as the data panel holds it.
+  SolutionTab& show(AppState& s, std::function<void()> onSave = {}) {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(700, 1400);
+    auto* layout = new QVBoxLayout(window_.get());
+    tab_ = new SolutionTab(
+        s, std::move(onSave), [this] { ++exports_; }, window_.get());
+    layout->addWidget(tab_);
+    window_->show();
+    settle();
+    return *tab_;
+  }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  // A tap on a row of the tab's i-th table.
+  void tap(int table, int row) {
+    ASSERT_LT(table, static_cast<int>(tab_->tables().size()));
+    SolutionTableWidget* t = tab_->tables()[static_cast<std::size_t>(table)];
+    const QPoint at = t->rowRect(row).center();
+    QWidget* target = t->childAt(at);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(t, at));
+    settle();
+  }
+  void click(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+  }
+  std::vector<QString> labels() const {
+    std::vector<QString> out;
+    for (QLabel* l : tab_->content()->findChildren<QLabel*>()) out.push_back(l->text());
+    return out;
+  }
+  bool showsText(const QString& text) const {
+    const auto all = labels();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+  QString styleOf(const QString& text) const {
+    for (QLabel* l : tab_->content()->findChildren<QLabel*>())
+      if (l->text() == text) return l->styleSheet();
+    return {};
+  }
+  std::vector<int> selected(int table) const {
+    return testing::selectedRows(tab_->tables()[static_cast<std::size_t>(table)]->table());
+  }
+
+  std::unique_ptr<QWidget> window_;
+  SolutionTab* tab_ = nullptr;
+  int exports_ = 0;
+};
+
+TEST_F(Tab, WithoutSolutionOneLineGreyOrAmber) {
+  AppState& s = routes("Tour", testing::kTsp);
+  s.solutions.clear();
+  SolutionTab& tab = show(s);
+  EXPECT_TRUE(showsText(QStringLiteral("No solution yet")));
+  EXPECT_TRUE(styleOf(QStringLiteral("No solution yet")).contains(QStringLiteral("#5b6470")));
+  EXPECT_EQ(tab.saveButton(), nullptr);
+  storeSolution(s, testing::kTsp);
+  s.edit([](Scenario& sc) { sc.node("C2")->setActive(false); });  // the solution no longer fits
+  settle();
+  const QString hidden = QString::fromStdString(s.strings().call("ui.sol.hidden"));
+  EXPECT_TRUE(showsText(hidden));
+  EXPECT_TRUE(styleOf(hidden).contains(QStringLiteral("#b4690e")));
+}
+
+TEST_F(Tab, StatusMessageStaleNoteAndWarnings) {
+  AppState& s = routes("Tour", "{}");
+  s.solutions["Tour"].solution.set("status", "noSolution");
+  s.solutions["Tour"].solution.set("message", "No solution has been found");
+  JsonArray warnings;
+  warnings.push("Something odd");
+  s.solutions["Tour"].solution.set("warnings", warnings);
+  SolutionTab& tab = show(s);
+  EXPECT_TRUE(showsText(QStringLiteral("No solution")));
+  EXPECT_TRUE(styleOf(QStringLiteral("No solution")).contains(QStringLiteral("#c62828")));
+  EXPECT_TRUE(showsText(QString::fromStdString(s.strings().call("core.message.noSolution"))));
+  EXPECT_TRUE(showsText(QStringLiteral("Something odd")));
+  EXPECT_TRUE(tab.copyButton()->isEnabled());  // "results" is there, if empty
+  s.solutions["Tour"].solution.set("status", "solution");
+  s.solutions["Tour"].solution.remove("results");
+  s.edit([](Scenario& sc) { sc.node("C1")->set("name", "Centre"); });
+  settle();
+  EXPECT_TRUE(showsText(QStringLiteral("Solved")));
+  EXPECT_FALSE(showsText(QString::fromStdString(s.strings().call("core.message.noSolution"))));
+  EXPECT_TRUE(showsText(QStringLiteral("\u26A0 The scenario changed after solving.")));
+  EXPECT_FALSE(tab.copyButton()->isEnabled());
+  EXPECT_EQ(tab.cards(), nullptr);
+}
+
+TEST_F(Tab, LegRowsSelectTheirConnectionAndTourRowsTheirTour) {
+  AppState& s = routes("Routes", testing::kVrpTwo, R"(, "valueUnit": "km")");
+  SolutionTab& tab = show(s);
+  ASSERT_EQ(tab.tables().size(), 3u);  // the overview and one table per tour
+  ASSERT_NE(tab.cards(), nullptr);
+  EXPECT_TRUE(tab.cards()->cards()[0]->card().objective);
+  tap(2, 1);  // the first leg of the second tour: connection 2
+  EXPECT_EQ(s.highlightedFlow, 2);
+  EXPECT_EQ(selected(2), std::vector<int>{1});
+  tap(2, 1);
+  EXPECT_EQ(s.highlightedFlow, std::nullopt);
+  EXPECT_TRUE(selected(2).empty());
+  tap(0, 2);  // the second tour in the overview
+  EXPECT_EQ(s.highlightedRoute, 1);
+  EXPECT_EQ(selected(0), std::vector<int>{2});
+  tap(0, 0);  // the header clears it
+  EXPECT_EQ(s.highlightedRoute, std::nullopt);
+}
+
+TEST_F(Tab, RidesOfOneTourKeepItSelected) {
+  AppState& s = routes("Pickups", testing::kPdp);
+  SolutionTab& tab = show(s);
+  const int rides = static_cast<int>(tab.tables().size()) - 1;
+  EXPECT_TRUE(showsText(QStringLiteral("Rides")));
+  tap(rides, 1);
+  EXPECT_EQ(s.highlightedRoute, 0);
+  tap(rides, 2);
+  EXPECT_EQ(s.highlightedRoute, 0);
+  EXPECT_TRUE(selected(rides).empty());
+}
+
+TEST_F(Tab, FoundLocationsToggleAdoptAndBecomeSuppliers) {
+  AppState& s = open(doc(R"([{"id": "C1", "coordinates": [52, 13], "roles": ["customer"], "demand": 4},
+      {"id": "C2", "coordinates": [48, 11], "roles": ["customer"], "demand": 2}])",
+                         R"(, "problems": [{"name": "K", "type": "contpmedian", "parameters": {"p": 2}}])"),
+                     std::string("K"));
+  storeSolution(s, fixtures::contpmedian, R"(, "valueUnit": "km")");
+  SolutionTab& tab = show(s);
+  tap(0, 1);  // Location 1
+  EXPECT_EQ(s.highlightedNode, "F1");
+  EXPECT_EQ(selected(0), std::vector<int>{1});
+  tap(0, 1);
+  EXPECT_EQ(s.highlightedNode, std::nullopt);
+  ASSERT_NE(tab.adoptButton(), nullptr);
+  const std::size_t before = s.scenario().nodes().size();
+  click(tab.adoptButton());
+  EXPECT_EQ(s.scenario().nodes().size(), before + 2);
+  click(tab.suppliersButton());  // F1, F2 and the node C1
+  ASSERT_NE(currentNote(window_.get()), nullptr);
+  EXPECT_EQ(currentNote(window_.get())->text(), QStringLiteral("3 locations are suppliers now."));
+  EXPECT_EQ(s.scenario().nodes().size(), before + 4);
+}
+
+TEST_F(Tab, NodeUseChipsFilterAndFallBackToAll) {
+  AppState& s = open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supply": 5},
+      {"id": "T", "coordinates": [0, 1]}, {"id": "C", "coordinates": [1, 0], "roles": ["customer"], "demand": 5}])",
+                         R"(, "networks": {"net": {"edges": [{"from": "S", "to": "T"}, {"from": "T", "to": "C"}]}},
+      "problems": [{"name": "F", "type": "mincostflow", "network": "net"},
+                   {"name": "G", "type": "mincostflow", "network": "other"}])"),
+                     std::string("F"));
+  storeSolution(s, fixtures::mincostflow);
+  SolutionTab& tab = show(s);
+  QPushButton* through = nullptr;
+  for (QPushButton* b : tab.nodeUseChips())
+    if (b->text().startsWith(QStringLiteral("Transit nodes"))) through = b;
+  ASSERT_NE(through, nullptr);
+  click(through);
+  EXPECT_EQ(tab.nodeUseFilter(), "through");
+  const SolutionTable& uses = tab.tables().back()->table();
+  ASSERT_EQ(uses.rows.size(), 2u);
+  EXPECT_EQ(uses.rows[1].cells[0].text, "T");
+  // A solution without transit nodes: all nodes again.
+  s.chooseProblem("G");
+  storeSolution(s, R"({"edges": [{"from": "S", "to": "C", "flow": 5}], "nodes": {}})");
+  s.clearHighlights();
+  settle();
+  EXPECT_EQ(tab.nodeUseFilter(), "all");
+  EXPECT_TRUE(tab.nodeUseChips()[0]->isChecked());
+}
+
+TEST_F(Tab, WideToggleSetsTheSplitAndBack) {
+  AppState& s = routes("Tour", testing::kTsp);
+  s.setSplitRatio(0.6);
+  SolutionTab& tab = show(s);
+  EXPECT_EQ(tab.wideToggle()->toolTip(), QStringLiteral("Wide"));
+  click(tab.wideToggle());
+  EXPECT_EQ(s.splitRatio, 0.3);
+  EXPECT_EQ(tab.wideToggle()->toolTip(), QStringLiteral("Narrow"));
+  click(tab.wideToggle());
+  EXPECT_EQ(s.splitRatio, 0.6);
+}
+
+TEST_F(Tab, CopyPutsTheSolutionOnTheClipboardAndCountsItsLines) {
+  AppState& s = open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supply": 5},
+      {"id": "T", "coordinates": [0, 1]}, {"id": "C", "coordinates": [1, 0], "roles": ["customer"], "demand": 5}])",
+                         R"(, "networks": {"net": {"edges": [{"from": "S", "to": "T"}, {"from": "T", "to": "C"}]}},
+      "problems": [{"name": "F", "type": "mincostflow", "network": "net"}])"),
+                     std::string("F"));
+  storeSolution(s, fixtures::mincostflow);
+  SolutionTab& tab = show(s);
+  QApplication::clipboard()->clear();
+  click(tab.copyButton());
+  const std::string expected = copySolution(s);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected);
+  const auto lines = std::count(expected.begin(), expected.end(), '\n');
+  ASSERT_NE(currentNote(window_.get()), nullptr);
+  EXPECT_EQ(currentNote(window_.get())->text(), QStringLiteral("%1 lines copied").arg(lines));
+  click(tab.exportButton());
+  EXPECT_EQ(exports_, 1);
+}
+
+TEST_F(Tab, SaveWritesTheStoredDocument) {
+  AppState& s = routes("Routes", testing::kVrpOne, R"(, "valueUnit": "km")");
+  QTemporaryDir dir;
+  auto dialogs = std::make_shared<FakeDialogs>();
+  dialogs->choice = dir.filePath(QStringLiteral("routes")).toStdString();
+  std::unique_ptr<FileOps> ops;
+  SolutionTab& tab = show(s, [&] { ops->saveSolution(); });
+  ops = std::make_unique<FileOps>(&tab, s, FileServices{.dialogs = dialogs});
+  click(tab.saveButton());
+  for (int i = 0; i < 20 && !QFile::exists(dir.filePath(QStringLiteral("routes.crvs"))); ++i) settle();
+  QFile file(dir.filePath(QStringLiteral("routes.crvs")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(), writeJson(Json(s.solution()->solution)) + "\n");
+}
+
+TEST(CardsRow, LaidOutAgainForEveryWidth) {
+  std::vector<SummaryCard> cards(6, SummaryCard{.key = "k", .label = "A long label of a card", .value = "12.50 €"});
+  cards[0].objective = true;
+  SummaryCardsRow row(cards, QStringLiteral("Objective"));
+  row.show();
+  struct Case {
+    int width, columns, cardWidth, lines;
+  };
+  for (const Case& c : {Case{263, 2, 127, 3}, Case{500, 3, 161, 2}, Case{800, 5, 153, 2}}) {
+    row.resize(c.width, row.heightForWidth(c.width));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row.cards()[0]->width(), c.cardWidth) << c.width;
+    EXPECT_EQ(row.cards()[1]->x(), c.cardWidth + kCardGap) << c.width;  // same line
+    EXPECT_EQ(row.cards()[static_cast<std::size_t>(c.columns)]->y(), SummaryCardsRow::kCardHeight + kCardGap)
+        << c.width;  // the next line
+    EXPECT_EQ(row.heightForWidth(c.width), c.lines * SummaryCardsRow::kCardHeight + (c.lines - 1) * kCardGap);
+  }
+  EXPECT_NE(row.cards()[0]->tag(), nullptr);
+  EXPECT_EQ(row.cards()[1]->tag(), nullptr);
+}
+
+}  // namespace
+}  // namespace app
