@@ -18,7 +18,7 @@
 #include "app/ui/solution_tab/node_uses.h"
 #include "app/ui/solution_tab/route_view.h"
 #include "app/ui/solution_tab/solution_frame.h"
-#include "app/ui/solution_tab/solution_table_widget.h"
+#include "app/ui/solution_tab/solution_table_view.h"
 #include "app/ui/solution_tab/summary_cards_widget.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets.h"
@@ -123,8 +123,8 @@ void SolutionTab::refresh() {
   verticalScrollBar()->setValue(scrolled);
 }
 
-QWidget* SolutionTab::table_(QWidget* parent, SolutionTable table) {
-  auto* t = new SolutionTableWidget(std::move(table));
+QWidget* SolutionTab::table_(QWidget* parent, SolutionTable table, bool blue, const std::string& empty) {
+  RowTable* t = solutionTable(std::move(table), blue ? RowTable::Look::blue() : RowTable::Look::orange(), empty);
   tables_.push_back(t);
   return new Section(t, 0, parent);
 }
@@ -268,20 +268,7 @@ void SolutionTab::build_(QWidget* content) {
         nodeUseChips_.push_back(b);
       }
       column->addWidget(w);
-      if (uses.emptyText.empty()) {
-        column->addWidget(table_(content, uses.table));
-      } else {
-        auto* t = new SolutionTableWidget(uses.table);
-        tables_.push_back(t);
-        auto* box = new QWidget(content);
-        auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(t);
-        auto* empty = line(uses.emptyText, colors::muted, box, 13);
-        empty->setContentsMargins(12, 12, 12, 12);
-        v->addWidget(empty);
-        column->addWidget(new Section(box, 0, content));
-      }
+      column->addWidget(table_(content, uses.table, true, uses.emptyText));
     } else {
       nodeUseFilter_ = "all";
     }

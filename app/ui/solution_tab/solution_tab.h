@@ -18,7 +18,7 @@
 namespace app {
 
 class AppState;
-class SolutionTableWidget;
+class RowTable;
 class SummaryCardsRow;
 
 class SolutionTab : public QScrollArea {
@@ -37,7 +37,7 @@ class SolutionTab : public QScrollArea {
 
   // What is on screen, for the owner's and the tests' look.
   QWidget* content() const { return widget(); }
-  const std::vector<SolutionTableWidget*>& tables() const { return tables_; }
+  const std::vector<RowTable*>& tables() const { return tables_; }
   SummaryCardsRow* cards() const { return cards_; }
   QToolButton* wideToggle() const { return wideToggle_; }
   QPushButton* saveButton() const { return save_; }
@@ -52,14 +52,14 @@ class SolutionTab : public QScrollArea {
  private:
   void schedule_();
   void build_(QWidget* content);
-  QWidget* table_(QWidget* parent, SolutionTable table);
+  QWidget* table_(QWidget* parent, SolutionTable table, bool blue = false, const std::string& empty = "");
 
   AppState& state_;
   std::function<void()> onSave_, onExport_;
   CopyAction copy = copyToClipboard;
   bool pending_ = false;
   std::string nodeUseFilter_ = "all";
-  std::vector<SolutionTableWidget*> tables_;
+  std::vector<RowTable*> tables_;
   SummaryCardsRow* cards_ = nullptr;
   QToolButton* wideToggle_ = nullptr;
   QPushButton* save_ = nullptr;

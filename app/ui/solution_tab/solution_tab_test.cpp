@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -14,8 +15,8 @@
 #include "app/model/table_io.h"
 #include "app/ui/file_ops.h"
 #include "app/ui/messages.h"
+#include "app/ui/row_table.h"
 #include "app/ui/solution_tab/solution_tab_testing.h"
-#include "app/ui/solution_tab/solution_table_widget.h"
 #include "app/ui/solution_tab/summary_cards_widget.h"
 
 namespace app {
@@ -48,14 +49,15 @@ class Tab : public testing::SolutionModelTest {
   static void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
-  // A tap on a row of the tab's i-th table.
+  // A tap on a row of the tab's i-th table; row 0 is the header.
   void tap(int table, int row) {
     ASSERT_LT(table, static_cast<int>(tab_->tables().size()));
-    SolutionTableWidget* t = tab_->tables()[static_cast<std::size_t>(table)];
-    const QPoint at = t->rowRect(row).center();
-    QWidget* target = t->childAt(at);
-    ASSERT_NE(target, nullptr);
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(t, at));
+    RowTable* t = tab_->tables()[static_cast<std::size_t>(table)];
+    if (row == 0)
+      QTest::mouseClick(t->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    else
+      QTest::mouseClick(t->viewport(), Qt::LeftButton, {},
+                        QPoint(20, t->rowViewportPosition(row - 1) + t->rowHeight() / 2));
     settle();
   }
   void click(QAbstractButton* button) {
@@ -77,8 +79,13 @@ class Tab : public testing::SolutionModelTest {
       if (l->text() == text) return l->styleSheet();
     return {};
   }
+  // The selected rows of the i-th table, counted as in tap().
   std::vector<int> selected(int table) const {
-    return testing::selectedRows(tab_->tables()[static_cast<std::size_t>(table)]->table());
+    const RowTable* t = tab_->tables()[static_cast<std::size_t>(table)];
+    std::vector<int> out;
+    for (int i = 0; i < t->rows().count; ++i)
+      if (t->rowAt(i).selected) out.push_back(i + 1);
+    return out;
   }
 
   std::unique_ptr<QWidget> window_;
@@ -193,9 +200,9 @@ TEST_F(Tab, NodeUseChipsFilterAndFallBackToAll) {
   ASSERT_NE(through, nullptr);
   click(through);
   EXPECT_EQ(tab.nodeUseFilter(), "through");
-  const SolutionTable& uses = tab.tables().back()->table();
-  ASSERT_EQ(uses.rows.size(), 2u);
-  EXPECT_EQ(uses.rows[1].cells[0].text, "T");
+  const RowTable* uses = tab.tables().back();
+  ASSERT_EQ(uses->rows().count, 1);
+  EXPECT_EQ(uses->rowAt(0).cells[0].text, QStringLiteral("T"));
   // A solution without transit nodes: all nodes again.
   s.chooseProblem("G");
   storeSolution(s, R"({"edges": [{"from": "S", "to": "C", "flow": 5}], "nodes": {}})");
