@@ -1,7 +1,6 @@
 #include "app/ui/solution_tab/solution_frame.h"
 
 #include "app/app_state.h"
-#include "app/base/json_text.h"
 #include "app/model/core_texts.h"
 
 namespace app {
@@ -39,21 +38,6 @@ SolutionFrame solutionFrame(AppState& state) {
     f.detail = DetailView::flow;
   f.nodeUses = state.analysis().has_value();
   return f;
-}
-
-std::pair<std::string, std::vector<PartChip>> partChips(AppState& state) {
-  const Strings& s = state.strings();
-  const ModuleSpec* spec = state.spec();
-  const auto parts = state.solutionParts();
-  std::vector<PartChip> chips;
-  if (parts.empty()) return {"", chips};
-  chips.push_back({s.call("ui.filter.all"), std::nullopt, !state.solutionPart});
-  for (const JsonObject& p : parts) {
-    const Json id = p.get("id");
-    const std::string key = id.isString() ? id.asString() : plainText(id);
-    chips.push_back({Scenario::recordName(p), key, state.solutionPart == key});
-  }
-  return {s.call(spec && spec->usesModes ? "ui.sol.perMode" : "ui.sol.perCommodity"), chips};
 }
 
 }  // namespace app

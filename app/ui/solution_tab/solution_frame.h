@@ -2,9 +2,7 @@
 // What the solution tab shows around its views: the line for no solution, the
 // title with the wide-data toggle, the status and message, the stale note, the
 // warnings, and which detailed view the shape of the results asks for.
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace app {
@@ -32,13 +30,5 @@ struct SolutionFrame {
 };
 
 SolutionFrame solutionFrame(AppState& state);
-
-struct PartChip {
-  std::string label;
-  std::optional<std::string> part;  // none: all parts
-  bool selected = false;
-};
-// The heading and chips of the solution-part chooser; no chips without parts.
-std::pair<std::string, std::vector<PartChip>> partChips(AppState& state);
 
 }  // namespace app

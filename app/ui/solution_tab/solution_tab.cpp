@@ -110,9 +110,9 @@ void SolutionTab::schedule_() {
 void SolutionTab::refresh() {
   const int scrolled = verticalScrollBar()->value();
   tables_.clear();
-  partChips_.clear();
   nodeUseChips_.clear();
   cards_ = nullptr;
+  partChooser_ = nullptr;
   wideToggle_ = nullptr;
   save_ = export_ = copy_ = adopt_ = suppliers_ = nullptr;
   auto* content = new QWidget(this);
@@ -164,18 +164,8 @@ void SolutionTab::build_(QWidget* content) {
     column->addWidget(cards_);
 
     if (frame.partChooser) {
-      const auto [label, chips] = app::partChips(state_);
-      column->addWidget(heading(label, content));
-      FlowLayout* row = nullptr;
-      QWidget* w = flowRow(content, 6, &row);
-      for (const PartChip& c : chips) {
-        QPushButton* b = chip(c.label, c.selected, w);
-        const auto part = c.part;
-        connect(b, &QPushButton::clicked, this, [this, part] { state_.setSolutionPart(part); });
-        row->addWidget(b);
-        partChips_.push_back(b);
-      }
-      column->addWidget(w);
+      partChooser_ = new PartChooser(state_, content);
+      column->addWidget(partChooser_);
     }
 
     switch (frame.detail) {

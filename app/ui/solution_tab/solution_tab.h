@@ -18,6 +18,7 @@
 namespace app {
 
 class AppState;
+class PartChooser;
 class RowTable;
 class SummaryCardsRow;
 
@@ -45,7 +46,7 @@ class SolutionTab : public QScrollArea {
   QPushButton* copyButton() const { return copy_; }
   QPushButton* adoptButton() const { return adopt_; }
   QPushButton* suppliersButton() const { return suppliers_; }
-  const std::vector<QPushButton*>& partChips() const { return partChips_; }
+  PartChooser* partChooser() const { return partChooser_; }
   const std::vector<QPushButton*>& nodeUseChips() const { return nodeUseChips_; }
   const std::string& nodeUseFilter() const { return nodeUseFilter_; }
 
@@ -67,7 +68,8 @@ class SolutionTab : public QScrollArea {
   QPushButton* copy_ = nullptr;
   QPushButton* adopt_ = nullptr;
   QPushButton* suppliers_ = nullptr;
-  std::vector<QPushButton*> partChips_, nodeUseChips_;
+  PartChooser* partChooser_ = nullptr;
+  std::vector<QPushButton*> nodeUseChips_;
 };
 
 }  // namespace app

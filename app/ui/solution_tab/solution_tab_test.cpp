@@ -18,6 +18,7 @@
 #include "app/ui/row_table.h"
 #include "app/ui/solution_tab/solution_tab_testing.h"
 #include "app/ui/solution_tab/summary_cards_widget.h"
+#include "app/ui/widgets.h"
 
 namespace app {
 namespace {
@@ -210,6 +211,24 @@ TEST_F(Tab, NodeUseChipsFilterAndFallBackToAll) {
   settle();
   EXPECT_EQ(tab.nodeUseFilter(), "all");
   EXPECT_TRUE(tab.nodeUseChips()[0]->isChecked());
+}
+
+TEST_F(Tab, PartChooserNarrowsTheFlowTable) {
+  AppState& s = open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"]},
+      {"id": "T", "coordinates": [0, 1]}, {"id": "C", "coordinates": [1, 0], "roles": ["customer"]}])",
+                         R"(, "commodities": [{"id": "c1", "name": "Wheat"}, {"id": "c2"}],
+      "networks": {"net": {"edges": [{"from": "S", "to": "T"}, {"from": "T", "to": "C"}, {"from": "S", "to": "C"}]}},
+      "problems": [{"name": "K", "type": "multicommodity", "network": "net"}])"),
+                     std::string("K"));
+  storeSolution(s, fixtures::multicommodity);
+  SolutionTab& tab = show(s);
+  ASSERT_NE(tab.partChooser(), nullptr);
+  EXPECT_EQ(tab.tables()[0]->rows().count, 3);
+  EXPECT_EQ(tab.tables()[0]->rows().columns[2].heading, QStringLiteral("Commodities"));
+  ASSERT_EQ(tab.partChooser()->chips().size(), 3u);
+  click(tab.partChooser()->chips()[1]);  // Wheat
+  EXPECT_EQ(s.solutionPart, "c1");
+  EXPECT_EQ(tab.tables()[0]->rows().count, 2);
 }
 
 TEST_F(Tab, WideToggleSetsTheSplitAndBack) {
