@@ -12,6 +12,7 @@
 #include "app/ui/data_panel/nodes_tab.h"
 #include "app/ui/data_panel/panel_widgets.h"
 #include "app/ui/data_panel/parameters_tab.h"
+#include "app/ui/solution_tab/solution_tab.h"
 #include "app/ui/theme.h"
 
 namespace app {
@@ -73,7 +74,8 @@ DataPanel::DataPanel(AppState& state, DataPanelCallbacks callbacks, QWidget* par
   parameters_ = new ParametersTab(state_, stack_);
   nodes_ = new NodesTab(state_, stack_);
   network_ = new NetworkTab(state_, stack_);
-  solution_ = callbacks_.solutionTab ? callbacks_.solutionTab(state_, callbacks_, stack_) : makeNote(stack_);
+  solution_ = callbacks_.solutionTab ? callbacks_.solutionTab(state_, callbacks_, stack_)
+                                     : new SolutionTab(state_, callbacks_.onSave, callbacks_.onExport, stack_);
   for (QWidget* w : {static_cast<QWidget*>(note_), static_cast<QWidget*>(parameters_), static_cast<QWidget*>(nodes_),
                      static_cast<QWidget*>(network_), solution_})
     stack_->addWidget(w);
@@ -127,14 +129,7 @@ void DataPanel::refresh() {
       network_->refresh();
       stack_->setCurrentWidget(network_);
       break;
-    case DataTab::solution:
-      if (!callbacks_.solutionTab) {
-        JsonObject args;
-        args.set("type", "ui.tab.solution");
-        static_cast<QLabel*>(solution_)->setText(QString::fromStdString(s.call("ui.notYet", args)));
-      }
-      stack_->setCurrentWidget(solution_);
-      break;
+    case DataTab::solution: stack_->setCurrentWidget(solution_); break;
   }
 }
 

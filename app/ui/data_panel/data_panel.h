@@ -23,7 +23,7 @@ class NetworkTab;
 struct DataPanelCallbacks {
   std::function<void()> onSave;    // saves the shown solution as a file
   std::function<void()> onExport;  // exports it as a workbook
-  // The solution tab; none shows the "not yet" note in its place.
+  // The solution tab; none makes the SolutionTab with the two actions above.
   std::function<QWidget*(AppState& state, const DataPanelCallbacks& callbacks, QWidget* parent)> solutionTab;
 };
 

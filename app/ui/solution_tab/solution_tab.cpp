@@ -98,7 +98,17 @@ SolutionTab::SolutionTab(AppState& state, std::function<void()> onSave, std::fun
   refresh();
 }
 
+void SolutionTab::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  if (stale_) schedule_();
+}
+
 void SolutionTab::schedule_() {
+  // A hidden tab is built when it is shown again.
+  if (!isVisible()) {
+    stale_ = true;
+    return;
+  }
   if (pending_) return;
   pending_ = true;
   QTimer::singleShot(0, this, [this] {
@@ -108,6 +118,7 @@ void SolutionTab::schedule_() {
 }
 
 void SolutionTab::refresh() {
+  stale_ = false;
   const int scrolled = verticalScrollBar()->value();
   tables_.clear();
   nodeUseChips_.clear();

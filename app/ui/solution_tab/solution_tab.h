@@ -4,7 +4,7 @@
 // chosen by the shape of the results (route, locations or flow table), the
 // opened and closed nodes, the node uses, and the save, export and copy
 // buttons. It keeps no state of the solution: every change of the state
-// rebuilds it, once per turn of the event loop.
+// rebuilds it, once per turn of the event loop, while it is shown.
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -50,6 +50,9 @@ class SolutionTab : public QScrollArea {
   const std::vector<QPushButton*>& nodeUseChips() const { return nodeUseChips_; }
   const std::string& nodeUseFilter() const { return nodeUseFilter_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void schedule_();
   void build_(QWidget* content);
@@ -59,6 +62,7 @@ class SolutionTab : public QScrollArea {
   std::function<void()> onSave_, onExport_;
   CopyAction copy = copyToClipboard;
   bool pending_ = false;
+  bool stale_ = false;  // changed while hidden
   std::string nodeUseFilter_ = "all";
   std::vector<RowTable*> tables_;
   SummaryCardsRow* cards_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/model/table_io.h"
+#include "app/ui/data_panel/data_panel.h"
 #include "app/ui/file_ops.h"
 #include "app/ui/messages.h"
 #include "app/ui/row_table.h"
@@ -276,6 +277,31 @@ TEST_F(Tab, SaveWritesTheStoredDocument) {
   QFile file(dir.filePath(QStringLiteral("routes.crvs")));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().toStdString(), writeJson(Json(s.solution()->solution)) + "\n");
+}
+
+// The data panel's solution tab is this tab, with the panel's two actions.
+TEST_F(Tab, TheDataPanelShowsItUnderItsSolutionButton) {
+  AppState& s = routes("Routes", testing::kVrpTwo, R"(, "valueUnit": "km")");
+  int saves = 0;
+  QWidget window;
+  window.resize(700, 1400);
+  auto* layout = new QVBoxLayout(&window);
+  auto* panel = new DataPanel(
+      s, {.onSave = [&] { ++saves; }, .onExport = [this] { ++exports_; }, .solutionTab = nullptr}, &window);
+  layout->addWidget(panel);
+  window.show();
+  settle();
+  click(panel->tabButton(DataTab::solution));
+  tab_ = qobject_cast<SolutionTab*>(panel->content());
+  ASSERT_NE(tab_, nullptr);
+  ASSERT_EQ(tab_->tables().size(), 3u);
+  tap(1, 2);  // the second leg of the first tour
+  EXPECT_EQ(s.highlightedFlow, 1);
+  EXPECT_EQ(selected(1), std::vector<int>{2});
+  click(tab_->saveButton());
+  click(tab_->exportButton());
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(exports_, 1);
 }
 
 TEST(CardsRow, LaidOutAgainForEveryWidth) {
