@@ -311,6 +311,7 @@ void ProblemChooser::fillMenu_() {
     layout->addWidget(copy);
     layout->addWidget(bin);
     action->setDefaultWidget(row);
+    connect(action, &QAction::triggered, this, choose);  // Enter on the entry
     menu_->addAction(action);
   }
   menu_->addSeparator();
@@ -482,13 +483,12 @@ void Header::fillFileMenu_() {
   const std::vector<std::string> paths = state_.recentFiles();
   for (const std::string& path : paths) {
     auto* action = new QWidgetAction(recent);
-    auto* row = new MenuRow(
-        [this, recent, path] {
-          recent->close();
-          fileMenu_->close();
-          if (actions_.openRecent) actions_.openRecent(path);
-        },
-        recent);
+    auto openIt = [this, recent, path] {
+      recent->close();
+      fileMenu_->close();
+      if (actions_.openRecent) actions_.openRecent(path);
+    };
+    auto* row = new MenuRow(openIt, recent);
     row->setProperty("path", q(path));
     row->setMaximumWidth(280);
     row->setToolTip(plainTooltip(q(path)));
@@ -506,6 +506,7 @@ void Header::fillFileMenu_() {
     column->addWidget(file);
     column->addWidget(folder);
     action->setDefaultWidget(row);
+    connect(action, &QAction::triggered, this, openIt);
     recent->addAction(action);
   }
   if (!paths.empty()) {

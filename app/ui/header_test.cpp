@@ -236,6 +236,8 @@ TEST_F(HeaderTest, TheFileMenuListsRecentFilesAndOffersTheExportOnlyForResults) 
   QTest::mouseClick(row, Qt::LeftButton);  // the file is gone: it leaves the list
   ASSERT_TRUE(QTest::qWaitFor([&] { return state().recentFiles().empty(); }, 3000));
   EXPECT_FALSE(menu->isVisible());
+  settle();
+  EXPECT_EQ(dialogHost()->depth(), 1);  // opened once: one error
   if (QWidget* card = dialogHost()->top()) QTest::mouseClick(card->findChild<QPushButton*>(), Qt::LeftButton);
 
   menu = open(header().moreButton(), header().fileMenu());
