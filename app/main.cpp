@@ -9,6 +9,7 @@
 #include "app/app_log_io.h"
 #include "app/ui/dialogs/about_dialog.h"
 #include "app/ui/dialogs/help_dialog.h"
+#include "app/ui/dialogs/settings_dialog.h"
 #include "app/ui/file_ops.h"
 #include "app/ui/home_stand_in.h"
 #include "app/ui/main_screen.h"
@@ -73,6 +74,7 @@ AppScreens AppScreens::studio() {
     MainScreenParts parts;
     parts.showHelp = help;
     parts.showAbout = about;
+    parts.showSettings = [](QWidget* context, AppState& state) { (void)app::showSettings(context, state); };
     return new MainScreen(state, std::move(parts), parent);
   };
   return screens;

@@ -30,6 +30,8 @@ class ProxyFactory : public QNetworkProxyFactory {
 
 }  // namespace
 
+bool keyMayGoTo(const QUrl& base) { return base.scheme() == QStringLiteral("https") || isLoopback(base); }
+
 std::string answerMessage(const JsonObject& answer) {
   const Json message = answer.get("message");
   if (!message.isNull()) return plainText(message);
@@ -65,7 +67,7 @@ BackendException RemoteBackend::error(int status, const JsonObject& answer) cons
 
 Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject body, Timings::ms limit) {
   if (!client_) throw BackendException(503, "server " + shownBase() + " not available: the client is closed");
-  if (!apiKey_.empty() && base_.scheme() != QStringLiteral("https") && !isLoopback(base_))
+  if (!apiKey_.empty() && !keyMayGoTo(base_))
     throw BackendException(400, "the API key is sent only over https or to this computer, not to " + shownBase());
   QNetworkRequest request(base_.resolved(QUrl(QString::fromStdString(path))));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));

@@ -45,4 +45,8 @@ class RemoteBackend : public Backend {
 // The message text of a failed answer: "message", else "detail", else all of it.
 std::string answerMessage(const JsonObject& answer);
 
+// Whether the client sends an API key to this base address: only over https or
+// to this computer.
+bool keyMayGoTo(const QUrl& base);
+
 }  // namespace app

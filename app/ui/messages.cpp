@@ -79,6 +79,11 @@ void DialogHost::push(QWidget* card, bool dismissible, std::function<void()> onD
   first->setFocus(Qt::PopupFocusReason);
 }
 
+void DialogHost::setDismissible(QWidget* card, bool dismissible) {
+  for (Card& c : cards_)
+    if (c.widget == card) c.dismissible = dismissible;
+}
+
 void DialogHost::close(QWidget* card) {
   auto it = std::find_if(cards_.begin(), cards_.end(), [card](const Card& c) { return c.widget == card; });
   if (it == cards_.end()) return;
@@ -225,8 +230,8 @@ Task<void> showError(QPointer<QWidget> context, const Strings& strings, std::str
   return done.task();
 }
 
-Task<bool> askConfirmation(QPointer<QWidget> context, const Strings& strings, std::string text,
-                           std::string confirmKey) {
+Task<bool> askConfirmation(QPointer<QWidget> context, const Strings& strings, std::string text, std::string confirmKey,
+                           std::string title) {
   Completer<bool> answer;
   if (!onScreen(context)) {
     answer.complete(false);
@@ -239,6 +244,14 @@ Task<bool> askConfirmation(QPointer<QWidget> context, const Strings& strings, st
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 24, 24, 16);
   column->setSpacing(20);
+  if (!title.empty()) {
+    auto* heading = new QLabel(card);
+    heading->setObjectName(QStringLiteral("confirmTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setText(q(title));
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    column->addWidget(heading);
+  }
   auto* label = new QLabel(card);
   label->setObjectName(QStringLiteral("confirmText"));
   label->setTextFormat(Qt::PlainText);

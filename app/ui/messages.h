@@ -34,6 +34,8 @@ class DialogHost : public QWidget {
   // Shows `card` on top of the stack. A dismissible card is closed by Escape or
   // a tap outside it, after `onDismiss` has run.
   void push(QWidget* card, bool dismissible, std::function<void()> onDismiss = {});
+  // Whether Escape and a tap outside close `card` from now on.
+  void setDismissible(QWidget* card, bool dismissible);
   // Removes `card` (anywhere in the stack) and deletes it later.
   void close(QWidget* card);
   int depth() const { return static_cast<int>(cards_.size()); }
@@ -82,8 +84,10 @@ Task<void> showError(QPointer<QWidget> context, const Strings& strings, std::str
 
 // A modal question with the text button "ui.cancel" first and the filled
 // button `confirmKey` second: true for the confirm button only (Escape, a tap
-// outside and a context that is gone or hidden count as no).
-Task<bool> askConfirmation(QPointer<QWidget> context, const Strings& strings, std::string text, std::string confirmKey);
+// outside and a context that is gone or hidden count as no). A title, when
+// given, stands above the text.
+Task<bool> askConfirmation(QPointer<QWidget> context, const Strings& strings, std::string text, std::string confirmKey,
+                           std::string title = {});
 
 // One button of a question; the filled one confirms, the others are text buttons.
 struct DialogButton {

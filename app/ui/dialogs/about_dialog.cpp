@@ -12,6 +12,7 @@
 #include "app/ui/dialogs/dialog_card.h"
 #include "app/ui/dialogs/links.h"
 #include "app/ui/logo.h"
+#include "app/ui/map_view/map_tiles.h"
 #include "app/ui/theme.h"
 
 namespace app {
@@ -31,15 +32,6 @@ const char* const kSourceFolders[] = {
     "github.com/carvanta/carvanta-studio/tree/main/backend/pyModra",
     "github.com/carvanta/carvanta-studio/tree/main/modra",
 };
-
-// The tile server the map uses: CARV_TILE_URL when set (empty: none), else the
-// OpenStreetMap tile server.
-std::optional<QString> configuredTileBase() {
-  if (!qEnvironmentVariableIsSet("CARV_TILE_URL")) return QStringLiteral("https://tile.openstreetmap.org/");
-  const QString base = qEnvironmentVariable("CARV_TILE_URL").trimmed();
-  if (base.isEmpty()) return std::nullopt;
-  return base;
-}
 
 // A label column of 150 px beside the selectable credit text.
 QWidget* creditRow(const QString& label, const QString& text, QWidget* parent) {
@@ -143,7 +135,8 @@ Task<void> showAbout(QPointer<QWidget> context, AppState& state, AboutServices s
       creditRow(q(t.call("ui.about.coAuthor")), QStringLiteral("The contributors of the Carvanta project"), content));
 
   body->addWidget(sectionHeading(q(t.call("ui.about.credits")), content));
-  const std::optional<QString> tileBase = services.tileBase ? *services.tileBase : configuredTileBase();
+  const std::optional<QString> tileBase =
+      services.tileBase ? *services.tileBase : map::TileSettings::fromEnvironment().base;
   for (const Credit& credit : aboutCredits(t, tileBase))
     body->addWidget(creditRow(q(t.call(credit.labelKey)), q(credit.text), content));
 

@@ -91,6 +91,10 @@ void DialogCard::close() {
   if (host_) host_->close(this);
 }
 
+void DialogCard::setDismissible(bool dismissible) {
+  if (host_) host_->setDismissible(this, dismissible);
+}
+
 void DialogCard::contentChanged() {
   updateGeometry();
   if (host_ && !closed_) host_->relayout();

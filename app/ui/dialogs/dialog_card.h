@@ -47,6 +47,8 @@ class DialogCard : public QFrame {
   // Runs once when the card is closed by any road: close, dismissal or the end
   // of its window.
   void setOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
+  // Whether Escape and a tap outside close the card from now on.
+  void setDismissible(bool dismissible);
   // Lets the host place the card again after its content changed.
   void contentChanged();
 

@@ -6,27 +6,67 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <map>
 #include <memory>
 
 #include "app/app_state_testing.h"
+#include "app/base/async_testing.h"
 #include "app/main.h"
 #include "app/ui/messages.h"
 
 namespace app::testing {
 
-template <class Pred>
-bool spinUntil(Pred pred, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!pred() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return pred();
-}
+// A backend whose start succeeds at once and whose address look-ups follow the
+// test: per address a position, none (not found) or a failure status; a look-up
+// waits while `gate` is set until the test completes it.
+class DialogBackend : public ScriptedBackend {
+ public:
+  struct Answer {
+    std::optional<GeoPoint> position;
+    int failStatus = 0;  // a BackendException with this status
+  };
+  std::map<std::string, Answer> answers;
+  std::vector<std::string> asked;
+  std::optional<Completer<void>> gate;
+  int failuresLeft = 0;  // the next look-ups fail with `failStatus` regardless
+  int failStatus = 401;
+
+  Task<void> start() override {
+    ++starts;
+    return app::ready();
+  }
+  Task<std::vector<GeoHit>> geocode(std::string text, std::optional<GeoPoint>) override {
+    asked.push_back(text);
+    if (gate) co_await gate->task();
+    if (failuresLeft > 0) {
+      --failuresLeft;
+      throw BackendException(failStatus, "key refused");
+    }
+    const Answer answer = answers.count(text) ? answers[text] : Answer{};
+    if (answer.failStatus) throw BackendException(answer.failStatus, "look-up failed");
+    std::vector<GeoHit> hits;
+    if (answer.position) {
+      GeoHit hit;
+      hit.position = *answer.position;
+      hits.push_back(hit);
+    }
+    co_return hits;
+  }
+};
 
 class DialogsTest : public StateTest {
  protected:
+  // The state's clients from now on: one shared DialogBackend, counting starts.
+  std::shared_ptr<DialogBackend> scriptBackend() {
+    auto backend = std::shared_ptr<DialogBackend>(new DialogBackend, [](Backend* b) { b->deleteLater(); });
+    state().setBackendFactory([this, backend](const BackendSettings&, const Timings&) {
+      ++made;
+      return BackendPtr(backend);
+    });
+    return backend;
+  }
   // The root with the program's screens, 1000 x 700, after its first frame.
   void openWindow(AppScreens screens = AppScreens::standIns(), QSize size = {1000, 700}) {
     root = std::make_unique<CarvantaApp>(std::vector<std::string>{}, make(), host, std::move(screens));
@@ -34,9 +74,15 @@ class DialogsTest : public StateTest {
     root->show();
     root->activateWindow();
     ASSERT_TRUE(spinUntil([&] { return root->hasWindow(); }));
-    (void)QTest::qWaitForWindowActive(root.get());
+    QApplication::setActiveWindow(root.get());
+    (void)spinUntil([&] { return root->isActiveWindow(); }, std::chrono::milliseconds(1000));
   }
-  void TearDown() override { root.reset(); }
+  // Dialogs still open end with the window; their waiting tasks then finish
+  // from the event loop.
+  void TearDown() override {
+    root.reset();
+    spin(std::chrono::milliseconds(30));
+  }
   AppState& state() { return root->state(); }
   QWidget* context() { return root->home(); }
   DialogHost* dialogs() { return DialogHost::of(root.get()); }

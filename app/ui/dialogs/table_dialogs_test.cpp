@@ -1,0 +1,338 @@
+#include "app/ui/dialogs/table_dialogs.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/ui/dialogs/dialogs_testing.h"
+
+namespace app {
+namespace {
+
+using testing::spinUntil;
+
+class TableDialogs : public testing::DialogsTest {
+ protected:
+  void SetUp() override {
+    openWindow();
+    backend = scriptBackend();
+    services.timings.note = std::chrono::milliseconds(60'000);
+  }
+  PasteDialog* paste() { return top() ? top()->findChild<PasteDialog*>() : nullptr; }
+  // Opens the node paste dialog with an empty clipboard and types `text` into it.
+  void openAndType(const QString& text, TableKind kind = TableKind::nodes) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("word"));  // no tab, no line feed: not taken
+    shown = showPasteDialog(context(), state(), kind, services);
+    ASSERT_NE(paste(), nullptr);
+    ASSERT_TRUE(paste()->textField()->toPlainText().isEmpty());
+    typeText(paste()->textField(), text);
+  }
+  // Opens the dialog with an empty clipboard, then pastes `text` with the paste button.
+  void openAndPaste(const QString& text) {
+    openAndType(QString());
+    QGuiApplication::clipboard()->setText(text);
+    QTest::mouseClick(paste()->pasteButton(), Qt::LeftButton);
+    ASSERT_EQ(paste()->textField()->toPlainText(), text);
+  }
+  // Types as a user does: tabs and line feeds as their keys.
+  static void typeText(QWidget* field, const QString& text) {
+    QString run;
+    for (QChar c : text) {
+      if (c != QLatin1Char('\t') && c != QLatin1Char('\n')) {
+        run += c;
+        continue;
+      }
+      QTest::keyClicks(field, run);
+      run.clear();
+      QTest::keyClick(field, c == QLatin1Char('\t') ? Qt::Key_Tab : Qt::Key_Return);
+    }
+    QTest::keyClicks(field, run);
+  }
+  QString note() {
+    QLabel* n = currentNote(root.get());
+    return n ? n->text() : QString();
+  }
+  QStringList errorLines() {
+    QStringList out;
+    for (QLabel* l : paste()->findChildren<QLabel*>(QStringLiteral("pasteError")))
+      if (l->isVisibleTo(paste())) out << l->text();
+    return out;
+  }
+  // Opens a scenario with nodes "N1".. named by `addresses` (an empty text: no address).
+  void nodesWithAddresses(const std::vector<std::string>& addresses) {
+    Scenario scenario = Scenario::empty();
+    int i = 0;
+    for (const std::string& address : addresses) {
+      Node node = scenario.addNode({50.0 + i * 0.1, 10.0}, {"customer"});
+      node.set("name", Json("N" + std::to_string(++i)));
+      node.setAddress(address);
+    }
+    state().openScenario(scenario);
+  }
+  std::shared_ptr<testing::DialogBackend> backend;
+  TableDialogServices services;
+  Task<void> shown = ready();
+};
+
+TEST_F(TableDialogs, AThreeRowNodeTableTypedInAppliesAndTheNoteReportsThreeAdded) {
+  openAndType(QStringLiteral("Name\tLatitude\tLongitude\nAlpha\t52.5\t13.4\nBeta\t48.1\t11.6\nGamma\t50.9\t6.9"));
+  ASSERT_NE(paste()->table(), nullptr);
+  EXPECT_TRUE(paste()->table()->hasHeader);
+  ASSERT_TRUE(paste()->check());
+  EXPECT_EQ(paste()->check()->added, 3);
+  EXPECT_EQ(paste()->findChild<QLabel*>(QStringLiteral("pasteSummary"))->text(),
+            qt("ui.import.result", makeObject("added", 3, "updated", 0)));
+  ASSERT_TRUE(paste()->applyButton()->isEnabled());
+  QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return shown.isDone(); }));
+  EXPECT_EQ(dialogs()->depth(), 0);
+  EXPECT_EQ(note(), qt("ui.import.done", makeObject("added", 3, "updated", 0)));
+  std::vector<std::string> names;
+  for (const Node& n : state().scenario().nodes()) names.push_back(n.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+}
+
+TEST_F(TableDialogs, PreviewLinesFollowTheHeaderBoxAndAKeyTakenByOneColumnLeavesTheOthers) {
+  QString text = QStringLiteral("Name\tLatitude\tLongitude");
+  for (int i = 1; i <= 7; ++i) text += QStringLiteral("\nP%1\t5%1.0\t1%1.0").arg(i);
+  openAndPaste(text);
+  ASSERT_TRUE(paste()->table()->hasHeader);
+  EXPECT_EQ(paste()->previewRows(), 6);
+  QTest::mouseClick(paste()->findChild<QCheckBox*>(QStringLiteral("pasteHeader")), Qt::LeftButton);
+  EXPECT_FALSE(paste()->table()->hasHeader);
+  EXPECT_EQ(paste()->previewRows(), 5);
+  QTest::mouseClick(paste()->findChild<QCheckBox*>(QStringLiteral("pasteHeader")), Qt::LeftButton);
+  EXPECT_EQ(paste()->previewRows(), 6);
+
+  auto entries = [&](int column) {
+    QStringList out;
+    QComboBox* box = paste()->columnChoosers()[static_cast<std::size_t>(column)];
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+  };
+  const QString name = qt("ui.col.name");
+  ASSERT_EQ(paste()->columnChoosers().size(), 3u);
+  EXPECT_EQ(paste()->columnChoosers()[0]->currentText(), name);
+  EXPECT_FALSE(entries(1).contains(name));
+  EXPECT_FALSE(entries(2).contains(name));
+  EXPECT_EQ(entries(0).front(), qt("ui.import.ignore"));
+  // "Ignore" for the first column frees its key for the others.
+  QComboBox* first = paste()->columnChoosers()[0];
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_Home);  // the first entry, "Ignore", as the user picks it
+  ASSERT_TRUE(spinUntil([&] { return !paste()->table()->mapping[0]; }));
+  EXPECT_TRUE(entries(1).contains(name));
+  EXPECT_TRUE(entries(2).contains(name));
+}
+
+TEST_F(TableDialogs, NineErrorsShowEightLinesAndAnEllipsisAndApplyNeedsARow) {
+  QString text = QStringLiteral("Name\tLatitude\tLongitude");
+  for (int i = 1; i <= 9; ++i) text += QStringLiteral("\nBad%1\tnorth\t13.0").arg(i);
+  openAndPaste(text);
+  ASSERT_TRUE(paste()->check());
+  EXPECT_EQ(paste()->check()->errors.size(), 9u);
+  const QStringList lines = errorLines();
+  ASSERT_EQ(lines.size(), 9);
+  EXPECT_EQ(lines.back(), QStringLiteral("\u2026"));
+  EXPECT_EQ(lines.front().toStdString(), paste()->errorText(paste()->check()->errors.front()));
+  EXPECT_TRUE(lines.front().startsWith(qt("ui.import.row", makeObject("row", 2, "text", ""))))
+      << lines.front().toStdString();
+  EXPECT_FALSE(paste()->applyButton()->isEnabled());  // nothing to add or update
+  QTest::mouseClick(paste()->cancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return shown.isDone(); }));
+  EXPECT_TRUE(note().isEmpty());
+}
+
+TEST_F(TableDialogs, StopAfterTheSecondLookUpAppliesWhatWasFoundAndEscapeWhileApplyingKeepsTheDialog) {
+  for (int i = 1; i <= 4; ++i) backend->answers["Street " + std::to_string(i)] = {GeoPoint{50.0 + i, 10.0}};
+  backend->gate.emplace();
+  openAndType(QStringLiteral("Name\tAddress\nA\tStreet 1\nB\tStreet 2\nC\tStreet 3\nD\tStreet 4"));
+  ASSERT_EQ(paste()->check()->toLocate.size(), 4u);
+  QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return backend->asked.size() == 1; }));
+  EXPECT_TRUE(paste()->applying());
+  EXPECT_EQ(paste()->cancelButton()->text(), qt("ui.geo.stop"));
+  EXPECT_FALSE(paste()->applyButton()->isEnabled());
+  EXPECT_FALSE(paste()->textField()->isEnabled());
+  for (QComboBox* box : paste()->columnChoosers()) EXPECT_FALSE(box->isEnabled());
+  // Neither Escape nor a tap outside closes the dialog while it applies.
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  QTest::mouseClick(dialogs(), Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_EQ(dialogs()->depth(), 1);
+  ASSERT_NE(paste(), nullptr);
+  // The first look-up ends, the second starts; Stop, then it ends.
+  auto release = [&] {
+    Completer<void> open = *backend->gate;
+    backend->gate.emplace();
+    open.complete();
+  };
+  release();
+  ASSERT_TRUE(spinUntil([&] { return backend->asked.size() == 2; }));
+  EXPECT_EQ(paste()->findChild<QLabel*>(QStringLiteral("pasteProgress"))->text(),
+            qt("ui.geo.progress", makeObject("done", 1, "total", 4)));
+  QTest::mouseClick(paste()->cancelButton(), Qt::LeftButton);
+  EXPECT_EQ(dialogs()->depth(), 1);  // Stop ends the look-up, not the dialog
+  release();
+  ASSERT_TRUE(spinUntil([&] { return shown.isDone(); }));
+  EXPECT_EQ(backend->asked.size(), 2u);
+  EXPECT_EQ(state().scenario().nodes().size(), 2u);
+  EXPECT_EQ(note(), qt("ui.import.done", makeObject("added", 2, "updated", 0)) + QStringLiteral(" \u00B7 ") +
+                        qt("ui.import.skipped", makeObject("n", 2)));
+}
+
+TEST_F(TableDialogs, AFailedLookUpLeavesTheScenarioAndTheDialogAndSaysNothingWasImported) {
+  backend->answers["Street 1"] = {std::nullopt, 500};
+  openAndType(QStringLiteral("Name\tAddress\nA\tStreet 1"));
+  QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return top() && top()->objectName() == QLatin1String("errorDialog"); }));
+  const QString message = top()->findChild<QLabel*>(QStringLiteral("errorText"))->text();
+  EXPECT_EQ(message,
+            qt("ui.geo.failed", makeObject("error", "look-up failed")) + QLatin1Char('\n') + qt("ui.import.nothing"));
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  ASSERT_NE(paste(), nullptr);
+  EXPECT_FALSE(paste()->applying());
+  EXPECT_TRUE(paste()->applyButton()->isEnabled());
+  EXPECT_TRUE(state().scenario().nodes().empty());
+}
+
+TEST_F(TableDialogs, AClipboardTableStartsTheDialogAndThePasteButtonTakesItAgain) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("Name\tLatitude\tLongitude\nA\t52.5\t13.4\n"));
+  shown = showPasteDialog(context(), state(), TableKind::nodes, services);
+  ASSERT_NE(paste(), nullptr);
+  EXPECT_EQ(paste()->check()->added, 1);
+  paste()->textField()->clear();
+  EXPECT_EQ(paste()->table(), nullptr);
+  EXPECT_FALSE(paste()->check());
+  QTest::mouseClick(paste()->pasteButton(), Qt::LeftButton);
+  EXPECT_EQ(paste()->check()->added, 1);
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);  // idle: Escape closes it like Cancel
+  ASSERT_TRUE(spinUntil([&] { return shown.isDone(); }));
+  EXPECT_TRUE(state().scenario().nodes().empty());
+}
+
+TEST_F(TableDialogs, CopyingAHeaderAndThreeRowsReportsFourLines) {
+  copyText(context(), state(), "Name\tLatitude\nA\t1\nB\t2\nC\t3\n", services.timings);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Name\tLatitude\nA\t1\nB\t2\nC\t3\n"));
+  EXPECT_EQ(note(), qt("ui.copy.done", makeObject("n", 4)));
+}
+
+TEST_F(TableDialogs, LocateAllNamesTheFirstTenNotFoundAndIgnoresBlankAddresses) {
+  std::vector<std::string> addresses;
+  for (int i = 1; i <= 12; ++i) addresses.push_back("Nowhere " + std::to_string(i));
+  addresses.push_back("  ");
+  nodesWithAddresses(addresses);
+  Task<void> run = locateAll(context(), state(), services);
+  ASSERT_TRUE(spinUntil([&] { return top() && top()->objectName() == QLatin1String("confirmDialog"); }));
+  EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("confirmText"))->text(),
+            qt("ui.geo.allText", makeObject("n", 12)));
+  QTest::mouseClick(buttonOf("ui.geo.allStart"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return run.isDone(); }));
+  EXPECT_EQ(backend->asked.size(), 12u);
+  EXPECT_EQ(dialogs()->depth(), 0);  // the progress dialog is gone
+  EXPECT_EQ(note(), qt("ui.geo.allDone", makeObject("n", 0)) + QStringLiteral(" \u00B7 ") +
+                        qt("ui.geo.allMissing", makeObject("names", "N1, N2, N3, N4, N5, N6, N7, N8, N9, N10")));
+
+  // Blank addresses only: the note without a question.
+  nodesWithAddresses({" ", ""});
+  Task<void> none = locateAll(context(), state(), services);
+  ASSERT_TRUE(spinUntil([&] { return none.isDone(); }));
+  EXPECT_EQ(note(), qt("ui.geo.noAddresses"));
+  EXPECT_EQ(dialogs()->depth(), 0);
+}
+
+TEST_F(TableDialogs, LocateAllShowsProgressOnlyStopEndsAndFoundNodesMove) {
+  backend->answers["Here 1"] = {GeoPoint{48.0, 11.0}};
+  backend->answers["Here 2"] = {GeoPoint{49.0, 12.0}};
+  backend->gate.emplace();
+  nodesWithAddresses({"Here 1", "Here 2", "Here 3"});
+  Task<void> run = locateAll(context(), state(), services);
+  ASSERT_TRUE(spinUntil([&] { return buttonOf("ui.geo.allStart") != nullptr; }));
+  QTest::mouseClick(buttonOf("ui.geo.allStart"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return backend->asked.size() == 1; }));
+  ASSERT_EQ(top()->objectName(), QStringLiteral("locateProgress"));
+  EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("locateProgressText"))->text(),
+            qt("ui.geo.progress", makeObject("done", 0, "total", 3)));
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  QTest::mouseClick(dialogs(), Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_EQ(top()->objectName(), QStringLiteral("locateProgress"));
+  auto release = [&] {
+    Completer<void> open = *backend->gate;
+    backend->gate.emplace();
+    open.complete();
+  };
+  release();
+  ASSERT_TRUE(spinUntil([&] { return backend->asked.size() == 2; }));
+  QTest::mouseClick(buttonOf("ui.geo.stop"), Qt::LeftButton);
+  release();
+  ASSERT_TRUE(spinUntil([&] { return run.isDone(); }));
+  EXPECT_EQ(dialogs()->depth(), 0);
+  EXPECT_EQ(note(), qt("ui.geo.allDone", makeObject("n", 2)) + QStringLiteral(" \u00B7 ") +
+                        qt("ui.geo.allMissing", makeObject("names", "N3")));
+  EXPECT_EQ(state().scenario().nodes()[0].position().lat, 48.0);
+  EXPECT_EQ(state().scenario().nodes()[1].position().lon, 12.0);
+}
+
+TEST_F(TableDialogs, ARemote401AsksForAKeyAndRunsAgainAndCancellingAnyQuestionShowsNothing) {
+  BackendSettings remote = state().backendSettings();
+  remote.remote = true;
+  remote.url = "https://plan.example/v1/";
+  testing::await(state().setBackendSettings(remote));
+  backend->answers["Here 1"] = {GeoPoint{48.0, 11.0}};
+  backend->failuresLeft = 1;
+  nodesWithAddresses({"Here 1"});
+  auto start = [&] {
+    Task<void> run = locateAll(context(), state(), services);
+    EXPECT_TRUE(spinUntil([&] { return buttonOf("ui.geo.allStart") != nullptr; }));
+    QTest::mouseClick(buttonOf("ui.geo.allStart"), Qt::LeftButton);
+    return run;
+  };
+  auto keyDialog = [&] { return spinUntil([&] { return top() && top()->objectName() == "apiKeyDialog"; }); };
+  Task<void> run = start();
+  ASSERT_TRUE(keyDialog());
+  EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("apiKeyMessage"))->text(),
+            qt("ui.apiKey.refused") + QStringLiteral(": key refused"));
+  auto* field = top()->findChild<QLineEdit*>(QStringLiteral("apiKeyField"));
+  ASSERT_NE(field, nullptr);
+  QTest::keyClicks(field, QStringLiteral("new-key"));
+  QTest::mouseClick(buttonOf("ui.apiKey.useGeo"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return run.isDone(); }));
+  EXPECT_EQ(state().backendSettings().apiKey, "new-key");
+  EXPECT_EQ(backend->asked.size(), 2u);  // the whole run again
+  EXPECT_EQ(note(), qt("ui.geo.allDone", makeObject("n", 1)));
+
+  // Cancelling the key question ends without a message.
+  backend->failuresLeft = 1;
+  showNote(context(), "before", services.timings);
+  Task<void> cancelled = start();
+  ASSERT_TRUE(keyDialog());
+  QTest::mouseClick(buttonOf("ui.cancel"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return cancelled.isDone(); }));
+  EXPECT_EQ(dialogs()->depth(), 0);
+  EXPECT_EQ(note(), QStringLiteral("before"));
+  EXPECT_EQ(state().backendSettings().apiKey, "new-key");
+
+  // Cancelling the confirmation too.
+  Task<void> declined = locateAll(context(), state(), services);
+  ASSERT_TRUE(spinUntil([&] { return buttonOf("ui.cancel") != nullptr; }));
+  QTest::mouseClick(buttonOf("ui.cancel"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return declined.isDone(); }));
+  EXPECT_EQ(backend->asked.size(), 3u);
+  EXPECT_EQ(dialogs()->depth(), 0);
+  EXPECT_EQ(note(), QStringLiteral("before"));
+
+  // A 401 of the local backend is a failure like any other.
+  testing::await(state().setBackendSettings(state().backendSettings().copyWith({.remote = false})));
+  backend->failuresLeft = 1;
+  Task<void> local = start();
+  ASSERT_TRUE(spinUntil([&] { return top() && top()->objectName() == QLatin1String("errorDialog"); }));
+  EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("errorText"))->text(),
+            qt("ui.geo.failed", makeObject("error", "key refused")));
+}
+
+}  // namespace
+}  // namespace app
