@@ -117,6 +117,21 @@ TEST_F(SolveTest, CtrlReturnShowsTheSpinnerThenTheGreenDot) {
   EXPECT_EQ(currentNote(&window()), nullptr);
 }
 
+TEST_F(SolveTest, TheRealBackendSolvesTheExampleFromTheSolveButton) {
+  preference("backend.executable", QStringLiteral(REAL_STDIO));
+  preference("backend.arguments", QStringLiteral(R"(["--noMatrixCache", "--osmConfig="])"));
+  qputenv("CARV_LOG_DIR", QByteArray::fromStdString(folder.path().string()));  // its log in the test's folder
+  startWithExample();
+  QTest::mouseClick(screen().header()->solveButton(), Qt::LeftButton);
+  ASSERT_TRUE(testing::spinUntil([&] { return !state().solveStatus && state().lastStatus; }, 120s));
+  qunsetenv("CARV_LOG_DIR");
+  settle();
+  EXPECT_EQ(state().lastStatus, "solution") << state().statusMessage.value_or("");
+  EXPECT_TRUE(greenDot());
+  EXPECT_TRUE(bar().objectiveLabel()->isVisible());
+  EXPECT_TRUE(bar().objectiveLabel()->text().startsWith(QString::fromStdString(text("ui.sol.objVal") + " ")));
+}
+
 TEST_F(SolveTest, ARefusedKeyOpensTheKeyDialogAndTheNewKeySolves) {
   RemoteStub stub("new-key", kSolved);
   remote(stub);
