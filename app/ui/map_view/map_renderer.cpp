@@ -22,6 +22,7 @@ void paintLines(QPainter& p, const std::vector<MapLine>& lines, const ProjectedL
            a.borderColor == b.borderColor;
   };
   std::vector<QLineF> segments;
+  std::vector<QPointF> ends;
   for (std::size_t i = 0; i < lines.size();) {
     std::size_t j = i + 1;
     while (j < lines.size() && same(lines[i], lines[j])) ++j;
@@ -60,12 +61,23 @@ void paintLines(QPainter& p, const std::vector<MapLine>& lines, const ProjectedL
       }
     }
     if (!segments.empty()) {
-      if (look.borderWidth > 0) {
-        p.setPen(QPen(look.borderColor, look.width + 2 * look.borderWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      // Flat-capped segments take the raster engine's fast path for lines; the
+      // round caps and joins are discs at the segments' ends, each once.
+      ends.clear();
+      for (const QLineF& s : segments) ends.push_back(s.p1()), ends.push_back(s.p2());
+      std::sort(ends.begin(), ends.end(),
+                [](QPointF a, QPointF b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+      ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+      auto stroke = [&](const QColor& color, double width) {
+        p.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         p.drawLines(segments.data(), static_cast<int>(segments.size()));
-      }
-      p.setPen(QPen(look.color, look.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      p.drawLines(segments.data(), static_cast<int>(segments.size()));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (QPointF e : ends) p.drawEllipse(e, width / 2, width / 2);
+        p.setBrush(Qt::NoBrush);
+      };
+      if (look.borderWidth > 0) stroke(look.borderColor, look.width + 2 * look.borderWidth);
+      stroke(look.color, look.width);
     }
     i = j;
   }

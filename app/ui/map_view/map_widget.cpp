@@ -19,6 +19,7 @@
 
 #include "app/ui/map_view/map_colors.h"
 #include "app/ui/map_view/map_hover.h"
+#include "app/ui/map_view/map_icons.h"
 #include "app/ui/map_view/map_legend.h"
 #include "app/ui/map_view/map_overlays.h"
 
@@ -42,9 +43,10 @@ QFrame* mapBox(QWidget* parent, const char* name) {
   return box;
 }
 
-QToolButton* mapButton(QWidget* parent, const QString& label, const QString& tip) {
+QToolButton* mapButton(QWidget* parent, MapIcon icon, const QString& tip) {
   auto* b = new QToolButton(parent);
-  b->setText(label);
+  b->setIcon(mapIcon(icon, QColor::fromRgba(app::colors::text)));
+  b->setIconSize(QSize(20, 20));
   b->setToolTip(tip);
   b->setFixedSize(40, 40);
   b->setAutoRaise(true);
@@ -86,9 +88,9 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   auto* zoomColumn = new QVBoxLayout(zoomBox_);
   zoomColumn->setContentsMargins(0, 0, 0, 0);
   zoomColumn->setSpacing(0);
-  auto* fit = mapButton(zoomBox_, QStringLiteral("◎"), text("ui.map.fitProblem"));
-  auto* in = mapButton(zoomBox_, QStringLiteral("+"), text("ui.map.zoomIn"));
-  auto* out = mapButton(zoomBox_, QStringLiteral("−"), text("ui.map.zoomOut"));
+  auto* fit = mapButton(zoomBox_, MapIcon::fit, text("ui.map.fitProblem"));
+  auto* in = mapButton(zoomBox_, MapIcon::plus, text("ui.map.zoomIn"));
+  auto* out = mapButton(zoomBox_, MapIcon::minus, text("ui.map.zoomOut"));
   fit->setObjectName(QStringLiteral("mapFit"));
   in->setObjectName(QStringLiteral("mapZoomIn"));
   out->setObjectName(QStringLiteral("mapZoomOut"));
@@ -97,7 +99,7 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   connect(in, &QToolButton::clicked, this, [this] { zoomStep(1); });
   connect(out, &QToolButton::clicked, this, [this] { zoomStep(-1); });
 
-  layersButton_ = mapButton(this, QStringLiteral("≡"), text("ui.layers"));
+  layersButton_ = mapButton(this, MapIcon::layers, text("ui.layers"));
   layersButton_->setObjectName(QStringLiteral("mapLayers"));
   connect(layersButton_, &QToolButton::clicked, this, [this] { setLayersOpen(true); });
   layersPanel_ = mapBox(this, "mapLayerPanel");
@@ -106,7 +108,7 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   auto* header = new QLabel(text("ui.layers").toUpper(), layersPanel_);
   header->setStyleSheet(
       QStringLiteral("border: none; color: %1; font-size: 11px;").arg(QColor::fromRgba(app::colors::muted).name()));
-  auto* close = mapButton(layersPanel_, QStringLiteral("×"), text("ui.close"));
+  auto* close = mapButton(layersPanel_, MapIcon::close, text("ui.close"));
   close->setObjectName(QStringLiteral("mapLayersClose"));
   close->setFixedSize(24, 24);
   connect(close, &QToolButton::clicked, this, [this] { setLayersOpen(false); });
@@ -251,7 +253,15 @@ void MapWidget::buildSolutionLines() {
 }
 
 void MapWidget::buildTools() {
-  // Rebuilt on every change of the state: either the buttons or the active tool's hint.
+  // Either the buttons or the active tool's hint, made again when that choice changes.
+  const char* hint = state_.placing       ? "ui.node.placeHint"
+                     : state_.addingNodes ? "ui.node.addHint"
+                     : state_.drawingEdge ? (state_.edgeStart ? "ui.edge.drawEnd" : "ui.edge.drawStart")
+                                          : nullptr;
+  const QString key = QString::fromLatin1(hint ? hint : "") + (state_.network() ? QStringLiteral("|net") : QString()) +
+                      QLatin1Char('|') + QString::fromStdString(state_.strings().language());
+  if (key == toolsKey_) return;
+  toolsKey_ = key;
   auto* row = static_cast<QHBoxLayout*>(tools_->layout());
   while (QLayoutItem* item = row->takeAt(0)) {
     if (QWidget* w = item->widget()) w->deleteLater();
@@ -259,40 +269,38 @@ void MapWidget::buildTools() {
   }
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  const char* hint = state_.placing       ? "ui.node.placeHint"
-                     : state_.addingNodes ? "ui.node.addHint"
-                     : state_.drawingEdge ? (state_.edgeStart ? "ui.edge.drawEnd" : "ui.edge.drawStart")
-                                          : nullptr;
   if (!hint) {
-    auto* add = mapButton(tools_, QStringLiteral("⊕"), text("ui.node.addOnMap"));
+    auto* add = mapButton(tools_, MapIcon::addLocation, text("ui.node.addOnMap"));
     add->setObjectName(QStringLiteral("mapAddNode"));
     connect(add, &QToolButton::clicked, this, [this] { state_.setAddingNodes(true); });
     row->addWidget(add);
+    add->show();  // children made after the box was shown stay hidden otherwise
     if (state_.network()) {
       auto* divider = new QFrame(tools_);
       divider->setFrameShape(QFrame::VLine);
       divider->setFixedHeight(40);
       row->addWidget(divider);
-      auto* draw = mapButton(tools_, QStringLiteral("⟋"), text("ui.edge.draw"));
+      auto* draw = mapButton(tools_, MapIcon::polyline, text("ui.edge.draw"));
       draw->setObjectName(QStringLiteral("mapDrawEdge"));
       connect(draw, &QToolButton::clicked, this, [this] { state_.setDrawingEdge(true); });
       row->addWidget(draw);
+      divider->show();
+      draw->show();
     }
     return;
   }
   row->setContentsMargins(10, 4, 4, 4);
   row->setSpacing(8);
-  auto* icon = new QLabel(state_.placing       ? QStringLiteral("⌖")
-                          : state_.addingNodes ? QStringLiteral("⊕")
-                                               : QStringLiteral("⟋"),
-                          tools_);
-  icon->setStyleSheet(
-      QStringLiteral("border: none; color: %1; font-size: 18px;").arg(QColor::fromRgba(app::colors::accent).name()));
+  // The active tool's icon in the accent colour.
+  auto* icon = new QLabel(tools_);
+  const MapIcon kind = state_.placing ? MapIcon::target : state_.addingNodes ? MapIcon::addLocation : MapIcon::polyline;
+  icon->setPixmap(mapIcon(kind, QColor::fromRgba(app::colors::accent)).pixmap(QSize(20, 20)));
+  icon->setStyleSheet(QStringLiteral("border: none;"));
   auto* label = new QLabel(text(hint), tools_);
   label->setObjectName(QStringLiteral("mapToolHint"));
   label->setWordWrap(true);
   label->setStyleSheet(QStringLiteral("border: none; font-size: 13px;"));
-  auto* cancel = mapButton(tools_, QStringLiteral("×"), text("ui.cancel"));
+  auto* cancel = mapButton(tools_, MapIcon::close, text("ui.cancel"));
   cancel->setObjectName(QStringLiteral("mapToolCancel"));
   connect(cancel, &QToolButton::clicked, this, [this] {
     if (state_.placing)
@@ -305,6 +313,8 @@ void MapWidget::buildTools() {
   row->addWidget(icon);
   row->addWidget(label, 1);
   row->addWidget(cancel);
+  for (QWidget* w : {static_cast<QWidget*>(icon), static_cast<QWidget*>(label), static_cast<QWidget*>(cancel)})
+    w->show();
 }
 
 void MapWidget::scheduleFit() {

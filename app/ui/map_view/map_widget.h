@@ -125,6 +125,7 @@ class MapWidget : public QWidget {
   double pinchScale_ = 1;
 
   QFrame* tools_ = nullptr;
+  QString toolsKey_;  // what the tools box shows
   QFrame* zoomBox_ = nullptr;
   QToolButton* layersButton_ = nullptr;
   QFrame* layersPanel_ = nullptr;

@@ -239,6 +239,7 @@ TEST_F(MapWidgetTest, ToolsLegendAndLayerRowsFollowTheState) {
   QApplication::processEvents();
   auto* hint = w.findChild<QLabel*>(QStringLiteral("mapToolHint"));
   ASSERT_TRUE(hint);
+  EXPECT_TRUE(hint->isVisible());
   EXPECT_EQ(hint->text(), QString::fromStdString(text("ui.node.addHint")));
   w.findChild<QToolButton*>(QStringLiteral("mapToolCancel"))->click();
   EXPECT_FALSE(s.addingNodes);
@@ -285,6 +286,26 @@ TEST_F(MapWidgetTest, APinchZoomsAboutItsCentreWithinBounds) {
   EXPECT_EQ(w.camera().zoom, 22);
   for (int i = 0; i < 40; ++i) pinch(-0.5);
   EXPECT_EQ(w.camera().zoom, 0);
+}
+
+TEST_F(MapWidgetTest, TheSolutionSwitchHidesItsLinesAndTheLegendRetriesFailedRoads) {
+  std::string roads = doc(kNodes, R"(, "problems": [{"name": "V", "type": "vrp"}])");
+  roads.replace(roads.find("beeline"), 7, "osm");
+  AppState& s = open(roads, std::string("V"));
+  storeSolution(s, R"({"routes": [{"legs": [{"from": "S1", "to": "C1"}]}]})");
+  MapWidget& w = show(s);
+  s.routeFailures[AppState::routeKey("car", {52.40, 13.00}, {52.60, 13.50})] = 4;  // given up
+  s.selectNode(std::nullopt);
+  EXPECT_EQ(w.scene().solution.size(), 1u);
+  w.setLayersOpen(true);
+  w.findChild<QCheckBox*>(QStringLiteral("ui.layer.solution"))->click();
+  EXPECT_TRUE(w.scene().solution.empty());
+  const MapLegend& legend = w.legend();
+  ASSERT_EQ(legend.entries().back().kind, LegendEntry::Kind::missing);
+  QTest::mouseClick(const_cast<MapLegend*>(&legend), Qt::LeftButton, {},
+                    legend.entryRect(legend.entries().size() - 1).center().toPoint());
+  EXPECT_EQ(s.routesMissing(), 0);
+  QTest::qWait(100);  // the queued road is fetched
 }
 
 }  // namespace
