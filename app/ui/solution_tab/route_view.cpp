@@ -1,16 +1,14 @@
 #include "app/ui/solution_tab/route_view.h"
 
 #include <algorithm>
-#include <array>
 
 #include "app/app_state.h"
+#include "app/ui/map_view/map_flows.h"
 
 namespace app {
 
 namespace {
 
-constexpr std::array<QRgb, 8> kTourColors{0xFF1D5FD1, 0xFFC2185B, 0xFF6A4C93, 0xFFB8860B,
-                                          0xFF5D4037, 0xFF283593, 0xFFD32F2F, 0xFF00838F};
 const char* const kMinus = "\u2212";
 
 JsonArray arrayIn(const JsonObject& o, std::string_view key) {
@@ -33,7 +31,7 @@ bool isSelectedLeg(AppState& state, int index, const JsonObject& leg) {
 
 }  // namespace
 
-QRgb tourColor(std::size_t index) { return kTourColors[index % kTourColors.size()]; }
+QRgb tourColor(std::size_t index) { return map::tourColor(static_cast<std::int64_t>(index)).rgba(); }
 
 RouteFlags routeFlags(AppState& state, const std::vector<IndexedLeg>& legs) {
   RouteFlags f;

@@ -15,7 +15,7 @@ namespace app {
 
 class Clock;
 
-// The colour of the i-th tour, shared with the map's tour lines.
+// The colour of the i-th tour, as the map draws it.
 QRgb tourColor(std::size_t index);
 
 // Which columns the leg tables have, decided once over all legs of a solution.

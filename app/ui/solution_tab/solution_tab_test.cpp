@@ -15,6 +15,10 @@
 #include "app/model/table_io.h"
 #include "app/ui/data_panel/data_panel.h"
 #include "app/ui/file_ops.h"
+#include "app/ui/map_view/map_camera.h"
+#include "app/ui/map_view/map_colors.h"
+#include "app/ui/map_view/map_flows.h"
+#include "app/ui/map_view/map_lines.h"
 #include "app/ui/messages.h"
 #include "app/ui/row_table.h"
 #include "app/ui/solution_tab/solution_tab_testing.h"
@@ -143,6 +147,12 @@ TEST_F(Tab, LegRowsSelectTheirConnectionAndTourRowsTheirTour) {
   tap(2, 1);  // the first leg of the second tour: connection 2
   EXPECT_EQ(s.highlightedFlow, 2);
   EXPECT_EQ(selected(2), std::vector<int>{1});
+  // The map draws that connection, and only that one, in the selection colour.
+  const auto records = map::flowRecords(s);
+  const auto lines = map::solutionLines(map::MapCamera(), records, false);
+  ASSERT_EQ(lines.size(), 5u);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    EXPECT_EQ(lines[i].color == map::colors::selection, records[i].index == 2) << records[i].index;
   tap(2, 1);
   EXPECT_EQ(s.highlightedFlow, std::nullopt);
   EXPECT_TRUE(selected(2).empty());
