@@ -1,0 +1,111 @@
+// The example's route problems solved by the real backend from the main
+// screen: chosen in the header, solved with Ctrl+Return, then read in the
+// solution tab of the data panel and drawn on the map.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+
+#include "app/ui/data_panel/data_panel.h"
+#include "app/ui/header.h"
+#include "app/ui/map_view/map_flows.h"
+#include "app/ui/row_table.h"
+#include "app/ui/shell_testing.h"
+#include "app/ui/solution_tab/solution_tab.h"
+
+namespace app {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SolvedRoutes : public testing::ShellTest {
+ protected:
+  void SetUp() override {
+    setenv("CARV_STDIO", RUNNER_STDIO, 1);
+    setenv("CARV_STDIO_ARGS", " --noMatrixCache  --osmConfig= ", 1);
+    setenv("CARV_LOG_DIR", folder.path().c_str(), 1);
+    parts.dataPane = [](AppState& state, FileOps ops, QWidget* parent) -> QWidget* {
+      return new DataPanel(state,
+                           {.onSave = [ops] { ops.saveSolution(); },
+                            .onExport = [ops] { ops.exportSolution(); },
+                            .solutionTab = nullptr},
+                           parent);
+    };
+    start({1400, 900});
+    openExample();
+  }
+  void TearDown() override {
+    unsetenv("CARV_STDIO");
+    unsetenv("CARV_STDIO_ARGS");
+    unsetenv("CARV_LOG_DIR");
+  }
+  // Picks the problem in the header's chooser and solves it with Ctrl+Return.
+  void solve(const QString& name) {
+    ProblemChooser* chooser = screen().header()->chooser();
+    QTest::mouseClick(chooser, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chooser->menu()->isVisible(); }, 2000));
+    QWidget* pick = nullptr;
+    for (QWidget* row : chooser->menu()->findChildren<QWidget*>(QStringLiteral("menuRow")))
+      if (row->property("problem").toString() == name && row->isVisible()) pick = row;
+    ASSERT_NE(pick, nullptr) << name.toStdString();
+    QTest::mouseClick(pick, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(state().problemName, name.toStdString());
+    // The closed menu may keep the offscreen focus: the key goes to the window.
+    QWidget* target = keyTarget()->window() == &window() ? keyTarget() : &window();
+    QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(testing::spinUntil([&] { return state().solution().has_value() && !state().solveStatus; }, 180s))
+        << name.toStdString() << " was not solved: " << state().solveStatus.value_or("-") << " "
+        << state().lastStatus.value_or("-") << " " << state().statusMessage.value_or("-");
+    settle();
+  }
+  SolutionTab* tab() {
+    auto* panel = qobject_cast<DataPanel*>(screen().dataPane());
+    if (!panel) return nullptr;
+    if (state().tab != DataTab::solution) {
+      QTest::mouseClick(panel->tabButton(DataTab::solution), Qt::LeftButton);
+      settle();
+    }
+    return qobject_cast<SolutionTab*>(panel->content());
+  }
+  static bool shows(SolutionTab* t, const QString& text, const QString& colour = {}) {
+    for (QLabel* l : t->content()->findChildren<QLabel*>())
+      if (l->text() == text && (colour.isEmpty() || l->styleSheet().contains(colour))) return true;
+    return false;
+  }
+};
+
+TEST_F(SolvedRoutes, TspVrpAndPdpShowTheirViewsAndTours) {
+  solve(QStringLiteral("Round trip"));
+  SolutionTab* t = tab();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(shows(t, QStringLiteral("Solved"), QStringLiteral("#2e7d32")));  // green
+  ASSERT_EQ(t->tables().size(), 1u);                                           // one leg table
+  EXPECT_GE(t->tables()[0]->rows().count, 3);
+  EXPECT_FALSE(map::flowRecords(state()).empty());
+
+  solve(QStringLiteral("Delivery tours"));
+  t = tab();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(shows(t, QStringLiteral("Solved"), QStringLiteral("#2e7d32")));
+  EXPECT_TRUE(shows(t, QStringLiteral("Overview")));
+  const auto tours = state().solution()->results()->get("routes").asArray().size();
+  ASSERT_GE(tours, 1u);
+  EXPECT_EQ(t->tables().size(), 1 + tours);  // the overview and one table per tour
+  EXPECT_EQ(t->tables()[0]->rows().count, static_cast<int>(tours + (tours >= 2 ? 1 : 0)));
+  EXPECT_EQ(t->tables()[1]->rows().columns[3].heading, QStringLiteral("Departure"));  // timed
+  const auto records = map::flowRecords(state());
+  EXPECT_EQ(records.size(), state().connections().size());  // every leg drawn
+
+  solve(QStringLiteral("Pickups and deliveries"));
+  t = tab();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(shows(t, QStringLiteral("Solved"), QStringLiteral("#2e7d32")));
+  EXPECT_TRUE(shows(t, QStringLiteral("Rides")));
+  EXPECT_EQ(t->tables().back()->rows().columns[0].heading, QStringLiteral("Pickup"));
+  EXPECT_GE(t->tables().back()->rows().count, 1);
+  EXPECT_FALSE(map::flowRecords(state()).empty());
+}
+
+}  // namespace
+}  // namespace app
