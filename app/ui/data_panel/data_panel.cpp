@@ -72,8 +72,8 @@ DataPanel::DataPanel(AppState& state, DataPanelCallbacks callbacks, QWidget* par
   stack_ = new QStackedWidget(this);
   note_ = makeNote(stack_);
   parameters_ = new ParametersTab(state_, stack_);
-  nodes_ = new NodesTab(state_, stack_);
-  network_ = new NetworkTab(state_, stack_);
+  nodes_ = new NodesTab(state_, callbacks_.tables, stack_);
+  network_ = new NetworkTab(state_, callbacks_.tables, stack_);
   solution_ = callbacks_.solutionTab ? callbacks_.solutionTab(state_, callbacks_, stack_)
                                      : new SolutionTab(state_, callbacks_.onSave, callbacks_.onExport, stack_);
   for (QWidget* w : {static_cast<QWidget*>(note_), static_cast<QWidget*>(parameters_), static_cast<QWidget*>(nodes_),

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/app_state.h"
+#include "app/model/table_io.h"
 
 class QLabel;
 class QPushButton;
@@ -20,9 +21,18 @@ class ParametersTab;
 class NodesTab;
 class NetworkTab;
 
+// The table actions of the nodes and network tabs (copy as a table, paste a
+// table, geocode the listed nodes); an action that is not given is disabled.
+struct TableActions {
+  std::function<void(QWidget* context, AppState& state, TableKind kind)> copy;
+  std::function<void(QWidget* context, AppState& state, TableKind kind)> paste;
+  std::function<void(QWidget* context, AppState& state)> locateAll;
+};
+
 struct DataPanelCallbacks {
   std::function<void()> onSave;    // saves the shown solution as a file
   std::function<void()> onExport;  // exports it as a workbook
+  TableActions tables = {};
   // The solution tab; none makes the SolutionTab with the two actions above.
   std::function<QWidget*(AppState& state, const DataPanelCallbacks& callbacks, QWidget* parent)> solutionTab;
 };

@@ -1,21 +1,64 @@
 #pragma once
+// The nodes tab: a header (title, count, add and delete, the node filter, the
+// table menu) over the node table and the form of the selected node.
+#include <QPointer>
 #include <QWidget>
 
 #include "app/app_state.h"
-#include "app/ui/data_panel/keyed.h"
+#include "app/ui/data_panel/data_panel.h"
+
+class QLabel;
+class QMenu;
+class QPushButton;
 
 namespace app {
+
+class ListAndMask;
+class PartChooser;
+class RowTable;
 
 class NodesTab : public QWidget {
   Q_OBJECT
 
  public:
-  explicit NodesTab(AppState& state, QWidget* parent = nullptr);
+  NodesTab(AppState& state, TableActions tables, QWidget* parent = nullptr);
   void refresh();
 
+  RowTable* table() const { return table_; }
+  QPushButton* addButton() const { return add_; }
+  QPushButton* deleteButton() const { return delete_; }
+  QPushButton* menuButton() const { return menuButton_; }
+  QMenu* menu() const { return menu_; }
+  QWidget* filterRow() const { return filters_; }
+  QLabel* countLine() const { return count_; }
+  QWidget* mask() const { return mask_; }
+
+  // Deletes the selected node, asking first when other data refers to it.
+  void deleteNode();
+
  private:
+  void addNode_();
+  void refreshHeader_();
+  void refreshFilters_();
+  void refreshTable_();
+
   AppState& state_;
-  KeyedChildren keyed_;
+  TableActions tables_;
+  ListAndMask* layout_;
+  QWidget* header_;
+  QLabel* title_;
+  QLabel* count_;
+  QPushButton* add_;
+  QPushButton* delete_;
+  QWidget* filters_;
+  QPushButton* menuButton_;
+  QMenu* menu_;
+  PartChooser* parts_;
+  QWidget* list_;
+  RowTable* table_;
+  QPointer<QWidget> mask_;
+  QString maskKey_;
+  std::vector<Node> listed_;
 };
 
 }  // namespace app

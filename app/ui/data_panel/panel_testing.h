@@ -45,14 +45,20 @@ class PanelTest : public ::testing::Test, public LogicHarness {
   W* find(const QString& name) const {
     return window_->findChild<W*>(name);
   }
-  // Types into a line edit as a user: focus, select all, the keys.
+  // Types into a line edit as a user: focus, select all, the keys, each key in
+  // a turn of the event loop of its own (so the panels refresh in between).
   static void type(QLineEdit* input, const QString& text, bool replace = true) {
     ASSERT_NE(input, nullptr);
+    QPointer<QLineEdit> guard(input);
     input->setFocus();
     if (replace) QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
     if (replace) QTest::keyClick(input, Qt::Key_Backspace);
-    QTest::keyClicks(input, text);
     settle();
+    for (const QChar c : text) {
+      ASSERT_TRUE(guard);
+      QTest::keyClicks(guard.data(), QString(c));
+      settle();
+    }
   }
   static void click(QWidget* w) {
     ASSERT_NE(w, nullptr);

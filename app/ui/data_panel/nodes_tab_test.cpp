@@ -1,0 +1,333 @@
+// The nodes tab with its table and the node form, offscreen in German, used
+// with QTest's keys and clicks; geocoding against a scripted backend.
+#include "app/ui/data_panel/nodes_tab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <deque>
+
+#include "app/ui/data_panel/node_form.h"
+#include "app/ui/data_panel/panel_testing.h"
+#include "app/ui/data_panel/spec_field.h"
+#include "app/ui/inputs.h"
+#include "app/ui/row_table.h"
+
+namespace app {
+namespace {
+
+using testing::doc;
+
+// Answers look-ups with the hits the test queues; a look-up without queued hits
+// waits until the test completes it.
+class GeoBackend : public testing::RecordingBackend {
+ public:
+  std::deque<Completer<std::vector<GeoHit>>> pending;
+  std::vector<std::string> asked;
+  Task<std::vector<GeoHit>> geocode(std::string text, std::optional<GeoPoint>) override {
+    asked.push_back(text);
+    pending.emplace_back();
+    return pending.back().task();
+  }
+};
+
+GeoHit hit(double lat, double lon, const char* name) {
+  JsonObject p;
+  p.set("name", name);
+  return GeoHit{{lat, lon}, p};
+}
+
+class NodesTabTest : public testing::PanelTest {
+ protected:
+  NodesTab* tab() { return find<NodesTab>("nodesTab"); }
+  NumberField* coordinate(const char* key) { return find<NumberField>(key); }
+  QLineEdit* idInput() { return find<IdInput>("idInput")->input(); }
+  QPushButton* chip(const char* role) { return find<QPushButton>(QString("role:") + role); }
+  void useGeoBackend() {
+    geo_ = std::make_shared<GeoBackend>();
+    state_->setBackendFactory(
+        [this](const BackendSettings&, const Timings&) { return BackendPtr(geo_.get(), [keep = geo_](Backend*) {}); });
+  }
+  std::shared_ptr<GeoBackend> geo_;
+};
+
+const char* kLinked = R"([{"id": "N1", "name": "Lager", "coordinates": [52.5, 13.4], "roles": ["depot"]},
+    {"id": "N2", "coordinates": [52.6, 13.5], "roles": ["customer"], "demand": 2},
+    {"id": "N3", "coordinates": [52.7, 13.6], "roles": ["customer"], "demand": 1}])";
+
+TEST_F(NodesTabTest, AddingToAnEmptyScenarioPlacesN1InBerlinWithTheToolOn) {
+  DataPanel& panel = show(doc("[]"));
+  click(panel.tabButton(DataTab::nodes));
+  JsonObject args;
+  args.set("n", 0);
+  EXPECT_TRUE(tab()->countLine()->text().startsWith(QString::fromStdString(de("ui.nodes.count", args))));
+  EXPECT_EQ(tab()->table()->rows().count, 0);
+  EXPECT_EQ(find<QLabel>("noNode")->text().toStdString(), de("ui.node.none"));
+  EXPECT_FALSE(tab()->menu()->findChild<QAction*>("copyNodes")->isEnabled());
+  EXPECT_FALSE(tab()->menu()->findChild<QAction*>("locateAll")->isEnabled());
+  EXPECT_FALSE(tab()->deleteButton()->isEnabled());
+
+  click(tab()->addButton());
+  EXPECT_EQ(state_->selectedNode, "N1");
+  EXPECT_TRUE(state_->placing);
+  const Node n = *state_->scenario().node("N1");
+  EXPECT_EQ(n.position(), (GeoPoint{52.52, 13.4}));
+  EXPECT_EQ(tab()->table()->rows().count, 1);
+  EXPECT_EQ(coordinate("lat")->input()->text(), "52,52");
+  EXPECT_TRUE(tab()->deleteButton()->isEnabled());
+}
+
+TEST_F(NodesTabTest, CoordinatesAreReadInGermanAndOutOfRangeValuesRefused) {
+  DataPanel& panel = show(doc(kLinked));
+  state_->selectNode(std::string("N2"));
+  settle();
+  (void)panel;
+  type(coordinate("lat")->input(), "52,5");
+  EXPECT_EQ(state_->scenario().node("N2")->position(), (GeoPoint{52.5, 13.5}));
+  EXPECT_NE(json().find("52.5,"), std::string::npos);
+  type(coordinate("lat")->input(), "95");
+  JsonObject args;
+  args.set("label", "ui.node.lat");
+  args.set("max", 90);
+  EXPECT_EQ(coordinate("lat")->errorLabel()->text().toStdString(), de("error.max", args));
+  // Each key is an edit: "9" was a valid latitude, "95" is not and is not stored.
+  EXPECT_EQ(state_->scenario().node("N2")->position(), (GeoPoint{9, 13.5}));
+  EXPECT_EQ(coordinate("lat")->input()->text(), "95");
+  type(coordinate("lon")->input(), "-181");
+  args = JsonObject();
+  args.set("label", "ui.node.lon");
+  args.set("min", -180);
+  EXPECT_EQ(coordinate("lon")->errorLabel()->text().toStdString(), de("error.min", args));
+  type(coordinate("lat")->input(), "-90");
+  EXPECT_EQ(state_->scenario().node("N2")->position().lat, -90);
+}
+
+TEST_F(NodesTabTest, RenamingAnIdMovesEveryReference) {
+  show(doc(kLinked, R"(, "vehicles": [{"id": "V1", "depot": "N1", "capacity": 5}],
+      "networks": {"net": {"edges": [{"from": "N1", "to": "N2"}]}},
+      "problems": [{"name": "Weg", "type": "shortestpath", "network": "net",
+        "parameters": {"startNode": "N1", "endNode": "N3"}}])"));
+  state_->selectNode(std::string("N1"));
+  settle();
+  QWidget* form = tab()->mask();
+  type(idInput(), "N2");  // another node's id: the message, nothing changes
+  JsonObject args;
+  args.set("id", "N2");
+  EXPECT_EQ(find<IdInput>("idInput")->errorLabel()->text().toStdString(), de("ui.node.idExists", args));
+  QTest::keyClick(idInput(), Qt::Key_Return);
+  settle();
+  EXPECT_TRUE(state_->scenario().node("N1").has_value());
+
+  type(idInput(), " N7 ");
+  EXPECT_TRUE(state_->scenario().node("N1").has_value());  // not before Enter
+  QTest::keyClick(idInput(), Qt::Key_Return);
+  settle();
+  EXPECT_FALSE(state_->scenario().node("N1").has_value());
+  EXPECT_EQ(state_->selectedNode, "N7");
+  const std::string text = json();
+  EXPECT_NE(text.find(R"("depot": "N7")"), std::string::npos);
+  EXPECT_NE(text.find(R"("from": "N7")"), std::string::npos);
+  EXPECT_NE(text.find(R"("startNode": "N7")"), std::string::npos);
+  EXPECT_EQ(text.find(R"("N1")"), std::string::npos);
+  EXPECT_EQ(tab()->mask(), form);  // the same form stays for the same node
+  EXPECT_EQ(tab()->table()->rowAt(0).cells[0].text, "Lager");
+  EXPECT_TRUE(tab()->table()->rowAt(0).selected);
+
+  type(idInput(), "");
+  args = JsonObject();
+  args.set("label", "ui.col.id");
+  EXPECT_EQ(find<IdInput>("idInput")->errorLabel()->text().toStdString(), de("error.required", args));
+}
+
+TEST_F(NodesTabTest, RoleChipsReplaceInRoutingAndAddUpInLocation) {
+  show(doc(kLinked, R"(, "problems": [{"name": "Touren", "type": "vrp"}, {"name": "Lager", "type": "wlp"}])"), "de",
+       "Touren");
+  state_->selectNode(std::string("N2"));
+  settle();
+  click(chip("depot"));
+  EXPECT_EQ(state_->scenario().node("N2")->roles(), (std::vector<std::string>{"depot"}));
+  EXPECT_TRUE(chip("depot")->isChecked());
+  EXPECT_FALSE(chip("customer")->isChecked());
+
+  state_->chooseProblem("Lager");
+  state_->selectNode(std::string("N3"));
+  settle();
+  click(chip("candidate"));
+  EXPECT_EQ(state_->scenario().node("N3")->roles(), (std::vector<std::string>{"customer", "candidate"}));
+
+  // A supplier in a routing problem: the note names the role until all roles are shown.
+  state_->chooseProblem("Touren");
+  state_->edit([](Scenario& s) { s.node("N3")->setRoles({"supplier"}); });
+  settle();
+  auto* chips = find<RoleChips>("roleChips");
+  JsonObject args;
+  args.set("roles", de("role.supplier"));
+  EXPECT_TRUE(chips->othersNote()->isVisibleTo(chips));
+  EXPECT_EQ(chips->othersNote()->text().toStdString(), de("ui.roles.others", args));
+  click(chips->allButton());
+  EXPECT_FALSE(chips->othersNote()->isVisibleTo(chips));
+  EXPECT_TRUE(chip("supplier")->isChecked());
+}
+
+TEST_F(NodesTabTest, AVariantOverrideIsMarkedAndReset) {
+  show(doc(kLinked, R"(, "problems": [{"name": "Touren", "type": "vrp"}])"));
+  click(panel_->tabButton(DataTab::parameters));
+  auto* combo = find<QComboBox>("variantCombo");
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_End);  // the entry of a new variant
+  settle();
+  QWidget* dialog = find("variantNameDialog");
+  ASSERT_NE(dialog, nullptr);
+  JsonObject args;
+  args.set("n", 1);
+  EXPECT_EQ(dialog->findChild<TextValueField*>("variantName")->input()->text().toStdString(),
+            de("ui.variant.defaultName", args));
+  click(dialog->findChild<QPushButton*>("okButton"));
+  ASSERT_EQ(state_->scenario().variants().size(), 1u);
+  EXPECT_EQ(state_->problem()->variant(), "V1");
+
+  state_->selectNode(std::string("N2"));
+  settle();
+  SpecField* demand = find<SpecField>("field:demand");
+  ASSERT_NE(demand, nullptr);
+  EXPECT_FALSE(demand->values().reset.has_value());
+  type(demand->numberFields()[0]->input(), "7");
+  EXPECT_NE(json().find(R"("V1": {
+          "demand": 7.0)"),
+            std::string::npos);
+  EXPECT_EQ(state_->scenario().node("N2")->data().get("demand").asNumber(), 2);  // the base value stays
+  QWidget* reset = demand->numberFields()[0]->labelRow()->resetIcon();
+  ASSERT_NE(reset, nullptr);
+  EXPECT_EQ(demand->values().reset->tooltip.toStdString(), de("ui.variant.reset"));
+  click(reset);
+  EXPECT_EQ(json().find(R"("demand": 7)"), std::string::npos);
+  EXPECT_EQ(demand->numberFields()[0]->labelRow()->resetIcon(), nullptr);
+  EXPECT_EQ(demand->numberFields()[0]->input()->text(), "2");
+}
+
+TEST_F(NodesTabTest, DeletingAUsedNodeListsItsUsesAndEscapeKeepsIt) {
+  show(doc(kLinked, R"(, "networks": {"a": {"edges": [{"from": "N1", "to": "N2"}, {"from": "N3", "to": "N1"}]},
+      "b": {"edges": [{"from": "N1", "to": "N3"}]}})"));
+  state_->selectNode(std::string("N1"));
+  settle();
+  click(tab()->deleteButton());
+  QWidget* dialog = find("confirmDialog");
+  ASSERT_NE(dialog, nullptr);
+  QStringList lines;
+  for (QLabel* l : dialog->findChildren<QLabel*>("dialogLine")) lines << l->text();
+  JsonObject a, b;
+  a.set("n", 2);
+  a.set("net", "a");
+  b.set("n", 1);
+  b.set("net", "b");
+  EXPECT_EQ(lines, (QStringList{QString::fromStdString("• " + de("ui.use.edges", a)),
+                                QString::fromStdString("• " + de("ui.use.edges", b))}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(find("confirmDialog"), nullptr);
+  EXPECT_TRUE(state_->scenario().node("N1").has_value());
+
+  // N2 is used by one edge; confirmed, it goes with the edge and N3 is selected.
+  state_->selectNode(std::string("N2"));
+  settle();
+  click(tab()->deleteButton());
+  click(find("confirmDialog")->findChild<QPushButton*>("confirmButton"));
+  EXPECT_FALSE(state_->scenario().node("N2").has_value());
+  EXPECT_EQ(state_->selectedNode, "N3");
+  // An unused node goes without a question.
+  state_->edit([](Scenario& s) { s.addNode({1, 1}, {}); });
+  state_->selectNode(state_->scenario().nodes().back().id());
+  settle();
+  click(tab()->deleteButton());
+  EXPECT_EQ(find("confirmDialog"), nullptr);
+  EXPECT_EQ(state_->scenario().nodes().size(), 2u);
+}
+
+TEST_F(NodesTabTest, FilterChipsCountAllNodesAndTheTableFollows) {
+  show(doc(kLinked, R"(, "problems": [{"name": "Touren", "type": "vrp"}])"));
+  click(panel_->tabButton(DataTab::nodes));
+  auto* customers = find<QPushButton>("filter:customer");
+  ASSERT_NE(customers, nullptr);
+  EXPECT_EQ(customers->text().toStdString(), de("role.customer.plural") + "  2");
+  click(customers);
+  EXPECT_EQ(state_->nodeFilter, "customer");
+  EXPECT_EQ(tab()->table()->rows().count, 2);
+  JsonObject args;
+  args.set("n", 3);
+  EXPECT_TRUE(tab()->countLine()->text().startsWith(QString::fromStdString(de("ui.nodes.count", args))));
+  EXPECT_EQ(tab()->table()->rows().columns[1].heading.toStdString(), de("field.demand"));
+  // The active box greys the name in the table.
+  state_->selectNode(std::string("N3"));
+  settle();
+  auto* active = find<QCheckBox>("activeBox");
+  QTest::mouseClick(active, Qt::LeftButton, Qt::NoModifier, QPoint(8, active->height() / 2));
+  settle();
+  EXPECT_NE(json().find(R"("active": false)"), std::string::npos);
+  EXPECT_TRUE(tab()->table()->rowAt(1).cells[0].color.isValid());
+}
+
+TEST_F(NodesTabTest, AddressLookUpThroughTheBackend) {
+  show(doc(kLinked));
+  useGeoBackend();
+  state_->selectNode(std::string("N2"));
+  settle();
+  auto* address = find<TextValueField>("address");
+  type(address->input(), "Hauptstraße 1");
+  GeocodeButton* button = find<GeocodeButton>("geocode");
+
+  // One hit: the node moves at once.
+  click(button);
+  ASSERT_EQ(geo_->pending.size(), 1u);
+  EXPECT_FALSE(find<GeocodeButton>("geocode")->isEnabled());
+  geo_->pending.front().complete({hit(48.1, 11.5, "München")});
+  settle();
+  EXPECT_EQ(state_->scenario().node("N2")->position(), (GeoPoint{48.1, 11.5}));
+  JsonObject args;
+  args.set("place", "München");
+  EXPECT_EQ(currentNote(window_.get())->text().toStdString(), de("ui.geo.set", args));
+  EXPECT_TRUE(find<GeocodeButton>("geocode")->isEnabled());
+
+  // Three hits: the chooser; cancel changes nothing.
+  click(find<GeocodeButton>("geocode"));
+  geo_->pending.back().complete({hit(1, 1, "A"), hit(2, 2, "B"), hit(3, 3, "C")});
+  settle();
+  QWidget* chooser = find("hitChooser");
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->findChildren<QPushButton*>("hit").size(), 3);
+  click(chooser->findChild<QPushButton*>("cancelButton"));
+  EXPECT_EQ(state_->scenario().node("N2")->position(), (GeoPoint{48.1, 11.5}));
+  // Choosing the second hit takes it.
+  click(find<GeocodeButton>("geocode"));
+  geo_->pending.back().complete({hit(1, 1, "A"), hit(2, 2, "B"), hit(3, 3, "C")});
+  settle();
+  click(find("hitChooser")->findChildren<QPushButton*>("hit")[1]);
+  EXPECT_EQ(state_->scenario().node("N2")->position(), (GeoPoint{2, 2}));
+
+  // A slow first answer loses to a second look-up started from the address field.
+  geo_->pending.clear();
+  state_->setPlacing(true);
+  settle();
+  click(find<GeocodeButton>("geocode"));
+  type(find<TextValueField>("address")->input(), "Marktplatz 2");
+  QTest::keyClick(find<TextValueField>("address")->input(), Qt::Key_Tab);  // leaving the field looks it up
+  settle();
+  ASSERT_EQ(geo_->pending.size(), 2u);
+  EXPECT_EQ(geo_->asked.back(), "Marktplatz 2");
+  geo_->pending[1].complete({hit(50, 8, "Mainz")});
+  settle();
+  geo_->pending[0].complete({hit(10, 10, "Alt")});
+  settle();
+  EXPECT_EQ(state_->scenario().node("N2")->position(), (GeoPoint{50, 8}));
+  EXPECT_FALSE(state_->placing);  // a placed look-up switches the tool off
+
+  // A blank address asks nobody.
+  type(find<TextValueField>("address")->input(), "  ");
+  const auto asked = geo_->asked.size();
+  click(find<GeocodeButton>("geocode"));
+  EXPECT_EQ(geo_->asked.size(), asked);
+  EXPECT_EQ(currentNote(window_.get())->text().toStdString(), de("ui.geo.noAddress"));
+}
+
+}  // namespace
+}  // namespace app
