@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "app/app_log_io.h"
+#include "app/ui/data_panel/data_panel.h"
 #include "app/ui/dialogs/about_dialog.h"
 #include "app/ui/dialogs/help_dialog.h"
 #include "app/ui/dialogs/settings_dialog.h"
@@ -75,6 +76,14 @@ AppScreens AppScreens::studio() {
     parts.showHelp = help;
     parts.showAbout = about;
     parts.showSettings = [](QWidget* context, AppState& state) { (void)app::showSettings(context, state); };
+    parts.dataPane = [](AppState& s, FileOps ops, QWidget* p) -> QWidget* {
+      return new DataPanel(s,
+                           DataPanelCallbacks{.onSave = [ops] { (void)ops.saveSolution(); },
+                                              .onExport = [ops] { (void)ops.exportSolution(); },
+                                              .tables = {},
+                                              .solutionTab = {}},
+                           p);
+    };
     return new MainScreen(state, std::move(parts), parent);
   };
   return screens;

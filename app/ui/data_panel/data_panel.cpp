@@ -12,6 +12,7 @@
 #include "app/ui/data_panel/nodes_tab.h"
 #include "app/ui/data_panel/panel_widgets.h"
 #include "app/ui/data_panel/parameters_tab.h"
+#include "app/ui/dialogs/table_dialogs.h"
 #include "app/ui/solution_tab/solution_tab.h"
 #include "app/ui/theme.h"
 
@@ -34,6 +35,14 @@ QPushButton* makeTab(QWidget* parent) {
                                   "QPushButton:checked { color: %2; font-weight: 600; border-bottom-color: %2; }")
                        .arg(QColor::fromRgba(colors::secondary).name(), QColor::fromRgba(colors::accent).name()));
   return b;
+}
+
+// The shared table dialogs for every action the owner leaves open.
+TableActions withDialogs(TableActions t) {
+  if (!t.copy) t.copy = [](QWidget* c, AppState& s, TableKind k) { copyText(c, s, copyTable(s, k)); };
+  if (!t.paste) t.paste = [](QWidget* c, AppState& s, TableKind k) { (void)showPasteDialog(c, s, k); };
+  if (!t.locateAll) t.locateAll = [](QWidget* c, AppState& s) { (void)locateAll(c, s); };
+  return t;
 }
 
 }  // namespace
@@ -72,8 +81,8 @@ DataPanel::DataPanel(AppState& state, DataPanelCallbacks callbacks, QWidget* par
   stack_ = new QStackedWidget(this);
   note_ = makeNote(stack_);
   parameters_ = new ParametersTab(state_, stack_);
-  nodes_ = new NodesTab(state_, callbacks_.tables, stack_);
-  network_ = new NetworkTab(state_, callbacks_.tables, stack_);
+  nodes_ = new NodesTab(state_, withDialogs(callbacks_.tables), stack_);
+  network_ = new NetworkTab(state_, withDialogs(callbacks_.tables), stack_);
   solution_ = callbacks_.solutionTab ? callbacks_.solutionTab(state_, callbacks_, stack_)
                                      : new SolutionTab(state_, callbacks_.onSave, callbacks_.onExport, stack_);
   for (QWidget* w : {static_cast<QWidget*>(note_), static_cast<QWidget*>(parameters_), static_cast<QWidget*>(nodes_),

@@ -22,7 +22,7 @@ class NodesTab;
 class NetworkTab;
 
 // The table actions of the nodes and network tabs (copy as a table, paste a
-// table, geocode the listed nodes); an action that is not given is disabled.
+// table, geocode the listed nodes); an action not given is the shared dialog's.
 struct TableActions {
   std::function<void(QWidget* context, AppState& state, TableKind kind)> copy;
   std::function<void(QWidget* context, AppState& state, TableKind kind)> paste;

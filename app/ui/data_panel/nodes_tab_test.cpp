@@ -3,6 +3,7 @@
 #include "app/ui/data_panel/nodes_tab.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -247,6 +248,12 @@ TEST_F(NodesTabTest, DeletingAUsedNodeListsItsUsesAndEscapeKeepsIt) {
 TEST_F(NodesTabTest, FilterChipsCountAllNodesAndTheTableFollows) {
   show(doc(kLinked, R"(, "problems": [{"name": "Touren", "type": "vrp"}])"));
   click(panel_->tabButton(DataTab::nodes));
+  // The menu's copy entry puts the listed nodes on the clipboard.
+  QAction* copy = tab()->menu()->findChild<QAction*>("copyNodes");
+  ASSERT_TRUE(copy->isEnabled());
+  copy->trigger();
+  settle();
+  EXPECT_TRUE(QApplication::clipboard()->text().contains("Lager"));
   auto* customers = find<QPushButton>("filter:customer");
   ASSERT_NE(customers, nullptr);
   EXPECT_EQ(customers->text().toStdString(), de("role.customer.plural") + "  2");

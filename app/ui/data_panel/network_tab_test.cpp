@@ -1,0 +1,153 @@
+// The network tab with its dialog, edge table and edge form, offscreen in
+// German, used with QTest's keys and clicks.
+#include "app/ui/data_panel/network_tab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
+
+#include "app/ui/data_panel/panel_testing.h"
+#include "app/ui/data_panel/spec_field.h"
+#include "app/ui/inputs.h"
+#include "app/ui/row_table.h"
+
+namespace app {
+namespace {
+
+using testing::doc;
+
+class NetworkTabTest : public testing::PanelTest {
+ protected:
+  NetworkTab* tab() { return find<NetworkTab>("networkTab"); }
+  // Picks an entry by typing its first letters, as the keyboard search does.
+  void choose(QComboBox* combo, const QString& start) {
+    combo->setFocus();
+    QTest::keyClicks(combo, start);
+    settle();
+  }
+};
+
+const char* kNodes = R"([{"id": "A", "name": "Alpha", "coordinates": [52.5, 13.4]},
+    {"id": "B", "coordinates": [52.6, 13.5]}, {"id": "C", "coordinates": [52.7, 13.6]}])";
+
+TEST_F(NetworkTabTest, NewNetworkDialogProposesAFreeNameAndRefusesTakenOnes) {
+  DataPanel& panel = show(doc(kNodes, R"(, "networks": {"P": {"edges": []}, "P 2": {"edges": []}},
+      "problems": [{"name": "P", "type": "tsp"}])"));
+  click(panel.tabButton(DataTab::network));
+  QComboBox* chooser = tab()->chooser();
+  ASSERT_EQ(chooser->count(), 4);  // none, P, P 2, new
+  EXPECT_EQ(chooser->itemText(0).toStdString(), de("ui.net.none"));
+  EXPECT_EQ(chooser->currentIndex(), 0);
+  EXPECT_FALSE(tab()->table()->isVisibleTo(tab()));  // no network: the chooser row only
+  choose(chooser, de("ui.net.new").c_str());
+  QWidget* dialog = find("networkDialog");
+  ASSERT_NE(dialog, nullptr);
+  auto* name = dialog->findChild<TextValueField*>("networkName");
+  auto* ok = dialog->findChild<QPushButton*>("okButton");
+  EXPECT_EQ(name->input()->text(), "P 3");
+  EXPECT_TRUE(ok->isEnabled());
+  type(name->input(), "P 2");
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_EQ(name->errorLabel()->text().toStdString(), de("ui.net.exists"));
+  type(name->input(), " Q ");
+  EXPECT_TRUE(ok->isEnabled());
+  click(ok);
+  EXPECT_EQ(state_->problem()->network(), "Q");
+  EXPECT_TRUE(state_->scenario().network("Q").has_value());
+  EXPECT_TRUE(state_->scenario().network("Q")->directed());
+  EXPECT_EQ(tab()->chooser()->currentText().toStdString().substr(0, 1), "Q");
+  EXPECT_TRUE(tab()->table()->isVisibleTo(tab()));
+  EXPECT_EQ(tab()->table()->rows().columns[0].heading.toStdString(), de("ui.net.from") + " → " + de("ui.net.to"));
+}
+
+TEST_F(NetworkTabTest, AnEndMovedOntoAnExistingEdgeIsRefusedWithANote) {
+  show(doc(kNodes, R"(, "networks": {"n": {"edges": [{"from": "A", "to": "B"}, {"from": "B", "to": "C"}]}},
+      "problems": [{"name": "T", "type": "tsp", "network": "n"}])"));
+  state_->selectEdge(0, true);
+  settle();
+  auto* form = qobject_cast<EdgeForm*>(tab()->mask());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->endChooser(true)->currentText(), "A · Alpha");
+  // A -> B becomes C -> B: B - C exists undirected.
+  choose(form->endChooser(true), "C");
+  ASSERT_NE(currentNote(window_.get()), nullptr);
+  EXPECT_EQ(currentNote(window_.get())->text().toStdString(), de("ui.edge.exists"));
+  EXPECT_EQ(state_->network()->edges()[0].from(), "A");
+  EXPECT_EQ(form->endChooser(true)->currentText(), "A · Alpha");
+  // B as "from" makes a loop: refused the same way.
+  choose(form->endChooser(true), "B");
+  EXPECT_EQ(state_->network()->edges()[0].from(), "A");
+  // A -> C is free.
+  choose(form->endChooser(false), "C");
+  EXPECT_EQ(state_->network()->edges()[0].to(), "C");
+  EXPECT_EQ(tab()->table()->rowAt(0).cells[0].text, "Alpha ↔ C");
+
+  // The direction segments: the network's own direction removes the edge's.
+  click(form->findChild<QPushButton*>("segmentDirected"));
+  EXPECT_NE(json().find(R"("directed": true)"), std::string::npos);
+  EXPECT_EQ(tab()->table()->rowAt(0).cells[0].text, "Alpha → C");
+  click(form->findChild<QPushButton*>("segmentUndirected"));
+  EXPECT_EQ(json().find(R"("directed")"), std::string::npos);
+
+  // A tap on the header clears the selection.
+  RowTable* table = tab()->table();
+  QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+  settle();
+  EXPECT_FALSE(state_->selectedEdge.has_value());
+  EXPECT_EQ(find<QLabel>("noEdge")->text().toStdString(), de("ui.edge.none"));
+}
+
+TEST_F(NetworkTabTest, EdgeFieldsFollowTheParametersAndVariants) {
+  show(doc(kNodes, R"(, "variants": [{"id": "V1", "name": "Sommer"}],
+      "networks": {"n": {"directed": true, "edges": [{"from": "A", "to": "B", "capacity": "M"}]}},
+      "problems": [{"name": "F", "type": "mincostflow", "network": "n", "variant": "V1"}])"));
+  state_->selectEdge(0, true);
+  settle();
+  auto headings = [&] {
+    std::vector<std::string> out;
+    for (const auto& c : tab()->table()->rows().columns) out.push_back(c.heading.toStdString());
+    return out;
+  };
+  EXPECT_EQ(headings().size(), 3u);  // ends, minFlow, capacity
+  EXPECT_EQ(tab()->table()->rowAt(0).cells[2].text, "∞");
+  state_->edit([](Scenario& s) { s.problem("F")->parameters().set("useFixedCosts", true); });
+  settle();
+  EXPECT_EQ(headings().size(), 4u);
+  ASSERT_NE(find<SpecField>("field:fixedCost"), nullptr);
+
+  // With the variant chosen, a value typed is its override, with a reset.
+  SpecField* minFlow = find<SpecField>("field:minFlow");
+  type(minFlow->numberFields()[0]->input(), "3");
+  const JsonObject edge = state_->scenario().network("n")->edges()[0].data();
+  EXPECT_EQ(edge.get("variants").asObject().get("V1").asObject().get("minFlow").asNumber(), 3);
+  EXPECT_FALSE(edge.contains("minFlow"));
+  ASSERT_TRUE(find<SpecField>("field:minFlow")->values().reset.has_value());
+  click(find<SpecField>("field:minFlow")->numberFields()[0]->labelRow()->resetIcon());
+  EXPECT_EQ(json().find(R"("minFlow")"), std::string::npos);
+  JsonObject args;
+  args.set("name", "Sommer");
+  EXPECT_TRUE(texts(tab()->mask()).contains(QString::fromStdString(de("ui.variant.note", args))));
+}
+
+TEST_F(NetworkTabTest, AddEdgeNotesWhenEveryPairIsJoined) {
+  show(doc(R"([{"id": "A", "coordinates": [0, 0]}, {"id": "B", "coordinates": [0, 1]}])",
+           R"(, "networks": {"n": {"edges": []}}, "problems": [{"name": "T", "type": "tsp", "network": "n"}])"));
+  click(panel_->tabButton(DataTab::network));
+  auto* add = tab()->findChild<QPushButton*>("addEdge");
+  click(add);
+  EXPECT_EQ(state_->network()->edges().size(), 1u);
+  EXPECT_EQ(state_->selectedEdge, 0);
+  click(add);
+  EXPECT_EQ(state_->network()->edges().size(), 1u);
+  EXPECT_EQ(currentNote(window_.get())->text().toStdString(), de("ui.edge.exists"));
+  // The direction row's check box: a network without "directed" is clear; checking stores true.
+  auto* directed = tab()->findChild<QCheckBox*>("networkDirected");
+  EXPECT_FALSE(directed->isChecked());
+  QTest::mouseClick(directed, Qt::LeftButton, Qt::NoModifier, QPoint(6, directed->height() / 2));
+  settle();
+  EXPECT_TRUE(state_->network()->directed());
+}
+
+}  // namespace
+}  // namespace app
