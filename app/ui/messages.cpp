@@ -53,6 +53,10 @@ DialogHost::DialogHost(QWidget* window) : QWidget(window) {
   hide();
 }
 
+// The focus moves while the window's widgets go: no call may reach a host that
+// is being destroyed.
+DialogHost::~DialogHost() { disconnect(qApp, nullptr, this, nullptr); }
+
 QWidget* DialogHost::top() const {
   for (auto it = cards_.rbegin(); it != cards_.rend(); ++it)
     if (it->widget) return it->widget;

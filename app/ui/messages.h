@@ -50,6 +50,7 @@ class DialogHost : public QWidget {
 
  private:
   explicit DialogHost(QWidget* window);
+  ~DialogHost() override;
   void place_();
   void dismissTop_();
   void keepFocus_(QWidget* now);

@@ -76,8 +76,8 @@ void EdgeForm::changeEnd_(bool from, const std::string& id) {
   const auto edge = state_.edge();
   const auto net = state_.network();
   if (!edge || !net) return;
-  const std::string a = from ? id : edge->to();
-  const std::string b = from ? edge->from() : id;
+  const std::string a = from ? id : edge->from();
+  const std::string b = from ? edge->to() : id;
   if (a == edge->from() && b == edge->to()) return;
   if (a == b || net->hasEdge(a, b)) {
     queueNote(this, state_.strings().call("ui.edge.exists"));

@@ -17,7 +17,7 @@
 namespace app::testing {
 
 class PanelTest : public ::testing::Test, public LogicHarness {
- protected:
+ public:
   // Opens the scenario in `language` and shows the panel in a 1440 x 900 window.
   DataPanel& show(const std::string& text, const std::string& language = "de",
                   std::optional<std::string> problem = std::nullopt) {
