@@ -53,6 +53,11 @@ MainScreen::MainScreen(AppState& state, MainScreenParts parts, QWidget* parent)
   header_ = new Header(state_, headerActions_(), this);
   column->addWidget(header_);
   map_ = parts_.map ? parts_.map(state_, nullptr) : new map::MapWidget(state_);
+  if (auto* map = qobject_cast<map::MapWidget*>(map_)) {
+    // What the map refuses (an edge it cannot draw) is told in a note.
+    connect(map, &map::MapWidget::note, this,
+            [this](const QString& key) { showNote(this, state_.strings().call(key.toStdString()), parts_.timings); });
+  }
   if (parts_.dataPane) {
     data_ = parts_.dataPane(state_, *fileOps_, nullptr);
   } else {

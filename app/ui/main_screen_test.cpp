@@ -57,6 +57,28 @@ TEST_F(MainScreenTest, TheEntryOfTheProgramShowsTheMainScreenWithItsDialogs) {
   EXPECT_TRUE(home->header()->helpButton()->isEnabled());
 }
 
+TEST_F(MainScreenTest, AnEdgeTheMapRefusesIsToldInANote) {
+  start();
+  openExample();
+  auto* map = qobject_cast<map::MapWidget*>(screen().mapPane());
+  ASSERT_NE(map, nullptr);
+  QString refused;
+  QObject::connect(map, &map::MapWidget::note, map, [&](const QString& key) { refused = key; });
+  ASSERT_TRUE(testing::spinUntil([&] { return map->camera().zoom > 3; }, 5s));  // fitted to the nodes
+  for (const Problem& problem : state().scenario().problems())
+    if (!state().network()) state().chooseProblem(problem.name());
+  ASSERT_TRUE(state().network());  // drawing needs the problem's network
+  const std::string id = state().network()->edges().front().from();
+  const QPoint node = map->camera().toScreen(state().scenario().node(id)->position()).toPoint();
+  state().setDrawingEdge(true);
+  QTest::mouseClick(map, Qt::LeftButton, {}, node);
+  QTest::qWait(QApplication::doubleClickInterval() + 50);  // two taps, not a double click
+  QTest::mouseClick(map, Qt::LeftButton, {}, node);        // the same node again
+  ASSERT_FALSE(refused.isEmpty());
+  ASSERT_NE(currentNote(&window()), nullptr);
+  EXPECT_EQ(currentNote(&window())->text().toStdString(), state().strings().call(refused.toStdString()));
+}
+
 TEST_F(MainScreenTest, MapAndDataPanelStandSideBySideFrom900Pixels) {
   start({900, 700});
   EXPECT_EQ(screen().split()->axis(), SplitView::Axis::horizontal);

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   std::string runtime = (std::filesystem::temp_directory_path() / "app_window_XXXXXX").string();
   if (!::mkdtemp(runtime.data())) return 2;
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ::setenv("CARV_TILE_URL", "", 0);  // no tiles from outside unless the caller names a server
   if (!std::getenv("DISPLAY")) {
     std::fprintf(stderr, "no display: run under xvfb-run\n");
     return 77;
