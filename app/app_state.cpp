@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "app/app_state_logic.h"
 #include "app/base/json_text.h"
 #include "app/model/core_texts.h"
 #include "app/model/geo.h"
@@ -86,6 +87,7 @@ std::optional<Problem> AppState::problem() const {
 
 void AppState::takeScenario(Scenario scenario) {
   scenario_ = std::move(scenario);
+  dropViews();
   // The variant in force follows the chosen problem.
   scenario_.setActiveVariant([this]() -> VariantId {
     auto p = problem();
@@ -257,11 +259,16 @@ const std::pair<std::string, std::set<std::string>>& AppState::structure() {
         edges += e.from() + ">" + e.to() + ":" + (e.directedIn(*net) ? "true" : "false");
       }
     }
-  std::set<std::string> nodes;
-  for (const Node& n : scenario_.nodes())
-    if (n.active()) nodes.insert(n.id());
+  // The set of active ids is built again only when the list of them changed.
+  std::vector<std::string> ids;
+  for (const Node& n : views().nodes)
+    if (n.active()) ids.push_back(n.id());
+  if (!structureKey_ || ids != structureIds_) {
+    structureCache_.second = std::set<std::string>(ids.begin(), ids.end());
+    structureIds_ = std::move(ids);
+  }
   structureKey_ = key;
-  structureCache_ = {std::move(edges), std::move(nodes)};
+  structureCache_.first = std::move(edges);
   return structureCache_;
 }
 
@@ -440,6 +447,7 @@ Task<void> AppState::loadRadius(std::string problemName, std::string key) {
     const JsonObject answer = co_await b->coveringRadius(Json(scenario_.data()).deepCopy().asObject(), problemName);
     if (radiusRequest_ == key) {
       radius_ = answer;
+      ++radiusRevision_;
       notify();
     }
   } catch (...) {

@@ -133,6 +133,7 @@ class AppState : public QObject {
 
   // ---- Derived views of nodes, roles and fields (app_state_views.cpp)
   const ModuleSpec* spec() const;
+  JsonObject parameters() const;  // the chosen problem's; an unstored empty map when it has none
   std::optional<Network> network() const;
   std::vector<std::string> problemRoles() const;
   bool combinedRoles() const;
@@ -143,7 +144,7 @@ class AppState : public QObject {
   std::vector<std::string> symbolRoles(const Node& node) const;
   std::vector<std::string> transitCandidates() const;
   std::vector<Node> nodesOf(const std::optional<std::string>& filter) const;
-  std::vector<Node> filteredNodes() const { return nodesOf(nodeFilter); }
+  std::vector<Node> filteredNodes() const;
   double totalDemand() const;
   std::optional<std::int64_t> minCapacity() const;
   std::vector<std::pair<Node, double>> deliveries(const Node& node) const;
@@ -277,7 +278,16 @@ class AppState : public QObject {
   const SolutionState* shown();
   struct ViewCache;
   const ViewCache& views() const;
-  void dropViews() { viewsKey_.first = -1; }
+  void dropViews() {
+    viewsKey_.first = -1;
+    answers_.reset();
+  }
+  // The answers to the screens' repeated questions, valid while the edit count,
+  // problem, node filter, solution part, language and stored solution stay.
+  struct Answers;
+  std::shared_ptr<Answers> answers() const;
+  std::vector<std::string> checkNodes();
+  std::optional<SolutionAnalysis> analyse();
   // The views in use, and the ones before them, which a caller may still be reading.
   mutable std::shared_ptr<ViewCache> views_, retiredViews_;
   // Each cache is valid for one edit count and chosen problem.
@@ -286,7 +296,10 @@ class AppState : public QObject {
   std::optional<CacheKey> shownKey_;
   std::optional<JsonObject> shownSolution_;
   const SolutionState* shown_ = nullptr;
+  mutable std::shared_ptr<Answers> answers_;
+  int radiusRevision_ = 0;  // counts covering radii that arrived
   std::optional<JsonObject> servedResults_;
+  std::optional<std::string> servedPart_;
   std::unordered_set<std::string> servedNodes_;
 
   Strings strings_;
@@ -306,6 +319,7 @@ class AppState : public QObject {
   std::optional<Completer<void>> cancelWait_;
   std::optional<std::string> structureKey_;
   std::pair<std::string, std::set<std::string>> structureCache_;
+  std::vector<std::string> structureIds_;  // the active ids of structureCache_, in scenario order
   std::optional<JsonObject> radius_;
   std::optional<std::string> radiusRequest_;
   std::pair<std::string, std::string> radiusKeyCache_;  // (edit count and problem, key)

@@ -33,6 +33,12 @@ JsonObject arg(std::string_view key, Json value) {
 }  // namespace
 
 std::vector<std::string> AppState::nodeProblems() {
+  const auto a = answers();
+  if (!a->nodeProblems) a->nodeProblems = checkNodes();
+  return *a->nodeProblems;
+}
+
+std::vector<std::string> AppState::checkNodes() {
   std::vector<std::string> out;
   const auto problem = this->problem();
   const ViewCache& v = views();

@@ -22,6 +22,22 @@ struct AppState::ViewCache {
   std::unordered_map<std::string, std::size_t> nodeIndex;
 };
 
+// The screens' repeated questions, each answered once per key.
+struct AppState::Answers {
+  int editCount = 0;
+  std::optional<std::string> problem, filter, part;
+  std::string language;
+  std::optional<JsonObject> solution;  // the stored solution of the problem, by identity
+  int radiusRevision = 0;
+
+  std::optional<std::vector<std::string>> nodeProblems;
+  std::optional<std::vector<Node>> filteredNodes;
+  std::optional<std::optional<SolutionAnalysis>> analysis;
+  // Per node of the views' list: 0 not of the demand role, 1 not served, 2 served;
+  // empty while the question does not apply.
+  std::optional<std::vector<signed char>> served;
+};
+
 namespace logic {
 
 // The problem's parameters without creating the member.

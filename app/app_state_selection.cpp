@@ -19,7 +19,7 @@ bool AppState::passes(const Node& node, const std::optional<std::string>& filter
   if (!filter) return true;
   if (*filter == "@transit") return isTransit(node);
   if (!filter->empty()) return hasRole(node, *filter);
-  return !hasAny(node, problemRoles()) && !isTransit(node);
+  return !hasAny(node, views().problemRoles) && !isTransit(node);
 }
 
 void AppState::keepSelectionVisible() {

@@ -122,23 +122,33 @@ std::vector<std::pair<std::string, bool>> AppState::openNodes() {
 }
 
 std::optional<bool> AppState::customerServed(const std::string& id) {
+  const auto a = answers();
   const ViewCache& v = views();
-  if (!v.spec || v.spec->group != ModuleGroup::location || v.spec->roles.empty()) return std::nullopt;
-  const SolutionState* s = shown();
-  if (!s) return std::nullopt;
-  const Json* results = s->solution.find("results");
-  if (!results || !results->isObject() || !results->asObject().contains("assignments")) return std::nullopt;
-  const auto found = v.nodeIndex.find(id);
-  if (found == v.nodeIndex.end() || !hasRole(v.nodes[found->second], v.demandRole)) return std::nullopt;
-  // The served ids are built once per results map (its identity, not its address).
-  const JsonObject map = results->asObject();
-  if (!servedResults_ || !servedResults_->sameAs(map)) {
-    servedNodes_.clear();
-    for (const JsonObject& c : SolutionAnalysis::connectionsOf(map, solutionPart))
-      servedNodes_.insert(textOf(c.get("to")));
-    servedResults_ = map;
+  if (!a->served) {
+    a->served.emplace();
+    const SolutionState* s = shown();
+    const Json* results = s ? s->solution.find("results") : nullptr;
+    if (v.spec && v.spec->group == ModuleGroup::location && !v.spec->roles.empty() && results && results->isObject() &&
+        results->asObject().contains("assignments")) {
+      // The served ids are built once per results map (its identity, not its
+      // address) and solution part.
+      const JsonObject map = results->asObject();
+      if (!servedResults_ || !servedResults_->sameAs(map) || servedPart_ != solutionPart) {
+        servedNodes_.clear();
+        for (const JsonObject& c : SolutionAnalysis::connectionsOf(map, solutionPart))
+          servedNodes_.insert(textOf(c.get("to")));
+        servedResults_ = map;
+        servedPart_ = solutionPart;
+      }
+      a->served->reserve(v.nodes.size());
+      for (const Node& n : v.nodes)
+        a->served->push_back(!hasRole(n, v.demandRole) ? 0 : servedNodes_.contains(n.id()) ? 2 : 1);
+    }
   }
-  return servedNodes_.contains(id);
+  const auto found = v.nodeIndex.find(id);
+  if (found == v.nodeIndex.end() || found->second >= a->served->size()) return std::nullopt;
+  const signed char served = (*a->served)[found->second];
+  return served == 0 ? std::nullopt : std::optional<bool>(served == 2);
 }
 
 std::vector<std::string> AppState::networkNodeIds() const {
@@ -151,6 +161,12 @@ std::vector<std::string> AppState::networkNodeIds() const {
 }
 
 std::optional<SolutionAnalysis> AppState::analysis() {
+  const auto a = answers();
+  if (!a->analysis) a->analysis = analyse();
+  return *a->analysis;
+}
+
+std::optional<SolutionAnalysis> AppState::analyse() {
   const ViewCache& v = views();
   const SolutionState* s = shown();
   const std::optional<JsonObject> results = s ? s->results() : std::nullopt;

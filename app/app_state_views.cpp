@@ -37,9 +37,38 @@ const AppState::ViewCache& AppState::views() const {
   return *views_;
 }
 
+std::shared_ptr<AppState::Answers> AppState::answers() const {
+  std::optional<JsonObject> stored;
+  if (problemName)
+    if (const auto found = solutions.find(*problemName); found != solutions.end()) stored = found->second.solution;
+  const auto same = [](const std::optional<JsonObject>& a, const std::optional<JsonObject>& b) {
+    return a.has_value() == b.has_value() && (!a || a->sameAs(*b));
+  };
+  const Answers* a = answers_.get();
+  if (a && a->editCount == editCount && a->problem == problemName && a->filter == nodeFilter &&
+      a->part == solutionPart && a->language == strings_.language() && a->radiusRevision == radiusRevision_ &&
+      same(a->solution, stored))
+    return answers_;
+  auto fresh = std::make_shared<Answers>();
+  fresh->editCount = editCount;
+  fresh->problem = problemName;
+  fresh->filter = nodeFilter;
+  fresh->part = solutionPart;
+  fresh->language = strings_.language();
+  fresh->solution = std::move(stored);
+  fresh->radiusRevision = radiusRevision_;
+  answers_ = fresh;
+  return fresh;
+}
+
 const ModuleSpec* AppState::spec() const {
   auto p = problem();
   return p ? moduleFor(p->type()) : nullptr;
+}
+
+JsonObject AppState::parameters() const {
+  auto p = problem();
+  return p ? parametersOf(*p) : JsonObject();
 }
 
 std::optional<Network> AppState::network() const {
@@ -118,6 +147,12 @@ std::vector<std::string> AppState::transitCandidates() const {
   for (const Node& n : v.nodes)
     if (n.active() && (hasRole(n, "transit") || hasRole(n, "candidate")) && stageOf(n.id()) == 1) out.push_back(n.id());
   return out;
+}
+
+std::vector<Node> AppState::filteredNodes() const {
+  const auto a = answers();
+  if (!a->filteredNodes) a->filteredNodes = nodesOf(nodeFilter);
+  return *a->filteredNodes;
 }
 
 std::vector<Node> AppState::nodesOf(const std::optional<std::string>& filter) const {

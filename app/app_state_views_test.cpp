@@ -269,6 +269,81 @@ TEST_F(Views, RatesSplitsAndLabels) {
   EXPECT_TRUE(a->through().empty());
 }
 
+// The analysis as one line per use, to compare two of them.
+std::vector<std::string> usesOf(const std::optional<SolutionAnalysis>& a) {
+  std::vector<std::string> out;
+  if (!a) return out;
+  for (const NodeUse& u : a->uses) {
+    std::string line = u.node.id() + " " + u.role + " " + std::to_string(u.target.value_or(-1)) + " " +
+                       std::to_string(u.actual) + " " + (u.through ? "through" : "");
+    for (const auto& [partner, amount] : u.partners) line += " " + partner + "=" + std::to_string(amount);
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The checks, the filtered list, the analysis and the served customers are kept
+// between changes; after each change of the scenario, problem, filter, part,
+// language or stored solution they equal what a fresh state answers.
+TEST_F(Views, CachedAnswersEqualFreshOnesOverChanges) {
+  AppState& state = open(doc(R"([
+      {"id": "W1", "coordinates": [0, 0], "roles": ["candidate"]},
+      {"id": "W2", "coordinates": [0, 1], "roles": ["candidate"]},
+      {"id": "W3", "coordinates": [0, 2], "roles": ["candidate"]},
+      {"id": "C1", "coordinates": [1, 0], "roles": ["customer"], "demand": 4},
+      {"id": "C2", "coordinates": [1, 1], "roles": ["customer"], "demand": 2},
+      {"id": "C3", "coordinates": [1, 2], "roles": ["customer"]},
+      {"id": "S", "coordinates": [2, 0], "roles": ["supplier"], "supplies": {"c1": 3, "c2": 2}},
+      {"id": "T", "coordinates": [2, 1]},
+      {"id": "C", "coordinates": [2, 2], "roles": ["customer"], "demands": {"c1": 3, "c2": 2}}])",
+                             R"(, "commodities": [{"id": "c1", "name": "Wheat"}, {"id": "c2"}],
+      "networks": {"net": {"edges": [{"from": "S", "to": "T"}, {"from": "T", "to": "C"}, {"from": "S", "to": "C"}]}},
+      "problems": [{"name": "W", "type": "wlp"}, {"name": "K", "type": "multicommodity", "network": "net"}])"),
+                         "W");
+  store(state, fixtures::wlp);
+  const auto compare = [&](const char* step) {
+    testing::LogicHarness fresh;
+    AppState& other = fresh.open(state.scenario().toText(), state.problemName);
+    other.setLanguage(state.strings().language());
+    other.solutions = state.solutions;
+    other.nodeFilter = state.nodeFilter;
+    other.solutionPart = state.solutionPart;
+    for (int twice = 0; twice < 2; ++twice) {  // the second time from the cache
+      EXPECT_EQ(state.nodeProblems(), other.nodeProblems()) << step;
+      EXPECT_EQ(idsOf(state.filteredNodes()), idsOf(other.filteredNodes())) << step;
+      EXPECT_EQ(usesOf(state.analysis()), usesOf(other.analysis())) << step;
+      for (const Node& n : other.scenario().nodes())
+        EXPECT_EQ(state.customerServed(n.id()), other.customerServed(n.id())) << step << " " << n.id();
+    }
+  };
+  compare("opened");
+  EXPECT_EQ(state.customerServed("C1"), true);
+  state.edit([](Scenario& s) { s.node("C1")->set("demand", 9); });
+  compare("demand changed");
+  state.setLanguage("de");
+  compare("language");
+  state.nodeFilter = "customer";
+  compare("filter");
+  store(state, R"({"nodes": {"W2": {"open": 1}}, "assignments": [{"from": "W2", "to": "C3", "flow": 1}]})");
+  compare("new solution");
+  EXPECT_EQ(state.customerServed("C1"), false);
+  EXPECT_EQ(state.customerServed("C3"), true);
+  state.edit([](Scenario& s) { s.node("C2")->setActive(false); });
+  compare("structure changed");
+  EXPECT_TRUE(state.solutionHidden());
+  state.chooseProblem("K");
+  store(state, fixtures::multicommodity);
+  compare("flow problem");
+  state.solutionPart = "c1";
+  compare("part c1");
+  state.solutionPart = "c2";
+  compare("part c2");
+  Scenario replaced = Scenario::parse(state.scenario().toText());
+  replaced.node("C")->set("demands", readJson(R"({"c1": 1, "c2": 1})"));
+  state.setScenario(replaced);
+  compare("scenario replaced");
+}
+
 TEST_F(Views, WideData) {
   AppState& state = open(doc("[]"));
   state.setSplitRatio(0.6);

@@ -2,13 +2,16 @@
 // problem of 5,000 customers and 50 candidates with a stored solution: the
 // pre-solve checks, the filtered node list, the solution's analysis and, per node,
 // whether a customer is served (target: below 10 ms for the set). "AfterAnEdit"
-// changes one demand first, as a keystroke in the node form does.
+// changes one demand first, as a keystroke in the node form does; "warm" asks
+// again without a change, as the second and later panels of a refresh do.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/base/assets.h"
@@ -90,9 +93,22 @@ void refreshAfterAnEdit(benchmark::State& st) {
 }
 BENCHMARK(refreshAfterAnEdit)->Unit(benchmark::kMillisecond);
 
-// Each question alone, after an edit (the caches by edit count are cold).
-template <class F>
-void afterAnEdit(benchmark::State& st, F question) {
+// The screens' questions, each timed alone.
+using Question = std::size_t (*)(app::AppState&);
+const std::pair<const char*, Question> kQuestions[] = {
+    {"nodeProblems", [](app::AppState& s) { return s.nodeProblems().size(); }},
+    {"filteredNodes", [](app::AppState& s) { return s.filteredNodes().size(); }},
+    {"analysis", [](app::AppState& s) { return s.analysis()->uses.size(); }},
+    {"customerServed",
+     [](app::AppState& s) {
+       std::size_t n = 0;
+       for (const app::Node& node : s.scenario().nodes()) n += s.customerServed(node.id()).value_or(false);
+       return n;
+     }},
+};
+
+// After an edit (the caches by edit count are cold).
+void afterAnEdit(benchmark::State& st, Question question) {
   Fixture& f = fixture();
   int k = 0;
   for (auto _ : st) {
@@ -102,20 +118,14 @@ void afterAnEdit(benchmark::State& st, F question) {
     benchmark::DoNotOptimize(question(f.state));
   }
 }
-BENCHMARK_CAPTURE(afterAnEdit, nodeProblems, [](app::AppState& s) {
-  return s.nodeProblems().size();
-})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(afterAnEdit, filteredNodes, [](app::AppState& s) {
-  return s.filteredNodes().size();
-})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(afterAnEdit, analysis, [](app::AppState& s) {
-  return s.analysis()->uses.size();
-})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(afterAnEdit, customerServed, [](app::AppState& s) {
-  int n = 0;
-  for (const app::Node& node : s.scenario().nodes()) n += s.customerServed(node.id()).value_or(false);
-  return n;
-})->Unit(benchmark::kMillisecond);
+
+// Asked again without an edit, as a second panel asks.
+void warm(benchmark::State& st, Question question) {
+  Fixture& f = fixture();
+  f.state.edit([&](app::Scenario& s) { s.node("N60")->set("demand", 3); });
+  benchmark::DoNotOptimize(question(f.state));
+  for (auto _ : st) benchmark::DoNotOptimize(question(f.state));
+}
 
 void edit(benchmark::State& st) {
   Fixture& f = fixture();
@@ -128,6 +138,11 @@ BENCHMARK(edit)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  for (const auto& [name, question] : kQuestions) {
+    benchmark::RegisterBenchmark((std::string("afterAnEdit/") + name).c_str(), afterAnEdit, question)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("warm/") + name).c_str(), warm, question)->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

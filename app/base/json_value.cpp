@@ -19,10 +19,18 @@ struct ObjectData {
   std::unordered_map<std::string, std::size_t> index;
   bool indexed = false;
 
+  // Keys are short: a loop over their bytes is quicker than a library compare.
+  static bool sameKey(const std::string& member, std::string_view key) {
+    if (member.size() != key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+      if (member[i] != key[i]) return false;
+    return true;
+  }
+
   std::ptrdiff_t position(std::string_view key) {
     if (members.size() < kIndexFrom) {
       for (std::size_t i = 0; i < members.size(); ++i)
-        if (members[i].first == key) return static_cast<std::ptrdiff_t>(i);
+        if (sameKey(members[i].first, key)) return static_cast<std::ptrdiff_t>(i);
       return -1;
     }
     if (!indexed) {

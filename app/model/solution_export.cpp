@@ -5,7 +5,6 @@
 #include "app/base/json_text.h"
 #include "app/model/core_texts.h"
 #include "app/model/solution_analysis.h"
-#include "app/model/state_reads.h"
 
 namespace app {
 
@@ -23,6 +22,15 @@ JsonArray listIn(const JsonObject& o, std::string_view key) {
 }
 std::string idText(const Json& v) { return v.isString() ? v.asString() : plainText(v); }
 Json numberOr(const Json& v, Json fallback) { return v.isNumber() ? v : fallback; }
+
+// The text of the node's first time window among its field texts, or empty.
+std::string timeWindowText(AppState& state, const std::string& nodeId) {
+  const auto node = state.scenario().node(nodeId);
+  if (!node) return "";
+  for (const auto& entry : state.nodeData(*node))
+    if (entry.first->kind == FieldKind::timeWindow) return entry.second;
+  return "";
+}
 Json percent(const Json& v) { return v.isNumber() ? Json(v.asNumber() * 100) : Json(); }
 
 // What every sheet builder reads.
@@ -32,20 +40,19 @@ struct Book {
   JsonObject doc;
   std::optional<JsonObject> results;
   std::string statusOfState;
-  reads::Names names{state};
 
   std::string t(const std::string& key, const JsonObject& args = JsonObject()) const {
     return state.strings().call(key, args);
   }
-  std::string name(const Json& id) const { return names(idText(id)); }
+  std::string name(const Json& id) const { return state.nameOf(idText(id)); }
   static std::string with(const std::string& label, const std::string& unit) { return label + " (" + unit + ")"; }
-  std::string timeUnit() const { return reads::timeUnit(state); }
+  std::string timeUnit() const { return state.clock().unit(); }
   std::string valueUnit() const {
     const Json u = doc.get("valueUnit");
     return u.isString() && u.asString() != "costs" ? u.asString() : "\xE2\x82\xAC";
   }
   std::string clock(const Json& v) const {
-    return reads::clock(state).format(v.isNumber() ? std::optional<double>(v.asNumber()) : std::nullopt);
+    return state.clock().format(v.isNumber() ? std::optional<double>(v.asNumber()) : std::nullopt);
   }
 };
 
@@ -188,7 +195,7 @@ void routeSheets(const Book& b, std::vector<XlsxSheet>& out) {
   }
   if (timed)
     for (const auto& leg : legs)
-      if (!reads::timeWindowText(b.state, idText(leg.get("to"))).empty()) windows = true;
+      if (!timeWindowText(b.state, idText(leg.get("to"))).empty()) windows = true;
   XlsxSheet sheet(b.t("ui.export.legs"));
   Row header;
   if (tours) header.push_back(b.t("ui.sol.tourVehicle"));
@@ -234,7 +241,7 @@ void routeSheets(const Book& b, std::vector<XlsxSheet>& out) {
       row.push_back(arrival.isNumber()
                         ? Json(b.clock(Json(arrival.asNumber() + (waiting.isNumber() ? waiting.asNumber() : 0))))
                         : Json(""));
-      if (windows) row.push_back(reads::timeWindowText(b.state, idText(leg.get("to"))));
+      if (windows) row.push_back(timeWindowText(b.state, idText(leg.get("to"))));
       row.push_back(leg.get("service"));
     } else if (waits) {
       row.push_back(leg.get("waiting"));
@@ -363,7 +370,7 @@ void flowSheets(const Book& b, std::vector<XlsxSheet>& out) {
     std::string partners;
     for (const auto& partner : u.partners)
       partners +=
-          (partners.empty() ? "" : ", ") + b.names(partner.first) + " " + b.state.strings().number(partner.second);
+          (partners.empty() ? "" : ", ") + b.name(partner.first) + " " + b.state.strings().number(partner.second);
     row.push_back(partners);
     uses.add(row);
   }

@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/model/state_reads.h"
 #include "app/model/table_io.h"
 
 namespace app {
@@ -205,8 +204,8 @@ ImportCheck TableImport::check() {
       t.assignableOfCheck_.reset();
     }
   } forget{*this};
-  c.parameters = reads::parameters(state);
-  c.clock = reads::clock(state);
+  c.parameters = state.parameters();
+  c.clock = state.clock();
   c.network = state.network();
   for (const Node& n : state.scenario().nodes()) {
     const std::string id = n.id();
@@ -612,7 +611,7 @@ Task<ImportCheck> TableImport::apply(StopFunction stopped, ProgressFunction prog
     for (const auto& change : result.changes) change(scenario, network, located);
     const auto problem = state.problem();
     const ModuleSpec* spec = state.spec();
-    if (problem && spec && result.timeWindowsGiven && !isOn(reads::parameters(state), "useTimeWindows") &&
+    if (problem && spec && result.timeWindowsGiven && !isOn(state.parameters(), "useTimeWindows") &&
         std::any_of(spec->parameters.begin(), spec->parameters.end(),
                     [](const FieldSpec& f) { return f.key == "useTimeWindows"; })) {
       problem->parameters().set("useTimeWindows", true);

@@ -4,7 +4,6 @@
 
 #include "app/base/json_text.h"
 #include "app/model/solution_export.h"
-#include "app/model/state_reads.h"
 #include "app/model/table_io.h"
 
 namespace app {
@@ -24,13 +23,13 @@ std::optional<double> numberIn(const JsonArray& list, std::size_t i) {
   return std::nullopt;
 }
 
-std::string fieldCell(AppState& state, const reads::Names& names, const FieldSpec& field, const Json& value) {
+std::string fieldCell(AppState& state, const FieldSpec& field, const Json& value) {
   if (value.isNull()) return "";
   switch (field.kind) {
     case FieldKind::timeWindow:
       if (value.isArray()) {
         const JsonArray list = value.asArray();
-        const Clock clock = reads::clock(state);
+        const Clock clock = state.clock();
         return clock.format(numberIn(list, 0)) + "\xE2\x80\x93" +
                clock.format(list.size() < 2 ? std::nullopt : numberIn(list, 1));
       }
@@ -41,7 +40,7 @@ std::string fieldCell(AppState& state, const reads::Names& names, const FieldSpe
       const std::string key = "choice." + field.key + "." + text;
       return state.strings().has(key) ? state.strings().call(key) : text;
     }
-    case FieldKind::node: return names(value.isString() ? value.asString() : plainText(value));
+    case FieldKind::node: return state.nameOf(value.isString() ? value.asString() : plainText(value));
     case FieldKind::unlimited:
       // Written as the sign the import reads back as unlimited; an empty cell
       // would clear the value when pasted back in update mode.
@@ -53,9 +52,9 @@ std::string fieldCell(AppState& state, const reads::Names& names, const FieldSpe
   return plainText(value);
 }
 
-std::string nodeCell(AppState& state, const reads::Names& names, const TableColumn& column, const Node& node) {
+std::string nodeCell(AppState& state, const TableColumn& column, const Node& node) {
   const std::string& k = column.key;
-  if (column.field) return fieldCell(state, names, *column.field, node[k]);
+  if (column.field) return fieldCell(state, *column.field, node[k]);
   if (k == "name") return node.name();
   if (k == "id") return node.id();
   if (k == "latitude") return numberText(state, node.position().lat);
@@ -70,12 +69,11 @@ std::string nodeCell(AppState& state, const reads::Names& names, const TableColu
   return "";
 }
 
-std::string edgeCell(AppState& state, const reads::Names& names, const TableColumn& column, const Edge& edge,
-                     const Network& network) {
+std::string edgeCell(AppState& state, const TableColumn& column, const Edge& edge, const Network& network) {
   const std::string& k = column.key;
-  if (column.field) return fieldCell(state, names, *column.field, edge[k]);
-  if (k == "from") return names(edge.from());
-  if (k == "to") return names(edge.to());
+  if (column.field) return fieldCell(state, *column.field, edge[k]);
+  if (k == "from") return state.nameOf(edge.from());
+  if (k == "to") return state.nameOf(edge.to());
   if (k == "directed") return yesNoText(state, edge.directedIn(network));
   return "";
 }
@@ -84,18 +82,17 @@ std::string edgeCell(AppState& state, const reads::Names& names, const TableColu
 
 std::string copyTable(AppState& state, TableKind kind) {
   const auto columns = tableColumns(state, kind);
-  const reads::Names names(state);
   Table body;
   if (kind == TableKind::nodes) {
     for (const Node& node : state.filteredNodes()) {
       TableRow row;
-      for (const auto& col : columns) row.push_back(nodeCell(state, names, col, node));
+      for (const auto& col : columns) row.push_back(nodeCell(state, col, node));
       body.push_back(std::move(row));
     }
   } else if (const auto network = state.network()) {
     for (const Edge& edge : network->edges()) {
       TableRow row;
-      for (const auto& col : columns) row.push_back(edgeCell(state, names, col, edge, *network));
+      for (const auto& col : columns) row.push_back(edgeCell(state, col, edge, *network));
       body.push_back(std::move(row));
     }
   }

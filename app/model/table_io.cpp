@@ -8,7 +8,6 @@
 #include <set>
 #include <span>
 
-#include "app/model/state_reads.h"
 #include "app/modules/modules.h"
 
 namespace app {
@@ -104,7 +103,7 @@ std::vector<TableColumn> tableColumns(AppState& state, TableKind kind) {
     out.push_back({f.key, f.label, nullptr});
   const ModuleSpec* spec = state.spec();
   if (!spec) return out;
-  const JsonObject parameters = reads::parameters(state);
+  const JsonObject parameters = state.parameters();
   std::set<std::string> seen;
   if (kind == TableKind::edges) {
     for (const FieldSpec& f : spec->edgeFields)
@@ -127,7 +126,8 @@ std::vector<TableColumn> tableColumns(AppState& state, TableKind kind) {
 
 TableImport::TableImport(AppState& s, TableKind k, std::string_view text)
     : state(s), kind(k), rows(parseTable(text)), columns(tableColumns(s, k)) {
-  decimalComma_ = reads::decimalComma(state);
+  // The user's language writes one and a half with a comma, or not.
+  decimalComma_ = state.strings().number(1.5).find(',') != std::string::npos;
   for (const auto& c : std::vector<TableColumn>(columns))
     if (c.field && c.field->kind == FieldKind::timeWindow) {
       columns.push_back({"timeWindow.from", "ui.import.twFrom", c.field});
@@ -327,7 +327,7 @@ std::vector<TableImport::RoleColumn> TableImport::roleColumns_() const {
   std::vector<RoleColumn> out;
   const ModuleSpec* spec = state.spec();
   if (!spec) return out;
-  const JsonObject parameters = reads::parameters(state);
+  const JsonObject parameters = state.parameters();
   for (const RoleSpec* r : spec->activeRoles(parameters)) {
     const FieldSpec* main = r->mainField();
     if (!main || main->kind == FieldKind::timeWindow) continue;
