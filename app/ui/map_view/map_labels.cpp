@@ -227,7 +227,10 @@ void paintLabel(QPainter& p, const MapLabel& label, const QRectF& box, const QFo
   const QRectF inner = box.adjusted(6 + border, 2 + border, -6 - border, -2 - border);
   p.save();
   p.setClipRect(inner);
-  p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(label.text));
+  // A text wider than its box keeps its start and is cut at the right.
+  const QString text = QString::fromStdString(label.text);
+  const bool fits = p.fontMetrics().horizontalAdvance(text) <= inner.width() + 0.5;
+  p.drawText(inner, (fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, text);
   p.restore();
 }
 

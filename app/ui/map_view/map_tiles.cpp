@@ -89,6 +89,17 @@ void TileSource::pump() {
   }
 }
 
+double TileSource::opacity(TileKey key) const {
+  auto it = arrivedAt_.find(key);
+  if (it == arrivedAt_.end()) return 1;
+  const double t = static_cast<double>(clock_.elapsed() - it->second) / fadeMs;
+  if (t >= 1) {
+    arrivedAt_.erase(it);  // faded in: forgotten
+    return 1;
+  }
+  return std::max(0.0, t);
+}
+
 void TileSource::finished(TileKey key, QNetworkReply* reply) {
   inFlight_.erase(key);
   reply->deleteLater();
@@ -96,6 +107,8 @@ void TileSource::finished(TileKey key, QNetworkReply* reply) {
   QImage image;
   if (reply->error() == QNetworkReply::NoError && status == 200 && image.loadFromData(reply->readAll())) {
     memory_.insert(key, new QImage(std::move(image)));
+    if (!clock_.isValid()) clock_.start();
+    arrivedAt_[key] = clock_.elapsed();
     emit arrived();
   } else {
     failed_.insert(key);  // not asked again in this window

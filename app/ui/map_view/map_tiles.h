@@ -5,6 +5,7 @@
 // (unset: the public OpenStreetMap server; empty: no tiles); with
 // `CARV_TILES_LOOPBACK_ONLY=1` every host but the loopback is refused and counted.
 #include <QCache>
+#include <QElapsedTimer>
 #include <QHashFunctions>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -52,6 +53,9 @@ class TileSource : public QObject {
   // requests for them aborted; missing ones are asked for.
   void want(const std::set<TileKey>& tiles);
   const QImage* tile(TileKey key) const { return memory_.object(key); }
+  // A new tile fades in over `fadeMs`: its opacity now, 1 once it has.
+  static constexpr int fadeMs = 100;
+  double opacity(TileKey key) const;
   int refused() const { return refused_; }  // requests the loopback guard stopped
   int inFlight() const { return static_cast<int>(inFlight_.size()); }
 
@@ -69,6 +73,8 @@ class TileSource : public QObject {
   QCache<TileKey, QImage> memory_{512};
   std::set<TileKey> wanted_, failed_;
   std::map<TileKey, QNetworkReply*> inFlight_;
+  mutable std::map<TileKey, qint64> arrivedAt_;  // tiles still fading in
+  QElapsedTimer clock_;
   int refused_ = 0;
 };
 

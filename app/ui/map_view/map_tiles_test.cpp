@@ -98,7 +98,7 @@ TEST_F(Tiles, TheServersTilesAreDrawnAndASecondStartUsesTheDiskCache) {
   {
     auto w = show(settings);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tiles()->inFlight() && !server.log().empty(); }, 5000));
-    QTest::qWait(50);
+    QTest::qWait(TileSource::fadeMs + 50);  // faded in
     auto [seen, expected] = sample(*w);
     EXPECT_EQ(seen, expected);
     EXPECT_LE(server.log().size(), w->camera().visibleTiles().size());

@@ -463,8 +463,16 @@ void MapWidget::paintEvent(QPaintEvent*) {
     for (const TilePlacement& t : placements) keys.insert({t.z, t.x, t.y});
     tiles_->want(keys);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    bool fading = false;
     for (const TilePlacement& t : placements)
-      if (const QImage* image = tiles_->tile({t.z, t.x, t.y})) p.drawImage(t.rect, *image);
+      if (const QImage* image = tiles_->tile({t.z, t.x, t.y})) {
+        const double opacity = tiles_->opacity({t.z, t.x, t.y});
+        fading = fading || opacity < 1;
+        p.setOpacity(opacity);
+        p.drawImage(t.rect, *image);
+      }
+    p.setOpacity(1);
+    if (fading) QTimer::singleShot(16, this, qOverload<>(&QWidget::update));
   }
   // The layers above the tiles are rendered again only when their inputs or the
   // zoom change; a pan moves the cached image and re-renders once it settles.
@@ -500,12 +508,16 @@ void MapWidget::hover(QPointF point) {
   }
   tooltip_->hover(
       QString(), [] { return QString(); }, point);
+  // The solution's lines lie above the network's: their card wins.
   std::optional<Info> info;
-  if (auto flow = solutionLineAt(point))
+  bool overLine = false;
+  if (auto flow = solutionLineAt(point)) {
+    overLine = true;
     info = flowInfo(state_, *flow);
-  else if (auto edge = networkLineAt(point))
+  } else if (auto edge = networkLineAt(point)) {
+    overLine = true;
     info = edgeInfo(state_, *edge);
-  const bool overLine = solutionLineAt(point) || networkLineAt(point);
+  }
   setCursor(overLine ? Qt::PointingHandCursor : Qt::ArrowCursor);
   if (info)
     card_->showAt(QString::fromStdString(info->title), QString::fromStdString(info->detail), point);
