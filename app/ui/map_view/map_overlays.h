@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/ui/tooltip.h"
+
 class QLabel;
 
 namespace app::map {
@@ -25,11 +27,12 @@ class HoverCard : public QFrame {
   QLabel* detail_;
 };
 
-// The map's tooltip: rich text shown once the pointer has rested `delayMs`
-// over the same thing, hidden when it leaves.
+// The map's tooltip: rich text (a name in bold over lines in their colours),
+// shown once the pointer has rested `delayMs` over the same thing, hidden when
+// it leaves. The shared tooltip of the windows shows plain text only.
 class MapTooltip : public QFrame {
  public:
-  static constexpr int delayMs = 300;
+  static constexpr int delayMs = static_cast<int>(kMapTooltipDelay.count());
   explicit MapTooltip(QWidget* parent);
   // The pointer rests over something with this text (empty: over nothing).
   // The text is asked for only when the pointer comes to something new.

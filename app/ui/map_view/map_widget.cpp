@@ -192,8 +192,11 @@ void MapWidget::rebuild() {
   buildScene();
   buildTools();
   networkRow_->setVisible(state_.problem() && state_.problem()->network().has_value());
-  coverRow_->setVisible(!scene_.circles.empty());
-  legend_->setEntries(legendEntries(state_, showSolution, showCover, scene_.circles), std::max(100, width() - 84));
+  // The cover row is offered whenever there are circles, so that a layer
+  // switched off can be switched on again.
+  const std::vector<CoverCircle> circles = coverCircles(state_, showSolution);
+  coverRow_->setVisible(!circles.empty());
+  legend_->setEntries(legendEntries(state_, showSolution, showCover, circles), std::max(100, width() - 84));
   placeOverlays();
   card_->hide();
   invalidateLayers();

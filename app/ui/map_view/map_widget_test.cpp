@@ -308,5 +308,23 @@ TEST_F(MapWidgetTest, TheSolutionSwitchHidesItsLinesAndTheLegendRetriesFailedRoa
   QTest::qWait(100);  // the queued road is fetched
 }
 
+TEST_F(MapWidgetTest, TheCoverLayerCanBeSwitchedOffAndOnAgain) {
+  AppState& s = open(doc(R"([
+      {"id": "W", "coordinates": [52.4, 13.0], "roles": ["candidate"]},
+      {"id": "C", "coordinates": [52.5, 13.2], "roles": ["customer"], "demand": 1}])",
+                         R"(, "problems": [{"name": "S", "type": "scp", "parameters": {"radius": 13}}])"),
+                     std::string("S"));
+  MapWidget& w = show(s);
+  w.setLayersOpen(true);
+  auto* cover = w.findChild<QCheckBox*>(QStringLiteral("ui.layer.cover"));
+  ASSERT_TRUE(cover->isVisible());
+  ASSERT_EQ(w.scene().circles.size(), 1u);
+  cover->click();
+  EXPECT_TRUE(w.scene().circles.empty());
+  ASSERT_TRUE(cover->isVisible());
+  cover->click();
+  EXPECT_EQ(w.scene().circles.size(), 1u);
+}
+
 }  // namespace
 }  // namespace app::map
