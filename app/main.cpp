@@ -9,6 +9,7 @@
 #include "app/app_log_io.h"
 #include "app/ui/data_panel/data_panel.h"
 #include "app/ui/dialogs/about_dialog.h"
+#include "app/ui/dialogs/generator_dialog.h"
 #include "app/ui/dialogs/help_dialog.h"
 #include "app/ui/dialogs/settings_dialog.h"
 #include "app/ui/file_ops.h"
@@ -84,6 +85,12 @@ AppScreens AppScreens::studio() {
                                               .solutionTab = {}},
                            p);
     };
+    parts.fileOps = [](QWidget* context, AppState& state) {
+      FileServices services;
+      services.generator = [](QWidget* at, AppState& s) { return showGeneratorDialog(at, s); };
+      return FileOps(context, state, std::move(services));
+    };
+    parts.canGenerate = true;
     return new MainScreen(state, std::move(parts), parent);
   };
   return screens;

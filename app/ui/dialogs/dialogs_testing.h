@@ -30,19 +30,26 @@ class DialogBackend : public ScriptedBackend {
   std::map<std::string, Answer> answers;
   std::vector<std::string> asked;
   std::optional<Completer<void>> gate;
-  int failuresLeft = 0;  // the next look-ups fail with `failStatus` regardless
+  std::optional<std::string> postcode;  // other addresses: a hit where asked, with this postcode
+  int failuresLeft = 0;                 // the next look-ups fail with `failStatus` regardless
   int failStatus = 401;
 
   Task<void> start() override {
     ++starts;
     return app::ready();
   }
-  Task<std::vector<GeoHit>> geocode(std::string text, std::optional<GeoPoint>) override {
+  Task<std::vector<GeoHit>> geocode(std::string text, std::optional<GeoPoint> near) override {
     asked.push_back(text);
     if (gate) co_await gate->task();
     if (failuresLeft > 0) {
       --failuresLeft;
       throw BackendException(failStatus, "key refused");
+    }
+    if (!answers.count(text) && postcode && near) {
+      GeoHit hit;
+      hit.position = *near;
+      hit.properties.set("postcode", *postcode);
+      co_return std::vector<GeoHit>{hit};
     }
     const Answer answer = answers.count(text) ? answers[text] : Answer{};
     if (answer.failStatus) throw BackendException(answer.failStatus, "look-up failed");

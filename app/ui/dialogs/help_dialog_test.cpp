@@ -189,5 +189,49 @@ TEST_F(HelpDialog, TheBodyShowsBulletsBoldRunsAndEscapedTextSelectable) {
   EXPECT_EQ(dialogs()->depth(), 0);
 }
 
+class HelpKeys : public testing::DialogsTest {
+ protected:
+  void SetUp() override { openWindow(AppScreens::studio()); }
+  bool helpShown() { return top() && top()->objectName() == QLatin1String("helpDialog"); }
+};
+
+TEST_F(HelpKeys, F1AndCtrlQuestionMarkOpenTheDialogCtrlF1DoesNotAndArrowsLeaveTheListsAlone) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    bool opens;
+  } cases[] = {
+      {Qt::Key_F1, Qt::NoModifier, true},
+      {Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier, true},  // "?" typed with Shift
+      {Qt::Key_F1, Qt::ControlModifier, false},
+  };
+  for (const Case& c : cases) {
+    QTest::keyClick(keyTarget(), c.key, c.mods);
+    EXPECT_EQ(spinUntil([&] { return helpShown(); }, std::chrono::milliseconds(c.opens ? 5000 : 200)), c.opens)
+        << c.key << " " << c.mods;
+    if (helpShown()) QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
+  }
+
+  // A node list with the first node chosen; the arrows stay inside the dialog.
+  Scenario scenario = Scenario::empty();
+  for (int i = 0; i < 3; ++i) scenario.addNode({50.0 + i, 10.0}, {"customer"});
+  state().openScenario(scenario);
+  state().setTab(DataTab::nodes);
+  state().selectNode(state().scenario().nodes().front().id());
+  const auto chosen = state().selectedNode;
+  QTest::keyClick(keyTarget(), Qt::Key_F1);
+  ASSERT_TRUE(spinUntil([&] { return helpShown(); }));
+  for (Qt::Key arrow : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) QTest::keyClick(keyTarget(), arrow);
+  EXPECT_EQ(state().selectedNode, chosen);
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  // Without the dialog the arrow moves the selection.
+  ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
+  root->activateWindow();
+  root->setFocus();
+  QTest::keyClick(root.get(), Qt::Key_Down);
+  EXPECT_NE(state().selectedNode, chosen);
+}
+
 }  // namespace
 }  // namespace app
