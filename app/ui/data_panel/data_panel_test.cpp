@@ -3,13 +3,16 @@
 #include "app/ui/data_panel/data_panel.h"
 
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 
 #include "app/ui/data_panel/panel_testing.h"
 #include "app/ui/data_panel/parameters_tab.h"
 #include "app/ui/data_panel/spec_field.h"
+#include "app/ui/data_panel/variants.h"
 #include "app/ui/inputs.h"
+#include "app/ui/row_table.h"
 
 namespace app {
 namespace {
@@ -48,6 +51,9 @@ TEST_F(Panel, TabsFollowTheStateAndUnknownKindsShowTheNote) {
 TEST_F(Panel, WithoutAProblemTheParametersTabSaysSo) {
   DataPanel& panel = show(doc(kTwoNodes));
   EXPECT_TRUE(texts(panel.content()).contains(QString::fromStdString(de("ui.noProblem"))));
+  click(panel.tabButton(DataTab::nodes));  // the nodes tab still lists the nodes
+  EXPECT_EQ(panel.content()->objectName(), "nodesTab");
+  EXPECT_EQ(panel.content()->findChild<RowTable*>("nodeTable")->rows().count, 2);
 }
 
 TEST_F(Panel, RenamingTheProblemKeepsItsSolution) {
@@ -152,6 +158,70 @@ TEST_F(Panel, RecordsAreAddedNamedAndDeletedWithAQuestionWhenUsed) {
   click(panel_->content()->findChildren<QPushButton*>("deleteRecord")[0]);
   click(find("confirmDialog")->findChild<QPushButton*>("confirmButton"));
   EXPECT_EQ(json().find(R"("G1")"), std::string::npos) << json();
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+class Variants : public testing::PanelTest {};
+
+TEST_F(Variants, RenameAndDeleteThroughTheMenu) {
+  show(doc(R"([{"id": "A", "coordinates": [0, 0], "roles": ["customer"], "variants": {"V1": {"demand": 4}}}])",
+           R"(, "variants": [{"id": "V1", "name": "Sommer"}, {"id": "V2", "name": ""}],
+      "problems": [{"name": "P", "type": "vrp", "variant": "V1"}, {"name": "Q", "type": "vrp", "variant": "V1"}])"),
+       "de", "P");
+  auto* chooser = find<VariantChooser>("variantChooser");
+  ASSERT_NE(chooser, nullptr);
+  QComboBox* combo = chooser->comboBox();
+  ASSERT_EQ(combo->count(), 4);
+  EXPECT_EQ(combo->currentText(), "Sommer");
+  EXPECT_EQ(combo->itemText(2), "V2");  // an empty name shows the id
+  EXPECT_TRUE(chooser->moreButton()->isVisibleTo(chooser));
+
+  // Rename to the own name with blanks: allowed, stored trimmed.
+  chooser->menu()->findChild<QAction*>("renameVariant")->trigger();
+  settle();
+  QWidget* dialog = find("variantNameDialog");
+  ASSERT_NE(dialog, nullptr);
+  auto* name = dialog->findChild<TextValueField*>("variantName");
+  type(name->input(), "  Sommer ");
+  EXPECT_TRUE(dialog->findChild<QPushButton*>("okButton")->isEnabled());
+  click(dialog->findChild<QPushButton*>("okButton"));
+  EXPECT_EQ(state_->scenario().variantName("V1"), "Sommer");
+
+  // Delete, confirmed: both problems that named it return to the base data.
+  find<VariantChooser>("variantChooser")->menu()->findChild<QAction*>("deleteVariant")->trigger();
+  settle();
+  click(find("confirmDialog")->findChild<QPushButton*>("confirmButton"));
+  EXPECT_FALSE(state_->problem()->variant().has_value());
+  EXPECT_FALSE(state_->scenario().problem("Q")->variant().has_value());
+  EXPECT_EQ(json().find(R"("demand": 4)"), std::string::npos);
+  EXPECT_FALSE(find<VariantChooser>("variantChooser")->moreButton()->isVisibleTo(chooser));
+}
+
+TEST_F(Variants, StoredNamesThatLookLikeTheNewEntryAreOrdinaryEntries) {
+  // A variant id and a network name that equal the text a sentinel would have.
+  const std::string sentinel = "\\u0000new";
+  show(doc(R"([{"id": "A", "coordinates": [0, 0]}])",
+           R"(, "variants": [{"id": ")" + sentinel + R"(", "name": "Nacht"}], "networks": {")" + sentinel +
+               R"(": {"edges": []}}, "problems": [{"name": "P", "type": "tsp"}])"));
+  QComboBox* combo = find<VariantChooser>("variantChooser")->comboBox();
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);  // base -> the stored variant
+  settle();
+  EXPECT_EQ(find("variantNameDialog"), nullptr);
+  EXPECT_EQ(state_->problem()->variant(), std::string("\0new", 4));
+
+  click(panel_->tabButton(DataTab::network));
+  QComboBox* networks = find<QComboBox>("networkChooser");
+  networks->setFocus();
+  QTest::keyClick(networks, Qt::Key_Down);  // none -> the stored network
+  settle();
+  EXPECT_EQ(find("networkDialog"), nullptr);
+  EXPECT_EQ(state_->problem()->network(), std::string("\0new", 4));
 }
 
 }  // namespace
