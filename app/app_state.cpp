@@ -190,6 +190,8 @@ Task<void> AppState::setBackendSettings(BackendSettings settings) {
 }
 
 Task<BackendPtr> AppState::getBackend() {
+  // A backend started behind the close sequence would outlive the app.
+  if (quitting_) throw BackendException(499, "the solver has been stopped");
   if (backend_) co_return backend_;
   if (backendStart_) co_return co_await *backendStart_;
   auto task = startBackend();
@@ -244,7 +246,10 @@ Task<void> AppState::resetBackend(bool force) {
   if (starting) co_await starting->close();
 }
 
-Task<void> AppState::quit() { co_await resetBackend(true); }
+Task<void> AppState::quit() {
+  quitting_ = true;
+  co_await resetBackend(true);
+}
 
 // ---- solving ----
 

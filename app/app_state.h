@@ -95,7 +95,9 @@ class AppState : public QObject {
   Task<BackendPtr> getBackend();
   Task<void> closeBackend();
   Task<void> resetBackend(bool force = false);
-  // Runs the close sequence of the backend; for the app's end.
+  // Runs the close sequence of the backend; for the app's end. From then on no
+  // backend starts: work still scheduled (a covering radius, a road geometry)
+  // fails as a stopped solver would.
   Task<void> quit();
   bool hasBackend() const { return backend_ != nullptr; }
   // How clients are made from settings (createBackend unless a test says otherwise).
@@ -316,6 +318,7 @@ class AppState : public QObject {
   std::optional<Task<BackendPtr>> backendStart_;
   BackendPtr startingBackend_;
   int startSerial_ = 0;  // a start whose serial is no longer current was superseded
+  bool quitting_ = false;
   std::optional<Completer<void>> cancelWait_;
   std::optional<std::string> structureKey_;
   std::pair<std::string, std::set<std::string>> structureCache_;

@@ -203,5 +203,41 @@ TEST_F(RealStdio, TheStateSolvesCancelsAndQuits) {
   for (int child : below) EXPECT_FALSE(alive(child)) << "process " << child << " outlived the backend";
 }
 
+// Work the window scheduled before the app's end (the covering radius after its
+// quiet time, a road geometry retried) starts no backend once the state has
+// quit: such a backend would be left running after the app.
+TEST_F(RealStdio, NoBackendStartsOnceTheStateHasQuit) {
+  QTemporaryDir prefsDir;
+  QSettings prefs(prefsDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
+  MemorySecretStore secrets;
+  Timings timings;
+  timings.radiusQuiet = 50ms;
+  timings.routeRetry = {Timings::ms{20}, Timings::ms{20}, Timings::ms{20}};
+  AppState state(Strings::load(resourceAssets(), "en"), prefs, secrets, timings);
+  state.openScenario(Scenario::parse(writeJson(scenario(R"([{"name": "Cover", "type": "scp"}])"))));
+  const int pid = static_cast<int>(dynamic_cast<LocalBackend&>(*await(state.getBackend())).processId());
+  std::set<int> before = descendants(::getpid());
+  const auto started = [&] {
+    for (int p : descendants(::getpid()))
+      if (!before.contains(p)) return true;
+    return false;
+  };
+
+  EXPECT_FALSE(state.coveringRadius());  // asked once the quiet time has passed
+  state.queueRoute("leg", {0, 0}, {0.05, 0}, "car");
+  await(state.quit(), 60s);
+  EXPECT_FALSE(alive(pid));
+  EXPECT_FALSE(testing::spinUntil(started, 1s)) << "a backend was started after the quit";
+  EXPECT_FALSE(state.hasBackend());
+  EXPECT_FALSE(state.coveringRadius());
+  try {
+    await(state.getBackend());
+    ADD_FAILURE() << "a backend after the quit";
+  } catch (const BackendException& e) {
+    EXPECT_EQ(e.httpStatus(), 499);
+    EXPECT_EQ(e.message(), "the solver has been stopped");
+  }
+}
+
 }  // namespace
 }  // namespace app
