@@ -111,7 +111,9 @@ class MenuRow : public QWidget {
     setObjectName(QStringLiteral("menuRow"));
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#menuRow:hover { background: %1; }").arg(css(colors::chipSelected)));
+    setStyleSheet(QStringLiteral("QWidget#menuRow:hover { background: %1; }"
+                                 " QToolButton { min-height: 26px; padding: 1px; }")
+                      .arg(css(colors::chipSelected)));
   }
 
  protected:
@@ -241,9 +243,9 @@ ProblemChooser::ProblemChooser(AppState& state, QWidget* parent) : QPushButton(p
   auto* chevron = new QLabel(this);
   chevron->setPixmap(iconPixmap(IconKind::chevronDown, QColor::fromRgba(colors::secondary), 14, devicePixelRatioF()));
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-  row->addWidget(name_);
-  row->addWidget(badge_);
-  row->addWidget(chevron);
+  row->addWidget(name_, 0, Qt::AlignVCenter);
+  row->addWidget(badge_, 0, Qt::AlignVCenter);
+  row->addWidget(chevron, 0, Qt::AlignVCenter);
   menu_ = newMenu(this);
   menu_->setObjectName(QStringLiteral("problemMenu"));
   connect(menu_, &QMenu::aboutToShow, this, [this] { fillMenu_(); });
@@ -290,11 +292,10 @@ void ProblemChooser::fillMenu_() {
     setElided(label, q(name), 320);
     label->setMinimumWidth(220);
     layout->addWidget(label, 1);
-    layout->addWidget(new TypeBadge(q(strings.call("module." + problem.type() + ".short")), row));
+    layout->addWidget(new TypeBadge(q(strings.call("module." + problem.type() + ".short")), row), 0, Qt::AlignVCenter);
     auto* copy = iconButton(IconKind::copy, 16, row);
     copy->setObjectName(QStringLiteral("duplicateProblem"));
     copy->setToolTip(q(strings.call("ui.problem.duplicate")));
-    copy->setMinimumHeight(28);
     connect(copy, &QToolButton::clicked, this, [this, name] {
       menu_->close();
       state_.duplicateProblem(name);
@@ -302,7 +303,6 @@ void ProblemChooser::fillMenu_() {
     auto* bin = iconButton(IconKind::bin, 16, row);
     bin->setObjectName(QStringLiteral("deleteProblem"));
     bin->setToolTip(q(strings.call("ui.problem.delete")));
-    bin->setMinimumHeight(28);
     bin->setEnabled(problems.size() >= 2);
     connect(bin, &QToolButton::clicked, this, [this, name, context] {
       menu_->close();
@@ -311,6 +311,7 @@ void ProblemChooser::fillMenu_() {
     layout->addWidget(copy);
     layout->addWidget(bin);
     action->setDefaultWidget(row);
+    connect(action, &QAction::triggered, this, choose);  // Enter on the entry
     menu_->addAction(action);
   }
   menu_->addSeparator();
@@ -482,13 +483,12 @@ void Header::fillFileMenu_() {
   const std::vector<std::string> paths = state_.recentFiles();
   for (const std::string& path : paths) {
     auto* action = new QWidgetAction(recent);
-    auto* row = new MenuRow(
-        [this, recent, path] {
-          recent->close();
-          fileMenu_->close();
-          if (actions_.openRecent) actions_.openRecent(path);
-        },
-        recent);
+    auto openIt = [this, recent, path] {
+      recent->close();
+      fileMenu_->close();
+      if (actions_.openRecent) actions_.openRecent(path);
+    };
+    auto* row = new MenuRow(openIt, recent);
     row->setProperty("path", q(path));
     row->setMaximumWidth(280);
     row->setToolTip(plainTooltip(q(path)));
@@ -506,6 +506,7 @@ void Header::fillFileMenu_() {
     column->addWidget(file);
     column->addWidget(folder);
     action->setDefaultWidget(row);
+    connect(action, &QAction::triggered, this, openIt);
     recent->addAction(action);
   }
   if (!paths.empty()) {

@@ -103,6 +103,7 @@ TEST_F(HeaderTest, FileToolsAndLogoFollowTheWidth) {
     for (QWidget* child : header().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
       if (child->isVisible()) {
         EXPECT_LE(child->geometry().right(), c.width) << c.width;
+        EXPECT_LE(child->geometry().bottom(), header().height()) << c.width;
       }
   }
   EXPECT_EQ(header().logo()->nameLabel()->text(), QStringLiteral("brandenburg.crva"));
@@ -227,15 +228,29 @@ TEST_F(HeaderTest, TheFileMenuListsRecentFilesAndOffersTheExportOnlyForResults) 
   EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("recentFolder"))->text().toStdString(),
             shortFolderText(folderText(missing)));
   EXPECT_NE(recent->findChild<QAction*>(QStringLiteral("clearRecent")), nullptr);
+  QTest::mouseClick(header().moreButton(), Qt::LeftButton);  // the button closes its open menu
+  EXPECT_FALSE(menu->isVisible());
+  menu = open(header().moreButton(), header().fileMenu());
+  recent = openSubmenu(menu, QStringLiteral("recentMenu"));
+  row = recent->findChild<QWidget*>(QStringLiteral("menuRow"));
   QTest::mouseClick(row, Qt::LeftButton);  // the file is gone: it leaves the list
   ASSERT_TRUE(QTest::qWaitFor([&] { return state().recentFiles().empty(); }, 3000));
   EXPECT_FALSE(menu->isVisible());
+  settle();
+  EXPECT_EQ(dialogHost()->depth(), 1);  // opened once: one error
   if (QWidget* card = dialogHost()->top()) QTest::mouseClick(card->findChild<QPushButton*>(), Qt::LeftButton);
 
   menu = open(header().moreButton(), header().fileMenu());
   recent = openSubmenu(menu, QStringLiteral("recentMenu"));
   EXPECT_TRUE(recent->actions().isEmpty());  // no entries and no "clear"
   menu->close();
+
+  // "Clear list" empties the preference.
+  state().openScenario(Scenario::empty(), "a.crva", (folder.path() / "a.crva").string());
+  ASSERT_EQ(state().recentFiles().size(), 1u);
+  menu = open(header().moreButton(), header().fileMenu());
+  click(openSubmenu(menu, QStringLiteral("recentMenu")), QStringLiteral("clearRecent"));
+  EXPECT_TRUE(state().recentFiles().empty());
 
   openExample();
   state().problemName = state().scenario().problems().front().name();
