@@ -1,7 +1,5 @@
 #include "app/ui/solution_tab/solution_tab.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -12,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/model/solution_analysis.h"
 #include "app/model/table_io.h"
+#include "app/ui/dialogs/table_dialogs.h"
 #include "app/ui/messages.h"
 #include "app/ui/solution_tab/flow_table.h"
 #include "app/ui/solution_tab/locations_view.h"
@@ -81,13 +80,6 @@ QWidget* flowRow(QWidget* parent, int spacing, FlowLayout** layout) {
 }
 
 }  // namespace
-
-void SolutionTab::copyToClipboard(QWidget* context, AppState& state, const std::string& text) {
-  QGuiApplication::clipboard()->setText(q(text));
-  JsonObject args;
-  args.set("n", static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n')));
-  showNote(context, state.strings().call("ui.copy.done", args));
-}
 
 SolutionTab::SolutionTab(AppState& state, std::function<void()> onSave, std::function<void()> onExport, QWidget* parent)
     : QScrollArea(parent), state_(state), onSave_(std::move(onSave)), onExport_(std::move(onExport)) {
@@ -288,7 +280,7 @@ void SolutionTab::build_(QWidget* content) {
   connect(export_, &QPushButton::clicked, this, [this] {
     if (onExport_) onExport_();
   });
-  connect(copy_, &QPushButton::clicked, this, [this] { copy(this, state_, copySolution(state_)); });
+  connect(copy_, &QPushButton::clicked, this, [this] { copyText(this, state_, copySolution(state_)); });
   buttons->addWidget(save_);
   buttons->addWidget(export_);
   buttons->addWidget(copy_);

@@ -26,10 +26,6 @@ class SolutionTab : public QScrollArea {
   Q_OBJECT
 
  public:
-  // Puts a text on the clipboard and tells the user how many lines it has.
-  using CopyAction = std::function<void(QWidget* context, AppState& state, const std::string& text)>;
-  static void copyToClipboard(QWidget* context, AppState& state, const std::string& text);
-
   SolutionTab(AppState& state, std::function<void()> onSave, std::function<void()> onExport, QWidget* parent = nullptr);
 
   // Builds the tab anew from the state (the state's notifications call it
@@ -60,7 +56,6 @@ class SolutionTab : public QScrollArea {
 
   AppState& state_;
   std::function<void()> onSave_, onExport_;
-  CopyAction copy = copyToClipboard;
   bool pending_ = false;
   bool stale_ = false;  // changed while hidden
   std::string nodeUseFilter_ = "all";

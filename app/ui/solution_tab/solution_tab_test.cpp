@@ -159,6 +159,8 @@ TEST_F(Tab, LegRowsSelectTheirConnectionAndTourRowsTheirTour) {
   tap(0, 2);  // the second tour in the overview
   EXPECT_EQ(s.highlightedRoute, 1);
   EXPECT_EQ(selected(0), std::vector<int>{2});
+  // The map selects all legs of that tour, and only those.
+  for (const map::FlowRecord& r : map::flowRecords(s)) EXPECT_EQ(r.selected, r.index >= 2) << r.index;
   tap(0, 0);  // the header clears it
   EXPECT_EQ(s.highlightedRoute, std::nullopt);
 }
