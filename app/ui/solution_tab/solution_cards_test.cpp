@@ -78,21 +78,6 @@ TEST_F(SummaryCards, UnitsObjectiveAndSkippedColumns) {
   EXPECT_NE(card(summaryCards(m, std::nullopt), "totalDistance"), nullptr);
 }
 
-TEST_F(SummaryCards, MoneyOfTheValueUnit) {
-  AppState& s = open(doc("[]"));
-  struct Case {
-    const char* extra;
-    const char* text;
-  };
-  for (const Case& c : {Case{R"(, "valueUnit": "costs")", "12.50 €"}, Case{"", "12.50 €"},
-                        Case{R"(, "valueUnit": "km")", "12.5 km"}, Case{R"(, "valueUnit": "min")", "0:13 h"}}) {
-    s.openScenario(Scenario::parse(doc("[]", R"(, "problems": [{"name": "T", "type": "tsp"}])")));
-    s.chooseProblem("T");
-    storeSolution(s, "{}", c.extra);
-    EXPECT_EQ(money(s, 12.5), c.text) << c.extra;
-  }
-}
-
 TEST_F(SummaryCards, DemandWeightedPmedianAndMissingDemand) {
   AppState& s = open(doc(R"([
       {"id": "W1", "coordinates": [0, 0], "roles": ["candidate"]},

@@ -59,11 +59,16 @@ QIcon wideIcon(bool shrink) {
   return QIcon(pm);
 }
 
+// A filter chip: the chosen one in blue and semi-bold.
 QPushButton* chip(const std::string& text, bool selected, QWidget* parent) {
   auto* b = new QPushButton(q(text), parent);
   b->setProperty("chip", true);
   b->setCheckable(true);
   b->setChecked(selected);
+  b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; font-weight: %3; }")
+                       .arg(QColor::fromRgba(selected ? colors::variant : colors::secondary).name(),
+                            QColor::fromRgba(selected ? colors::accent : colors::outline).name())
+                       .arg(selected ? 600 : 400));
   return b;
 }
 
