@@ -1,6 +1,7 @@
 #include "app/ui/solution_tab/node_uses.h"
 
 #include <algorithm>
+#include <set>
 
 #include "app/app_state.h"
 #include "app/model/solution_analysis.h"
@@ -76,6 +77,8 @@ NodeUsesView nodeUsesView(AppState& state, const SolutionAnalysis& analysis, con
   header.alsoLeft = {4};
   view.table.rows.push_back(std::move(header));
   view.table.shares = {3, 2, 2, 2, 3, 1};
+  std::set<std::string> found;
+  for (const auto& [id, position] : state.foundLocations()) found.insert(id);
   for (const NodeUse& use : uses) {
     if (!passesFilter(use, view.filter)) continue;
     const std::string id = use.node.id();
@@ -95,7 +98,7 @@ NodeUsesView nodeUsesView(AppState& state, const SolutionAnalysis& analysis, con
     row.cells.push_back({.text = s.number(static_cast<double>(use.partners.size()), 0),
                          .tooltip = partners,
                          .bold = use.multipleReceiver()});
-    const bool isNode = state.scenario().node(id).has_value();
+    const bool isNode = !found.contains(id);
     row.onTap = [&state, id, isNode] {
       if (isNode)
         state.selectNode(id, true);

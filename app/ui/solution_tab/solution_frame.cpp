@@ -36,7 +36,6 @@ SolutionFrame solutionFrame(AppState& state) {
     f.detail = DetailView::locations;
   else
     f.detail = DetailView::flow;
-  f.nodeUses = state.analysis().has_value();
   return f;
 }
 

@@ -26,7 +26,6 @@ struct SolutionFrame {
   bool results = false;
   bool partChooser = false;
   DetailView detail = DetailView::none;
-  bool nodeUses = false;
 };
 
 SolutionFrame solutionFrame(AppState& state);

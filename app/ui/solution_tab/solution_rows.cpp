@@ -54,11 +54,7 @@ std::string plain(const Json& value) {
   return value.isString() ? value.asString() : plainText(value);
 }
 
-std::string nodeName(AppState& state, const Json& id) {
-  const std::string text = plain(id);
-  const auto node = state.scenario().node(text);
-  return node ? node->name() : text;
-}
+std::string nodeName(AppState& state, const Json& id) { return state.nameOf(plain(id)); }
 
 }  // namespace cells
 }  // namespace app

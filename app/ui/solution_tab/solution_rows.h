@@ -66,7 +66,8 @@ std::optional<double> numberOf(const Json& value);
 std::string percent(const Strings& strings, const Json& value);
 // At most two decimals; `absent` when the value is no number.
 std::string amount(const Strings& strings, const Json& value, const std::string& absent = "");
-// A node id as the node's name, the id itself when no node has it.
+// A node id as the node's name (a found location's display name), the id
+// itself when no node has it.
 std::string nodeName(AppState& state, const Json& id);
 // A value as its plain text ("N1", 3 -> "3"); empty for null.
 std::string plain(const Json& value);
