@@ -157,19 +157,22 @@ void MapRenderer::render(QImage& target, const MapScene& scene, const MapCamera&
     const int top = b * step, rows = std::min(step, height - top);
     if (rows <= 0) break;
     views.emplace_back(target.scanLine(top), target.width(), rows, target.bytesPerLine(), target.format());
+    views.back().setDevicePixelRatio(target.devicePixelRatio());
   }
   std::vector<std::function<void()>> jobs;
   for (std::size_t b = 0; b < views.size(); ++b)
-    jobs.emplace_back(
-        [this, &views, b, step, &scene, &camera] { renderBand(views[b], static_cast<int>(b) * step, scene, camera); });
+    jobs.emplace_back([this, &views, b, step, &scene, &camera] {
+      renderBand(views[b], static_cast<double>(b) * step / views[b].devicePixelRatio(), scene, camera);
+    });
   pool_->run(std::move(jobs));
 }
 
-void MapRenderer::renderBand(QImage& band, int top, const MapScene& scene, const MapCamera& camera) const {
+void MapRenderer::renderBand(QImage& band, double top, const MapScene& scene, const MapCamera& camera) const {
   QPainter p(&band);
   p.setRenderHint(QPainter::Antialiasing);
   p.translate(0, -top);
-  const QRectF screenArea(0, top, band.width(), band.height());
+  const double ratio = band.devicePixelRatio();  // `top` and the area in logical pixels
+  const QRectF screenArea(0, top, band.width() / ratio, band.height() / ratio);
   const QPointF origin = camera.origin();
   const QRectF worldArea = screenArea.translated(origin);
 

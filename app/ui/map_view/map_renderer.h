@@ -79,7 +79,7 @@ class MapRenderer {
   void render(QImage& target, const MapScene& scene, const MapCamera& camera);
 
  private:
-  void renderBand(QImage& band, int top, const MapScene& scene, const MapCamera& camera) const;
+  void renderBand(QImage& band, double top, const MapScene& scene, const MapCamera& camera) const;
   int bands_ = 1;
   std::unique_ptr<BandPool> pool_;
   double projectedZoom_ = -1;

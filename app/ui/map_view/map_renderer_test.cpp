@@ -66,5 +66,29 @@ TEST_F(MapBands, BandsOnWorkerThreadsPaintWhatOneThreadPaints) {
   EXPECT_EQ(w.renderBands(), 4);
 }
 
+TEST(MapRenderer, BandsOfAHighDensityImageUseLogicalPixels) {
+  MapCamera camera;
+  camera.size = {100, 100};
+  camera.center = {0, 0};
+  camera.zoom = 10;
+  MapScene scene;
+  MapLine across;  // a horizontal line through the lower quarter, in logical pixels
+  across.points = {camera.toGeo({0, 75}), camera.toGeo({100, 75})};
+  across.width = 4;
+  across.color = QColor(0x2F, 0x6F, 0x73);
+  scene.network = {across};
+  for (int bands : {1, 4}) {
+    SCOPED_TRACE(bands);
+    MapRenderer renderer(bands);
+    QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(2);
+    target.fill(Qt::transparent);
+    renderer.render(target, scene, camera);
+    EXPECT_EQ(target.pixelColor(40, 150), across.color);  // device pixels
+    EXPECT_EQ(target.pixelColor(40, 100).alpha(), 0);
+    EXPECT_EQ(target.pixelColor(40, 75).alpha(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace app::map

@@ -192,17 +192,23 @@ const char* markRole(Mark mark) {
   return "transit";
 }
 
-QString SymbolLook::key() const {
-  return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-      .arg(static_cast<int>(kind))
-      .arg(static_cast<int>(mark))
-      .arg(fill)
-      .arg(border)
-      .arg(size)
-      .arg(int(filled) * 2 + int(faded))
-      .arg(std::lround(fraction * 100))
-      .arg(QString::number(ring) + QLatin1Char('/') + QString::number(ringWidth))
-      .arg(QString::number(badge) + QLatin1Char('/') + QString::number(int(selected)));
+SymbolLook SymbolLook::quantized() const {
+  SymbolLook l = *this;
+  l.fraction = std::round(fraction * 100) / 100;
+  return l;
+}
+
+std::size_t SymbolLook::Hash::operator()(const SymbolLook& l) const {
+  std::size_t h = std::hash<double>()(l.fraction);
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  mix(static_cast<std::size_t>(l.kind) * 8 + static_cast<std::size_t>(l.mark));
+  mix((static_cast<std::size_t>(l.fill) << 32) ^ l.border);
+  mix(std::hash<double>()(l.size));
+  mix(static_cast<std::size_t>(l.filled) * 4 + static_cast<std::size_t>(l.faded) * 2 +
+      static_cast<std::size_t>(l.selected));
+  mix((static_cast<std::size_t>(l.ring) << 16) ^ static_cast<std::size_t>(l.badge));
+  mix(std::hash<double>()(l.ringWidth));
+  return h;
 }
 
 SymbolContext symbolContext(AppState& state, bool showSolution, const SolutionAnalysis* analysis) {

@@ -45,8 +45,11 @@ struct SymbolLook {
   int badge = 0;  // the number of senders shown in the badge; 0: no badge
   bool selected = false;
   bool operator==(const SymbolLook&) const = default;
-  // One text per look, for the sprite cache (fractions to a hundredth).
-  QString key() const;
+  // The look with its fraction to a hundredth, as the sprite cache keeps it.
+  SymbolLook quantized() const;
+  struct Hash {
+    std::size_t operator()(const SymbolLook& look) const;
+  };
 };
 
 // What every symbol of one build reads once.

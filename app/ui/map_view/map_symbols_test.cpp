@@ -156,7 +156,11 @@ TEST(MapSymbols, SpritesPaintTheShapeAroundTheirCentre) {
   selected.selected = true;
   image = symbolSprite(selected);
   EXPECT_EQ(image.pixelColor(c + QPoint(9 + 3 + 1, 0)), QColor::fromRgba(colors::accent));
-  EXPECT_NE(sink.key(), selected.key());
+  EXPECT_FALSE(sink == selected);
+  SymbolLook near = pie;
+  near.fraction = 0.251;  // the same sprite: fractions to a hundredth
+  EXPECT_TRUE(near.quantized() == pie.quantized());
+  EXPECT_EQ(SymbolLook::Hash()(near.quantized()), SymbolLook::Hash()(pie.quantized()));
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ void MapWidget::rebuild() {
 }
 
 std::size_t MapWidget::spriteOf(const SymbolLook& look) {
-  const QString key = look.key();
+  const SymbolLook key = look.quantized();
   if (auto it = spriteIndex_.find(key); it != spriteIndex_.end()) return it->second;
   if (scene_.sprites.size() >= maxSprites) {
     // Gauges of many fractions: start again rather than grow without end.
@@ -211,7 +211,7 @@ std::size_t MapWidget::spriteOf(const SymbolLook& look) {
     spriteIndex_.clear();
     for (SceneMarker& m : scene_.markers) m.sprite = 0;
   }
-  scene_.sprites.push_back(symbolSprite(look, devicePixelRatioF()));
+  scene_.sprites.push_back(symbolSprite(key, devicePixelRatioF()));
   return spriteIndex_.emplace(key, scene_.sprites.size() - 1).first->second;
 }
 

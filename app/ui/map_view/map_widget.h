@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/app_state.h"
@@ -140,7 +141,7 @@ class MapWidget : public QWidget {
   std::vector<FlowRecord> flows_;
   std::optional<SolutionAnalysis> analysis_;
   SymbolContext symbols_;
-  std::map<QString, std::size_t> spriteIndex_;
+  std::unordered_map<SymbolLook, std::size_t, SymbolLook::Hash> spriteIndex_;
   std::unique_ptr<LabelSizer> sizer_;
   MapRenderer renderer_;
   double solutionZoom_ = -1;

@@ -326,5 +326,21 @@ TEST_F(MapWidgetTest, TheCoverLayerCanBeSwitchedOffAndOnAgain) {
   EXPECT_EQ(w.scene().circles.size(), 1u);
 }
 
+TEST_F(MapWidgetTest, OverAnEdgeAndAConnectionTheCardShowsTheConnection) {
+  AppState& s = open(doc(kNodes, kNetwork), std::string("T"));
+  MapWidget& w = show(s);
+  const QPoint middle = (at({52.40, 13.00}) + at({52.60, 13.50})) / 2;
+  QTest::mouseMove(&w, middle + QPoint(0, 1));
+  ASSERT_TRUE(w.hoverCard().isVisible());
+  EXPECT_EQ(w.hoverCard().title(), QStringLiteral("S1 ↔ C1"));  // the network's edge
+  storeSolution(s, R"({"edges": [{"from": "S1", "to": "C1", "flow": 6}]})");
+  s.selectNode(std::nullopt);
+  QTest::mouseMove(&w, middle);
+  QTest::mouseMove(&w, middle + QPoint(1, 1));
+  ASSERT_TRUE(w.hoverCard().isVisible());
+  EXPECT_EQ(w.hoverCard().title(), QStringLiteral("S1 → C1"));
+  EXPECT_EQ(w.hoverCard().detail(), QString::fromStdString(text("result.flow") + " 6"));
+}
+
 }  // namespace
 }  // namespace app::map
