@@ -90,6 +90,18 @@ TEST_F(NetworkTabTest, AnEndMovedOntoAnExistingEdgeIsRefusedWithANote) {
   click(form->findChild<QPushButton*>("segmentUndirected"));
   EXPECT_EQ(json().find(R"("directed")"), std::string::npos);
 
+  // A tap on the selected row keeps it; another language builds a fresh form.
+  RowTable* rows = tab()->table();
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, rows->rowViewportPosition(0) + 10));
+  settle();
+  EXPECT_EQ(state_->selectedEdge, 0);
+  EXPECT_EQ(tab()->mask(), form);
+  state_->setLanguage("en");
+  settle();
+  EXPECT_NE(tab()->mask(), form);
+  form = qobject_cast<EdgeForm*>(tab()->mask());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->endChooser(true)->currentText(), "A · Alpha");
   // A tap on the header clears the selection.
   RowTable* table = tab()->table();
   QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
