@@ -226,3 +226,28 @@ TEST_F(Variants, StoredNamesThatLookLikeTheNewEntryAreOrdinaryEntries) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+class Hints : public testing::PanelTest {};
+
+TEST_F(Hints, CapacitiesHintTheSmallestCapacityThatServesEveryone) {
+  show(doc(R"([{"id": "A", "coordinates": [0, 0], "roles": ["customer"], "demand": 3},
+      {"id": "B", "coordinates": [0, 1], "roles": ["customer"], "demand": 4}])",
+           R"(, "problems": [{"name": "P", "type": "contpmedian",
+        "parameters": {"p": 2, "isCapacitated": true}}])"));
+  auto* capacities = find<SpecField>("field:capacities");
+  ASSERT_NE(capacities, nullptr);
+  JsonObject args;
+  args.set("min", "4");
+  EXPECT_EQ(capacities->numberFields()[0]->values().hint->toStdString(), de("hint.minCapacity", args));
+  type(find<SpecField>("field:p")->numberFields()[0]->input(), "1");
+  args.set("min", "7");
+  EXPECT_EQ(find<SpecField>("field:capacities")->numberFields()[0]->values().hint->toStdString(),
+            de("hint.minCapacity", args));
+  EXPECT_NE(json().find(R"("p": 1)"), std::string::npos);  // an integer, not 1.0
+}
+
+}  // namespace
+}  // namespace app

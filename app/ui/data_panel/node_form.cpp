@@ -280,8 +280,22 @@ Task<std::optional<GeoHit>> chooseHit(QWidget* context, const Strings& strings, 
     auto* option = new QPushButton(card->content());
     option->setObjectName(QStringLiteral("hit"));
     option->setProperty("flat", true);
-    option->setText(q(hit.label() + "\n" + coordinatesText(strings, hit.position, 5)));
-    option->setStyleSheet(QStringLiteral("QPushButton { text-align: left; min-height: 48px; }"));
+    option->setAccessibleName(q(hit.label()));
+    option->setMinimumHeight(52);
+    auto* lines = new QVBoxLayout(option);
+    lines->setContentsMargins(12, 6, 12, 6);
+    lines->setSpacing(2);
+    auto* label = new QLabel(q(hit.label()), option);
+    label->setObjectName(QStringLiteral("hitLabel"));
+    styleText(label, colors::text, 14);
+    auto* where = new QLabel(q(coordinatesText(strings, hit.position, 5)), option);
+    where->setObjectName(QStringLiteral("hitPosition"));
+    styleText(where, colors::muted, 12);
+    for (QLabel* l : {label, where}) {
+      l->setTextFormat(Qt::PlainText);
+      l->setAttribute(Qt::WA_TransparentForMouseEvents);
+      lines->addWidget(l);
+    }
     card->body()->addWidget(option);
     QObject::connect(option, &QPushButton::clicked, card, [guard, answer, hit]() mutable {
       answer(hit);

@@ -302,6 +302,7 @@ TEST_F(NodesTabTest, AddressLookUpThroughTheBackend) {
   QWidget* chooser = find("hitChooser");
   ASSERT_NE(chooser, nullptr);
   EXPECT_EQ(chooser->findChildren<QPushButton*>("hit").size(), 3);
+  EXPECT_EQ(chooser->findChildren<QLabel*>("hitPosition")[1]->text(), "2,00000 / 2,00000");
   click(chooser->findChild<QPushButton*>("cancelButton"));
   EXPECT_EQ(state_->scenario().node("N2")->position(), (GeoPoint{48.1, 11.5}));
   // Choosing the second hit takes it.
@@ -334,6 +335,27 @@ TEST_F(NodesTabTest, AddressLookUpThroughTheBackend) {
   click(find<GeocodeButton>("geocode"));
   EXPECT_EQ(geo_->asked.size(), asked);
   EXPECT_EQ(currentNote(window_.get())->text().toStdString(), de("ui.geo.noAddress"));
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(NodesTabTest, FiveThousandNodesComputeOnlyTheRowsOnScreen) {
+  std::string nodes = "[";
+  for (int i = 0; i < 5000; ++i)
+    nodes += (i ? ", " : "") + std::string(R"({"id": "N)") + std::to_string(i) + R"(", "coordinates": [52, 13]})";
+  show(doc(nodes + "]"));
+  click(panel_->tabButton(DataTab::nodes));
+  RowTable* table = tab()->table();
+  EXPECT_EQ(table->rows().count, 5000);
+  EXPECT_LT(table->computedRows(), 200);
+  state_->selectNode(std::string("N4321"));
+  settle();
+  EXPECT_TRUE(table->rowAt(4321).selected);
+  EXPECT_LT(table->computedRows(), 400);
 }
 
 }  // namespace
