@@ -22,6 +22,7 @@
 #include "app/ui/map_view/map_icons.h"
 #include "app/ui/map_view/map_legend.h"
 #include "app/ui/map_view/map_overlays.h"
+#include "app/ui/map_view/map_tools.h"
 
 namespace app::map {
 
@@ -33,26 +34,7 @@ constexpr double minHitWidth = 12;
 constexpr double flingMinSpeed = 0.3;  // px per ms at release
 constexpr double flingDecay = 325;     // ms of the speed's exponential decay
 constexpr std::size_t maxSprites = 4096;
-
-QFrame* mapBox(QWidget* parent, const char* name) {
-  auto* box = new QFrame(parent);
-  box->setObjectName(QLatin1String(name));
-  box->setAutoFillBackground(true);
-  box->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 6px; }")
-                         .arg(QLatin1String(name), QColor::fromRgba(app::colors::divider).name()));
-  return box;
-}
-
-QToolButton* mapButton(QWidget* parent, MapIcon icon, const QString& tip) {
-  auto* b = new QToolButton(parent);
-  b->setIcon(mapIcon(icon, QColor::fromRgba(app::colors::text)));
-  b->setIconSize(QSize(20, 20));
-  b->setToolTip(tip);
-  b->setFixedSize(40, 40);
-  b->setAutoRaise(true);
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
+constexpr double dragZoomPixels = 100;  // of a double-tap drag per zoom level
 
 int defaultBands() {
   const unsigned n = std::thread::hardware_concurrency();
@@ -80,8 +62,7 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   sizer_ = std::make_unique<LabelSizer>(LabelSizer::fontMeasure(base), base.family());
 
   legend_ = new MapLegend(state_, this);
-  tools_ = mapBox(this, "mapTools");
-  new QHBoxLayout(tools_);
+  tools_ = new MapTools(state_, this);
   card_ = new HoverCard(this);
 
   zoomBox_ = mapBox(this, "mapZoomBox");
@@ -190,7 +171,7 @@ void MapWidget::placeOverlays() {
 void MapWidget::rebuild() {
   scheduleFit();
   buildScene();
-  buildTools();
+  tools_->refresh();
   networkRow_->setVisible(state_.problem() && state_.problem()->network().has_value());
   // The cover row is offered whenever there are circles, so that a layer
   // switched off can be switched on again.
@@ -253,71 +234,6 @@ void MapWidget::buildScene() {
 void MapWidget::buildSolutionLines() {
   scene_.solution = solutionLines(camera_, flows_, showSolution && state_.solutionIsStale());
   solutionZoom_ = camera_.zoom;
-}
-
-void MapWidget::buildTools() {
-  // Either the buttons or the active tool's hint, made again when that choice changes.
-  const char* hint = state_.placing       ? "ui.node.placeHint"
-                     : state_.addingNodes ? "ui.node.addHint"
-                     : state_.drawingEdge ? (state_.edgeStart ? "ui.edge.drawEnd" : "ui.edge.drawStart")
-                                          : nullptr;
-  const QString key = QString::fromLatin1(hint ? hint : "") + (state_.network() ? QStringLiteral("|net") : QString()) +
-                      QLatin1Char('|') + QString::fromStdString(state_.strings().language());
-  if (key == toolsKey_) return;
-  toolsKey_ = key;
-  auto* row = static_cast<QHBoxLayout*>(tools_->layout());
-  while (QLayoutItem* item = row->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  if (!hint) {
-    auto* add = mapButton(tools_, MapIcon::addLocation, text("ui.node.addOnMap"));
-    add->setObjectName(QStringLiteral("mapAddNode"));
-    connect(add, &QToolButton::clicked, this, [this] { state_.setAddingNodes(true); });
-    row->addWidget(add);
-    add->show();  // children made after the box was shown stay hidden otherwise
-    if (state_.network()) {
-      auto* divider = new QFrame(tools_);
-      divider->setFrameShape(QFrame::VLine);
-      divider->setFixedHeight(40);
-      row->addWidget(divider);
-      auto* draw = mapButton(tools_, MapIcon::polyline, text("ui.edge.draw"));
-      draw->setObjectName(QStringLiteral("mapDrawEdge"));
-      connect(draw, &QToolButton::clicked, this, [this] { state_.setDrawingEdge(true); });
-      row->addWidget(draw);
-      divider->show();
-      draw->show();
-    }
-    return;
-  }
-  row->setContentsMargins(10, 4, 4, 4);
-  row->setSpacing(8);
-  // The active tool's icon in the accent colour.
-  auto* icon = new QLabel(tools_);
-  const MapIcon kind = state_.placing ? MapIcon::target : state_.addingNodes ? MapIcon::addLocation : MapIcon::polyline;
-  icon->setPixmap(mapIcon(kind, QColor::fromRgba(app::colors::accent)).pixmap(QSize(20, 20)));
-  icon->setStyleSheet(QStringLiteral("border: none;"));
-  auto* label = new QLabel(text(hint), tools_);
-  label->setObjectName(QStringLiteral("mapToolHint"));
-  label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("border: none; font-size: 13px;"));
-  auto* cancel = mapButton(tools_, MapIcon::close, text("ui.cancel"));
-  cancel->setObjectName(QStringLiteral("mapToolCancel"));
-  connect(cancel, &QToolButton::clicked, this, [this] {
-    if (state_.placing)
-      state_.setPlacing(false);
-    else if (state_.addingNodes)
-      state_.setAddingNodes(false);
-    else
-      state_.setDrawingEdge(false);
-  });
-  row->addWidget(icon);
-  row->addWidget(label, 1);
-  row->addWidget(cancel);
-  for (QWidget* w : {static_cast<QWidget*>(icon), static_cast<QWidget*>(label), static_cast<QWidget*>(cancel)})
-    w->show();
 }
 
 void MapWidget::scheduleFit() {
@@ -549,6 +465,13 @@ void MapWidget::mouseMoveEvent(QMouseEvent* event) {
   }
   QPointF at = event->position();
   if (!dragging_ && (at - *pressAt_).manhattanLength() > tapSlop) dragging_ = true;
+  if (dragging_ && afterDoubleClick_) {
+    // Double tap and drag: down zooms in, up zooms out, about the double tap.
+    camera_.zoomAbout((at.y() - lastDrag_->y()) / dragZoomPixels, *pressAt_);
+    lastDrag_ = at;
+    cameraChanged();
+    return;
+  }
   if (dragging_) {
     camera_.panBy(at - *lastDrag_);
     lastDrag_ = at;

@@ -39,6 +39,7 @@ namespace app::map {
 
 class HoverCard;
 class MapLegend;
+class MapTools;
 class MapTooltip;
 
 class MapWidget : public QWidget {
@@ -95,7 +96,6 @@ class MapWidget : public QWidget {
   void rebuild();
   void buildScene();
   void buildSolutionLines();
-  void buildTools();
   void scheduleFit();
   void fitAll();
   void cameraChanged();
@@ -125,8 +125,7 @@ class MapWidget : public QWidget {
   qint64 flingLast_ = 0;
   double pinchScale_ = 1;
 
-  QFrame* tools_ = nullptr;
-  QString toolsKey_;  // what the tools box shows
+  MapTools* tools_ = nullptr;
   QFrame* zoomBox_ = nullptr;
   QToolButton* layersButton_ = nullptr;
   QFrame* layersPanel_ = nullptr;

@@ -342,5 +342,23 @@ TEST_F(MapWidgetTest, OverAnEdgeAndAConnectionTheCardShowsTheConnection) {
   EXPECT_EQ(w.hoverCard().detail(), QString::fromStdString(text("result.flow") + " 6"));
 }
 
+TEST_F(MapWidgetTest, ADoubleClickHeldAndDraggedZoomsAboutItsPoint) {
+  AppState& s = open(doc(kNodes));
+  MapWidget& w = show(s);
+  const double zoom = w.camera().zoom;
+  const QPoint click(400, 300);
+  const GeoPoint under = w.camera().toGeo(click);
+  QTest::mouseDClick(&w, Qt::LeftButton, {}, click);  // one level in
+  QTest::mousePress(&w, Qt::LeftButton, {}, click);
+  QTest::mouseMove(&w, click + QPoint(0, 50));
+  QTest::mouseMove(&w, click + QPoint(0, 100));  // one level more
+  QTest::mouseRelease(&w, Qt::LeftButton, {}, click + QPoint(0, 100));
+  EXPECT_NEAR(w.camera().zoom, zoom + 2, 1e-9);
+  EXPECT_NEAR(w.camera().toScreen(under).x(), click.x(), 1e-6);
+  EXPECT_NEAR(w.camera().toScreen(under).y(), click.y(), 1e-6);
+  afterDoubleClickWait();
+  EXPECT_EQ(s.scenario().nodes().size(), 3u);
+}
+
 }  // namespace
 }  // namespace app::map
