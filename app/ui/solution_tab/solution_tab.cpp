@@ -116,7 +116,10 @@ void SolutionTab::schedule_() {
 
 void SolutionTab::refresh() {
   stale_ = false;
+  // Where the user scrolled to, down the tab and sideways in each table.
   const int scrolled = verticalScrollBar()->value();
+  std::vector<int> sideways;
+  for (RowTable* t : tables_) sideways.push_back(t->horizontalScrollBar()->value());
   tables_.clear();
   nodeUseChips_.clear();
   cards_ = nullptr;
@@ -128,7 +131,17 @@ void SolutionTab::refresh() {
   build_(content);
   if (QWidget* old = takeWidget()) old->deleteLater();
   setWidget(content);
-  verticalScrollBar()->setValue(scrolled);
+  // The new widgets get their sizes in the next turn of the event loop; the
+  // positions are set back then, and the tab is drawn after that.
+  setUpdatesEnabled(false);
+  QPointer<QWidget> built(content);
+  QTimer::singleShot(0, this, [this, built, scrolled, sideways] {
+    setUpdatesEnabled(true);
+    if (!built || widget() != built) return;
+    verticalScrollBar()->setValue(scrolled);
+    if (sideways.size() != tables_.size()) return;  // another layout: the tables start at their left
+    for (std::size_t i = 0; i < tables_.size(); ++i) tables_[i]->horizontalScrollBar()->setValue(sideways[i]);
+  });
 }
 
 QWidget* SolutionTab::table_(QWidget* parent, SolutionTable table, bool blue, const std::string& empty) {

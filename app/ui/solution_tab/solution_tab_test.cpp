@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -163,6 +164,28 @@ TEST_F(Tab, LegRowsSelectTheirConnectionAndTourRowsTheirTour) {
   for (const map::FlowRecord& r : map::flowRecords(s)) EXPECT_EQ(r.selected, r.index >= 2) << r.index;
   tap(0, 0);  // the header clears it
   EXPECT_EQ(s.highlightedRoute, std::nullopt);
+}
+
+// A tap rebuilds the tab; what the user scrolled to stays where it was.
+TEST_F(Tab, ScrollPositionsSurviveATap) {
+  AppState& s = routes("Pickups", testing::kPdp);
+  SolutionTab& tab = show(s);
+  window_->resize(420, 500);
+  settle();
+  QScrollBar* down = tab.verticalScrollBar();
+  ASSERT_GT(down->maximum(), 0);
+  down->setValue(down->maximum());
+  RowTable* legs = tab.tables()[1];
+  QScrollBar* side = legs->horizontalScrollBar();
+  ASSERT_GT(side->maximum(), 0);  // the timed leg table is wider than the panel
+  side->setValue(side->maximum() / 2);
+  const int vertical = down->value(), sideways = side->value();
+  QTest::mouseClick(legs->viewport(), Qt::LeftButton, {},
+                    QPoint(20, legs->rowViewportPosition(0) + legs->rowHeight() / 2));
+  settle();
+  ASSERT_EQ(s.highlightedFlow, 0);
+  EXPECT_EQ(tab.verticalScrollBar()->value(), vertical);
+  EXPECT_EQ(tab.tables()[1]->horizontalScrollBar()->value(), sideways);
 }
 
 TEST_F(Tab, RidesOfOneTourKeepItSelected) {
