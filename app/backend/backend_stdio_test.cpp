@@ -22,6 +22,15 @@ namespace {
 using namespace std::chrono_literals;
 using testing::await;
 
+// The line of /proc/<pid>/stat; empty once the process is gone (a read of a
+// process that ends meanwhile fails, which the stream turns into its end).
+std::string statLine(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  return text;
+}
+
 // Ids of every process below `root`, from /proc.
 std::set<int> descendants(int root) {
   std::map<int, int> parents;
@@ -29,8 +38,7 @@ std::set<int> descendants(int root) {
     bool ok = false;
     const int pid = entry.toInt(&ok);
     if (!ok) continue;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::string text = statLine(pid);
     const auto close = text.rfind(')');
     if (close == std::string::npos) continue;
     int ppid = 0;
@@ -48,14 +56,23 @@ std::set<int> descendants(int root) {
 }
 
 bool alive(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const std::string text = statLine(pid);
   const auto close = text.rfind(')');
   return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
 }
 
 class RealStdio : public ::testing::Test {
  protected:
+  // Processes below this test that are neither in `before` nor below the
+  // fixture's own backend.
+  std::set<int> newProcesses(const std::set<int>& before) const {
+    const int fixture = static_cast<int>(dynamic_cast<LocalBackend&>(*backend_).processId());
+    const std::set<int> fixtures = descendants(fixture);
+    std::set<int> found;
+    for (int p : descendants(::getpid()))
+      if (p != fixture && !fixtures.contains(p) && !before.contains(p)) found.insert(p);
+    return found;
+  }
   void SetUp() override {
     ASSERT_TRUE(logs_.isValid());
     setenv("CARV_STDIO", REAL_STDIO, 1);
@@ -216,12 +233,8 @@ TEST_F(RealStdio, NoBackendStartsOnceTheStateHasQuit) {
   AppState state(Strings::load(resourceAssets(), "en"), prefs, secrets, timings);
   state.openScenario(Scenario::parse(writeJson(scenario(R"([{"name": "Cover", "type": "scp"}])"))));
   const int pid = static_cast<int>(dynamic_cast<LocalBackend&>(*await(state.getBackend())).processId());
-  std::set<int> before = descendants(::getpid());
-  const auto started = [&] {
-    for (int p : descendants(::getpid()))
-      if (!before.contains(p)) return true;
-    return false;
-  };
+  const std::set<int> before = descendants(::getpid());
+  const auto started = [&] { return !newProcesses(before).empty(); };
 
   EXPECT_FALSE(state.coveringRadius());  // asked once the quiet time has passed
   state.queueRoute("leg", {0, 0}, {0.05, 0}, "car");
@@ -237,6 +250,51 @@ TEST_F(RealStdio, NoBackendStartsOnceTheStateHasQuit) {
     EXPECT_EQ(e.httpStatus(), 499);
     EXPECT_EQ(e.message(), "the solver has been stopped");
   }
+}
+
+// Quitting while a job runs: the solver process ends with the backend, and the
+// solve ends instead of waiting for a backend that is gone.
+TEST_F(RealStdio, QuittingWhileAJobRunsLeavesNothing) {
+  QTemporaryDir prefsDir;
+  QSettings prefs(prefsDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
+  MemorySecretStore secrets;
+  AppState state(Strings::load(resourceAssets(), "en"), prefs, secrets);
+  state.openScenario(Scenario::parse(
+      writeJson(manyCustomers(R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}}])"))));
+  auto solving = state.solve();
+  ASSERT_TRUE(testing::spinUntil([&] { return state.solveStatus == "running" || solving.isDone(); }, 60s));
+  ASSERT_FALSE(solving.isDone()) << state.statusMessage.value_or("");
+  const int pid = static_cast<int>(dynamic_cast<LocalBackend&>(*await(state.getBackend())).processId());
+  const std::set<int> below = descendants(pid);
+  EXPECT_FALSE(below.empty()) << "a running job has its solver process";
+  await(state.quit(), 60s);
+  await(solving, 60s);
+  EXPECT_EQ(state.lastStatus, "error");
+  EXPECT_FALSE(alive(pid));
+  for (int child : below) EXPECT_FALSE(alive(child)) << "process " << child << " outlived the backend";
+}
+
+// Quitting while the backend is still starting: the start is superseded, and its
+// process ends before the quit is done.
+TEST_F(RealStdio, QuittingWhileTheBackendStartsLeavesNothing) {
+  QTemporaryDir prefsDir;
+  QSettings prefs(prefsDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
+  MemorySecretStore secrets;
+  AppState state(Strings::load(resourceAssets(), "en"), prefs, secrets);
+  const std::set<int> before = descendants(::getpid());
+  auto starting = state.getBackend();
+  ASSERT_FALSE(starting.isDone());
+  const std::set<int> started = newProcesses(before);
+  EXPECT_FALSE(started.empty());
+  await(state.quit(), 60s);
+  for (int p : started) EXPECT_FALSE(alive(p)) << "process " << p << " outlived the quit";
+  try {
+    await(starting, 60s);
+    ADD_FAILURE() << "the superseded start gave a backend";
+  } catch (const BackendException& e) {
+    EXPECT_EQ(e.httpStatus(), 499);
+  }
+  EXPECT_FALSE(state.hasBackend());
 }
 
 }  // namespace
