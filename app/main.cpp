@@ -12,6 +12,7 @@
 #include "app/ui/dialogs/generator_dialog.h"
 #include "app/ui/dialogs/help_dialog.h"
 #include "app/ui/dialogs/settings_dialog.h"
+#include "app/ui/dialogs/table_dialogs.h"
 #include "app/ui/file_ops.h"
 #include "app/ui/home_stand_in.h"
 #include "app/ui/main_screen.h"
@@ -70,6 +71,20 @@ AppScreens AppScreens::standIns() {
   };
 }
 
+namespace {
+
+// The nodes and network tabs' copy, paste and geocoding through the table dialogs.
+TableActions tableActions() {
+  return {
+      .copy = [](QWidget* context, AppState& state,
+                 TableKind kind) { copyText(context, state, copyTable(state, kind)); },
+      .paste = [](QWidget* context, AppState& state, TableKind kind) { (void)showPasteDialog(context, state, kind); },
+      .locateAll = [](QWidget* context, AppState& state) { (void)app::locateAll(context, state); },
+  };
+}
+
+}  // namespace
+
 AppScreens AppScreens::studio() {
   AppScreens screens = standIns();
   screens.home = [help = screens.showHelp, about = screens.showAbout](AppState& state, QWidget* parent) -> QWidget* {
@@ -81,7 +96,7 @@ AppScreens AppScreens::studio() {
       return new DataPanel(s,
                            DataPanelCallbacks{.onSave = [ops] { (void)ops.saveSolution(); },
                                               .onExport = [ops] { (void)ops.exportSolution(); },
-                                              .tables = {},
+                                              .tables = tableActions(),
                                               .solutionTab = {}},
                            p);
     };

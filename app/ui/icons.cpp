@@ -96,6 +96,31 @@ void draw(QPainter& p, IconKind kind, QColor colour) {
       p.drawPolyline(QPolygonF({{7, 10}, {12, 15}, {17, 10}}));
       break;
     }
+    case IconKind::search: {
+      p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+      p.drawLine(QPointF(15, 15), QPointF(20, 20));
+      break;
+    }
+    case IconKind::paste: {
+      p.drawRoundedRect(QRectF(5, 5, 14, 16), 2, 2);
+      p.drawRoundedRect(QRectF(9, 3, 6, 4), 1, 1);
+      p.drawLine(QPointF(9, 12), QPointF(15, 12));
+      p.drawLine(QPointF(9, 16), QPointF(15, 16));
+      break;
+    }
+    case IconKind::cross: {
+      p.drawLine(QPointF(6, 6), QPointF(18, 18));
+      p.drawLine(QPointF(18, 6), QPointF(6, 18));
+      break;
+    }
+    case IconKind::die: {
+      p.drawRoundedRect(QRectF(4, 4, 16, 16), 3, 3);
+      p.setBrush(colour);
+      for (const QPointF dot :
+           {QPointF(8.5, 8.5), QPointF(15.5, 8.5), QPointF(12, 12), QPointF(8.5, 15.5), QPointF(15.5, 15.5)})
+        p.drawEllipse(dot, 1.3, 1.3);
+      break;
+    }
   }
 }
 

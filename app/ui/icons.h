@@ -6,7 +6,23 @@
 
 namespace app {
 
-enum class IconKind { newDocument, openFolder, disk, dots, play, globe, gear, help, copy, bin, chevronDown };
+enum class IconKind {
+  newDocument,
+  openFolder,
+  disk,
+  dots,
+  play,
+  globe,
+  gear,
+  help,
+  copy,
+  bin,
+  chevronDown,
+  search,
+  paste,
+  cross,
+  die
+};
 
 // The icon drawn in `colour` on a square of `size` logical pixels.
 QPixmap iconPixmap(IconKind kind, QColor colour, int size, qreal pixelRatio = 2.0);

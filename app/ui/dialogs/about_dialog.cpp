@@ -54,7 +54,9 @@ QWidget* creditRow(const QString& label, const QString& text, QWidget* parent) {
   value->setWordWrap(true);
   value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   value->setText(text);
-  layout->addWidget(value, 1);
+  // Wrapped to the column's width, however long a word of it is.
+  value->setMinimumWidth(1);
+  layout->addWidget(value, 1, Qt::AlignTop);
   return row;
 }
 
@@ -125,6 +127,7 @@ Task<void> showAbout(QPointer<QWidget> context, AppState& state, AboutServices s
   auto* tagline = new QLabel(q(t.call("ui.about.tagline")), content);
   tagline->setTextFormat(Qt::PlainText);
   tagline->setWordWrap(true);
+  tagline->setMinimumWidth(1);
   names->addWidget(tagline);
   head->addLayout(names, 1);
   body->addLayout(head);
@@ -162,6 +165,7 @@ Task<void> showAbout(QPointer<QWidget> context, AppState& state, AboutServices s
   auto* thanks = new QLabel(q(t.call("ui.about.thanks")), content);
   thanks->setTextFormat(Qt::PlainText);
   thanks->setWordWrap(true);
+  thanks->setMinimumWidth(1);
   body->addWidget(thanks);
   body->addWidget(secondaryLabel(q(t.call("ui.about.successor")), content));
   QLabel* rights = secondaryLabel(

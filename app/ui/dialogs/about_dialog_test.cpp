@@ -85,8 +85,8 @@ TEST_F(AboutDialog, CreditTextsAreSelectableNameWhatThisBuildShipsAndLinksOpenTh
   ASSERT_EQ(links.size(), 4);
   QTest::mouseClick(links[1], Qt::LeftButton);
   ASSERT_EQ(launcher->opened.size(), 1u);
-  EXPECT_EQ(launcher->opened[0], "https://" + links[1]->text().toStdString());
-  EXPECT_FALSE(links[1]->text().startsWith(QStringLiteral("http")));
+  EXPECT_EQ(launcher->opened[0], "https://" + links[1]->shownText().toStdString());
+  EXPECT_FALSE(links[1]->shownText().startsWith(QStringLiteral("http")));
   // A tap outside closes it.
   QTest::mouseClick(dialogs(), Qt::LeftButton, {}, QPoint(3, 3));
   EXPECT_TRUE(spinUntil([&] { return shown.isDone(); }));

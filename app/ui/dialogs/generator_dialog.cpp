@@ -15,6 +15,7 @@
 #include "app/model/generator/geocoded_places.h"
 #include "app/modules/modules.h"
 #include "app/ui/dialogs/dialog_card.h"
+#include "app/ui/icons.h"
 #include "app/ui/inputs.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets.h"
@@ -350,7 +351,7 @@ void GeneratorForm::rebuild_() {
   seedRow->addWidget(seed);
   auto* die = new QToolButton(content_);
   die->setObjectName(QStringLiteral("generatorNewSeed"));
-  die->setText(QStringLiteral("\u2684"));
+  die->setIcon(paintedIcon(IconKind::die, QColor::fromRgba(colors::text), 20));
   die->setToolTip(q(t.call("ui.generator.newSeed")));
   connect(die, &QToolButton::clicked, this, [this] {
     seed_ = newSeed();

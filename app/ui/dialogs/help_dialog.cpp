@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/ui/dialogs/dialog_card.h"
+#include "app/ui/icons.h"
 #include "app/ui/theme.h"
 
 namespace app {
@@ -40,31 +40,13 @@ QLabel* bodyLabel(const HelpLine& line, QWidget* parent) {
   return label;
 }
 
-// A round question mark in the accent colour.
-class HelpIcon : public QWidget {
- public:
-  explicit HelpIcon(QWidget* parent) : QWidget(parent) { setFixedSize(24, 24); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgba(colors::accent), 2));
-    p.drawEllipse(QRectF(2, 2, 20, 20));
-    QFont f = font();
-    f.setPixelSize(14);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRectF(2, 2, 20, 20), Qt::AlignCenter, QStringLiteral("?"));
-  }
-};
-
 // One entry of the result list; a tap chooses its topic.
 class HelpEntry : public QFrame {
  public:
   HelpEntry(const HelpHit& hit, bool shown, std::function<void()> onTap, QWidget* parent)
       : QFrame(parent), onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("helpEntry"));
+    setAttribute(Qt::WA_StyledBackground);
     setProperty("topicId", q(hit.topic->id));
     setProperty("shown", shown);
     setCursor(Qt::PointingHandCursor);
@@ -176,7 +158,7 @@ HelpPanes::HelpPanes(const Strings& strings, std::shared_ptr<const HelpBook> boo
   search_->setObjectName(QStringLiteral("helpSearch"));
   search_->setPlaceholderText(q(strings_.call("ui.help.search")));
   search_->setClearButtonEnabled(true);
-  search_->addAction(new QAction(QStringLiteral("\u2315"), search_), QLineEdit::LeadingPosition);
+  search_->addAction(paintedIcon(IconKind::search, QColor::fromRgba(colors::muted), 18), QLineEdit::LeadingPosition);
   search_->setText(q(query));
   leftColumn->addWidget(search_);
   listScroll_ = new QScrollArea(left_);
@@ -189,6 +171,7 @@ HelpPanes::HelpPanes(const Strings& strings, std::shared_ptr<const HelpBook> boo
   listColumn_->setContentsMargins(0, 0, 0, 0);
   listColumn_->setSpacing(2);
   listScroll_->setWidget(list_);
+  list_->setStyleSheet(QStringLiteral("QWidget#helpList { background: #ffffff; }"));
   leftColumn->addWidget(listScroll_, 1);
   none_ = new QLabel(left_);
   none_->setObjectName(QStringLiteral("helpNone"));
@@ -278,6 +261,7 @@ void HelpPanes::rebuildBody_() {
   if (!shown_) shown_ = &book_->topics().front();
   auto* column = new QWidget;
   column->setObjectName(QStringLiteral("helpBodyColumn"));
+  column->setStyleSheet(QStringLiteral("QWidget#helpBodyColumn { background: #ffffff; }"));
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(16, 0, 8, 8);
   layout->setSpacing(0);
@@ -339,7 +323,9 @@ Task<void> showHelp(QPointer<QWidget> context, AppState& state, HelpLibrary& lib
   card->title()->hide();
   auto* head = new QHBoxLayout;
   head->setSpacing(10);
-  head->addWidget(new HelpIcon(card));
+  auto* icon = new QLabel(card);
+  icon->setPixmap(iconPixmap(IconKind::help, QColor::fromRgba(colors::accent), 24));
+  head->addWidget(icon);
   auto* title = new QLabel(card);
   title->setTextFormat(Qt::PlainText);
   title->setText(q(state.strings().call("ui.help.title")));
@@ -347,7 +333,7 @@ Task<void> showHelp(QPointer<QWidget> context, AppState& state, HelpLibrary& lib
   head->addWidget(title, 1);
   auto* close = new QToolButton(card);
   close->setObjectName(QStringLiteral("helpClose"));
-  close->setText(QStringLiteral("\u2715"));
+  close->setIcon(paintedIcon(IconKind::cross, QColor::fromRgba(colors::text), 18));
   close->setToolTip(q(state.strings().call("ui.close")));
   close->setAutoRaise(true);
   head->addWidget(close);

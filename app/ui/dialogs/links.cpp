@@ -13,7 +13,12 @@ TextLink::TextLink(const QString& text, const QString& address, std::shared_ptr<
   const QUrl url(address);
   address_ = url.isRelative() && base.isValid() ? base.resolved(url) : url;
   setTextFormat(Qt::PlainText);
-  setText(text);
+  // A long address wraps after its slashes.
+  setWordWrap(true);
+  QString shown = text;
+  shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  setText(shown);
+  shown_ = text;
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setToolTip(address_.toString());

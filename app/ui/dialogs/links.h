@@ -17,6 +17,8 @@ class TextLink : public QLabel {
            std::shared_ptr<UrlLauncher> launcher = std::make_shared<DesktopUrlLauncher>(), const QUrl& base = QUrl(),
            QWidget* parent = nullptr);
   QUrl address() const { return address_; }
+  // The text as given (the label itself holds break points after slashes).
+  const QString& shownText() const { return shown_; }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -28,6 +30,7 @@ class TextLink : public QLabel {
   void setUnderlined_(bool on);
   void open_();
   QUrl address_;
+  QString shown_;
   std::shared_ptr<UrlLauncher> launcher_;
 };
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "app/ui/dialogs/dialog_card.h"
+#include "app/ui/icons.h"
 #include "app/ui/solve_command.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets.h"
@@ -120,7 +121,7 @@ PasteDialog::PasteDialog(AppState& state, TableKind kind, const QString& initial
   field->addWidget(text_, 1);
   paste_ = new QToolButton(this);
   paste_->setObjectName(QStringLiteral("pasteButton"));
-  paste_->setText(QStringLiteral("\u2398"));
+  paste_->setIcon(paintedIcon(IconKind::paste, QColor::fromRgba(colors::text), 20));
   paste_->setToolTip(q(t.call("ui.import.fromClipboard")));
   field->addWidget(paste_, 0, Qt::AlignTop);
   column->addLayout(field);

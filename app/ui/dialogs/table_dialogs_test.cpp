@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/ui/data_panel/nodes_tab.h"
 #include "app/ui/dialogs/dialogs_testing.h"
 
 namespace app {
@@ -332,6 +334,46 @@ TEST_F(TableDialogs, ARemote401AsksForAKeyAndRunsAgainAndCancellingAnyQuestionSh
   ASSERT_TRUE(spinUntil([&] { return top() && top()->objectName() == QLatin1String("errorDialog"); }));
   EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("errorText"))->text(),
             qt("ui.geo.failed", makeObject("error", "key refused")));
+}
+
+// The nodes tab's menu of the real main screen reaches the dialogs.
+class NodesTabMenu : public TableDialogs {
+ protected:
+  void SetUp() override {
+    openWindow(AppScreens::studio());
+    backend = scriptBackend();
+  }
+  void pick(const char* name) {
+    auto* tab = root->findChild<NodesTab*>();
+    ASSERT_NE(tab, nullptr);
+    tab->menu()->popup(QPoint(10, 10));
+    QAction* entry = tab->menu()->findChild<QAction*>(QLatin1String(name));
+    ASSERT_NE(entry, nullptr) << name;
+    ASSERT_TRUE(entry->isEnabled()) << name;
+    tab->menu()->hide();
+    entry->trigger();
+  }
+};
+
+TEST_F(NodesTabMenu, CopyPasteAndLocateAllOpenTheTableDialogs) {
+  nodesWithAddresses({"Here 1", "Here 2", "Here 3"});
+  state().setTab(DataTab::nodes);
+  ASSERT_TRUE(spinUntil([&] {
+    auto* tab = root->findChild<NodesTab*>();
+    return tab && tab->isVisible();
+  }));
+  QApplication::processEvents();
+  pick("copyNodes");
+  EXPECT_EQ(note(), qt("ui.copy.done", makeObject("n", 4)));  // the header and three rows
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("Here 2")));
+  pick("importNodes");
+  ASSERT_TRUE(spinUntil([&] { return paste() != nullptr; }));
+  EXPECT_EQ(paste()->check()->updated + paste()->check()->added, 3);  // the copied table, read back
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
+  pick("locateAll");
+  ASSERT_TRUE(spinUntil([&] { return top() && top()->objectName() == QLatin1String("confirmDialog"); }));
+  EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("confirmText"))->text(), qt("ui.geo.allText", makeObject("n", 3)));
 }
 
 }  // namespace
