@@ -76,6 +76,12 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   in->setObjectName(QStringLiteral("mapZoomIn"));
   out->setObjectName(QStringLiteral("mapZoomOut"));
   for (auto* b : {fit, in, out}) zoomColumn->addWidget(b);
+  // Texts follow the language: each is set again when it changes.
+  translated_.emplace_back([this, fit, in, out] {
+    fit->setToolTip(text("ui.map.fitProblem"));
+    in->setToolTip(text("ui.map.zoomIn"));
+    out->setToolTip(text("ui.map.zoomOut"));
+  });
   connect(fit, &QToolButton::clicked, this, &MapWidget::fitProblem);
   connect(in, &QToolButton::clicked, this, [this] { zoomStep(1); });
   connect(out, &QToolButton::clicked, this, [this] { zoomStep(-1); });
@@ -93,6 +99,11 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   close->setObjectName(QStringLiteral("mapLayersClose"));
   close->setFixedSize(24, 24);
   connect(close, &QToolButton::clicked, this, [this] { setLayersOpen(false); });
+  translated_.emplace_back([this, header, close] {
+    layersButton_->setToolTip(text("ui.layers"));
+    header->setText(text("ui.layers").toUpper());
+    close->setToolTip(text("ui.close"));
+  });
   headerRow->addWidget(header, 1);
   headerRow->addWidget(close);
   column->addLayout(headerRow);
@@ -117,6 +128,7 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
     });
     column->addWidget(box);
     *s.row = box;
+    translated_.emplace_back([this, box, key = s.key] { box->setText(text(key)); });
   }
   layersPanel_->hide();
   tooltip_ = new MapTooltip(this);
@@ -170,6 +182,10 @@ void MapWidget::placeOverlays() {
 
 void MapWidget::rebuild() {
   scheduleFit();
+  if (state_.strings().language() != language_) {
+    language_ = state_.strings().language();
+    for (const auto& apply : translated_) apply();
+  }
   buildScene();
   tools_->refresh();
   networkRow_->setVisible(state_.problem() && state_.problem()->network().has_value());

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,6 +127,8 @@ class MapWidget : public QWidget {
   double pinchScale_ = 1;
 
   MapTools* tools_ = nullptr;
+  std::string language_;                           // of the texts shown
+  std::vector<std::function<void()>> translated_;  // set the texts again
   QFrame* zoomBox_ = nullptr;
   QToolButton* layersButton_ = nullptr;
   QFrame* layersPanel_ = nullptr;

@@ -360,5 +360,16 @@ TEST_F(MapWidgetTest, ADoubleClickHeldAndDraggedZoomsAboutItsPoint) {
   EXPECT_EQ(s.scenario().nodes().size(), 3u);
 }
 
+TEST_F(MapWidgetTest, TheTextsFollowTheLanguage) {
+  AppState& s = open(doc(kNodes));
+  MapWidget& w = show(s);
+  s.setLanguage("de");
+  EXPECT_EQ(w.findChild<QCheckBox*>(QStringLiteral("ui.layer.labels"))->text(),
+            QString::fromStdString(text("ui.layer.labels")));
+  EXPECT_EQ(w.findChild<QToolButton*>(QStringLiteral("mapZoomIn"))->toolTip(),
+            QString::fromStdString(text("ui.map.zoomIn")));
+  EXPECT_NE(text("ui.map.zoomIn"), Strings::load(resourceAssets(), "en").call("ui.map.zoomIn"));
+}
+
 }  // namespace
 }  // namespace app::map
