@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -84,7 +85,13 @@ void IdInput::commit() {
 }
 
 bool IdInput::eventFilter(QObject* watched, QEvent* event) {
-  // A tap outside the input while it has the focus commits the text.
+  // A tap outside the input while it has the focus commits the text: a tap on
+  // a widget that takes the focus moves it away first, one elsewhere leaves it.
+  if (watched == input_ && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+    commit();
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonPress && input_->hasFocus()) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w != input_ && !input_->isAncestorOf(w) && w->isWindow() == false) {

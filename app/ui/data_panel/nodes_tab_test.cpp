@@ -360,3 +360,25 @@ TEST_F(NodesTabTest, FiveThousandNodesComputeOnlyTheRowsOnScreen) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(NodesTabTest, ATapOutsideTheIdInputCommitsIt) {
+  show(doc(kLinked));
+  state_->selectNode(std::string("N2"));
+  settle();
+  type(idInput(), "N8 ");
+  EXPECT_TRUE(state_->scenario().node("N2").has_value());
+  click(find<TextValueField>("nodeName")->input());
+  EXPECT_FALSE(state_->scenario().node("N2").has_value());
+  EXPECT_EQ(state_->selectedNode, "N8");
+  // Typing the node's own id again commits nothing.
+  type(idInput(), "N8");
+  QTest::keyClick(idInput(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(state_->selectedNode, "N8");
+}
+
+}  // namespace
+}  // namespace app
