@@ -24,6 +24,7 @@
 #include "app/ui/row_table.h"
 #include "app/ui/solution_tab/solution_tab_testing.h"
 #include "app/ui/solution_tab/summary_cards_widget.h"
+#include "app/ui/tooltip.h"
 #include "app/ui/widgets.h"
 
 namespace app {
@@ -342,6 +343,7 @@ TEST_F(Tab, TheDataPanelShowsItUnderItsSolutionButton) {
 TEST(CardsRow, LaidOutAgainForEveryWidth) {
   std::vector<SummaryCard> cards(6, SummaryCard{.key = "k", .label = "A long label of a card", .value = "12.50 €"});
   cards[0].objective = true;
+  cards[1].label = "A much longer label of a card than one line holds";
   SummaryCardsRow row(cards, QStringLiteral("Objective"));
   row.show();
   struct Case {
@@ -358,6 +360,12 @@ TEST(CardsRow, LaidOutAgainForEveryWidth) {
   }
   EXPECT_NE(row.cards()[0]->tag(), nullptr);
   EXPECT_EQ(row.cards()[1]->tag(), nullptr);
+  // A label cut to one line shows the whole text when the pointer rests on it.
+  QLabel* label = row.cards()[1]->label();
+  EXPECT_TRUE(label->text().endsWith(QStringLiteral("\u2026")));
+  QTest::mouseMove(label, QPoint(5, label->height() / 2));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return TooltipArea::of(label) && TooltipArea::of(label)->showing(); }, 2000));
+  EXPECT_EQ(TooltipBox::of(label)->text(), QStringLiteral("A much longer label of a card than one line holds"));
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "app/ui/theme.h"
+#include "app/ui/tooltip.h"
 
 namespace app {
 
 namespace {
 constexpr QRgb kObjectiveBackground = 0xFFEAF1FD;
 constexpr int kValuePixels = 18;
+constexpr std::chrono::milliseconds kLabelTooltipDelay{400};
 }  // namespace
 
 SummaryCardWidget::SummaryCardWidget(const SummaryCard& card, const QString& objectiveTag, QWidget* parent)
@@ -25,7 +27,10 @@ SummaryCardWidget::SummaryCardWidget(const SummaryCard& card, const QString& obj
   label_ = new QLabel(this);
   label_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;")
                             .arg(QColor::fromRgba(colors::muted).name()));
-  label_->setToolTip(QString::fromStdString(card.label));
+  // The full label, after the pointer rests a little on the cut one.
+  const QString full = QString::fromStdString(card.label);
+  new TooltipArea(
+      label_, [full](QPoint) { return full; }, kLabelTooltipDelay);
   value_ = new QLabel(QString::fromStdString(card.value), this);
   QFont f = value_->font();
   f.setPixelSize(kValuePixels);
