@@ -1,9 +1,12 @@
 #include "app/ui/dialogs/help_dialog.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 #include "app/ui/dialogs/dialogs_testing.h"
+#include "app/ui/header.h"
+#include "app/ui/main_screen.h"
 
 namespace app {
 namespace {
@@ -231,6 +234,32 @@ TEST_F(HelpKeys, F1AndCtrlQuestionMarkOpenTheDialogCtrlF1DoesNotAndArrowsLeaveTh
   root->setFocus();
   QTest::keyClick(root.get(), Qt::Key_Down);
   EXPECT_NE(state().selectedNode, chosen);
+}
+
+TEST_F(HelpKeys, TheHeadersSettingsHelpAndAboutControlsOpenTheirDialogs) {
+  auto* screen = qobject_cast<MainScreen*>(root->home());
+  ASSERT_NE(screen, nullptr);
+  Header* header = screen->header();
+  auto shows = [&](const char* name) {
+    return spinUntil([&] { return top() && top()->objectName() == QLatin1String(name); });
+  };
+  ASSERT_TRUE(header->settingsButton()->isEnabled());
+  QTest::mouseClick(header->settingsButton(), Qt::LeftButton);
+  EXPECT_TRUE(shows("settingsCard"));
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
+  QTest::mouseClick(header->helpButton(), Qt::LeftButton);
+  EXPECT_TRUE(shows("helpDialog"));
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
+  QMenu* menu = header->fileMenu();
+  menu->popup(QPoint(10, 10));
+  QAction* about = menu->findChild<QAction*>(QStringLiteral("about"));
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(about->isEnabled());
+  menu->hide();
+  about->trigger();
+  EXPECT_TRUE(shows("aboutDialog"));
 }
 
 }  // namespace

@@ -228,6 +228,9 @@ TEST_F(TableDialogs, LocateAllNamesTheFirstTenNotFoundAndIgnoresBlankAddresses) 
   for (int i = 1; i <= 12; ++i) addresses.push_back("Nowhere " + std::to_string(i));
   addresses.push_back("  ");
   nodesWithAddresses(addresses);
+  // A supplier with an address, hidden by the list's filter: neither located nor counted.
+  state().edit([](Scenario& s) { s.addNode({48.0, 9.0}, {"supplier"}).setAddress("Hidden 1"); });
+  state().setNodeFilter("customer");
   Task<void> run = locateAll(context(), state(), services);
   ASSERT_TRUE(spinUntil([&] { return top() && top()->objectName() == QLatin1String("confirmDialog"); }));
   EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("confirmText"))->text(),
@@ -235,11 +238,13 @@ TEST_F(TableDialogs, LocateAllNamesTheFirstTenNotFoundAndIgnoresBlankAddresses) 
   QTest::mouseClick(buttonOf("ui.geo.allStart"), Qt::LeftButton);
   ASSERT_TRUE(spinUntil([&] { return run.isDone(); }));
   EXPECT_EQ(backend->asked.size(), 12u);
+  EXPECT_EQ(std::count(backend->asked.begin(), backend->asked.end(), "Hidden 1"), 0);
   EXPECT_EQ(dialogs()->depth(), 0);  // the progress dialog is gone
   EXPECT_EQ(note(), qt("ui.geo.allDone", makeObject("n", 0)) + QStringLiteral(" \u00B7 ") +
                         qt("ui.geo.allMissing", makeObject("names", "N1, N2, N3, N4, N5, N6, N7, N8, N9, N10")));
 
   // Blank addresses only: the note without a question.
+  state().setNodeFilter(std::nullopt);
   nodesWithAddresses({" ", ""});
   Task<void> none = locateAll(context(), state(), services);
   ASSERT_TRUE(spinUntil([&] { return none.isDone(); }));
