@@ -91,9 +91,6 @@ class MapWidget : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  struct Hit {
-    std::size_t marker;
-  };
   void rebuild();
   void buildScene();
   void buildSolutionLines();
