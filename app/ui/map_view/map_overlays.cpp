@@ -1,5 +1,6 @@
 #include "app/ui/map_view/map_overlays.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -12,6 +13,15 @@ namespace {
 QString boxStyle(const char* name) {
   return QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 6px; }")
       .arg(QLatin1String(name), QColor::fromRgba(colors::divider).name());
+}
+
+// The soft shadow of cards and tooltips: 0x22000000, 2 px down, blur 8.
+void addShadow(QWidget* box) {
+  auto* shadow = new QGraphicsDropShadowEffect(box);
+  shadow->setColor(QColor::fromRgba(0x22000000));
+  shadow->setOffset(0, 2);
+  shadow->setBlurRadius(8);
+  box->setGraphicsEffect(shadow);
 }
 
 // Keeps a box of `size` at `at` inside the parent.
@@ -27,6 +37,7 @@ HoverCard::HoverCard(QWidget* parent) : QFrame(parent) {
   setStyleSheet(boxStyle("mapHoverCard"));
   setAttribute(Qt::WA_TransparentForMouseEvents);  // never hides the line under it from the pointer
   setMaximumWidth(320);
+  addShadow(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 6, 10, 6);
   column->setSpacing(2);
@@ -69,6 +80,7 @@ QString HoverCard::detail() const {
 MapTooltip::MapTooltip(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("mapTooltip"));
   setStyleSheet(boxStyle("mapTooltip"));
+  addShadow(this);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 6, 10, 6);
