@@ -6,7 +6,10 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "app/ui/data_panel/data_panel.h"
+#include "app/ui/data_panel/spec_field.h"
 #include "app/ui/header.h"
+#include "app/ui/inputs.h"
 #include "app/ui/map_view/map_widget.h"
 #include "app/ui/shell_testing.h"
 #include "app/ui/status_bar.h"
@@ -86,6 +89,33 @@ TEST_F(MainScreenTest, MapAndDataPanelStandSideBySideFrom900Pixels) {
   settle();
   EXPECT_EQ(screen().split()->axis(), SplitView::Axis::vertical);
   EXPECT_LT(screen().mapPane()->geometry().bottom(), screen().dataPane()->geometry().top());
+}
+
+TEST_F(MainScreenTest, ANumberTypedInGermanIsStoredAndKeepsItsWriting) {
+  parts.dataPane = [](AppState& s, FileOps, QWidget* parent) -> QWidget* {
+    return new DataPanel(s, DataPanelCallbacks{}, parent);
+  };
+  preference("language", "de");
+  start();
+  openExample();
+  state().chooseProblem("Cover within 80 km");
+  state().setTab(DataTab::parameters);
+  settle();
+  auto* radius = screen().dataPane()->findChild<SpecField*>(QStringLiteral("field:radius"));
+  ASSERT_NE(radius, nullptr);
+  QLineEdit* input = radius->numberFields().at(0)->input();
+  EXPECT_EQ(input->text(), QStringLiteral("80"));
+  input->setFocus();
+  input->selectAll();
+  QTest::keyClicks(input, QStringLiteral("1,50"));
+  settle();
+  const Json* stored = state().parameters().find("radius");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->asNumber(), 1.5);
+  // The refresh after the change finds the same field and leaves the writing.
+  input = screen().dataPane()->findChild<SpecField*>(QStringLiteral("field:radius"))->numberFields().at(0)->input();
+  EXPECT_EQ(input->text(), QStringLiteral("1,50"));
+  EXPECT_TRUE(input->hasFocus());
 }
 
 TEST_F(MainScreenTest, ADragStoresTheRatioOnlyOnReleaseAndADoubleClickStoresTheDefault) {

@@ -234,6 +234,63 @@ Task<void> showError(QPointer<QWidget> context, const Strings& strings, std::str
   return done.task();
 }
 
+namespace {
+
+// The names a question's card gives its parts, so that screens and tests find them.
+struct QuestionNames {
+  QString card, title, text;
+};
+
+// Shows a question: the title (when given) above the plain text and the
+// buttons at the right, in order. `answer` runs with the chosen index, or with
+// none once the card is dismissed or deleted; its first call counts. Returns
+// the buttons.
+std::vector<QPushButton*> openQuestion(QWidget* context, const QuestionNames& names, const std::string& title,
+                                       const std::string& text, const std::vector<DialogButton>& buttons,
+                                       std::function<void(std::optional<int>)> answer) {
+  DialogHost* host = DialogHost::of(context);
+  QWidget* card = makeCard(host);
+  card->setObjectName(names.card);
+  card->setMaximumWidth(560);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(24, 24, 24, 16);
+  column->setSpacing(16);
+  if (!title.empty()) {
+    auto* heading = new QLabel(card);
+    heading->setObjectName(names.title);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    heading->setText(q(title));
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    column->addWidget(heading);
+  }
+  auto* body = new QLabel(card);
+  body->setObjectName(names.text);
+  body->setTextFormat(Qt::PlainText);
+  body->setWordWrap(true);
+  body->setText(q(text));
+  column->addWidget(body);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  std::vector<QPushButton*> made;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    auto* button = new QPushButton(q(buttons[i].label), card);
+    if (!buttons[i].filled) button->setProperty("flat", true);
+    row->addWidget(button);
+    made.push_back(button);
+    QObject::connect(button, &QPushButton::clicked, card, [host, card, answer, i] {
+      host->close(card);
+      answer(static_cast<int>(i));
+    });
+  }
+  column->addLayout(row);
+  QObject::connect(card, &QObject::destroyed, host, [answer] { answer(std::nullopt); });
+  host->push(card, true, [answer] { answer(std::nullopt); });
+  return made;
+}
+
+}  // namespace
+
 Task<bool> askConfirmation(QPointer<QWidget> context, const Strings& strings, std::string text, std::string confirmKey,
                            std::string title) {
   Completer<bool> answer;
@@ -241,46 +298,13 @@ Task<bool> askConfirmation(QPointer<QWidget> context, const Strings& strings, st
     answer.complete(false);
     return answer.task();
   }
-  DialogHost* host = DialogHost::of(context);
-  QWidget* card = makeCard(host);
-  card->setObjectName(QStringLiteral("confirmDialog"));
-  card->setMaximumWidth(560);
-  auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(24, 24, 24, 16);
-  column->setSpacing(20);
-  if (!title.empty()) {
-    auto* heading = new QLabel(card);
-    heading->setObjectName(QStringLiteral("confirmTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setText(q(title));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
-    column->addWidget(heading);
-  }
-  auto* label = new QLabel(card);
-  label->setObjectName(QStringLiteral("confirmText"));
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setText(q(text));
-  column->addWidget(label);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* cancel = new QPushButton(q(strings.call("ui.cancel")), card);
-  cancel->setObjectName(QStringLiteral("confirmCancel"));
-  cancel->setProperty("flat", true);
-  auto* yes = new QPushButton(q(strings.call(confirmKey)), card);
-  yes->setObjectName(QStringLiteral("confirmYes"));
-  yes->setDefault(true);
-  buttons->addWidget(cancel);
-  buttons->addWidget(yes);
-  column->addLayout(buttons);
-  auto answerWith = [host, card, answer](bool value) mutable {
-    host->close(card);
-    answer.complete(value);
-  };
-  QObject::connect(cancel, &QPushButton::clicked, card, [answerWith]() mutable { answerWith(false); });
-  QObject::connect(yes, &QPushButton::clicked, card, [answerWith]() mutable { answerWith(true); });
-  QObject::connect(card, &QObject::destroyed, host, [answer]() mutable { answer.complete(false); });
-  host->push(card, true, [answer]() mutable { answer.complete(false); });
+  const std::vector<QPushButton*> buttons = openQuestion(
+      context, {QStringLiteral("confirmDialog"), QStringLiteral("confirmTitle"), QStringLiteral("confirmText")}, title,
+      text, {{strings.call("ui.cancel"), false}, {strings.call(confirmKey), true}},
+      [answer](std::optional<int> chosen) mutable { answer.complete(chosen == 1); });
+  buttons[0]->setObjectName(QStringLiteral("confirmCancel"));
+  buttons[1]->setObjectName(QStringLiteral("confirmYes"));
+  buttons[1]->setDefault(true);
   return answer.task();
 }
 
@@ -291,40 +315,8 @@ Task<std::optional<int>> askChoice(QPointer<QWidget> context, std::string title,
     answer.complete(std::optional<int>());
     return answer.task();
   }
-  DialogHost* host = DialogHost::of(context);
-  QWidget* card = makeCard(host);
-  card->setObjectName(QStringLiteral("choiceDialog"));
-  card->setMaximumWidth(560);
-  auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(24, 24, 24, 16);
-  column->setSpacing(12);
-  auto* heading = new QLabel(card);
-  heading->setObjectName(QStringLiteral("choiceTitle"));
-  heading->setTextFormat(Qt::PlainText);
-  heading->setWordWrap(true);
-  heading->setText(q(title));
-  heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
-  column->addWidget(heading);
-  auto* body = new QLabel(card);
-  body->setObjectName(QStringLiteral("choiceText"));
-  body->setTextFormat(Qt::PlainText);
-  body->setWordWrap(true);
-  body->setText(q(text));
-  column->addWidget(body);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    auto* button = new QPushButton(q(buttons[i].label), card);
-    if (!buttons[i].filled) button->setProperty("flat", true);
-    row->addWidget(button);
-    QObject::connect(button, &QPushButton::clicked, card, [host, card, answer, i]() mutable {
-      host->close(card);
-      answer.complete(std::optional<int>(static_cast<int>(i)));
-    });
-  }
-  column->addLayout(row);
-  QObject::connect(card, &QObject::destroyed, host, [answer]() mutable { answer.complete(std::optional<int>()); });
-  host->push(card, true, [answer]() mutable { answer.complete(std::optional<int>()); });
+  openQuestion(context, {QStringLiteral("choiceDialog"), QStringLiteral("choiceTitle"), QStringLiteral("choiceText")},
+               title, text, buttons, [answer](std::optional<int> chosen) mutable { answer.complete(chosen); });
   return answer.task();
 }
 

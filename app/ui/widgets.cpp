@@ -257,43 +257,52 @@ void FieldLabel::setValues(const QString& label, std::optional<QString> help, st
   text_->setSizePolicy(bare ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
-FieldGridLayout::FieldGridLayout(int columns, QWidget* parent) : QLayout(parent), columns_(std::max(1, columns)) {
-  setContentsMargins(0, 0, 0, 0);
+ItemListLayout::ItemListLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+
+ItemListLayout::~ItemListLayout() {
+  for (QLayoutItem* item : items_) delete item;
 }
 
-FieldGridLayout::~FieldGridLayout() {
-  for (Entry& entry : items_) delete entry.item;
-}
-
-void FieldGridLayout::addWidget(QWidget* widget, bool fullWidth) {
-  addChildWidget(widget);
-  items_.push_back({new QWidgetItem(widget), fullWidth});
+void ItemListLayout::addItem(QLayoutItem* item) {
+  items_.push_back(item);
   invalidate();
 }
 
-void FieldGridLayout::addItem(QLayoutItem* item) { items_.push_back({item, false}); }
+QLayoutItem* ItemListLayout::itemAt(int index) const {
+  return index >= 0 && index < count() ? items_[static_cast<size_t>(index)] : nullptr;
+}
 
-QLayoutItem* FieldGridLayout::itemAt(int index) const {
-  return index >= 0 && index < count() ? items_[static_cast<size_t>(index)].item : nullptr;
+QLayoutItem* ItemListLayout::takeAt(int index) {
+  if (index < 0 || index >= count()) return nullptr;
+  QLayoutItem* item = items_[static_cast<size_t>(index)];
+  items_.erase(items_.begin() + index);
+  return item;
+}
+
+void ItemListLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  place_(rect, true);
+}
+
+FieldGridLayout::FieldGridLayout(int columns, QWidget* parent)
+    : ItemListLayout(parent), columns_(std::max(1, columns)) {}
+
+void FieldGridLayout::addWidget(QWidget* widget, bool fullWidth) {
+  addChildWidget(widget);
+  auto* item = new QWidgetItem(widget);
+  if (fullWidth) fullWidth_.push_back(item);
+  addItem(item);
 }
 
 QLayoutItem* FieldGridLayout::takeAt(int index) {
-  if (index < 0 || index >= count()) return nullptr;
-  QLayoutItem* item = items_[static_cast<size_t>(index)].item;
-  items_.erase(items_.begin() + index);
+  QLayoutItem* item = ItemListLayout::takeAt(index);
+  std::erase(fullWidth_, item);
   return item;
 }
 
 QSize FieldGridLayout::sizeHint() const { return {kMinWideWidth, heightForWidth(kMinWideWidth)}; }
 
 QSize FieldGridLayout::minimumSize() const { return {0, heightForWidth(kMinWideWidth)}; }
-
-int FieldGridLayout::heightForWidth(int width) const { return place_(QRect(0, 0, width, 0), false); }
-
-void FieldGridLayout::setGeometry(const QRect& rect) {
-  QLayout::setGeometry(rect);
-  place_(rect, true);
-}
 
 int FieldGridLayout::place_(const QRect& rect, bool apply) const {
   const int width = rect.width();
@@ -302,10 +311,10 @@ int FieldGridLayout::place_(const QRect& rect, bool apply) const {
   // Rows of (item, width); a full-width child stands alone.
   std::vector<std::vector<std::pair<QLayoutItem*, int>>> rows;
   int used = 0;
-  for (const Entry& entry : items_) {
-    if (entry.item->isEmpty()) continue;
-    if (entry.fullWidth) {
-      rows.push_back({{entry.item, width}});
+  for (QLayoutItem* item : items()) {
+    if (item->isEmpty()) continue;
+    if (std::find(fullWidth_.begin(), fullWidth_.end(), item) != fullWidth_.end()) {
+      rows.push_back({{item, width}});
       used = n;
       continue;
     }
@@ -313,7 +322,7 @@ int FieldGridLayout::place_(const QRect& rect, bool apply) const {
       rows.emplace_back();
       used = 0;
     }
-    rows.back().push_back({entry.item, cell});
+    rows.back().push_back({item, cell});
     ++used;
   }
   int y = rect.y();
@@ -341,40 +350,14 @@ FieldGrid::FieldGrid(int columns, QWidget* parent) : QWidget(parent), layout_(ne
 void FieldGrid::add(QWidget* child, bool fullWidth) { layout_->addWidget(child, fullWidth); }
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing, bool centreRows)
-    : QLayout(parent), gap_(spacing), centreRows_(centreRows) {
-  setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout() {
-  for (QLayoutItem* item : items_) delete item;
-}
-
-void FlowLayout::addItem(QLayoutItem* item) { items_.push_back(item); }
-
-QLayoutItem* FlowLayout::itemAt(int index) const {
-  return index >= 0 && index < count() ? items_[static_cast<size_t>(index)] : nullptr;
-}
-
-QLayoutItem* FlowLayout::takeAt(int index) {
-  if (index < 0 || index >= count()) return nullptr;
-  QLayoutItem* item = items_[static_cast<size_t>(index)];
-  items_.erase(items_.begin() + index);
-  return item;
-}
+    : ItemListLayout(parent), gap_(spacing), centreRows_(centreRows) {}
 
 QSize FlowLayout::sizeHint() const { return minimumSize(); }
 
 QSize FlowLayout::minimumSize() const {
   QSize size;
-  for (QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+  for (QLayoutItem* item : items()) size = size.expandedTo(item->minimumSize());
   return size;
-}
-
-int FlowLayout::heightForWidth(int width) const { return place_(QRect(0, 0, width, 0), false); }
-
-void FlowLayout::setGeometry(const QRect& rect) {
-  QLayout::setGeometry(rect);
-  place_(rect, true);
 }
 
 int FlowLayout::place_(const QRect& rect, bool apply) const {
@@ -388,7 +371,7 @@ int FlowLayout::place_(const QRect& rect, bool apply) const {
       }
     line.clear();
   };
-  for (QLayoutItem* item : items_) {
+  for (QLayoutItem* item : items()) {
     if (item->isEmpty()) continue;
     const QSize hint = item->sizeHint();
     if (x > rect.x() && x + hint.width() > rect.right() + 1) {

@@ -115,36 +115,50 @@ class FieldLabel : public QWidget {
   std::function<void()> onReset_;
 };
 
-// Lays out children in rows: equal columns on a wide enough area (at least
-// 360 px), one column below; full-width children take a row of their own; the
-// children of one row stand on a common bottom edge.
-class FieldGridLayout : public QLayout {
+// A layout that owns its items and places them itself: the subclass says where
+// in `place_`, which also gives the height the items take at a width.
+class ItemListLayout : public QLayout {
  public:
-  static constexpr int kGap = 12;
-  static constexpr int kMinWideWidth = 360;
-  explicit FieldGridLayout(int columns, QWidget* parent = nullptr);
-  ~FieldGridLayout() override;
+  explicit ItemListLayout(QWidget* parent);
+  ~ItemListLayout() override;
 
-  void addWidget(QWidget* widget, bool fullWidth);
   void addItem(QLayoutItem* item) override;
   int count() const override { return static_cast<int>(items_.size()); }
   QLayoutItem* itemAt(int index) const override;
   QLayoutItem* takeAt(int index) override;
-  QSize sizeHint() const override;
-  QSize minimumSize() const override;
   bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
+  int heightForWidth(int width) const override { return place_(QRect(0, 0, width, 0), false); }
   void setGeometry(const QRect& rect) override;
 
+ protected:
+  // Places the items in `rect` (with `apply`; otherwise only measures) and
+  // returns the height they take.
+  virtual int place_(const QRect& rect, bool apply) const = 0;
+  const std::vector<QLayoutItem*>& items() const { return items_; }
+
  private:
-  struct Entry {
-    QLayoutItem* item;
-    bool fullWidth;
-  };
-  int place_(const QRect& rect, bool apply) const;
+  std::vector<QLayoutItem*> items_;
+};
+
+// Lays out children in rows: equal columns on a wide enough area (at least
+// 360 px), one column below; full-width children take a row of their own; the
+// children of one row stand on a common bottom edge.
+class FieldGridLayout : public ItemListLayout {
+ public:
+  static constexpr int kGap = 12;
+  static constexpr int kMinWideWidth = 360;
+  explicit FieldGridLayout(int columns, QWidget* parent = nullptr);
+
+  void addWidget(QWidget* widget, bool fullWidth);
+  QLayoutItem* takeAt(int index) override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+
+ private:
+  int place_(const QRect& rect, bool apply) const override;
 
   int columns_;
-  std::vector<Entry> items_;
+  std::vector<const QLayoutItem*> fullWidth_;
 };
 
 // Inputs in equal columns (the owners use 2, or 3 for coordinate and record rows).
@@ -161,27 +175,18 @@ class FieldGrid : public QWidget {
 
 // A layout that places its items left to right and wraps them into new rows;
 // with `centreRows` the items of a row are centred on its height.
-class FlowLayout : public QLayout {
+class FlowLayout : public ItemListLayout {
  public:
   explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8, bool centreRows = false);
-  ~FlowLayout() override;
 
-  void addItem(QLayoutItem* item) override;
-  int count() const override { return static_cast<int>(items_.size()); }
-  QLayoutItem* itemAt(int index) const override;
-  QLayoutItem* takeAt(int index) override;
   QSize sizeHint() const override;
   QSize minimumSize() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  void setGeometry(const QRect& rect) override;
 
  private:
-  int place_(const QRect& rect, bool apply) const;
+  int place_(const QRect& rect, bool apply) const override;
 
   int gap_;
   bool centreRows_;
-  std::vector<QLayoutItem*> items_;
 };
 
 // A header above a vertical split of a list and the form of its selected row,
