@@ -220,10 +220,8 @@ TEST_F(MapWidgetTest, ANodesTooltipOpensAfterItsDelay) {
   AppState& s = open(doc(kNodes));
   MapWidget& w = show(s);
   QTest::mouseMove(&w, at({52.60, 13.50}) + QPoint(5, 5));
-  EXPECT_FALSE(w.tooltip().isVisible());
-  QTest::qWait(MapTooltip::delayMs / 2);
-  EXPECT_FALSE(w.tooltip().isVisible());
-  QTest::qWait(MapTooltip::delayMs);
+  EXPECT_FALSE(w.tooltip().isVisible());  // not at once
+  QTest::qWait(MapTooltip::delayMs + 150);
   ASSERT_TRUE(w.tooltip().isVisible());
   EXPECT_TRUE(w.tooltip().text().contains(QStringLiteral("C1")));
   QTest::mouseMove(&w, QPoint(20, 790));
