@@ -1,10 +1,17 @@
 // Bee-line matrices of 2000 x 2000 points (target: below 0.2 s) and the matrix
 // cache with a 1000 x 1000 raw matrix (target: below 50 ms for a hit).
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
+#include <zlib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
+#include <string>
 
 #include "base/paths.h"
 #include "carvantaCore/geo/beeLine.h"
@@ -105,6 +112,99 @@ void BM_CacheGet1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CacheGet1000)->Unit(benchmark::kMillisecond);
+
+// The steps of a hit one by one, on the entry that the cache wrote: the row read
+// with SQLite (connection, WAL pragma, SELECT of the blob), the zlib stream
+// inflated by libdeflate into a buffer touched before (no page faults) and into a
+// new one, the same by zlib, and the update of lastUsed that rewrites the row.
+struct StoredEntry {
+  CacheFixture f;
+  sqlite3* db = nullptr;
+  std::string bytes;
+  StoredEntry() {
+    f.cache.write("key", cacheText(downloaded()));
+    sqlite3_open_v2((f.dir / "matrixCache.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    bytes = select();
+  }
+  ~StoredEntry() { sqlite3_close(db); }
+  std::string select() const {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT created, data FROM matrices WHERE key='key'", -1, &st, nullptr);
+    std::string out;
+    if (sqlite3_step(st) == SQLITE_ROW)
+      out.assign(static_cast<const char*>(sqlite3_column_blob(st, 1)),
+                 static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+    sqlite3_finalize(st);
+    return out;
+  }
+};
+
+void BM_HitSelect1000(benchmark::State& state) {
+  StoredEntry e;
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((e.f.dir / "matrixCache.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT created, data FROM matrices WHERE key='key'", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_blob(st, 1));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  state.counters["stored"] = static_cast<double>(e.bytes.size());
+}
+BENCHMARK(BM_HitSelect1000)->Unit(benchmark::kMillisecond);
+
+// Into: 0 a buffer written before, 1 a new buffer of 4 KiB pages, 2 a new
+// buffer in huge pages (as the cache reads).
+void BM_HitInflate1000(benchmark::State& state) {
+  StoredEntry e;
+  std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(libdeflate_alloc_decompressor(),
+                                                                                      &libdeflate_free_decompressor);
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  const std::size_t capacity = (e.bytes.size() * 4 + kHuge - 1) / kHuge * kHuge;
+  std::unique_ptr<char[]> kept(new char[capacity]());
+  std::size_t size = 0;
+  for (auto _ : state) {
+    char* out = kept.get();
+    if (state.range(0) == 1) out = static_cast<char*>(std::malloc(capacity));
+    if (state.range(0) == 2) {
+      out = static_cast<char*>(std::aligned_alloc(kHuge, capacity));
+      madvise(out, capacity, MADV_HUGEPAGE);
+    }
+    libdeflate_zlib_decompress(d.get(), e.bytes.data(), e.bytes.size(), out, capacity, &size);
+    benchmark::DoNotOptimize(size);
+    if (out != kept.get()) std::free(out);
+  }
+  state.counters["text"] = static_cast<double>(size);
+}
+BENCHMARK(BM_HitInflate1000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_HitZlibInflate1000(benchmark::State& state) {
+  StoredEntry e;
+  std::string out(e.bytes.size() * 4, '\0');
+  for (auto _ : state) {
+    uLongf size = out.size();
+    uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(e.bytes.data()),
+               e.bytes.size());
+    benchmark::DoNotOptimize(size);
+  }
+}
+BENCHMARK(BM_HitZlibInflate1000)->Unit(benchmark::kMillisecond);
+
+void BM_HitTouch1000(benchmark::State& state) {
+  StoredEntry e;
+  double t = 1e9;
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(e.db, "UPDATE matrices SET lastUsed=? WHERE key='key'", -1, &st, nullptr);
+    sqlite3_bind_double(st, 1, t += 1);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+  }
+}
+BENCHMARK(BM_HitTouch1000)->Unit(benchmark::kMillisecond);
 
 // The parts of a put and of a hit: the JSON text of the record and its reading.
 void BM_CacheText1000(benchmark::State& state) {

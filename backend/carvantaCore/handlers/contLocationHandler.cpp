@@ -73,18 +73,7 @@ ContLocationHandler::ContLocationHandler(const Json& d, Logger& logger, const Js
 ContLocationHandler::~ContLocationHandler() = default;
 
 void ContLocationHandler::solve() {
-  try {
-    logger_.debug(type_, "solve");
-    problem_->solve();
-  } catch (...) {
-    rethrowSolveFailure(std::current_exception());
-  }
-  isSolution_ = problem_->isSolution();
-  if (!isSolution_) {
-    logger_.info(type_, "no solution - " + problem_->getMessage());
-    return;
-  }
-  objVal_ = problem_->getObjValue();
+  if (!solveModel(*problem_, type_)) return;
   results_["locations"] = problem_->getLocations();
   results_["assignments"] = problem_->getAssignments();
   results_["customerDistances"] = problem_->getCustomerDistances();

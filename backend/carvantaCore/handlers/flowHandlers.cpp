@@ -61,18 +61,7 @@ FlowHandler::FlowHandler(const Json& problemData, Logger& logger, const Json& co
 Json FlowHandler::timeLimit(const Json& item) const { return maxSolvingTime_(itemField(item, "maxSolvingTime")); }
 
 void FlowHandler::solve() {
-  try {
-    logger_.debug(type_, "solve");
-    problem_->solve();
-  } catch (...) {
-    rethrowSolveFailure(std::current_exception());
-  }
-  isSolution_ = problem_->isSolution();
-  if (!isSolution_) {
-    logger_.info(type_, "no solution - " + problem_->getMessage());
-    return;
-  }
-  objVal_ = problem_->getObjValue();
+  if (!solveModel(*problem_, type_)) return;
   setResults_(*problem_);
   nodeResults_(*problem_, data_);
 }

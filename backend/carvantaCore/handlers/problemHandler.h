@@ -70,6 +70,26 @@ class ProblemHandler : public SolverHandler {
   // a failure of the installation, the model or its data, never passed off as
   // a problem without solution. Anything else as rethrowSolveFailure.
   static bool runModel(const std::function<void()>& solve);
+  // Runs the solve of a model that reports its own outcome (isSolution,
+  // getMessage, getObjValue): a debug line, failures as rethrowSolveFailure, the
+  // line "no solution - " with the model's message when it found none. True when
+  // it found a solution, whose objective value is then taken.
+  template <class Model>
+  bool solveModel(Model& model, const std::string& type) {
+    try {
+      logger_.debug(type, "solve");
+      model.solve();
+    } catch (...) {
+      rethrowSolveFailure(std::current_exception());
+    }
+    isSolution_ = model.isSolution();
+    if (!isSolution_) {
+      logger_.info(type, "no solution - " + model.getMessage());
+      return false;
+    }
+    objVal_ = model.getObjValue();
+    return true;
+  }
   // A failure while a model is built: a model's CarvException becomes a
   // CarvCoreException (400) with the same text; anything else is rethrown.
   [[noreturn]] static void rethrowBuildFailure(std::exception_ptr failure);
