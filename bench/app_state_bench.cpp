@@ -7,23 +7,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <random>
 #include <string>
 #include <utility>
 
-#include "app/app_state.h"
-#include "app/base/assets.h"
+#include "bench/app_bench_state.h"
 
 namespace {
 
-struct Fixture {
-  QTemporaryDir dir;
-  QSettings prefs{dir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat};
-  app::MemorySecretStore secrets;
-  app::AppState state{app::Strings::load(app::resourceAssets(), "en"), prefs, secrets};
-
+struct Fixture : bench::AppBenchState {
   Fixture() {
     app::Scenario s = app::Scenario::empty();
     std::mt19937_64 random(11);

@@ -4,25 +4,19 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/base/assets.h"
 #include "app/base/json_text.h"
 #include "app/model/solution_export.h"
 #include "app/model/table_io.h"
+#include "bench/app_bench_state.h"
 
 namespace {
 
-struct World {
-  QTemporaryDir dir;
-  QSettings prefs{dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat};
-  app::MemorySecretStore secrets;
-  app::AppState state{app::Strings::load(app::resourceAssets(), "de"), prefs, secrets};
+struct World : bench::AppBenchState {
+  World() : AppBenchState("de") {}
 };
 
 // A coordinate as a German cell: 52,1234.

@@ -26,10 +26,7 @@ GeneratorSettings defaults(const std::string& module, std::int64_t seed) {
   s.variation = 0.3;
   s.integers = true;
   s.seed = seed;
-  const GeneratorPlan plan = GeneratorPlan::of(*moduleFor(module));
-  for (const GeneratorGroup& g : plan.groups())
-    for (const FieldSpec& f : g.fields) s.means[g.key + "." + f.key] = plan.defaultMean(f);
-  for (const FieldSpec& f : plan.edgeFields()) s.means["edge." + f.key] = plan.defaultMean(f);
+  s.means = GeneratorPlan::of(*moduleFor(module)).defaultMeans();
   return s;
 }
 

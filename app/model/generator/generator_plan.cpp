@@ -75,6 +75,14 @@ int GeneratorPlan::defaultCount(const GeneratorGroup& group) const {
   return 8;
 }
 
+std::map<std::string, std::optional<double>> GeneratorPlan::defaultMeans() const {
+  std::map<std::string, std::optional<double>> out;
+  for (const GeneratorGroup& g : groups_)
+    for (const FieldSpec& f : g.fields) out[g.key + "." + f.key] = defaultMean(f);
+  for (const FieldSpec& f : edgeFields_) out["edge." + f.key] = defaultMean(f);
+  return out;
+}
+
 std::optional<double> GeneratorPlan::defaultMean(const FieldSpec& field) const {
   const std::string& key = field.key;
   const bool maxflow = module_->id == "maxflow";

@@ -42,6 +42,9 @@ class GeneratorPlan {
 
   int defaultCount(const GeneratorGroup& group) const;
   std::optional<double> defaultMean(const FieldSpec& field) const;
+  // Every group field's and edge field's default mean, under its key in
+  // GeneratorSettings::means ("sources.capacity", "edge.capacity").
+  std::map<std::string, std::optional<double>> defaultMeans() const;
 
  private:
   const ModuleSpec* module_ = nullptr;

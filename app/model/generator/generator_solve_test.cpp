@@ -38,10 +38,7 @@ TEST(GeneratorSolve, TheBackendTakesEveryModulesScenario) {
     s.variation = 0.2;
     s.integers = true;
     s.seed = 4711;
-    const GeneratorPlan plan = GeneratorPlan::of(*m);
-    for (const GeneratorGroup& g : plan.groups())
-      for (const FieldSpec& f : g.fields) s.means[g.key + "." + f.key] = plan.defaultMean(f);
-    for (const FieldSpec& f : plan.edgeFields()) s.means["edge." + f.key] = plan.defaultMean(f);
+    s.means = GeneratorPlan::of(*m).defaultMeans();
     Scenario doc = generate(s, cities, [](const std::string& c) { return c; },
                             {{"Road", "Rail"}, "Random", "Network", "Problem", "Truck"});
     if (m->id == "scp" || m->id == "mcp") doc.problems()[0].parameters().set("radius", 1000);

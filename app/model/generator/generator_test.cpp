@@ -29,10 +29,7 @@ GeneratorSettings defaults(const std::string& module, std::int64_t seed = 4711) 
   s.variation = 0.2;
   s.integers = true;
   s.seed = seed;
-  const GeneratorPlan plan = GeneratorPlan::of(*moduleFor(module));
-  for (const GeneratorGroup& g : plan.groups())
-    for (const FieldSpec& f : g.fields) s.means[g.key + "." + f.key] = plan.defaultMean(f);
-  for (const FieldSpec& f : plan.edgeFields()) s.means["edge." + f.key] = plan.defaultMean(f);
+  s.means = GeneratorPlan::of(*moduleFor(module)).defaultMeans();
   return s;
 }
 

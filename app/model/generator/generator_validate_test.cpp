@@ -23,10 +23,8 @@ TEST(GeneratorValidate, EveryModulesDocumentPassesTheBackendCheck) {
       s.commodityCount = 2;
       s.costPerKm = 0.8;
       s.seed = 4711;
-      const GeneratorPlan plan = GeneratorPlan::of(*m);
-      for (const GeneratorGroup& g : plan.groups())
-        for (const FieldSpec& f : g.fields) s.means[g.key + "." + f.key] = plan.defaultMean(f).value_or(5);
-      for (const FieldSpec& f : plan.edgeFields()) s.means["edge." + f.key] = plan.defaultMean(f).value_or(5);
+      s.means = GeneratorPlan::of(*m).defaultMeans();
+      for (auto& [key, mean] : s.means) mean = mean.value_or(5);  // a mean for every field
       const Scenario doc = generate(s, cities, [](const std::string& c) { return c; },
                                     {{"Road", "Rail"}, "Random", "Network", "Problem", "Truck"});
       base::Validated v = carvantaCore::Scenario::validate(base::parseJson(doc.toText()));
