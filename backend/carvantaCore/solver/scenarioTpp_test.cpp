@@ -47,6 +47,23 @@ Json document(Json nodes, Json parameters = Json::object(), Json more = Json::ob
 // A network N of these edges, named by the problem.
 Json network(Json edges) { return {{"network", "N"}, {"networks", {{"N", {{"edges", edges}}}}}}; }
 
+// A model answer: the flows (a row per supplier), their sums per supplier and per
+// customer, then further members.
+Json answer(Json flows, Json sourceFlows, Json destinationFlows, const Json& more = Json::object()) {
+  Json a = {{"flows", std::move(flows)},
+            {"sourceFlows", std::move(sourceFlows)},
+            {"destinationFlows", std::move(destinationFlows)}};
+  for (const auto& [key, value] : more.items()) a[key] = value;
+  return a;
+}
+
+// The answer of a 2 x 2 problem that ships nothing.
+Json nothingShipped() {
+  return answer(
+      {{0, 0}, {0, 0}}, {0, 0}, {0, 0},
+      {{"totalVarCosts", 0}, {"totalFixedCosts", 0}, {"totalFlow", 0}, {"minCostRate", 0}, {"maxCostRate", 0}});
+}
+
 class Tpp : public testing::RoutingTest {};
 
 TEST_F(Tpp, minimisingItemIsTheCostMatrixWithCostFactors) {
@@ -92,8 +109,7 @@ TEST_F(Tpp, maxflowSendsSyntheticContributionsOverTheUnblockedPairs) {
       "demands": [3, 4, 5], "objSense": "max", "isSingleSource": false, "sourceNames": ["S"],
       "destinationNames": ["A", "B", "C"], "minSupplies": [0], "maxSupplies": [7], "minDemands": [0, 0, 0],
       "maxDemands": [3, 4, 5]})"));
-  const Json doc =
-      finish({{"objVal", 3.9996}, {"flows", {{0, 4, 0}}}, {"sourceFlows", {4}}, {"destinationFlows", {0, 4, 0}}});
+  const Json doc = finish(answer({{0, 4, 0}}, {4}, {0, 4, 0}, {{"objVal", 3.9996}}));
   ASSERT_EQ(doc["status"], "solution") << doc.dump();
   EXPECT_EQ(doc["results"]["assignments"], Json::parse(R"([{"from": "S", "to": "B", "flow": 4, "rate": 10.0}])"));
 
@@ -127,7 +143,7 @@ TEST_F(Tpp, maxflowWithZeroRatesRangesAndFixedCosts) {
   EXPECT_EQ(item["maxSupplies"], Json::parse(R"(["M"])"));
   EXPECT_EQ(item["minDemands"], Json::parse("[0]"));  // no demand ranges: 0 up to the demand
   EXPECT_EQ(item["maxDemands"], Json::parse("[3]"));
-  const Json doc = finish({{"flows", {{0}}}, {"sourceFlows", {0}}, {"destinationFlows", {0}}});
+  const Json doc = finish(answer({{0}}, {0}, {0}));
   EXPECT_EQ(doc["warnings"], Json::array({"objSense maxflow: the fixed costs are ignored"}));
   EXPECT_EQ(doc["warningCodes"], Json::parse(R"([{"code": "maxflowFixedCosts"}])"));
 }
@@ -176,14 +192,7 @@ TEST_F(Tpp, contributionsArePriceLessUnitCostLessTransportCosts) {
   // West: 12 - 5 - 2 km, 0 - 5 - 2 x 4 km; East: 12 - 0 - 8, 0 - 0 - 2 x 6.
   EXPECT_EQ(item["varCosts"], Json::parse("[[5.0, -13.0], [4.0, -12.0]]"));
   EXPECT_EQ(item["objSense"], "max");
-  const Json doc = finish({{"flows", {{0, 0}, {0, 0}}},
-                           {"sourceFlows", {0, 0}},
-                           {"destinationFlows", {0, 0}},
-                           {"totalVarCosts", 0},
-                           {"totalFixedCosts", 0},
-                           {"totalFlow", 0},
-                           {"minCostRate", 0},
-                           {"maxCostRate", 0}});
+  const Json doc = finish(nothingShipped());
   EXPECT_EQ(doc["valueUnit"], "costs");  // whatever matrixMode says
   EXPECT_FALSE(doc.contains("warnings"));
 
@@ -197,14 +206,7 @@ TEST_F(Tpp, contributionsWithoutPricesOrRates) {
   load(document(places(), {{"objSense", "max"}}));
   EXPECT_EQ(prepare("P")["varCosts"], Json::parse("[[0, 0], [0, 0]]"));
   EXPECT_TRUE(backend.payloads.empty());  // no matrix is needed
-  const Json doc = finish({{"flows", {{0, 0}, {0, 0}}},
-                           {"sourceFlows", {0, 0}},
-                           {"destinationFlows", {0, 0}},
-                           {"totalVarCosts", 0},
-                           {"totalFixedCosts", 0},
-                           {"totalFlow", 0},
-                           {"minCostRate", 0},
-                           {"maxCostRate", 0}});
+  const Json doc = finish(nothingShipped());
   EXPECT_EQ(
       doc["warnings"],
       Json::parse(
@@ -263,11 +265,7 @@ TEST_F(TppResults, maxflowReportsTransportCostsOfTheRates) {
   load(document(Json::array({supplier("S", "S", 0), customer("A", "A", 10), customer("B", "B", 4)}),
                 {{"objSense", "maxflow"}}));
   prepare("P");
-  const Json doc = finish({{"objVal", 2.49},
-                           {"flows", {{0.5, 2}}},
-                           {"sourceFlows", {2.5}},
-                           {"destinationFlows", {0.5, 2}},
-                           {"solvingTime", 0.1}});
+  const Json doc = finish(answer({{0.5, 2}}, {2.5}, {0.5, 2}, {{"objVal", 2.49}, {"solvingTime", 0.1}}));
   const Json& r = doc["results"];
   EXPECT_EQ(r["objVal"], 2.5);
   EXPECT_EQ(r["summary"], Json::parse(R"({"totalFlow": 2.5, "totalCosts": 13.0, "totalVarCosts": 13.0,
@@ -279,7 +277,7 @@ TEST_F(TppResults, maxflowReportsTransportCostsOfTheRates) {
   EXPECT_EQ(keys, (std::vector<std::string>{"objVal", "summary", "nodes", "assignments", "solvingTime", "native"}));
 
   // A flow of 1e-9 counts in the total only.
-  const Json none = finish({{"flows", {{1e-9, 0}}}, {"sourceFlows", {1e-9}}, {"destinationFlows", {1e-9, 0}}});
+  const Json none = finish(answer({{1e-9, 0}}, {1e-9}, {1e-9, 0}));
   EXPECT_EQ(none["results"]["summary"], Json::parse(R"({"totalFlow": 1e-9, "totalCosts": 0, "totalVarCosts": 0})"));
   EXPECT_EQ(none["results"]["objVal"], 1e-9);
   EXPECT_EQ(none["results"]["assignments"], Json::array());
@@ -289,33 +287,26 @@ TEST_F(TppResults, maximisingAndMinimisingSummaries) {
   load(document(places(), {{"objSense", "max"}}));
   prepare("P");
   const Json flows = {{10, 20}, {0, 5}};
-  Json doc = finish({{"objVal", 380},
-                     {"flows", flows},
-                     {"sourceFlows", {30, 5}},
-                     {"destinationFlows", {10, 25}},
-                     {"totalCosts", 1},
-                     {"totalVarCosts", 500},
-                     {"totalFixedCosts", 120},
-                     {"totalFlow", 35},
-                     {"minCostRate", 2},
-                     {"maxCostRate", 9}});
+  Json doc = finish(answer(flows, {30, 5}, {10, 25},
+                           {{"objVal", 380},
+                            {"totalCosts", 1},
+                            {"totalVarCosts", 500},
+                            {"totalFixedCosts", 120},
+                            {"totalFlow", 35},
+                            {"minCostRate", 2},
+                            {"maxCostRate", 9}}));
   EXPECT_EQ(doc["results"]["summary"], Json::parse(R"({"totalContribution": 500, "totalFixedCosts": 120,
       "netContribution": 380, "totalFlow": 35, "minContributionRate": 2, "maxContributionRate": 9})"));
   EXPECT_EQ(doc["results"]["objVal"], 380);
-  doc = finish({{"flows", flows}, {"sourceFlows", {30, 5}}, {"destinationFlows", {10, 25}}, {"totalFlow", 35}});
+  doc = finish(answer(flows, {30, 5}, {10, 25}, {{"totalFlow", 35}}));
   EXPECT_EQ(doc["status"], "error");
   EXPECT_EQ(doc["message"], "problem P: the answer does not fit the problem: totalVarCosts is not a number");
 
   load(document(places()));
   prepare("P");
-  doc = finish({{"flows", flows},
-                {"sourceFlows", {30, 5}},
-                {"destinationFlows", {10, 25}},
-                {"totalCosts", 130},
-                {"totalVarCosts", 130},
-                {"totalFixedCosts", 0},
-                {"totalFlow", 35},
-                {"maxCostRate", 6.0}});
+  doc = finish(answer(
+      flows, {30, 5}, {10, 25},
+      {{"totalCosts", 130}, {"totalVarCosts", 130}, {"totalFixedCosts", 0}, {"totalFlow", 35}, {"maxCostRate", 6.0}}));
   EXPECT_EQ(doc["results"]["summary"], Json::parse(R"({"totalCosts": 130, "totalVarCosts": 130,
       "totalFixedCosts": 0, "totalFlow": 35, "maxCostRate": 6.0})"));
   EXPECT_EQ(doc["results"]["nodes"], Json::parse(R"({"S1": {"flow": 30}, "S2": {"flow": 5}, "C1": {"flow": 10},
@@ -329,7 +320,7 @@ TEST_F(TppResults, capacitiesGiveUtilizations) {
       "capacity": 0}, {"from": "S2", "to": "C2", "capacity": "M"}, {"from": "S2", "to": "C1"}])");
   load(document(places(), {{"useCapacities", true}}, network(edges)));
   prepare("P");
-  const Json doc = finish({{"flows", {{20, 10}, {0, 15}}}, {"sourceFlows", {30, 15}}, {"destinationFlows", {20, 25}}});
+  const Json doc = finish(answer({{20, 10}, {0, 15}}, {30, 15}, {20, 25}));
   EXPECT_EQ(doc["results"]["assignments"], Json::parse(R"([
       {"from": "S1", "to": "C1", "flow": 20, "rate": 2.0, "capacity": 50, "utilization": 0.4},
       {"from": "S1", "to": "C2", "flow": 10, "rate": 4.0},
@@ -342,8 +333,7 @@ TEST_F(TppResults, aNodeThatSuppliesAndReceivesIsListedOnce) {
   nodes[2]["supply"] = 5;
   load(document(nodes));
   prepare("P");
-  const Json doc =
-      finish({{"flows", {{10, 20}, {0, 5}, {0, 0}}}, {"sourceFlows", {30, 5, 0}}, {"destinationFlows", {10, 25}}});
+  const Json doc = finish(answer({{10, 20}, {0, 5}, {0, 0}}, {30, 5, 0}, {10, 25}));
   EXPECT_EQ(doc["results"]["nodes"], Json::parse(R"({"S1": {"flow": 30}, "S2": {"flow": 5}, "C1": {"flow": 10},
                                                      "C2": {"flow": 25}})"));
 }
