@@ -14,7 +14,6 @@
 #include "app/ui/dialogs/settings_dialog.h"
 #include "app/ui/dialogs/table_dialogs.h"
 #include "app/ui/file_ops.h"
-#include "app/ui/home_stand_in.h"
 #include "app/ui/main_screen.h"
 #include "app/ui/theme.h"
 
@@ -59,7 +58,7 @@ std::optional<std::string> textMember(const Json& map, std::string_view key) {
 
 AppScreens AppScreens::standIns() {
   return {
-      .home = [](AppState& state, QWidget* parent) -> QWidget* { return new HomeStandIn(state, parent); },
+      .home = [](AppState&, QWidget* parent) { return new QWidget(parent); },
       .openPath = [](QWidget* context, AppState& state,
                      std::string path) { return FileOps(context, state).openPath(std::move(path)); },
       .theme = [](QWidget& root) { applyTheme(root); },

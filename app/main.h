@@ -17,8 +17,8 @@
 
 namespace app {
 
-// What the root takes of the main window's screens, so that the window's own
-// screens replace the plain stand-ins below without a change here.
+// What the root takes of the main window's screens: the window's own, or the
+// light ones for tests of what stands around the home screen.
 struct AppScreens {
   // The home screen of the window's state, a child of `parent`.
   std::function<QWidget*(AppState& state, QWidget* parent)> home;
@@ -32,8 +32,8 @@ struct AppScreens {
                      std::optional<std::string> query)>
       showHelp;
 
-  // The stand-ins: a home that shows the document, opening through the file
-  // operations, and the app's theme.
+  // The light screens: an empty home, opening through the file operations,
+  // the app's theme and its about and help dialogs.
   static AppScreens standIns();
   // The window's own screens: the main screen with the map and the file
   // operations with the platform's dialogs.

@@ -65,7 +65,8 @@ std::vector<std::string> logLines() {
 
 class Root : public testing::StateTest {
  protected:
-  std::unique_ptr<CarvantaApp> root(std::vector<std::string> files = {}, AppScreens screens = AppScreens::standIns()) {
+  Root() { qputenv("CARV_TILE_URL", ""); }  // the map draws its ground, no tiles from outside
+  std::unique_ptr<CarvantaApp> root(std::vector<std::string> files = {}, AppScreens screens = AppScreens::studio()) {
     return std::make_unique<CarvantaApp>(std::move(files), make(), host, std::move(screens));
   }
   // Shows the root as a window and waits for its first frame.
@@ -157,7 +158,7 @@ TEST_F(Root, FilesOfTheCommandLineOpenAfterTheFirstFrame) {
   const std::string a = scenarioFile("a.crva"), b = scenarioFile("b.crva"), c = scenarioFile("c.crva");
   host.readyPaths = std::vector<std::string>{c};
   const std::size_t before = logLines().size();
-  auto app = main({a, "-x", b}, host, AppScreens::standIns(),
+  auto app = main({a, "-x", b}, host, AppScreens::studio(),
                   {.preferencesFile = QString::fromStdString((files.path() / "prefs.ini").string()),
                    .secrets = std::make_unique<MemorySecretStore>()});
   EXPECT_EQ(app->files(), (std::vector<std::string>{a, b}));
@@ -187,7 +188,7 @@ TEST_F(Root, FilesOfTheCommandLineOpenAfterTheFirstFrame) {
 
 TEST_F(Root, OnlyOptionsOpenNothingAndLogNothing) {
   const std::size_t before = logLines().size();
-  auto app = main({"-x", "--y"}, host, AppScreens::standIns(),
+  auto app = main({"-x", "--y"}, host, AppScreens::studio(),
                   {.preferencesFile = QString::fromStdString((files.path() / "prefs.ini").string()),
                    .secrets = std::make_unique<MemorySecretStore>()});
   EXPECT_TRUE(app->files().empty());
@@ -231,7 +232,7 @@ TEST_F(Root, FailuresOfOpeningTheFirstFileAreShownInTheErrorDialog) {
 
 TEST_F(Root, MenuCallsReachTheDialogsOnceTheWindowExists) {
   std::vector<std::string> shown;
-  AppScreens screens = AppScreens::standIns();
+  AppScreens screens = AppScreens::studio();
   screens.showAbout = [&](QWidget*, AppState&) { shown.push_back("about"); };
   screens.showHelp = [&](QWidget*, AppState&, std::optional<std::string> topic, std::optional<std::string> query) {
     shown.push_back("help " + topic.value_or("-") + " " + query.value_or("-"));

@@ -43,9 +43,10 @@ TEST(Studio, TheExampleOpensAndEveryProblemIsSolved) {
   setenv("CARV_STDIO", RUNNER_STDIO, 1);  // the link in the runner's folder
   setenv("CARV_STDIO_ARGS", " --noMatrixCache  --osmConfig= ", 1);
   setenv("CARV_LOG_DIR", folder.path().c_str(), 1);
+  setenv("CARV_TILE_URL", "", 1);  // the map draws its ground, no tiles from outside
 
   ChannelHost host;
-  auto studio = main({example.string()}, host, AppScreens::standIns(),
+  auto studio = main({example.string()}, host, AppScreens::studio(),
                      {.preferencesFile = QString::fromStdString((folder.path() / "prefs.ini").string()),
                       .secrets = std::make_unique<MemorySecretStore>()});
   studio->resize(1200, 800);
