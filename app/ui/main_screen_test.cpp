@@ -118,6 +118,20 @@ TEST_F(MainScreenTest, ANumberTypedInGermanIsStoredAndKeepsItsWriting) {
   EXPECT_TRUE(input->hasFocus());
 }
 
+TEST_F(MainScreenTest, ChangesOfOneTurnAreShownTogetherInTheNextTurn) {
+  start();
+  openExample();
+  QLabel* nodes = screen().statusBar()->nodesLabel();
+  const QString before = nodes->text();
+  const std::size_t count = state().scenario().nodes().size();
+  for (int i = 0; i < 3; ++i) state().edit([](Scenario& s) { s.addNode({52.5, 13.4}, {"customer"}); });
+  EXPECT_EQ(nodes->text(), before);  // nothing is rebuilt while the changes come in
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nodes->text() != before; }, 1000));
+  JsonObject shown;
+  shown.set("n", static_cast<std::int64_t>(count + 3));
+  EXPECT_EQ(nodes->text().toStdString(), state().strings().call("ui.nodes.count", shown));
+}
+
 TEST_F(MainScreenTest, ADragStoresTheRatioOnlyOnReleaseAndADoubleClickStoresTheDefault) {
   start();
   QWidget* band = screen().split()->band();

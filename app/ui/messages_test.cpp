@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/base/assets.h"
@@ -76,6 +79,83 @@ TEST(ErrorDialog, ShowsTheMessageAsSelectablePlainTextAndClosesByButtonOrEscape)
   QWidget hidden;
   Task<void> none = showError(&hidden, w.strings, "nobody sees this");
   EXPECT_TRUE(QTest::qWaitFor([&] { return none.isDone(); }, 1000));
+}
+
+TEST(Questions, AConfirmationAnswersTrueOnlyForItsConfirmButton) {
+  Window w;
+  struct Case {
+    const char* name;
+    std::function<void(Window&, QWidget* card)> answer;
+    bool result;
+  } cases[] = {
+      {"confirm",
+       [](Window&, QWidget* card) { QTest::mouseClick(card->findChild<QPushButton*>("confirmYes"), Qt::LeftButton); },
+       true},
+      {"cancel",
+       [](Window&, QWidget* card) {
+         QTest::mouseClick(card->findChild<QPushButton*>("confirmCancel"), Qt::LeftButton);
+       },
+       false},
+      {"Escape", [](Window& w, QWidget*) { QTest::keyClick(w.keyTarget(), Qt::Key_Escape); }, false},
+      {"a tap outside", [](Window& w, QWidget*) { QTest::mouseClick(w.host(), Qt::LeftButton, {}, QPoint(4, 4)); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Task<bool> asked = askConfirmation(&w.window, w.strings, "<b>Delete</b> it?", "ui.discardYes");
+    QWidget* card = w.host()->top();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->objectName(), QStringLiteral("confirmDialog"));
+    EXPECT_EQ(card->findChild<QLabel*>("confirmTitle"), nullptr);  // no title given
+    EXPECT_EQ(card->findChild<QLabel*>("confirmText")->text(), QStringLiteral("<b>Delete</b> it?"));
+    EXPECT_EQ(card->findChild<QLabel*>("confirmText")->textFormat(), Qt::PlainText);
+    const auto buttons = card->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->text().toStdString(), w.strings.call("ui.cancel"));
+    EXPECT_EQ(buttons[1]->text().toStdString(), w.strings.call("ui.discardYes"));
+    EXPECT_TRUE(buttons[1]->isDefault());
+    c.answer(w, card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.isDone(); }, 1000));
+    EXPECT_EQ(asked.result(), c.result);
+    EXPECT_EQ(w.host()->depth(), 0);
+  }
+  Task<bool> titled = askConfirmation(&w.window, w.strings, "text", "ui.discardYes", "A title");
+  EXPECT_EQ(w.host()->top()->findChild<QLabel*>("confirmTitle")->text(), QStringLiteral("A title"));
+  QTest::keyClick(w.keyTarget(), Qt::Key_Escape);
+
+  QWidget hidden;
+  Task<bool> unseen = askConfirmation(&hidden, w.strings, "nobody sees this", "ui.discardYes");
+  ASSERT_TRUE(unseen.isDone());
+  EXPECT_FALSE(unseen.result());
+}
+
+TEST(Questions, AChoiceGivesTheIndexOfItsButtonOrNoneWhenClosedOtherwise) {
+  auto w = std::make_unique<Window>();
+  Task<std::optional<int>> asked =
+      askChoice(&w->window, "Title", "Which?", {{"One", false}, {"Two", false}, {"Three", true}});
+  QWidget* card = choiceCard(&w->window);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->findChild<QLabel*>("choiceTitle")->text(), QStringLiteral("Title"));
+  EXPECT_EQ(card->findChild<QLabel*>("choiceText")->text(), QStringLiteral("Which?"));
+  const auto buttons = card->findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 3);
+  EXPECT_TRUE(buttons[0]->property("flat").toBool());
+  EXPECT_FALSE(buttons[2]->property("flat").toBool());
+  QTest::mouseClick(buttons[1], Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked.isDone(); }, 1000));
+  EXPECT_EQ(asked.result(), 1);
+  EXPECT_EQ(choiceCard(&w->window), nullptr);
+
+  Task<std::optional<int>> escaped = askChoice(&w->window, "Title", "Which?", {{"One", true}});
+  QTest::keyClick(w->keyTarget(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return escaped.isDone(); }, 1000));
+  EXPECT_EQ(escaped.result(), std::nullopt);
+
+  // The window goes while the question is up: the answer is none.
+  Task<std::optional<int>> orphaned = askChoice(&w->window, "Title", "Which?", {{"One", true}});
+  w.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return orphaned.isDone(); }, 1000));
+  EXPECT_EQ(orphaned.result(), std::nullopt);
 }
 
 TEST(DialogHost, KeepsTheFocusInTheTopCardAndATapOutsideDismissesIt) {

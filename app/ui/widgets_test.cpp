@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 #include <vector>
 
 #include "app/app_state_logic_testing.h"
@@ -251,6 +252,24 @@ TEST_F(PartChooserTest, OffersAllPartsAndOneChipPerRecordAndAlwaysReportsTheChoi
   EXPECT_EQ(chooser.chips()[1]->text(), QStringLiteral("Road"));
   state.chooseProblem("T");
   ASSERT_EQ(chooser.chips().size(), 1u);  // only the chip for all parts
+}
+
+TEST(TurnRefresh, RunsOnceInTheNextTurnHoweverOftenItWasAsked) {
+  int runs = 0;
+  auto owner = std::make_unique<QObject>();
+  auto* refresh = new TurnRefresh(owner.get(), [&] { ++runs; });
+  for (int i = 0; i < 3; ++i) refresh->request();
+  EXPECT_EQ(runs, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 1000));
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(runs, 1);
+  refresh->request();  // a later turn asks again
+  ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 1; }, 1000));
+  EXPECT_EQ(runs, 2);
+  refresh->request();
+  owner.reset();  // its owner gone: it runs no more
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(runs, 2);
 }
 
 }  // namespace
