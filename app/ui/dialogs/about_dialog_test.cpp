@@ -65,7 +65,9 @@ TEST_F(AboutDialog, TheVersionIsTheSameFixedTextInTheDialogAndOnTheLicencePage) 
 
 TEST_F(AboutDialog, CreditTextsAreSelectableNameWhatThisBuildShipsAndLinksOpenTheFolders) {
   auto launcher = std::make_shared<RecordingLauncher>();
-  Task<void> shown = showAbout(context(), state(), {.launcher = launcher, .tileBase = std::nullopt});
+  // The public tile server, whatever the environment sets (the test command turns tiles off).
+  const std::optional<QString> publicTiles = QStringLiteral("https://tile.openstreetmap.org/");
+  Task<void> shown = showAbout(context(), state(), {.launcher = launcher, .tileBase = publicTiles});
   ASSERT_NE(card("aboutDialog"), nullptr);
   const auto texts = top()->findChildren<QLabel*>(QStringLiteral("creditText"));
   const auto labels = top()->findChildren<QLabel*>(QStringLiteral("creditLabel"));
