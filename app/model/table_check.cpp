@@ -323,9 +323,8 @@ void setValue(RowValues& values, const std::string& key, Json value) {
 
 }  // namespace
 
-void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportCheck& out) {
-  std::vector<ImportError> errors;
-  const auto fail = [&](const char* key, JsonObject args) { errors.push_back({number, key, std::move(args)}); };
+RowValues TableImport::fieldValues(Context& c, const TableRow& row, int number,
+                                   std::vector<ImportError>& errors) const {
   const auto nodeId = [&c](const std::string& text) { return c.nodeId(text); };
   RowValues values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -335,10 +334,17 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
     if (!cell) continue;
     Read r = readValue(*col.field, *cell, nodeId, state.strings(), c.clock, decimalComma_);
     if (r.error)
-      fail(r.error->c_str(), columnArgs(titles_[i], *cell));
+      errors.push_back({number, *r.error, columnArgs(titles_[i], *cell)});
     else
       setValue(values, col.key, r.value);
   }
+  return values;
+}
+
+void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportCheck& out) {
+  std::vector<ImportError> errors;
+  const auto fail = [&](const char* key, JsonObject args) { errors.push_back({number, key, std::move(args)}); };
+  RowValues values = fieldValues(c, row, number, errors);
 
   const std::string name = c.cell(row, "name").value_or("");
   if (name.empty()) fail("ui.import.noName", {});
@@ -524,19 +530,7 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
 void TableImport::checkEdge(Context& c, const TableRow& row, int number, ImportCheck& out) {
   std::vector<ImportError> errors;
   const auto fail = [&](const char* key, JsonObject args) { errors.push_back({number, key, std::move(args)}); };
-  const auto nodeId = [&c](const std::string& text) { return c.nodeId(text); };
-  RowValues values;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const TableColumn& col = columns[i];
-    if (!col.field) continue;
-    const auto cell = c.cell(row, col.key);
-    if (!cell) continue;
-    Read r = readValue(*col.field, *cell, nodeId, state.strings(), c.clock, decimalComma_);
-    if (r.error)
-      fail(r.error->c_str(), columnArgs(titles_[i], *cell));
-    else
-      setValue(values, col.key, r.value);
-  }
+  const RowValues values = fieldValues(c, row, number, errors);
   const std::string fromCell = *c.cell(row, "from"), toCell = *c.cell(row, "to");
   const auto from = c.nodeId(fromCell), to = c.nodeId(toCell);
   if (!from) fail("ui.import.unknownNode", oneArg("value", fromCell));

@@ -108,6 +108,10 @@ class TableImport {
   std::vector<std::string> givenRoles_(const TableRow& row) const;
   std::vector<std::string> newRoles_(const TableRow& row) const;
   std::optional<std::vector<std::string>> updatedRoles_(const Node& node, const TableRow& row) const;
+  // The values of a row's field cells (the two sides of a time window apart, for
+  // the node check to join); a cell that does not read adds its error.
+  std::vector<std::pair<std::string, Json>> fieldValues(Context& c, const TableRow& row, int number,
+                                                        std::vector<ImportError>& errors) const;
   void checkNode(Context& c, const TableRow& row, int number, ImportCheck& out);
   void checkEdge(Context& c, const TableRow& row, int number, ImportCheck& out);
   std::string title(const std::string& key) const;
