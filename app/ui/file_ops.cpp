@@ -114,9 +114,16 @@ bool onScreen(const QPointer<QWidget>& context) { return context && context->isV
 
 void writeFileSafely(const std::string& path, const QByteArray& bytes) {
   QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
-  if (file.write(bytes) != bytes.size()) {
-    const std::string why = file.errorString().toStdString();
+  // Unbuffered, so that a write the disk cuts short (full, or over the size a
+  // process may write) is seen here: a buffered one is reported as written in full.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    throw std::runtime_error(file.errorString().toStdString());
+  const qint64 written = file.write(bytes);
+  if (written != bytes.size()) {
+    const std::string why = file.error() != QFileDevice::NoError
+                                ? file.errorString().toStdString()
+                                : path + ": only " + std::to_string(std::max<qint64>(written, 0)) + " of " +
+                                      std::to_string(bytes.size()) + " bytes could be written";
     file.cancelWriting();
     throw std::runtime_error(why);
   }

@@ -4,14 +4,17 @@
 #include "app/ui/file_ops.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 #include <fstream>
 #include <stdexcept>
 
@@ -203,6 +206,31 @@ TEST_F(Files, AFailedWriteShowsTheErrorAndKeepsTheOldFileAndTheState) {
   EXPECT_EQ(state.filePath, old);
   EXPECT_EQ(state.fileName, "old.crva");
   EXPECT_EQ(currentNote(&window), nullptr);
+}
+
+TEST_F(Files, AWriteCutShortOnDiskKeepsTheOldFileAndLeavesNoTemporaryOne) {
+  const std::string old = write("old.crva", "old");
+  // The system refuses the bytes past the 64th of any file this process writes.
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{64, limit.rlim_max};
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  const bool limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  bool threw = false;
+  try {
+    if (limited) writeFileSafely(old, QByteArray(4096, 'x'));
+  } catch (const std::runtime_error&) {
+    threw = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previous);
+  ASSERT_TRUE(limited);
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(read(old), QByteArray("old"));
+  EXPECT_EQ(QFileInfo(QString::fromStdString(old)).dir().entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("old.crva")});
+  writeFileSafely(old, "new");
+  EXPECT_EQ(read(old), QByteArray("new"));
 }
 
 TEST_F(Files, AKnownPathIsWrittenWithItsExtensionInLowerCase) {

@@ -96,7 +96,7 @@ struct DialogButton {
   bool filled = false;
 };
 
-// A modal question with a title, a plain text and buttons in the given order;
+// A modal question with a title (none when empty), a plain text and buttons in the given order;
 // the index of the chosen button, none when the dialog is closed otherwise (a
 // tap outside it, Escape) or the context is gone.
 Task<std::optional<int>> askChoice(QPointer<QWidget> context, std::string title, std::string text,
