@@ -4,17 +4,6 @@
 
 namespace app {
 
-namespace {
-
-JsonObject parametersOf(const AppState& state) {
-  const auto p = state.problem();
-  if (!p) return JsonObject();
-  const Json* v = p->data().find("parameters");
-  return v && v->isObject() ? v->asObject() : JsonObject();
-}
-
-}  // namespace
-
 std::string edgeHeaderArrow(const Network& network) {
   std::set<std::string> arrows;
   for (const Edge& e : network.edges()) arrows.insert(e.arrowIn(network));
@@ -24,7 +13,7 @@ std::string edgeHeaderArrow(const Network& network) {
 
 std::vector<const FieldSpec*> shownEdgeFields(const AppState& state) {
   const ModuleSpec* m = state.spec();
-  return m ? m->visibleEdgeFields(parametersOf(state)) : std::vector<const FieldSpec*>();
+  return m ? m->visibleEdgeFields(state.parameters()) : std::vector<const FieldSpec*>();
 }
 
 std::vector<TableHeading> edgeHeadings(const AppState& state, const Network& network,
@@ -56,7 +45,7 @@ std::vector<std::string> edgeCells(AppState& state, const Network& network, cons
 
 std::pair<std::vector<std::string>, std::vector<std::string>> edgeCandidates(AppState& state) {
   const ModuleSpec* m = state.spec();
-  const JsonObject parameters = parametersOf(state);
+  const JsonObject parameters = state.parameters();
   const auto roles = m ? m->activeRoles(parameters) : std::vector<const RoleSpec*>();
   AppState& s = state;
   const std::vector<Node> nodes = s.scenario().nodes();

@@ -27,13 +27,6 @@ namespace app {
 
 namespace {
 
-JsonObject parametersOf(const AppState& state) {
-  const auto p = state.problem();
-  if (!p) return JsonObject();
-  const Json* v = p->data().find("parameters");
-  return v && v->isObject() ? v->asObject() : JsonObject();
-}
-
 // A check box row whose line outside the box toggles too.
 class CheckRow : public QWidget {
  public:
@@ -407,7 +400,7 @@ void NetworkTab::refreshHeader_(const Network& network) {
                                                 .arg(QColor::fromRgba(colors::chipSelected).name(),
                                                      QColor::fromRgba(colors::accent).name())
                                           : QString());
-  const auto active = m ? m->activeRoles(parametersOf(state_)) : std::vector<const RoleSpec*>();
+  const auto active = m ? m->activeRoles(state_.parameters()) : std::vector<const RoleSpec*>();
   const bool anyNode = m && m->edgeDirection;
   all_->setVisible(anyNode || active.size() >= 2);
   all_->setText(QStringLiteral("✳  ") + q(s.call("ui.edge.all")));
@@ -415,8 +408,8 @@ void NetworkTab::refreshHeader_(const Network& network) {
     all_->setToolTip(q(s.call("ui.edge.allNodesHint")));
   } else if (active.size() >= 2) {
     JsonObject args;
-    args.set("from", "role." + m->nodeRole(*active.front(), parametersOf(state_)));
-    args.set("to", "role." + m->nodeRole(*active.back(), parametersOf(state_)));
+    args.set("from", "role." + m->nodeRole(*active.front(), state_.parameters()));
+    args.set("to", "role." + m->nodeRole(*active.back(), state_.parameters()));
     all_->setToolTip(
         q(s.call(state_.transitCandidates().empty() ? "ui.edge.allHint" : "ui.edge.allHintTransit", args)));
   }

@@ -32,13 +32,6 @@ std::optional<Node> nodeOf(AppState& state, const JsonObject& data) {
   return std::nullopt;
 }
 
-JsonObject parametersOf(const AppState& state) {
-  const auto p = state.problem();
-  if (!p) return JsonObject();
-  const Json* v = p->data().find("parameters");
-  return v && v->isObject() ? v->asObject() : JsonObject();
-}
-
 }  // namespace
 
 // ---- IdInput
@@ -530,7 +523,7 @@ void NodeForm::problemFields_(const Node& node, QVBoxLayout* column) {
   const ModuleSpec* m = state_.spec();
   const auto problem = state_.problem();
   if (!m || !problem) return;
-  const JsonObject parameters = parametersOf(state_);
+  const JsonObject parameters = state_.parameters();
   const auto fields = m->nodeFieldsFor(node.roles(), parameters, node.data());
   if (fields.empty()) return;
   const Strings& s = state_.strings();

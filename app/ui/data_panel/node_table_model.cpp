@@ -6,13 +6,6 @@ namespace app {
 
 namespace {
 
-JsonObject parametersOf(const AppState& state) {
-  const auto p = state.problem();
-  if (!p) return JsonObject();
-  const Json* v = p->data().find("parameters");
-  return v && v->isObject() ? v->asObject() : JsonObject();
-}
-
 bool plays(const Node& node, const std::string& role) {
   const Json* roles = node.data().find("roles");
   if (!roles || !roles->isArray()) return false;
@@ -88,7 +81,7 @@ std::vector<NodeColumn> nodeColumns(const AppState& state) {
   std::vector<NodeColumn> out;
   const ModuleSpec* m = state.spec();
   if (!m) return out;
-  const JsonObject parameters = parametersOf(state);
+  const JsonObject parameters = state.parameters();
   const Strings& strings = state.strings();
   const auto active = m->activeRoles(parameters);
   if (!state.nodeFilter) {
