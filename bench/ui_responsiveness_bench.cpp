@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
   map.setRenderBands(4);
   map.showLabels = false;
   state.selectNode(std::string("N3"));
+  QApplication::processEvents();  // the map rebuilds once in the next turn
   const double noLabels = medianMs(9, [&] {
     map.invalidateLayers();
     render();
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
   // A change of the state: symbols, lines and circles built anew, then rendered.
   const double change = medianMs(9, [&] {
     state.selectNode(std::string("N17"));
+    QApplication::processEvents();
     render();
   });
   app::map::MapCamera camera = map.camera();

@@ -26,10 +26,12 @@ GeoPoint MapCamera::unproject(QPointF world) {
 
 double MapCamera::worldSize() const { return 256 * std::exp2(zoom); }
 
-QPointF MapCamera::toScreen(GeoPoint p) const {
-  QPointF d = (project(p) - project(center)) * worldSize();
-  return d + QPointF(size.width() / 2, size.height() / 2);
-}
+QPointF MapCamera::toScreen(GeoPoint p) const { return ScreenMapping(*this)(p); }
+
+ScreenMapping::ScreenMapping(const MapCamera& camera)
+    : centre_(MapCamera::project(camera.center)),
+      scale_(camera.worldSize()),
+      half_(camera.size.width() / 2, camera.size.height() / 2) {}
 
 GeoPoint MapCamera::toGeo(QPointF screen) const {
   QPointF d = (screen - QPointF(size.width() / 2, size.height() / 2)) / worldSize();

@@ -51,4 +51,17 @@ class MapCamera {
   std::vector<TilePlacement> visibleTiles() const;
 };
 
+// toScreen for many points of one camera: the centre's projection and the scale
+// are worked out once. Gives exactly what MapCamera::toScreen gives.
+class ScreenMapping {
+ public:
+  explicit ScreenMapping(const MapCamera& camera);
+  QPointF operator()(GeoPoint p) const { return (MapCamera::project(p) - centre_) * scale_ + half_; }
+
+ private:
+  QPointF centre_;
+  double scale_;
+  QPointF half_;
+};
+
 }  // namespace app::map

@@ -97,7 +97,7 @@ QRectF labelRect(QPointF p, QSizeF size, LabelSide side) {
 
 LabelSizer::LabelSizer(Measure measure, QString family, double scale)
     : measure_(std::move(measure)),
-      prefix_(family + QLatin1Char('|') + QString::number(10 * scale) + QLatin1Char('|')) {}
+      prefix_(QString(family + QLatin1Char('|') + QString::number(10 * scale) + QLatin1Char('|')).toStdString()) {}
 
 LabelSizer::Measure LabelSizer::fontMeasure(const QFont& base) {
   return [base](const QString& text, const MapLabel& label) {
@@ -107,16 +107,22 @@ LabelSizer::Measure LabelSizer::fontMeasure(const QFont& base) {
 }
 
 QSizeF LabelSizer::size(const MapLabel& label) {
-  const QString text = QString::fromStdString(label.text);
-  const QString key = prefix_ + QString::number(label.pixelSize()) + QLatin1Char('|') + text;
+  // The style and the border take part in the box, so in the key too. The text
+  // stays in UTF-8: a hit converts nothing.
+  const double border = label.borderColor ? 2 * label.borderWidth : 0;
+  std::string key = prefix_;
+  key += std::to_string(label.pixelSize());
+  key += '|';
+  key += std::to_string(std::lround(border * 100));
+  key += '|';
+  key += label.text;
   if (auto it = sizes_.find(key); it != sizes_.end()) return it->second;
   // Bounded: a long session of changing texts must not grow it without end.
   if (sizes_.size() >= maxEntries) sizes_.clear();
-  const QSizeF text_ = measure_(text, label);
-  const double border = label.borderColor ? 2 * label.borderWidth : 0;
+  const QSizeF text_ = measure_(QString::fromStdString(label.text), label);
   const QSizeF box(std::ceil(std::min(text_.width(), maxTextWidth) + 12 + border),
                    std::ceil(text_.height() + 4 + border));
-  sizes_.emplace(key, box);
+  sizes_.emplace(std::move(key), box);
   return box;
 }
 
@@ -124,10 +130,11 @@ std::vector<PlacedLabel> placeLabels(const std::vector<MapLabel>& labels, const 
                                      const MapCamera& camera, LabelSizer& sizer) {
   const QRectF view(QPointF(0, 0), camera.size);
   BoxGrid taken;
+  const ScreenMapping toScreen(camera);
   // Symbols far outside the view cannot meet a box that overlaps it.
   const QRectF near = view.adjusted(-300, -300, 300, 300);
   for (GeoPoint g : obstacles) {
-    const QPointF p = camera.toScreen(g);
+    const QPointF p = toScreen(g);
     if (near.contains(p)) taken.add({p.x() - obstacleSide / 2, p.y() - obstacleSide / 2, obstacleSide, obstacleSide});
   }
   std::vector<PlacedLabel> placed;
@@ -136,12 +143,12 @@ std::vector<PlacedLabel> placeLabels(const std::vector<MapLabel>& labels, const 
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const MapLabel& label = labels[i];
     // Most labels of a large scenario lie off the screen: a cheap test first.
-    const QPointF first = camera.toScreen(label.point);
+    const QPointF first = toScreen(label.point);
     if (label.alternatives.empty() && !near.contains(first)) continue;
     const QSizeF size = sizer.size(label);
     bool done = false;
     for (std::size_t a = 0; a <= label.alternatives.size() && !done; ++a) {
-      const QPointF p = a == 0 ? first : camera.toScreen(label.alternatives[a - 1]);
+      const QPointF p = a == 0 ? first : toScreen(label.alternatives[a - 1]);
       const auto* sides = label.boxed ? boxedSides : nodeSides;
       const std::size_t count = label.boxed ? 1 : 4;
       for (std::size_t s = 0; s < count; ++s) {

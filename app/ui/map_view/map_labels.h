@@ -65,8 +65,8 @@ class LabelSizer {
 
  private:
   Measure measure_;
-  QString prefix_;
-  std::unordered_map<QString, QSizeF> sizes_;
+  std::string prefix_;
+  std::unordered_map<std::string, QSizeF> sizes_;
 };
 
 struct PlacedLabel {

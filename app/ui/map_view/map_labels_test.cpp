@@ -77,6 +77,8 @@ TEST(MapLabels, SizesArePaddedCappedAt220AndCachedWithABound) {
   l.borderWidth = 2;
   l.connection = true;  // another size, so another key
   EXPECT_EQ(sizer.size(l), QSizeF(28 + 12 + 4, 14 + 4 + 4));
+  l.borderWidth = 1;  // the selected connection's label and another of the same text
+  EXPECT_EQ(sizer.size(l), QSizeF(28 + 12 + 2, 14 + 4 + 2));
   EXPECT_EQ(sizer.size(nodeLabel({0, 0}, std::string(40, 'x'))).width(), 220 + 12);
   for (int i = 0; sizer.cached() < LabelSizer::maxEntries; ++i) sizer.size(nodeLabel({0, 0}, std::to_string(i)));
   sizer.size(nodeLabel({0, 0}, "one more"));

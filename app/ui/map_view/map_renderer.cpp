@@ -182,8 +182,9 @@ void MapRenderer::renderBand(QImage& band, double top, const MapScene& scene, co
   paintLines(p, scene.network, projected_[0], worldArea);
   p.restore();
 
+  const ScreenMapping toScreen(camera);
   for (const CoverCircle& c : scene.circles) {
-    const QPointF at = camera.toScreen(c.center);
+    const QPointF at = toScreen(c.center);
     // Metres to pixels at the circle's latitude.
     const double r =
         c.radiusMetres / (earthCircumference * std::cos(c.center.lat * std::numbers::pi / 180)) * camera.worldSize();
@@ -205,7 +206,7 @@ void MapRenderer::renderBand(QImage& band, double top, const MapScene& scene, co
   const double half = SPRITE_SIDE / 2.0;
   const QRectF reach = screenArea.adjusted(-half, -half, half, half);
   for (const SceneMarker& m : scene.markers) {
-    const QPointF c = camera.toScreen(m.position);
+    const QPointF c = toScreen(m.position);
     if (!reach.contains(c)) continue;
     const QImage& sprite = scene.sprites[m.sprite];
     const double side = sprite.width() / sprite.devicePixelRatio();

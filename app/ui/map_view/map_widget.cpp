@@ -54,7 +54,11 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   connect(&tapTimer_, &QTimer::timeout, this, [this] { groundTap(pendingTap_); });
   flingTimer_.setInterval(16);
   connect(&flingTimer_, &QTimer::timeout, this, &MapWidget::flingStep);
-  connect(&state_, &AppState::changed, this, &MapWidget::rebuild);
+  // Once per turn of the event loop, however many changes the turn brought.
+  rebuildTimer_.setSingleShot(true);
+  rebuildTimer_.setInterval(0);
+  connect(&rebuildTimer_, &QTimer::timeout, this, &MapWidget::rebuild);
+  connect(&state_, &AppState::changed, this, &MapWidget::rebuildSoon);
 
   QFont base = font();
   base.setFamily(QStringLiteral("DejaVu Sans"));
@@ -124,7 +128,7 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
     bool* value = s.value;
     connect(box, &QCheckBox::toggled, this, [this, value](bool on) {
       *value = on;
-      rebuild();
+      rebuildSoon();
     });
     column->addWidget(box);
     *s.row = box;
@@ -180,7 +184,16 @@ void MapWidget::placeOverlays() {
   legend_->move(static_cast<int>(overlayGap), height() - 30 - legend_->height());
 }
 
+void MapWidget::rebuildSoon() {
+  if (!rebuildTimer_.isActive()) rebuildTimer_.start();
+}
+
+void MapWidget::settle() {
+  if (rebuildTimer_.isActive()) rebuild();
+}
+
 void MapWidget::rebuild() {
+  rebuildTimer_.stop();
   scheduleFit();
   if (state_.strings().language() != language_) {
     language_ = state_.strings().language();
@@ -390,6 +403,7 @@ void MapWidget::renderLayers() {
 }
 
 void MapWidget::paintEvent(QPaintEvent*) {
+  settle();  // a change of this turn is never painted late
   QPainter p(this);
   p.fillRect(rect(), colors::ground);
   if (tiles_ && tiles_->enabled()) {
@@ -427,6 +441,7 @@ void MapWidget::paintEvent(QPaintEvent*) {
 }
 
 void MapWidget::hover(QPointF point) {
+  settle();
   if (auto i = markerIndexAt(point)) {
     card_->hide();
     setCursor(Qt::PointingHandCursor);
@@ -500,6 +515,7 @@ void MapWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !pressAt_) return;
+  settle();  // a tap hits what the state shows now
   QPointF at = event->position();
   bool tap = !dragging_ && QLineF(at, *pressAt_).length() <= tapSlop;
   const bool dragged = dragging_;

@@ -91,6 +91,10 @@ class MapWidget : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
+  // The scene follows the state once per turn of the event loop; settle()
+  // builds a pending change at once, before a paint or a hit test.
+  void rebuildSoon();
+  void settle();
   void rebuild();
   void buildScene();
   void buildSolutionLines();
@@ -111,7 +115,7 @@ class MapWidget : public QWidget {
   MapCamera camera_;
   bool ready_ = false;
   int fittedVersion_ = -1;
-  QTimer fitTimer_, tapTimer_, settleTimer_, flingTimer_;
+  QTimer rebuildTimer_, fitTimer_, tapTimer_, settleTimer_, flingTimer_;
   bool layersOpen_ = false;
   std::optional<QPointF> pressAt_, lastDrag_;
   bool dragging_ = false, afterDoubleClick_ = false;

@@ -294,9 +294,11 @@ TEST_F(MapWidgetTest, TheSolutionSwitchHidesItsLinesAndTheLegendRetriesFailedRoa
   MapWidget& w = show(s);
   s.routeFailures[AppState::routeKey("car", {52.40, 13.00}, {52.60, 13.50})] = 4;  // given up
   s.selectNode(std::nullopt);
+  QApplication::processEvents();
   EXPECT_EQ(w.scene().solution.size(), 1u);
   w.setLayersOpen(true);
   w.findChild<QCheckBox*>(QStringLiteral("ui.layer.solution"))->click();
+  QApplication::processEvents();
   EXPECT_TRUE(w.scene().solution.empty());
   const MapLegend& legend = w.legend();
   ASSERT_EQ(legend.entries().back().kind, LegendEntry::Kind::missing);
@@ -318,9 +320,11 @@ TEST_F(MapWidgetTest, TheCoverLayerCanBeSwitchedOffAndOnAgain) {
   ASSERT_TRUE(cover->isVisible());
   ASSERT_EQ(w.scene().circles.size(), 1u);
   cover->click();
+  QApplication::processEvents();
   EXPECT_TRUE(w.scene().circles.empty());
   ASSERT_TRUE(cover->isVisible());
   cover->click();
+  QApplication::processEvents();
   EXPECT_EQ(w.scene().circles.size(), 1u);
 }
 
@@ -358,10 +362,59 @@ TEST_F(MapWidgetTest, ADoubleClickHeldAndDraggedZoomsAboutItsPoint) {
   EXPECT_EQ(s.scenario().nodes().size(), 3u);
 }
 
+// The map keeps what it built and measured between changes; after a run of edits
+// it must show exactly what a map built afresh from the same state shows.
+TEST_F(MapWidgetTest, AfterASeriesOfEditsTheMapEqualsOneBuiltAfresh) {
+  AppState& s = open(doc(kNodes, R"(, "problems": [{"name": "V", "type": "vrp"}])"), std::string("V"));
+  storeSolution(s, R"({"routes": [{"legs": [{"from": "S1", "to": "C1", "amount": 3}]}]})");
+  MapWidget& w = show(s);
+  auto rename = [&](const char* id, const std::string& name) {
+    s.edit([&](Scenario& scenario) { scenario.node(id)->set("name", name); });
+  };
+  for (const std::string& name : {std::string("C"), std::string("Ci"), std::string(60, 'w'), std::string()}) {
+    rename("C1", name);
+    w.grab();  // each step painted, so that every cache is filled on the way
+  }
+  rename("C2", "Customer two");
+  s.selectNode(std::string("C2"));
+  QApplication::processEvents();
+  w.grab();
+  w.findChild<QCheckBox*>(QStringLiteral("ui.layer.labels"))->setChecked(false);
+  QApplication::processEvents();
+  w.grab();
+  w.findChild<QCheckBox*>(QStringLiteral("ui.layer.labels"))->setChecked(true);
+  rename("C1", "First customer");
+  s.selectNode(std::string("S1"));
+  QApplication::processEvents();
+  const QImage kept = w.grab().toImage();
+
+  MapWidget fresh(s);
+  fresh.resize(w.size());
+  fresh.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+  fresh.setCamera(w.camera());
+  QApplication::processEvents();
+  EXPECT_EQ(fresh.grab().toImage(), kept);
+  const MapScene &a = w.scene(), &b = fresh.scene();
+  ASSERT_EQ(a.labels.size(), b.labels.size());
+  for (std::size_t i = 0; i < a.labels.size(); ++i) EXPECT_EQ(a.labels[i].text, b.labels[i].text) << i;
+  ASSERT_EQ(a.placed.size(), b.placed.size());
+  for (std::size_t i = 0; i < a.placed.size(); ++i) {
+    EXPECT_EQ(a.placed[i].label, b.placed[i].label) << i;
+    EXPECT_EQ(a.placed[i].rect, b.placed[i].rect) << i;
+  }
+  ASSERT_EQ(a.markers.size(), b.markers.size());
+  for (std::size_t i = 0; i < a.markers.size(); ++i) {
+    EXPECT_EQ(a.markers[i].id, b.markers[i].id);
+    EXPECT_EQ(a.sprites[a.markers[i].sprite], b.sprites[b.markers[i].sprite]) << a.markers[i].id;
+  }
+}
+
 TEST_F(MapWidgetTest, TheTextsFollowTheLanguage) {
   AppState& s = open(doc(kNodes));
   MapWidget& w = show(s);
   s.setLanguage("de");
+  QApplication::processEvents();
   EXPECT_EQ(w.findChild<QCheckBox*>(QStringLiteral("ui.layer.labels"))->text(),
             QString::fromStdString(text("ui.layer.labels")));
   EXPECT_EQ(w.findChild<QToolButton*>(QStringLiteral("mapZoomIn"))->toolTip(),
