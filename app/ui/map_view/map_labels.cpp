@@ -19,41 +19,51 @@ bool overlaps(const QRectF& a, const QRectF& b) {
   return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
 }
 
-// Boxes in cells of 64 px, so that a test looks at its neighbourhood only.
+// Boxes in cells of 64 px over a bounded area, so that a test looks at its
+// neighbourhood only. A box beyond the area counts in the cells at its edge:
+// the overlap test itself stays exact.
 class BoxGrid {
  public:
+  explicit BoxGrid(const QRectF& area)
+      : origin_(area.topLeft()),
+        columns_(std::max(1, static_cast<int>(std::ceil(area.width() / cellSize)))),
+        rows_(std::max(1, static_cast<int>(std::ceil(area.height() / cellSize)))),
+        cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {}
   void add(const QRectF& box) {
     const std::size_t index = boxes_.size();
     boxes_.push_back(box);
-    forCells(box, [&](std::int64_t key) { cells_[key].push_back(index); });
-  }
-  bool hits(const QRectF& box) const {
-    bool hit = false;
-    forCells(box, [&](std::int64_t key) {
-      if (hit) return;
-      auto it = cells_.find(key);
-      if (it == cells_.end()) return;
-      for (std::size_t i : it->second)
-        if (overlaps(boxes_[i], box)) {
-          hit = true;
-          return;
-        }
+    forCells(box, [&](std::vector<std::size_t>& cell) {
+      cell.push_back(index);
+      return false;
     });
-    return hit;
+  }
+  bool hits(const QRectF& box) {
+    return forCells(box, [&](const std::vector<std::size_t>& cell) {
+      for (std::size_t i : cell)
+        if (overlaps(boxes_[i], box)) return true;
+      return false;
+    });
   }
 
  private:
-  template <typename F>
-  static void forCells(const QRectF& box, F f) {
-    const auto x0 = static_cast<std::int64_t>(std::floor(box.left() / cellSize));
-    const auto x1 = static_cast<std::int64_t>(std::floor(box.right() / cellSize));
-    const auto y0 = static_cast<std::int64_t>(std::floor(box.top() / cellSize));
-    const auto y1 = static_cast<std::int64_t>(std::floor(box.bottom() / cellSize));
-    for (auto x = x0; x <= x1; ++x)
-      for (auto y = y0; y <= y1; ++y) f((x << 32) ^ (y & 0xFFFFFFFF));
+  int cell(double at, double from, int count) const {
+    return static_cast<int>(std::clamp(std::floor((at - from) / cellSize), 0.0, static_cast<double>(count - 1)));
   }
+  // Calls f on every cell the box touches until f returns true.
+  template <typename F>
+  bool forCells(const QRectF& box, F f) {
+    const int x0 = cell(box.left(), origin_.x(), columns_), x1 = cell(box.right(), origin_.x(), columns_);
+    const int y0 = cell(box.top(), origin_.y(), rows_), y1 = cell(box.bottom(), origin_.y(), rows_);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (f(cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(x)]))
+          return true;
+    return false;
+  }
+  QPointF origin_;
+  int columns_, rows_;
   std::vector<QRectF> boxes_;
-  std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
+  std::vector<std::vector<std::size_t>> cells_;
 };
 
 }  // namespace
@@ -129,10 +139,10 @@ QSizeF LabelSizer::size(const MapLabel& label) {
 std::vector<PlacedLabel> placeLabels(const std::vector<MapLabel>& labels, const std::vector<GeoPoint>& obstacles,
                                      const MapCamera& camera, LabelSizer& sizer) {
   const QRectF view(QPointF(0, 0), camera.size);
-  BoxGrid taken;
   const ScreenMapping toScreen(camera);
   // Symbols far outside the view cannot meet a box that overlaps it.
   const QRectF near = view.adjusted(-300, -300, 300, 300);
+  BoxGrid taken(near);
   for (GeoPoint g : obstacles) {
     const QPointF p = toScreen(g);
     if (near.contains(p)) taken.add({p.x() - obstacleSide / 2, p.y() - obstacleSide / 2, obstacleSide, obstacleSide});
@@ -200,7 +210,8 @@ std::vector<MapLabel> collectLabels(AppState& state, const std::vector<FlowRecor
   std::vector<MapLabel> idle;
   for (const Node& n : nodes) {
     if (selected && n.id() == *selected) continue;
-    (state.isRelevant(n) ? out : idle).push_back(nodeLabel(n, state.isRelevant(n)));
+    const bool relevant = state.isRelevant(n);
+    (relevant ? out : idle).push_back(nodeLabel(n, relevant));
   }
   out.insert(out.end(), idle.begin(), idle.end());
   if (showSolution)

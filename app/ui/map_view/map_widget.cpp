@@ -199,12 +199,12 @@ void MapWidget::rebuild() {
     language_ = state_.strings().language();
     for (const auto& apply : translated_) apply();
   }
-  buildScene();
-  tools_->refresh();
-  networkRow_->setVisible(state_.problem() && state_.problem()->network().has_value());
   // The cover row is offered whenever there are circles, so that a layer
   // switched off can be switched on again.
   const std::vector<CoverCircle> circles = coverCircles(state_, showSolution);
+  buildScene(circles);
+  tools_->refresh();
+  networkRow_->setVisible(state_.problem() && state_.problem()->network().has_value());
   coverRow_->setVisible(!circles.empty());
   legend_->setEntries(legendEntries(state_, showSolution, showCover, circles), std::max(100, width() - 84));
   placeOverlays();
@@ -225,11 +225,11 @@ std::size_t MapWidget::spriteOf(const SymbolLook& look) {
   return spriteIndex_.emplace(key, scene_.sprites.size() - 1).first->second;
 }
 
-void MapWidget::buildScene() {
+void MapWidget::buildScene(const std::vector<CoverCircle>& circles) {
   analysis_ = showSolution ? state_.analysis() : std::nullopt;
   symbols_ = symbolContext(state_, showSolution, analysis_ ? &*analysis_ : nullptr);
   scene_.network = showNetwork ? networkLines(state_, showSolution) : std::vector<MapLine>();
-  scene_.circles = showCover ? coverCircles(state_, showSolution) : std::vector<CoverCircle>();
+  scene_.circles = showCover ? circles : std::vector<CoverCircle>();
   const ModuleSpec* spec = state_.spec();
   scene_.requests = spec && spec->id == "pdp" ? requestLines(state_, showSolution) : std::vector<MapLine>();
   flows_ = showSolution ? flowRecords(state_) : std::vector<FlowRecord>();

@@ -96,7 +96,7 @@ class MapWidget : public QWidget {
   void rebuildSoon();
   void settle();
   void rebuild();
-  void buildScene();
+  void buildScene(const std::vector<CoverCircle>& circles);
   void buildSolutionLines();
   void scheduleFit();
   void fitAll();
