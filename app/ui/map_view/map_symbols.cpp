@@ -230,14 +230,20 @@ SymbolContext symbolContext(AppState& state, bool showSolution, const SolutionAn
     return Cell{static_cast<std::int64_t>(std::floor(p.lat / sameSpot)),
                 static_cast<std::int64_t>(std::floor(p.lon / sameSpot))};
   };
-  std::unordered_map<Cell, std::vector<std::pair<std::string, GeoPoint>>, CellHash> others;
+  const auto nodes = state.scenario().nodes();
   std::vector<std::pair<std::string, GeoPoint>> candidates;
-  for (const Node& n : state.scenario().nodes()) {
+  std::vector<const Node*> rest;
+  rest.reserve(nodes.size());
+  for (const Node& n : nodes) {
     if (has(n.roles(), "candidate"))
       candidates.emplace_back(n.id(), n.position());
     else
-      others[cellOf(n.position())].emplace_back(n.id(), n.position());
+      rest.push_back(&n);
   }
+  // The other nodes are put into cells only when there is a candidate to look for.
+  std::unordered_map<Cell, std::vector<std::pair<std::string, GeoPoint>>, CellHash> others;
+  if (!candidates.empty())
+    for (const Node* n : rest) others[cellOf(n->position())].emplace_back(n->id(), n->position());
   for (const auto& [id, p] : candidates) {
     const Cell c = cellOf(p);
     bool shared = false;
