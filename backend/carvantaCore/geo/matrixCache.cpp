@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -282,6 +283,19 @@ bool MatrixCache::read(const std::string& key, const std::function<void(std::str
     double time = 0;
     std::optional<Inflated> text;
     std::string fault;
+    // The note of this use rewrites the whole row: it is written by a connection
+    // of its own on a thread of its own while the text is inflated and decoded
+    // here (neither touches the database).
+    std::exception_ptr touchFault;
+    std::jthread touch;
+    auto touchEntry = [&] {
+      try {
+        Connection own(fileName_);
+        Statement(own, "UPDATE matrices SET lastUsed=? WHERE key=?").bind(1, time).bind(2, key).step();
+      } catch (...) {
+        touchFault = std::current_exception();
+      }
+    };
     {
       Statement select(db, "SELECT created, data FROM matrices WHERE key=?");
       select.bind(1, key);
@@ -289,6 +303,7 @@ bool MatrixCache::read(const std::string& key, const std::function<void(std::str
       created = select.realColumn(0);
       time = now();
       if (time - created <= maxAge_) {
+        if (!db.readOnly() && sqlite3_threadsafe()) touch = std::jthread(touchEntry);
         // Inflated straight from the row, without a copy of the stored bytes.
         try {
           text.emplace(select.blobView(1));
@@ -301,12 +316,14 @@ bool MatrixCache::read(const std::string& key, const std::function<void(std::str
       if (!db.readOnly()) Statement(db, "DELETE FROM matrices WHERE key=?").bind(1, key).step();
       return false;
     }
+    if (!db.readOnly() && !sqlite3_threadsafe()) touchEntry();
     try {
       if (text) decode(text->text());
     } catch (const std::exception& e) {
       fault = e.what();
       if (fault.empty()) fault = "unreadable entry";
     }
+    if (touch.joinable()) touch.join();
     if (!text && fault.empty()) fault = "unreadable entry";
     if (!fault.empty()) {
       // A corrupt entry would fail every later read too: drop it (unless a fresh
@@ -316,7 +333,7 @@ bool MatrixCache::read(const std::string& key, const std::function<void(std::str
       warn("read failed - " + fault);
       return false;
     }
-    if (!db.readOnly()) Statement(db, "UPDATE matrices SET lastUsed=? WHERE key=?").bind(1, time).bind(2, key).step();
+    if (touchFault) std::rethrow_exception(touchFault);
     return true;
   } catch (const std::exception& e) {
     warn(std::string("read failed - ") + e.what());

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 namespace carvantaCore {
 
@@ -140,12 +142,11 @@ class FastRecordReader {
       blanks();
       if (!take(':')) return false;
       blanks();
-      if (key == "distances") {
-        if (!table(data.distances)) return false;
-        distances = true;
-      } else if (key == "durations") {
-        if (!table(data.durations)) return false;
-        durations = true;
+      if (key == "distances" || key == "durations") {
+        bool& seen = key == "distances" ? distances : durations;
+        // A repeated table goes the general way (one thread per table).
+        if (seen || !laterTable(key == "distances" ? data.distances : data.durations)) return false;
+        seen = true;
       } else {
         std::size_t start = i_;
         if (!skipValue(0)) return false;
@@ -156,10 +157,50 @@ class FastRecordReader {
       if (!take(',')) return false;
     }
     blanks();
-    return i_ == s_.size() && distances && durations;
+    return i_ == s_.size() && distances && durations && joinTables();
   }
 
  private:
+  // Large tables are read each on a thread of its own while the rest of the text
+  // is read here. A table has no blanks and its numbers no brackets, so the first
+  // "]]" after its start is its end; a text that is no table there is refused by
+  // the table's own reader, as it would be when read in order.
+  static constexpr std::size_t kThreadedTableSize = 100000;
+  struct TableJob {
+    std::string_view text;
+    std::vector<double>* out = nullptr;
+    bool ok = false;
+    std::exception_ptr fault;
+    std::jthread thread;
+  };
+
+  bool laterTable(std::vector<double>& out) {
+    if (rows_ * cols_ < kThreadedTableSize || jobCount_ == std::size(jobs_)) return table(out);
+    const std::size_t end = s_.find("]]", i_);
+    if (end == std::string_view::npos) return false;
+    TableJob& job = jobs_[jobCount_++];
+    job.text = s_.substr(i_, end + 2 - i_);
+    job.out = &out;
+    i_ = end + 2;
+    job.thread = std::jthread([this, &job] {
+      try {
+        job.ok = FastRecordReader(job.text, rows_, cols_).partedTable(*job.out);
+      } catch (...) {
+        job.fault = std::current_exception();
+      }
+    });
+    return true;
+  }
+  bool joinTables() {
+    bool ok = true;
+    for (std::size_t j = 0; j < jobCount_; ++j) {
+      jobs_[j].thread.join();
+      if (jobs_[j].fault) std::rethrow_exception(jobs_[j].fault);
+      ok = ok && jobs_[j].ok;
+    }
+    return ok;
+  }
+
   void blanks() {
     while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
   }
@@ -184,9 +225,11 @@ class FastRecordReader {
   }
   bool table(std::vector<double>& out) {
     out.resize(rows_ * cols_);
-    std::size_t k = 0;
-    if (!take('[')) return false;
-    for (std::size_t r = 0; r < rows_; ++r) {
+    return take('[') && tableRows(out.data(), rows_) && take(']');
+  }
+  // Rows of a table, separated by commas, into out.
+  bool tableRows(double* out, std::size_t rows) {
+    for (std::size_t r = 0; r < rows; ++r) {
       if (r && !take(',')) return false;
       if (!take('[')) return false;
       for (std::size_t c = 0; c < cols_; ++c) {
@@ -195,12 +238,51 @@ class FastRecordReader {
         const char* end = readNumber(s_.data() + i_, s_.data() + s_.size(), v);
         if (!end || !std::isfinite(v)) return false;
         i_ = static_cast<std::size_t>(end - s_.data());
-        out[k++] = v;
+        *out++ = v;
       }
       if (!take(']')) return false;
     }
-    return take(']');
+    return true;
   }
+  // A whole table (its text from "[[" to "]]") read in a few runs of rows, one
+  // thread each. Every ']' of a sound table ends a row: the runs start after the
+  // commas that follow the chosen rows' ends, and each run must be exactly rows.
+  bool partedTable(std::vector<double>& out) const {
+    constexpr std::size_t kParts = 4;
+    if (rows_ < kParts) return FastRecordReader(s_, rows_, cols_).wholeTable(out);
+    out.resize(rows_ * cols_);
+    std::size_t start[kParts + 1], firstRow[kParts + 1];
+    start[0] = 1;
+    firstRow[0] = 0;
+    std::size_t pos = 1, row = 0;
+    for (std::size_t part = 1; part < kParts;) {
+      const std::size_t close = s_.find(']', pos);
+      if (close == std::string_view::npos) return false;
+      pos = close + 1;
+      if (++row < rows_ * part / kParts) continue;
+      if (pos >= s_.size() || s_[pos] != ',') return false;
+      start[part] = pos + 1;
+      firstRow[part++] = row;
+    }
+    start[kParts] = s_.size();  // the last run ends before the table's ']'
+    firstRow[kParts] = rows_;
+    bool ok[kParts] = {};
+    auto run = [&](std::size_t part) {
+      const std::size_t length = start[part + 1] - 1 - start[part];
+      FastRecordReader reader(s_.substr(start[part], length), rows_, cols_);
+      ok[part] = reader.tableRows(out.data() + firstRow[part] * cols_, firstRow[part + 1] - firstRow[part]) &&
+                 reader.i_ == length;
+    };
+    {
+      std::jthread others[kParts - 1];
+      for (std::size_t part = 1; part < kParts; ++part) others[part - 1] = std::jthread(run, part);
+      run(0);
+    }
+    for (bool b : ok)
+      if (!b) return false;
+    return true;
+  }
+  bool wholeTable(std::vector<double>& out) { return table(out) && i_ == s_.size(); }
   // Skips one value of the other members (texts, null, small objects).
   bool skipValue(int depth) {
     if (depth > 64 || i_ >= s_.size()) return false;
@@ -242,6 +324,9 @@ class FastRecordReader {
   std::string_view s_;
   std::size_t i_ = 0;
   std::size_t rows_, cols_;
+  // Declared last: their threads end (are joined) before the rest is gone.
+  TableJob jobs_[2];
+  std::size_t jobCount_ = 0;
 };
 
 RawMatrices rawOfMembers(std::shared_ptr<const MatrixData> data, const base::Json& status,
