@@ -78,5 +78,70 @@ TEST(MatrixCacheShare, AWriteWaitsForTheLockOfAnotherConnection) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+// The lastUsed of an entry as another connection sees it; -1 when the entry is gone.
+double lastUsedOf(const std::string& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  double value = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT lastUsed FROM matrices WHERE key=?", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_double(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+// Waits (up to five seconds) for the entry's lastUsed to become the value.
+bool lastUsedBecomes(const std::string& file, const std::string& key, double value) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (lastUsedOf(file, key) != value) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// A hit notes its use while the caller's decoder still runs; a decoder that then
+// refuses the text still drops the entry, and a good hit keeps its new lastUsed.
+TEST(MatrixCacheShare, AHitNotesItsUseWhileTheTextIsDecoded) {
+  TempDir dir;
+  const std::string file = dir.file("matrixCache.sqlite");
+  RecordingLogger log;
+  double clock = 1000;
+  MatrixCacheOptions options;
+  options.logger = &log;
+  options.clock = [&clock] { return clock; };
+  MatrixCache cache(file, options);
+  cache.put("good", base::Json{{"v", 1}});
+  cache.put("bad", base::Json{{"v", 2}});
+
+  clock = 2000;
+  bool seen = false;
+  std::string text;
+  EXPECT_TRUE(cache.read("good", [&](std::string_view t) {
+    seen = lastUsedBecomes(file, "good", 2000);
+    text = t;
+  }));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(text, "{\"v\":1}");
+  EXPECT_EQ(lastUsedOf(file, "good"), 2000);
+
+  clock = 3000;
+  EXPECT_FALSE(cache.read("bad", [&](std::string_view) {
+    seen = lastUsedBecomes(file, "bad", 3000);
+    throw std::runtime_error("durations do not fit");
+  }));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(lastUsedOf(file, "bad"), -1);
+  EXPECT_EQ(cache.size(), 1);
+  EXPECT_EQ(log.messages("warning"), (std::vector<std::string>{"matrixCache: read failed - durations do not fit"}));
+
+  clock = 4000;
+  EXPECT_EQ(cache.get("good"), (base::Json{{"v", 1}}));
+  EXPECT_EQ(lastUsedOf(file, "good"), 4000);
+}
+
 }  // namespace
 }  // namespace carvantaCore

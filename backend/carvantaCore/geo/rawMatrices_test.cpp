@@ -113,6 +113,59 @@ TEST(FromCacheText, RefusesRecordsThatDoNotFitTheRequest) {
     EXPECT_ANY_THROW(fromCacheText(text, 2, 2)) << text;
 }
 
+// A record large enough that its tables are read in runs of rows on threads: any
+// text gives what the general JSON reader gives, or is refused as by it.
+TEST(FromCacheText, ReadsALargeRecordAsTheGeneralReaderDoes) {
+  const std::size_t rows = 400, cols = 300;
+  std::mt19937_64 rng(3);
+  std::uniform_int_distribution<long> cm(0, 90000000);
+  std::vector<double> d(rows * cols), t(rows * cols);
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    d[i] = static_cast<double>(cm(rng)) / 100;
+    t[i] = static_cast<double>(cm(rng)) / 1000;
+  }
+  const std::string good = cacheText(sample(d, t, rows, cols));
+  // Where row r of the first table starts (after its '[').
+  auto rowStart = [&](std::size_t r) {
+    std::size_t pos = good.find("[[") + 1;
+    for (std::size_t i = 0; i < r; ++i) pos = good.find("],[", pos) + 2;
+    return pos + 1;
+  };
+  auto edited = [&](std::size_t at, std::size_t erase, const std::string& insert) {
+    return std::string(good).replace(at, erase, insert);
+  };
+  const std::size_t late = rowStart(310), first = rowStart(0), boundary = rowStart(100) - 2;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"as written", good, true},
+      {"a blank in a late row", edited(late, 0, " "), true},
+      {"a blank between two rows", edited(boundary + 1, 0, " "), true},
+      {"a late row one short", edited(late, good.find(',', late) + 1 - late, ""), false},
+      {"a first row one long", edited(first, 0, "1.5,"), false},
+      {"rows without a comma", edited(boundary, 2, "]["), false},
+      {"a row inside a row", edited(late, 0, "[1],"), false},
+      {"the first table cut short", edited(good.find("]],") + 1, 1, ""), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.readable) {
+      EXPECT_ANY_THROW(fromCacheText(c.text, rows, cols));
+      continue;
+    }
+    const base::Json value = base::parseJson(c.text);
+    const auto expected = matrixDataOf(value["distances"], value["durations"], rows, cols);
+    const RawMatrices raw = fromCacheText(c.text, rows, cols);
+    EXPECT_EQ(raw.data->distances, expected->distances);
+    EXPECT_EQ(raw.data->durations, expected->durations);
+    EXPECT_EQ(raw.data->distances, d);
+    EXPECT_EQ(raw.status, "unexact");
+  }
+}
+
 TEST(MatrixDataOf, TakesTheClientsTablesAndRefusesGaps) {
   base::Json d = base::parseJson("[[0, 12.5], [13, 0]]"), t = base::parseJson("[[0, 1], [2, 0]]");
   auto data = matrixDataOf(d, t, 2, 2);
