@@ -46,10 +46,13 @@ Json HostTest::ended(const Json& accepted) {
   EXPECT_TRUE(accepted.contains("result")) << accepted.dump();
   if (!accepted.contains("result")) return Json::object();
   const Json id = accepted["result"]["id"];
-  // The answer shows the job as it is when answered: a free slot may already run it.
+  // The answer shows the job as it is when answered: a free slot may already run
+  // it, and a small one may even have ended; then it is its final status.
   const std::string status = accepted["result"].value("status", "");
-  EXPECT_TRUE(status == "waiting" || status == "running") << status;
-  finalStatus(id);
+  const Json last = finalStatus(id);
+  if (status != "waiting" && status != "running") {
+    EXPECT_EQ(status, last.value("status", "")) << last.dump();
+  }
   const Json result = call("result", {{"id", id}});
   EXPECT_TRUE(result.contains("result")) << result.dump();
   return result.value("result", Json::object());
