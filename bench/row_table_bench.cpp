@@ -15,21 +15,11 @@
 #include "app/i18n/strings.h"
 #include "app/ui/inputs.h"
 #include "app/ui/row_table.h"
+#include "bench/median_ms.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double medianMs(int runs, const std::function<void()>& step) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = Clock::now();
-    step();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  std::nth_element(ms.begin(), ms.begin() + runs / 2, ms.end());
-  return ms[static_cast<std::size_t>(runs / 2)];
-}
+using bench::medianMs;
 
 app::RowTable::Rows nodeRows(int count, std::vector<app::RowTable::Column> columns) {
   return {.columns = std::move(columns), .count = count, .row = [](int i) {

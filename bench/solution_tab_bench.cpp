@@ -3,8 +3,6 @@
 // rebuild from the state, and one tap on an assignment row (the selection
 // set and the tab rebuilt).
 #include <QApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,21 +15,12 @@
 #include "app/base/json_text.h"
 #include "app/ui/row_table.h"
 #include "app/ui/solution_tab/solution_tab.h"
+#include "bench/app_bench_state.h"
+#include "bench/median_ms.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double medianMs(int runs, const std::function<void()>& step) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = Clock::now();
-    step();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  std::nth_element(ms.begin(), ms.begin() + runs / 2, ms.end());
-  return ms[static_cast<std::size_t>(runs / 2)];
-}
+using bench::medianMs;
 
 }  // namespace
 
@@ -61,10 +50,8 @@ int main(int argc, char** argv) {
     "units": {"distance": "km", "time": "min"}, "matrix": {"matrixSource": "beeline"}, "nodes": [)" +
                                nodes + R"(], "problems": [{"name": "W", "type": "wlp"}]})";
 
-  QTemporaryDir dir;
-  QSettings prefs(dir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
-  app::MemorySecretStore secrets;
-  app::AppState state(app::Strings::load(app::resourceAssets(), "en"), prefs, secrets);
+  bench::AppBenchState bench;
+  app::AppState& state = bench.state;
   state.openScenario(app::Scenario::parse(scenario));
   state.chooseProblem("W");
   const auto [edges, ids] = state.structure();

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include "app/app_state.h"
 #include "app/base/assets.h"
 #include "app/ui/map_view/map_widget.h"
+#include "bench/app_bench_state.h"
 
 namespace {
 
@@ -71,10 +70,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("CARV_TILE_URL", "");
   QApplication application(argc, argv);
-  QTemporaryDir dir;
-  QSettings prefs(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-  app::MemorySecretStore secrets;
-  app::AppState state(app::Strings::load(app::resourceAssets(), "en"), prefs, secrets);
+  bench::AppBenchState bench;
+  app::AppState& state = bench.state;
   state.openScenario(app::Scenario::parse(scenarioText(5000, 10000)));
   state.chooseProblem("T");
 

@@ -4,8 +4,6 @@
 // 5,000 nodes in a 1440 x 900 window on the offscreen platform.
 #include <QApplication>
 #include <QLineEdit>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "app/ui/inputs.h"
 #include "app/ui/main_screen.h"
 #include "app/ui/theme.h"
+#include "bench/app_bench_state.h"
 
 namespace {
 
@@ -59,10 +58,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("CARV_TILE_URL", "");
   QApplication application(argc, argv);
-  QTemporaryDir dir;
-  QSettings prefs(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-  app::MemorySecretStore secrets;
-  app::AppState state(app::Strings::load(app::resourceAssets(), "en"), prefs, secrets);
+  bench::AppBenchState bench;
+  app::AppState& state = bench.state;
   state.openScenario(app::Scenario::parse(scenarioText(5000)));
   state.chooseProblem("T");
   state.selectNode(std::string("N3"));
