@@ -1,11 +1,14 @@
 #include "app/ui/row_table.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -41,6 +44,17 @@ int outerWidth(int inner, int column, int columns) {
   return inner + (column == 0 ? RowTable::kPadding : 0) + (column + 1 == columns ? RowTable::kPadding : RowTable::kGap);
 }
 
+bool sameFill(const QColor& a, const QColor& b) { return a.isValid() == b.isValid() && (!a.isValid() || a == b); }
+
+// A fade from or to no background runs through the other colour made clear,
+// not through transparent black.
+QColor orClear(const QColor& fill, const QColor& other) {
+  if (fill.isValid()) return fill;
+  QColor clear = other;
+  clear.setAlpha(0);
+  return clear;
+}
+
 }  // namespace
 
 // The rows of a table for the view: each row is asked of the owner once per
@@ -65,6 +79,10 @@ class RowTableModel : public QAbstractTableModel {
     computed_ = 0;
     endResetModel();
   }
+
+  // The rows computed so far (none where a row was not asked for), taken
+  // before a refresh replaces them.
+  std::vector<std::optional<RowTable::Row>> takeRows() { return std::exchange(cache_, {}); }
 
   const RowTable::Row& row(int i) const {
     auto& slot = cache_[static_cast<size_t>(i)];
@@ -174,9 +192,7 @@ class RowDelegate : public QStyledItemDelegate {
     const QRect rect = option.rect;
     const bool selected = row.selected && !row.header;
     painter->save();
-    QColor fill = row.background.value_or(QColor());
-    if (row.header) fill = QColor::fromRgba(kHeaderFill);
-    if (selected) fill = row.background.value_or(look_.selectedBackground);
+    const QColor fill = table_.background(index.row());
     if (fill.isValid()) painter->fillRect(rect, fill);
     if (!row.header) painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), QColor::fromRgba(kRule));
     if (selected && column == 0)
@@ -193,7 +209,7 @@ class RowDelegate : public QStyledItemDelegate {
   }
 
  private:
-  const RowTable& table_;
+  RowTable& table_;  // drawing a row may start its fade
   const RowTable::Look& look_;
 };
 
@@ -233,6 +249,105 @@ class RowHeader : public QHeaderView {
   RowTable& table_;
 };
 
+// One row for assistive technology: a button (a plain list item when the
+// table takes no taps) named by its texts, selected with the selection; its
+// press action is a tap.
+class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  RowAccessible(RowTable* table, int row) : table_(table), row_(row) {}
+
+  RowTable* table() const { return table_; }
+  int row() const { return row_; }
+
+  bool isValid() const override { return table_ && row_ < table_->rows().count; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return table_ ? table_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(table_.data()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name && isValid() ? table_->spokenText(row_) : QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    QWidget* view = table_->viewport();
+    return {view->mapToGlobal(QPoint(0, table_->rowViewportPosition(row_))), QSize(view->width(), table_->rowHeight())};
+  }
+  QAccessible::Role role() const override { return tappable_() ? QAccessible::Button : QAccessible::ListItem; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    if (!isValid()) {
+      state.invalid = true;
+      return state;
+    }
+    const RowTable::Row& row = table_->rowAt(row_);
+    state.selectable = tappable_();
+    state.selected = row.selected && !row.header;
+    QWidget* view = table_->viewport();
+    const QRect box(0, table_->rowViewportPosition(row_), view->width(), table_->rowHeight());
+    state.invisible = !table_->isVisible();
+    state.offscreen = !view->visibleRegion().intersects(box);
+    return state;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+
+  QStringList actionNames() const override { return tappable_() ? QStringList{pressAction()} : QStringList{}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && tappable_()) table_->rows().onTap(row_);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  bool tappable_() const { return isValid() && table_->rows().onTap && !table_->rowAt(row_).header; }
+
+  QPointer<RowTable> table_;
+  int row_;
+};
+
+// The table for assistive technology: a list whose children are its rows.
+// The row interfaces are made when first asked for and live as long as it.
+class RowTableAccessible : public QAccessibleWidget {
+ public:
+  explicit RowTableAccessible(RowTable* table) : QAccessibleWidget(table, QAccessible::List) {}
+  ~RowTableAccessible() override {
+    for (const auto& [row, id] : rows_) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  int childCount() const override { return table()->rows().count; }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (const auto it = rows_.find(index); it != rows_.end()) return QAccessible::accessibleInterface(it->second);
+    auto* row = new RowAccessible(table(), index);
+    rows_.emplace(index, QAccessible::registerAccessibleInterface(row));
+    return row;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const auto* row = dynamic_cast<const RowAccessible*>(child);
+    return row && row->table() == table() ? row->row() : -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    QWidget* view = table()->viewport();
+    const QPoint at = view->mapFromGlobal(QPoint(x, y));
+    if (!view->rect().contains(at)) return nullptr;
+    return child(table()->QTableView::rowAt(at.y()));
+  }
+
+ private:
+  RowTable* table() const { return static_cast<RowTable*>(widget()); }
+
+  mutable std::unordered_map<int, QAccessible::Id> rows_;
+};
+
+QAccessibleInterface* rowTableAccessible(const QString&, QObject* object) {
+  auto* table = qobject_cast<RowTable*>(object);
+  return table ? new RowTableAccessible(table) : nullptr;
+}
+
 }  // namespace
 
 RowTable::Look RowTable::Look::blue() {
@@ -256,6 +371,8 @@ RowTable::RowTable(Rows rows, Look look, Height height, bool wide, QWidget* pare
       height_(height),
       wide_(wide),
       model_(new RowTableModel(this)) {
+  static const bool accessible = (QAccessible::installFactory(&rowTableAccessible), true);
+  (void)accessible;
   setObjectName(QStringLiteral("rowTable"));
   setHorizontalHeader(new RowHeader(*this));
   setModel(model_);
@@ -297,13 +414,102 @@ RowTable::~RowTable() = default;
 void RowTable::setRows(Rows rows) {
   const int across = horizontalScrollBar()->value();
   const int down = verticalScrollBar()->value();
+  const std::vector<std::optional<Row>> before = model_->takeRows();
   rows_ = std::move(rows);
   model_->setRows(&rows_);
   measure_();
   layoutColumns_();
   horizontalScrollBar()->setValue(across);
   verticalScrollBar()->setValue(down);
+  noteShownFills_(before);
+  announceSelection_(before);
   viewport()->update();
+}
+
+QColor RowTable::fillOf_(const Row& row) const {
+  if (row.header) return QColor::fromRgba(kHeaderFill);
+  if (row.selected) return row.background.value_or(look_.selectedBackground);
+  return row.background.value_or(QColor());
+}
+
+QColor RowTable::background(int i) {
+  if (const auto before = shownBefore_.find(i); before != shownBefore_.end()) {
+    const QColor from = before->second;
+    shownBefore_.erase(before);
+    const QColor to = fillOf_(rowAt(i));
+    const auto running = fading_.find(i);
+    if (running == fading_.end() ? !sameFill(from, to) : !sameFill(running->second.target, to)) fade_(i, from, to);
+  }
+  if (const auto it = fading_.find(i); it != fading_.end()) return it->second.animation->currentValue().value<QColor>();
+  return fillOf_(rowAt(i));
+}
+
+QString RowTable::spokenText(int i) const {
+  QStringList parts;
+  for (const Cell& cell : rowAt(i).cells)
+    for (const QString& text : {cell.text, cell.second})
+      if (!text.isEmpty()) parts << text;
+  return parts.join(QStringLiteral(", "));
+}
+
+// Notes what the rows on screen showed before a refresh, for those drawn
+// before it: their old rows are known, so no row is asked for again here.
+void RowTable::noteShownFills_(const std::vector<std::optional<Row>>& before) {
+  shownBefore_.clear();
+  const QRect shown = viewport()->visibleRegion().boundingRect();
+  if (!isVisible() || shown.isEmpty()) {
+    for (auto& [row, fade] : fading_) delete fade.animation;
+    fading_.clear();
+    return;
+  }
+  const int first = std::max(0, QTableView::rowAt(shown.top()));
+  int last = QTableView::rowAt(shown.bottom());
+  if (last < 0) last = rows_.count - 1;
+  last = std::min({last, rows_.count - 1, static_cast<int>(before.size()) - 1});
+  for (int i = first; i <= last; ++i) {
+    const auto running = fading_.find(i);
+    if (running != fading_.end()) {
+      shownBefore_[i] = running->second.animation->currentValue().value<QColor>();
+    } else if (const auto& row = before[static_cast<size_t>(i)]) {
+      shownBefore_[i] = fillOf_(*row);
+    }
+  }
+}
+
+void RowTable::fade_(int i, const QColor& from, const QColor& to) {
+  if (const auto running = fading_.find(i); running != fading_.end()) {
+    delete running->second.animation;
+    fading_.erase(running);
+  }
+  auto* animation = new QVariantAnimation(this);
+  animation->setDuration(kFadeMs);
+  animation->setStartValue(orClear(from, to));
+  animation->setEndValue(orClear(to, from));
+  connect(animation, &QVariantAnimation::valueChanged, this, [this, i] {
+    if (i < rows_.count) viewport()->update(QRect(0, rowViewportPosition(i), viewport()->width(), rowHeight_));
+  });
+  connect(animation, &QAbstractAnimation::finished, this, [this, i, animation] {
+    if (const auto it = fading_.find(i); it != fading_.end() && it->second.animation == animation) fading_.erase(it);
+    animation->deleteLater();
+    viewport()->update();
+  });
+  fading_[i] = Fade{animation, to};
+  animation->start();
+}
+
+// Tells assistive technology which rows drawn before the refresh changed
+// their selection.
+void RowTable::announceSelection_(const std::vector<std::optional<Row>>& before) {
+  if (!QAccessible::isActive()) return;
+  const int n = std::min(rows_.count, static_cast<int>(before.size()));
+  for (int i = 0; i < n; ++i) {
+    if (!before[static_cast<size_t>(i)] || before[static_cast<size_t>(i)]->selected == rowAt(i).selected) continue;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    event.setChild(i);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 const RowTable::Row& RowTable::rowAt(int i) const {

@@ -3,16 +3,22 @@
 // a header, supplied by the owner's view model one row at a time, so that only
 // the rows on screen (and those measured for content widths) are computed. The
 // selection lives in the state: the owner marks selected rows and is told of
-// taps; the table itself selects nothing and takes no keyboard focus.
+// taps; the table itself selects nothing and takes no keyboard focus. Each
+// row is announced to assistive technology as a button (a row that cannot be
+// tapped as a plain row), named by its texts and marked selected with the
+// selection. A row whose background changes in a refresh fades into the new
+// one over 200 ms.
 #include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QTableView>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QPropertyAnimation;
+class QVariantAnimation;
 
 namespace app {
 
@@ -28,6 +34,7 @@ class RowTable : public QTableView {
   static constexpr int kPadding = 10;         // at both ends of a row
   static constexpr int kBar = 3;              // the selection bar on the left edge
   static constexpr int kMeasuredRows = 1000;  // rows measured for content widths
+  static constexpr int kFadeMs = 200;         // a row's change of background
 
   struct Column {
     QString heading;
@@ -82,6 +89,12 @@ class RowTable : public QTableView {
 
   const Rows& rows() const { return rows_; }
   const Row& rowAt(int i) const;
+  // The background row i is drawn with now: during a fade, between the old and
+  // the new one; invalid for none. A row on screen whose background a refresh
+  // changed starts its fade when it is first drawn (or asked for) after it.
+  QColor background(int i);
+  // What assistive technology hears of row i: its texts, joined by commas.
+  QString spokenText(int i) const;
   int rowHeight() const { return rowHeight_; }
   // How many rows the view model was asked for since the last refresh.
   int computedRows() const;
@@ -101,6 +114,10 @@ class RowTable : public QTableView {
   void layoutColumns_();
   void measure_();
   int naturalHeight_() const;
+  QColor fillOf_(const Row& row) const;
+  void noteShownFills_(const std::vector<std::optional<Row>>& before);
+  void fade_(int row, const QColor& from, const QColor& to);
+  void announceSelection_(const std::vector<std::optional<Row>>& before);
 
   Rows rows_;
   Look look_;
@@ -110,6 +127,12 @@ class RowTable : public QTableView {
   std::vector<int> content_;  // measured width of each column
   int rowHeight_ = kRowHeight;
   QPointer<QPropertyAnimation> scrolling_;
+  struct Fade {
+    QVariantAnimation* animation;
+    QColor target;  // invalid for none
+  };
+  std::unordered_map<int, Fade> fading_;         // by row, while its background changes
+  std::unordered_map<int, QColor> shownBefore_;  // rows on screen at a refresh, not drawn since: their old fill
 };
 
 // A table whose columns take the width of their widest cell and share any

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "app/ui/animation_testing.h"
 #include "app/ui/theme.h"
 #include "app/ui/tooltip.h"
 
@@ -223,6 +225,97 @@ RowTable::Rows legs(bool longName) {
             return RowTable::Row{
                 .cells = {{.text = QString::number(i + 1)}, {.text = to}, {.text = QStringLiteral("08:15")}}};
           }};
+}
+
+TEST(RowTable, AnnouncesRowsAsButtonsNamedByTheirTextsAndSelectedWithTheSelection) {
+  NodeList list{.count = 300, .selected = 1};
+  RowTable table(list.rows());
+  showExposed(table, {600, 400});
+  (void)table.grab();
+  QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&table);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->childCount(), 300);
+  QAccessibleInterface* first = view->child(0);
+  QAccessibleInterface* second = view->child(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->role(), QAccessible::Button);
+  EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("node 1, 10, 52.5000 / 13.4000"));
+  EXPECT_TRUE(second->state().selectable);
+  EXPECT_TRUE(second->state().selected);
+  EXPECT_FALSE(first->state().selected);
+  EXPECT_FALSE(second->state().offscreen);
+  EXPECT_TRUE(view->child(250)->state().offscreen);
+  EXPECT_EQ(view->child(1), second);  // the same interface each time
+  EXPECT_EQ(view->indexOfChild(second), 1);
+  EXPECT_EQ(second->parent(), view);
+  EXPECT_EQ(view->childAt(second->rect().center().x(), second->rect().center().y()), second);
+  EXPECT_EQ(second->rect().height(), RowTable::kRowHeight);
+
+  // The owner moves the selection: the states follow.
+  list.selected = 0;
+  table.setRows(list.rows());
+  EXPECT_TRUE(first->state().selected);
+  EXPECT_FALSE(second->state().selected);
+  // Pressing a row is a tap on it.
+  second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(list.taps, std::vector<int>{1});
+
+  // A table without taps has plain rows; a total row is never selected.
+  RowTable::Rows plain{.columns = {{QStringLiteral("To"), 1}}, .count = 2, .row = [](int i) {
+                         return RowTable::Row{.cells = {{.text = QStringLiteral("Total")}}, .header = i == 1};
+                       }};
+  RowTable totals(plain);
+  QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(&totals);
+  EXPECT_EQ(rows->child(0)->role(), QAccessible::ListItem);
+  EXPECT_TRUE(rows->child(0)->actionInterface()->actionNames().isEmpty());
+  EXPECT_FALSE(rows->child(1)->state().selectable);
+  // Fewer rows after a refresh: the dropped rows' interfaces are no longer valid.
+  list.count = 1;
+  table.setRows(list.rows());
+  EXPECT_EQ(view->childCount(), 1);
+  EXPECT_FALSE(second->isValid());
+}
+
+TEST(RowTable, ARowFadesIntoItsNewBackgroundOverTwoHundredMilliseconds) {
+  testing::AnimationClock clock;
+  NodeList list{.count = 5, .selected = 1};
+  RowTable table(list.rows(), RowTable::Look::orange());
+  showExposed(table, {600, 300});
+  QWidget* view = table.viewport();
+  const auto middle = [](int row) { return QPoint(300, row * RowTable::kRowHeight + RowTable::kRowHeight / 2); };
+  const QColor plain = pixel(*view, middle(2));  // no background of its own
+  const QColor selected = QColor::fromRgba(0xFFFBEEE4);
+  ASSERT_EQ(plain.alpha(), 0);
+  ASSERT_EQ(pixel(*view, middle(1)), selected);  // the first look is drawn at once
+
+  list.selected = 2;
+  table.setRows(list.rows());
+  EXPECT_EQ(pixel(*view, middle(2)), plain);
+  EXPECT_EQ(pixel(*view, middle(1)), selected);
+  clock.pass(100);
+  // Halfway: the new colour at half strength (a fade from none runs through
+  // the colour made clear, not through black).
+  const QColor half = pixel(*view, middle(2));
+  EXPECT_NEAR(half.alpha(), 128, 8);
+  EXPECT_LE(std::abs(half.red() - selected.red()) + std::abs(half.green() - selected.green()) +
+                std::abs(half.blue() - selected.blue()),
+            4);
+  EXPECT_NEAR(pixel(*view, middle(1)).alpha(), 128, 8);
+  // A refresh that keeps the selection lets the fade run on, not start again.
+  table.setRows(list.rows());
+  EXPECT_NEAR(pixel(*view, middle(2)).alpha(), half.alpha(), 2);
+  clock.pass(100);
+  EXPECT_EQ(pixel(*view, middle(2)), selected);
+  EXPECT_EQ(pixel(*view, middle(1)), plain);  // the old row faded back meanwhile
+
+  // Rows the refresh did not change stay as they were, without a fade.
+  EXPECT_EQ(pixel(*view, middle(3)), plain);
+  // A table out of sight changes at once.
+  table.hide();
+  list.selected = 3;
+  table.setRows(list.rows());
+  table.show();
+  EXPECT_EQ(pixel(*view, middle(3)), selected);
 }
 
 TEST(WideTable, SharesExtraWidthEquallyAndScrollsSidewaysWhenWider) {

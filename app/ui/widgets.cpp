@@ -1,5 +1,7 @@
 #include "app/ui/widgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -32,6 +34,13 @@ class SplitBand : public QWidget {
   }
 
   void updateCursor() { setCursor(split_.axis() == SplitView::Axis::horizontal ? Qt::SplitHCursor : Qt::SplitVCursor); }
+  const SplitView& split() const { return split_; }
+  // One step of the keys or of assistive technology: reported as a finished change.
+  void step(double delta) { split_.step_(delta); }
+  // A value set by assistive technology, in percent.
+  void changeTo(double percent) {
+    if (split_.callbacks_.onChangeEnd) split_.callbacks_.onChangeEnd(percent / 100);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -80,9 +89,9 @@ class SplitBand : public QWidget {
   void keyPressEvent(QKeyEvent* event) override {
     switch (event->key()) {
       case Qt::Key_Right:
-      case Qt::Key_Down: split_.step_(0.05); break;
+      case Qt::Key_Down: step(SplitView::kStep); break;
       case Qt::Key_Left:
-      case Qt::Key_Up: split_.step_(-0.05); break;
+      case Qt::Key_Up: step(-SplitView::kStep); break;
       default: QWidget::keyPressEvent(event);
     }
   }
@@ -93,16 +102,70 @@ class SplitBand : public QWidget {
   bool moved_ = false;
 };
 
+namespace {
+
+// The band for assistive technology: a slider from 0 to 100 % whose increase
+// and decrease actions move it by one step; each action's description is the
+// value it leads to.
+class SplitBandAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit SplitBandAccessible(SplitBand* band) : QAccessibleWidget(band, QAccessible::Slider) {}
+
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Value ? split().valueText() : QAccessibleWidget::text(t);
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QVariant currentValue() const override { return split().ratio() * 100; }
+  void setCurrentValue(const QVariant& value) override { band()->changeTo(value.toDouble()); }
+  QVariant maximumValue() const override { return 100.0; }
+  QVariant minimumValue() const override { return 0.0; }
+  QVariant minimumStepSize() const override { return SplitView::kStep * 100; }
+
+  QStringList actionNames() const override {
+    return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
+  }
+  QString localizedActionDescription(const QString& name) const override {
+    if (name == increaseAction()) return split().valueText(SplitView::kStep);
+    if (name == decreaseAction()) return split().valueText(-SplitView::kStep);
+    return QAccessibleWidget::localizedActionDescription(name);
+  }
+  void doAction(const QString& name) override {
+    if (name == increaseAction()) {
+      band()->step(SplitView::kStep);
+    } else if (name == decreaseAction()) {
+      band()->step(-SplitView::kStep);
+    } else {
+      QAccessibleWidget::doAction(name);
+    }
+  }
+
+ private:
+  SplitBand* band() const { return static_cast<SplitBand*>(widget()); }
+  const SplitView& split() const { return band()->split(); }
+};
+
+QAccessibleInterface* splitBandAccessible(const QString&, QObject* object) {
+  auto* band = dynamic_cast<SplitBand*>(object);
+  return band ? new SplitBandAccessible(band) : nullptr;
+}
+
+}  // namespace
+
 SplitView::SplitView(Axis axis, double ratio, Callbacks callbacks, const QString& label, QWidget* first,
                      QWidget* second, QWidget* parent)
     : QWidget(parent), axis_(axis), ratio_(ratio), callbacks_(std::move(callbacks)), first_(first), second_(second) {
+  static const bool accessible = (QAccessible::installFactory(&splitBandAccessible), true);
+  (void)accessible;
   first_->setParent(this);
   second_->setParent(this);
   auto* band = new SplitBand(*this);
   band->setAccessibleName(label);
   band->updateCursor();
   band_ = band;
-  band_->setAccessibleDescription(valueText());
   layoutPanes_();
 }
 
@@ -117,12 +180,15 @@ void SplitView::setAxis(Axis axis) {
 void SplitView::setRatio(double ratio) {
   if (ratio_ == ratio) return;
   ratio_ = ratio;
-  band_->setAccessibleDescription(valueText());
   layoutPanes_();
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(band_, ratio_ * 100);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
-QString SplitView::valueText() const {
-  return QString::number(static_cast<long long>(std::llround(ratio_ * 100))) + QStringLiteral(" %");
+QString SplitView::valueText(double delta) const {
+  return QString::number(static_cast<long long>(std::llround(ratio_ * 100 + delta * 100))) + QStringLiteral(" %");
 }
 
 void SplitView::resizeEvent(QResizeEvent*) { layoutPanes_(); }

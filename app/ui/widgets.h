@@ -24,13 +24,15 @@ class AppState;
 
 // Two panes with a draggable divider band of 12 px between them. The first pane
 // gets floor((length - 12) x ratio) px; the owner stores the ratio it is told
-// and sets it back (the widget does not clamp).
+// and sets it back (the widget does not clamp). Assistive technology sees the
+// band as a slider labelled `label`, valued in percent.
 class SplitView : public QWidget {
   Q_OBJECT
 
  public:
   enum class Axis { horizontal, vertical };
   static constexpr int kBand = 12;
+  static constexpr double kStep = 0.05;  // one step of the arrow keys or of assistive technology
   struct Callbacks {
     std::function<void(double)> onChanged;    // while dragging, unclamped
     std::function<void(double)> onChangeEnd;  // the end of a drag or a keyboard step
@@ -47,8 +49,9 @@ class SplitView : public QWidget {
   QWidget* band() const { return band_; }
   QWidget* first() const { return first_; }
   QWidget* second() const { return second_; }
-  // The band's value text: round(ratio x 100) followed by " %".
-  QString valueText() const;
+  // The band's value text: round(ratio x 100) followed by " %"; with a delta,
+  // the text of the value one step up or down.
+  QString valueText(double delta = 0) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,6 +79,45 @@ TEST(SplitView, ADoubleClickResetsAndArrowKeysStepByFivePercent) {
   ASSERT_EQ(f.ends.size(), 2u);
   EXPECT_DOUBLE_EQ(f.ends[0], 0.65);
   EXPECT_DOUBLE_EQ(f.ends[1], 0.55);
+}
+
+TEST(SplitView, TheBandIsASliderInPercentWhoseStepsReportFinishedChanges) {
+  SplitFixture f;
+  QAccessibleInterface* band = QAccessible::queryAccessibleInterface(f.split.band());
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->role(), QAccessible::Slider);
+  EXPECT_EQ(band->text(QAccessible::Name), QStringLiteral("Split"));
+  QAccessibleActionInterface* actions = band->actionInterface();
+  QAccessibleValueInterface* value = band->valueInterface();
+  ASSERT_NE(actions, nullptr);
+  ASSERT_NE(value, nullptr);
+  const QString up = QAccessibleActionInterface::increaseAction();
+  const QString down = QAccessibleActionInterface::decreaseAction();
+  EXPECT_TRUE(actions->actionNames().contains(up));
+  EXPECT_TRUE(actions->actionNames().contains(down));
+  // The value and the values one step up and down, rounded half away from zero.
+  struct Case {
+    double ratio;
+    const char *now, *increased, *decreased;
+  };
+  for (const Case& c :
+       {Case{0.5, "50 %", "55 %", "45 %"}, Case{0.125, "13 %", "18 %", "8 %"}, Case{0.02, "2 %", "7 %", "-3 %"}}) {
+    f.split.setRatio(c.ratio);
+    EXPECT_EQ(band->text(QAccessible::Value), QString::fromLatin1(c.now)) << c.ratio;
+    EXPECT_EQ(actions->localizedActionDescription(up), QString::fromLatin1(c.increased)) << c.ratio;
+    EXPECT_EQ(actions->localizedActionDescription(down), QString::fromLatin1(c.decreased)) << c.ratio;
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), c.ratio * 100);
+  }
+  // The actions report to the owner, who stores the ratio; a value set directly too.
+  f.split.setRatio(0.5);
+  actions->doAction(up);
+  actions->doAction(down);
+  value->setCurrentValue(30.0);
+  ASSERT_EQ(f.ends.size(), 3u);
+  EXPECT_DOUBLE_EQ(f.ends[0], 0.55);
+  EXPECT_DOUBLE_EQ(f.ends[1], 0.45);
+  EXPECT_DOUBLE_EQ(f.ends[2], 0.3);
+  EXPECT_DOUBLE_EQ(f.split.ratio(), 0.5);  // the widget waits for the owner
 }
 
 QLabel* fixedLabel(int height, QWidget* parent) {

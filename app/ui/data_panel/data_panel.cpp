@@ -1,5 +1,7 @@
 #include "app/ui/data_panel/data_panel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,8 +26,52 @@ constexpr std::array<const char*, 4> kTabLabels{"ui.tab.parameters", "ui.tab.nod
                                                 "ui.tab.solution"};
 
 // A tab of the bar: its label, semi-bold over an accent underline when chosen.
+class TabButton : public QPushButton {
+ public:
+  explicit TabButton(QWidget* parent) : QPushButton(parent) {
+    connect(this, &QPushButton::toggled, this, [this] {
+      if (!QAccessible::isActive()) return;
+      QAccessible::State changed;
+      changed.selected = true;
+      QAccessibleStateChangeEvent event(this, changed);
+      QAccessible::updateAccessibility(&event);
+    });
+  }
+};
+
+// A tab for assistive technology: a button, selected when it is the chosen tab.
+class TabAccessible : public QAccessibleWidget {
+ public:
+  explicit TabAccessible(TabButton* tab) : QAccessibleWidget(tab, QAccessible::Button) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.selectable = true;
+    state.selected = tab()->isChecked();
+    return state;
+  }
+  QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) {
+      tab()->click();
+    } else {
+      QAccessibleWidget::doAction(name);
+    }
+  }
+
+ private:
+  TabButton* tab() const { return static_cast<TabButton*>(widget()); }
+};
+
+QAccessibleInterface* tabAccessible(const QString&, QObject* object) {
+  auto* tab = dynamic_cast<TabButton*>(object);
+  return tab ? new TabAccessible(tab) : nullptr;
+}
+
 QPushButton* makeTab(QWidget* parent) {
-  auto* b = new QPushButton(parent);
+  static const bool accessible = (QAccessible::installFactory(&tabAccessible), true);
+  (void)accessible;
+  auto* b = new TabButton(parent);
   b->setObjectName(QStringLiteral("dataTab"));
   b->setCheckable(true);
   b->setFocusPolicy(Qt::TabFocus);

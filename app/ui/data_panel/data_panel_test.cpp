@@ -2,6 +2,7 @@
 // keys and clicks, in German.
 #include "app/ui/data_panel/data_panel.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -46,6 +47,28 @@ TEST_F(Panel, TabsFollowTheStateAndUnknownKindsShowTheNote) {
   args.set("type", "module.teleport");
   EXPECT_EQ(note->text().toStdString(), de("ui.notYet", args));
   EXPECT_EQ(json().find("teleport\",\n      \"parameters"), std::string::npos);  // its data stays untouched
+}
+
+TEST_F(Panel, TabsAreAnnouncedAsButtonsWithTheirSelectedState) {
+  DataPanel& panel = show(doc(kTwoNodes, R"(, "problems": [{"name": "Tours", "type": "vrp"}])"));
+  QAccessibleInterface* parameters = QAccessible::queryAccessibleInterface(panel.tabButton(DataTab::parameters));
+  QAccessibleInterface* network = QAccessible::queryAccessibleInterface(panel.tabButton(DataTab::network));
+  ASSERT_NE(network, nullptr);
+  EXPECT_EQ(network->role(), QAccessible::Button);
+  EXPECT_EQ(network->text(QAccessible::Name).toStdString(), de("ui.tab.network"));
+  EXPECT_TRUE(parameters->state().selected);
+  EXPECT_TRUE(network->state().selectable);
+  EXPECT_FALSE(network->state().selected);
+  // Pressed by assistive technology, as by a click; the state follows the chosen tab.
+  network->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  settle();
+  EXPECT_EQ(state_->tab, DataTab::network);
+  EXPECT_TRUE(network->state().selected);
+  EXPECT_FALSE(parameters->state().selected);
+  state_->setTab(DataTab::parameters);
+  settle();
+  EXPECT_TRUE(parameters->state().selected);
+  EXPECT_FALSE(network->state().selected);
 }
 
 TEST_F(Panel, WithoutAProblemTheParametersTabSaysSo) {

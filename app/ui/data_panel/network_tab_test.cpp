@@ -2,11 +2,13 @@
 // German, used with QTest's keys and clicks.
 #include "app/ui/data_panel/network_tab.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
 
+#include "app/ui/animation_testing.h"
 #include "app/ui/data_panel/panel_testing.h"
 #include "app/ui/data_panel/spec_field.h"
 #include "app/ui/inputs.h"
@@ -30,6 +32,37 @@ class NetworkTabTest : public testing::PanelTest {
 
 const char* kNodes = R"([{"id": "A", "name": "Alpha", "coordinates": [52.5, 13.4]},
     {"id": "B", "coordinates": [52.6, 13.5]}, {"id": "C", "coordinates": [52.7, 13.6]}])";
+
+TEST_F(NetworkTabTest, ATappedEdgeRowIsAnnouncedSelectedAndFadesIntoItsHighlight) {
+  testing::AnimationClock clock;
+  DataPanel& panel = show(doc(kNodes, R"(, "networks": {"P": {"directed": true,
+      "edges": [{"from": "A", "to": "B"}, {"from": "B", "to": "C"}]}},
+      "problems": [{"name": "P", "type": "tsp", "network": "P"}])"));
+  click(panel.tabButton(DataTab::network));
+  auto* table = tab()->findChild<RowTable*>();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rows().count, 2);
+  QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(table);
+  QAccessibleInterface* second = rows->child(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->role(), QAccessible::Button);
+  EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("B → C"));
+  EXPECT_FALSE(second->state().selected);
+
+  QWidget* view = table->viewport();
+  const QPoint middle(view->width() - 20, table->rowHeight() + table->rowHeight() / 2);
+  const QColor before = view->grab().toImage().pixelColor(middle);
+  QTest::mouseClick(view, Qt::LeftButton, {}, middle);
+  settle();
+  EXPECT_EQ(state_->selectedEdge, 1);
+  EXPECT_TRUE(second->state().selected);
+  EXPECT_FALSE(rows->child(0)->state().selected);
+  EXPECT_EQ(view->grab().toImage().pixelColor(middle), before);  // the fade starts here
+  clock.pass(100);
+  EXPECT_NE(view->grab().toImage().pixelColor(middle), before);
+  clock.pass(100);
+  EXPECT_EQ(view->grab().toImage().pixelColor(middle).rgba(), 0xFFFBEEE4u);
+}
 
 TEST_F(NetworkTabTest, NewNetworkDialogProposesAFreeNameAndRefusesTakenOnes) {
   DataPanel& panel = show(doc(kNodes, R"(, "networks": {"P": {"edges": []}, "P 2": {"edges": []}},
