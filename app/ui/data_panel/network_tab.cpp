@@ -483,25 +483,14 @@ void NetworkTab::refresh() {
   refreshHeader_(*net);
   refreshTable_(*net);
   const auto edge = state_.edge();
-  const QString key =
-      edge ? QString::number(static_cast<qulonglong>(edge->data().identity())) + QStringLiteral("|") + q(s.language())
-           : QString(QStringLiteral("none|") + q(s.language()));
-  if (!mask_ || key != maskKey_) {
-    maskKey_ = key;
-    if (edge) {
-      mask_ = new EdgeForm(state_);
-    } else {
-      QLabel* none = makeNote(nullptr);
-      none->setObjectName(QStringLiteral("noEdge"));
-      none->setText(q(s.call("ui.edge.none")));
-      mask_ = none;
-    }
-  }
-  if (auto* form = qobject_cast<EdgeForm*>(mask_.data())) form->refresh();
+  QWidget* mask = mask_.update(
+      edge ? std::optional(edge->data().identity()) : std::nullopt, s, [this] { return new EdgeForm(state_); },
+      QStringLiteral("noEdge"), "ui.edge.none");
+  if (auto* form = qobject_cast<EdgeForm*>(mask)) form->refresh();
   layout_->setValues(ListAndMask::Values{
       .header = header_,
       .list = list_,
-      .mask = mask_,
+      .mask = mask,
       .selection = state_.selectedEdge ? QVariant(*state_.selectedEdge) : QVariant(),
       .selectedRow = state_.edge() ? state_.selectedEdge : std::nullopt,
       .ratio = state_.listRatio,

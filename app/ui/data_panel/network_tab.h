@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/ui/data_panel/data_panel.h"
 #include "app/ui/data_panel/keyed.h"
+#include "app/ui/data_panel/panel_widgets.h"
 
 class QCheckBox;
 class QComboBox;
@@ -48,7 +49,7 @@ class NetworkTab : public QWidget {
 
   QComboBox* chooser() const { return chooser_; }
   RowTable* table() const { return table_; }
-  QWidget* mask() const { return mask_; }
+  QWidget* mask() const { return mask_.widget(); }
   // The dialog of a new network; the network is made when it is confirmed.
   void createNetwork();
   void addEdge();
@@ -76,8 +77,7 @@ class NetworkTab : public QWidget {
   QWidget* list_;
   RowTable* table_;
   ListAndMask* layout_;
-  QPointer<QWidget> mask_;
-  QString maskKey_;
+  FormOrNote mask_;
 };
 
 }  // namespace app

@@ -228,28 +228,17 @@ void NodesTab::refresh() {
   refreshTable_();
   const Strings& s = state_.strings();
   const auto node = state_.node();
-  const QString key =
-      node ? QString::number(static_cast<qulonglong>(node->data().identity())) + QStringLiteral("|") + q(s.language())
-           : QString(QStringLiteral("none|") + q(s.language()));
-  if (!mask_ || key != maskKey_) {
-    maskKey_ = key;
-    if (node) {
-      mask_ = new NodeForm(state_);
-    } else {
-      QLabel* none = makeNote(nullptr);
-      none->setObjectName(QStringLiteral("noNode"));
-      none->setText(q(s.call("ui.node.none")));
-      mask_ = none;
-    }
-  }
-  if (auto* form = qobject_cast<NodeForm*>(mask_.data())) form->refresh();
+  QWidget* mask = mask_.update(
+      node ? std::optional(node->data().identity()) : std::nullopt, s, [this] { return new NodeForm(state_); },
+      QStringLiteral("noNode"), "ui.node.none");
+  if (auto* form = qobject_cast<NodeForm*>(mask)) form->refresh();
   std::optional<int> row;
   for (std::size_t i = 0; i < listed_.size(); ++i)
     if (state_.selectedNode == listed_[i].id()) row = static_cast<int>(i);
   layout_->setValues(ListAndMask::Values{
       .header = header_,
       .list = list_,
-      .mask = mask_,
+      .mask = mask,
       .selection = state_.selectedNode ? QVariant(q(*state_.selectedNode)) : QVariant(),
       .selectedRow = row,
       .ratio = state_.listRatio,

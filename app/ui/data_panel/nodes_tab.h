@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/ui/data_panel/data_panel.h"
+#include "app/ui/data_panel/panel_widgets.h"
 
 class QLabel;
 class QMenu;
@@ -31,7 +32,7 @@ class NodesTab : public QWidget {
   QMenu* menu() const { return menu_; }
   QWidget* filterRow() const { return filters_; }
   QLabel* countLine() const { return count_; }
-  QWidget* mask() const { return mask_; }
+  QWidget* mask() const { return mask_.widget(); }
 
   // Deletes the selected node, asking first when other data refers to it.
   void deleteNode();
@@ -56,8 +57,7 @@ class NodesTab : public QWidget {
   PartChooser* parts_;
   QWidget* list_;
   RowTable* table_;
-  QPointer<QWidget> mask_;
-  QString maskKey_;
+  FormOrNote mask_;
   std::vector<Node> listed_;
 };
 

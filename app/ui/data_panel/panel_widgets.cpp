@@ -47,6 +47,24 @@ QPushButton* makeOutlinedButton(const QString& glyph, const QString& text, QWidg
   return b;
 }
 
+QWidget* FormOrNote::update(std::optional<std::uintptr_t> identity, const Strings& strings,
+                            const std::function<QWidget*()>& makeForm, const QString& noteName,
+                            const std::string& noteKey) {
+  const QString key = (identity ? QString::number(static_cast<qulonglong>(*identity)) : QStringLiteral("none")) +
+                      QStringLiteral("|") + q(strings.language());
+  if (widget_ && key == key_) return widget_;
+  key_ = key;
+  if (identity) {
+    widget_ = makeForm();
+  } else {
+    QLabel* note = makeNote(nullptr);
+    note->setObjectName(noteName);
+    note->setText(q(strings.call(noteKey)));
+    widget_ = note;
+  }
+  return widget_;
+}
+
 void askConfirm(QWidget* context, const Strings& strings, const std::string& title,
                 const std::vector<std::string>& lines, const std::string& note, const std::string& confirm,
                 std::function<void(bool)> answer) {

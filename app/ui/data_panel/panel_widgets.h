@@ -2,9 +2,12 @@
 // Small pieces the data tabs share: plain texts, icon buttons, the confirmation
 // card and the notes that wait behind the one showing.
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,23 @@ void styleText(QLabel* label, QRgb color, int pixels, bool bold = false);
 QPushButton* makeIconButton(const QString& glyph, const QString& tooltip, QWidget* parent);
 // An outlined button with a leading glyph.
 QPushButton* makeOutlinedButton(const QString& glyph, const QString& text, QWidget* parent);
+
+// The lower pane of a list: the form of the selected record, or a note when
+// nothing is selected. The form is made again only when another record is
+// selected (by identity) or the language changes, so that a refresh keeps
+// the form with its focus and scroll position.
+class FormOrNote {
+ public:
+  // Makes the form with `makeForm` or the note (object name `noteName`, the
+  // text of `noteKey`) when needed; returns the widget to show.
+  QWidget* update(std::optional<std::uintptr_t> identity, const Strings& strings,
+                  const std::function<QWidget*()>& makeForm, const QString& noteName, const std::string& noteKey);
+  QWidget* widget() const { return widget_; }
+
+ private:
+  QPointer<QWidget> widget_;
+  QString key_;  // what the widget was made for
+};
 
 // A confirmation: title, one line per entry of `lines` ("• " in front), then a
 // small grey note; answers true only through the confirm button.
