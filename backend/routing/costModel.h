@@ -27,6 +27,7 @@ class CostModel {
   }
   // The cost the search minimises.
   Wide arc(int from, int to) const {
+    if (!search_.empty() && kind_[static_cast<size_t>(from)] == kCustomer) return search_[slot(from, to)];
     Wide value = trueArc(from, to) * kScale;
     if (!penalties_.empty()) value += static_cast<Wide>(lambda_) * penalty(from, to);
     return value;
@@ -37,11 +38,13 @@ class CostModel {
     return penalties_[slot(from, to)];
   }
   void addPenalty(int from, int to);
-  void setLambda(int64_t lambda) { lambda_ = lambda; }
+  void setLambda(int64_t lambda);
   bool penalised() const { return !penalties_.empty(); }
 
  private:
   static constexpr char kCustomer = 0, kStart = 1, kEnd = 2;
+  static constexpr int64_t kSearchLimit = int64_t{1} << 60;
+  void storeSearch(size_t at, Wide value);
   size_t slot(int from, int to) const {
     return static_cast<size_t>(problem_.nodeOf[static_cast<size_t>(from)]) * static_cast<size_t>(problem_.numNodes) +
            static_cast<size_t>(problem_.nodeOf[static_cast<size_t>(to)]);
@@ -50,6 +53,9 @@ class CostModel {
   const Problem& problem_;
   std::vector<char> kind_;          // per index
   std::vector<int32_t> penalties_;  // by node pair; empty until the first penalty
+  // By node pair: the search cost of an arc that leaves a customer, while it fits 64 bits
+  // with room to spare; empty: computed from the parts.
+  std::vector<int64_t> search_;
   int64_t lambda_ = 0;
 };
 

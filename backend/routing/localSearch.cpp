@@ -1,5 +1,7 @@
 #include "routing/localSearch.h"
 
+#include <algorithm>
+
 namespace routing {
 
 LocalSearch::LocalSearch(MoveEngine& engine, const Neighbours& neighbours)
@@ -7,8 +9,10 @@ LocalSearch::LocalSearch(MoveEngine& engine, const Neighbours& neighbours)
       solution_(engine.solution()),
       problem_(engine.solution().problem()),
       neighbours_(neighbours),
+      pairs_(std::any_of(problem_.partner.begin(), problem_.partner.end(), [](int p) { return p >= 0; })),
       queued_(static_cast<size_t>(engine.solution().problem().numIndices), 0),
-      scan_(engine) {}
+      scan_(engine),
+      swapStar_(engine, neighbours) {}
 
 void LocalSearch::activate(int index) {
   if (problem_.isEndpoint(index) || queued_[static_cast<size_t>(index)]) return;
@@ -18,29 +22,40 @@ void LocalSearch::activate(int index) {
 
 void LocalSearch::activateAll() {
   for (int c : problem_.customers) activate(c);
+  for (int r = 0; r < solution_.numRoutes(); ++r) swapStar_.changed(r);
+  fullDescent_ = true;
 }
 
 bool LocalSearch::applied() {
-  for (int index : engine_.touched()) activate(index);
+  for (int index : engine_.touched()) {
+    activate(index);
+    swapStar_.changed(solution_.routeOf(index));
+  }
   if (onMove_) onMove_();
   return true;
 }
 
 bool LocalSearch::descend() {
-  while (head_ < queue_.size()) {
-    if (engine_.budget().exhausted()) return false;
-    const int u = queue_[head_++];
-    queued_[static_cast<size_t>(u)] = 0;
-    if (head_ > 4096 && head_ * 2 > queue_.size()) {
-      queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
-      head_ = 0;
+  for (;;) {
+    while (head_ < queue_.size()) {
+      if (engine_.budget().exhausted()) return fullDescent_ = false;
+      const int u = queue_[head_++];
+      queued_[static_cast<size_t>(u)] = 0;
+      if (head_ > 4096 && head_ * 2 > queue_.size()) {
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+      }
+      if (!solution_.placed(u)) continue;
+      if (improveNode(u)) activate(u);
     }
-    if (!solution_.placed(u)) continue;
-    if (improveNode(u)) activate(u);
+    queue_.clear();
+    head_ = 0;
+    // The exchanges activate the nodes they move; without any, this is a local optimum.
+    if (!fullDescent_ || !swapStar_.pass([this] { applied(); })) {
+      fullDescent_ = false;
+      return !engine_.budget().exhausted();
+    }
   }
-  queue_.clear();
-  head_ = 0;
-  return true;
 }
 
 bool LocalSearch::improveNode(int u) {
@@ -65,6 +80,7 @@ bool LocalSearch::improveNode(int u) {
 }
 
 bool LocalSearch::chainIsClosed(int route, int a, int b) const {
+  if (!pairs_) return true;
   const Route& r = solution_.route(route);
   for (int k = a; k <= b; ++k) {
     const int partner = problem_.partner[static_cast<size_t>(r.visits[static_cast<size_t>(k)])];

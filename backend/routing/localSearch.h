@@ -1,7 +1,11 @@
 #pragma once
 // Descent with granular neighbourhoods and an active-node queue (don't-look bits):
 // relocate and or-opt (chains of 1 to 3, both directions), exchange and cross-exchange,
-// 2-opt, 2-opt*, moves into an empty route, and pair relocate / pair exchange.
+// 2-opt, 2-opt*, moves into an empty route, and pair relocate / pair exchange. A descent
+// from all nodes (after activateAll) also tries SWAP* between neighbouring routes, where the
+// model allows it, each time no active node is left; the short descents that follow a few
+// activated nodes do without it, since its pass over route pairs would cost more than the
+// few improvements it finds there.
 #include <functional>
 #include <utility>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "routing/insertion.h"
 #include "routing/moves.h"
 #include "routing/neighbours.h"
+#include "routing/swapStar.h"
 
 namespace routing {
 
@@ -39,6 +44,19 @@ class LocalSearch {
   bool pairExchange(int u, int v);
 
   bool chainIsClosed(int route, int a, int b) const;  // no pair leaves positions a..b
+  // The search cost of an arc, and of visits from..to of a route taken forward or reversed.
+  Wide arc(int from, int to) const { return solution_.costs().arc(from, to); }
+  static Wide along(const Route& route, int from, int to, bool reversed) {
+    const size_t a = static_cast<size_t>(from), b = static_cast<size_t>(to);
+    return reversed ? route.bwd[b] - route.bwd[a] : route.fwd[b] - route.fwd[a];
+  }
+  // A move priced directly that does not lower the cost counts as evaluated and is dropped
+  // before it is spelled out for the move engine (which prices it again the same way).
+  bool worthless(Wide delta) {
+    if (delta < 0) return false;
+    engine_.budget().spend();
+    return true;
+  }
   bool moveChain(int route, int a, int b, bool reversed, int target, int after);
   bool sameClass(int r1, int r2) const;
   int emptyRouteOfClass(int vehicleClass) const;
@@ -47,6 +65,7 @@ class LocalSearch {
   Solution& solution_;
   const Problem& problem_;
   const Neighbours& neighbours_;
+  const bool pairs_;  // the problem has pairs
   std::vector<int> queue_;
   size_t head_ = 0;
   std::vector<char> queued_;
@@ -58,6 +77,8 @@ class LocalSearch {
   };
   PlacementScan scan_;
   std::vector<PairMove> moves_;
+  SwapStar swapStar_;
+  bool fullDescent_ = false;  // since activateAll, until the descent ends
 };
 
 }  // namespace routing

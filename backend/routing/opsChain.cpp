@@ -13,6 +13,13 @@ bool LocalSearch::moveChain(int a_route, int a, int b, bool reversed, int target
     const Route& B = solution_.route(target);
     const int mB = static_cast<int>(B.visits.size());
     if (after < 0 || after > mB - 2) return false;
+    const size_t x = static_cast<size_t>(after);
+    const int first = A.visits[static_cast<size_t>(reversed ? b : a)];
+    const int last = A.visits[static_cast<size_t>(reversed ? a : b)];
+    const Wide delta = arc(A.visits[static_cast<size_t>(a - 1)], A.visits[static_cast<size_t>(b + 1)]) -
+                       along(A, a - 1, b + 1, false) + arc(B.visits[x], first) + along(A, a, b, reversed) +
+                       arc(last, B.visits[x + 1]) - along(B, after, after + 1, false);
+    if (worthless(delta)) return false;
     next[0].route = a_route;
     next[0].part(a_route, 0, a - 1);
     next[0].part(a_route, b + 1, mA - 1);
@@ -24,6 +31,16 @@ bool LocalSearch::moveChain(int a_route, int a, int b, bool reversed, int target
   }
   if (after >= a - 1 && after <= b) return false;
   if (after < 0 || after > mA - 2) return false;
+  {
+    // The same arcs change on either side: (a-1, a), (b, b+1) and (after, after+1) leave.
+    const std::vector<int>& v = A.visits;
+    const size_t x = static_cast<size_t>(after);
+    const int first = v[static_cast<size_t>(reversed ? b : a)], last = v[static_cast<size_t>(reversed ? a : b)];
+    const Wide delta = arc(v[static_cast<size_t>(a - 1)], v[static_cast<size_t>(b + 1)]) + arc(v[x], first) +
+                       arc(last, v[x + 1]) + along(A, a, b, reversed) - along(A, a - 1, a, false) -
+                       along(A, a, b + 1, false) - along(A, after, after + 1, false);
+    if (worthless(delta)) return false;
+  }
   next[0].route = a_route;
   if (after < a - 1) {
     next[0].part(a_route, 0, after);

@@ -11,6 +11,12 @@ bool LocalSearch::exchange(int u, int v) {
     if (problem_.partner[static_cast<size_t>(u)] >= 0 || problem_.partner[static_cast<size_t>(v)] >= 0) return false;
     const int mA = static_cast<int>(solution_.route(A).visits.size());
     const int mB = static_cast<int>(solution_.route(B).visits.size());
+    const Route& rA = solution_.route(A);
+    const Route& rB = solution_.route(B);
+    const size_t si = static_cast<size_t>(i), sj = static_cast<size_t>(j);
+    const Wide delta = arc(rA.visits[si - 1], v) + arc(v, rA.visits[si + 1]) - along(rA, i - 1, i + 1, false) +
+                       arc(rB.visits[sj - 1], u) + arc(u, rB.visits[sj + 1]) - along(rB, j - 1, j + 1, false);
+    if (worthless(delta)) return false;
     next[0].route = A;
     next[0].part(A, 0, i - 1);
     next[0].single(v);
@@ -41,6 +47,13 @@ bool LocalSearch::crossExchange(int u, int v) {
   auto swapChains = [&](int a1, int b1, int a2, int b2) {
     if (a1 < 1 || b1 > mA - 2 || a2 < 1 || b2 > mB - 2) return false;
     if (!chainIsClosed(A, a1, b1) || !chainIsClosed(B, a2, b2)) return false;
+    const Route& rA = solution_.route(A);
+    const Route& rB = solution_.route(B);
+    auto at = [](const Route& route, int k) { return route.visits[static_cast<size_t>(k)]; };
+    const Wide delta = arc(at(rA, a1 - 1), at(rB, a2)) + along(rB, a2, b2, false) + arc(at(rB, b2), at(rA, b1 + 1)) -
+                       along(rA, a1 - 1, b1 + 1, false) + arc(at(rB, a2 - 1), at(rA, a1)) + along(rA, a1, b1, false) +
+                       arc(at(rA, b1), at(rB, b2 + 1)) - along(rB, a2 - 1, b2 + 1, false);
+    if (worthless(delta)) return false;
     NewRoute next[2];
     next[0].route = A;
     next[0].part(A, 0, a1 - 1);

@@ -42,6 +42,14 @@ bool LocalSearch::twoOptStar(int u, int v) {
     if (ca < 0 || cb < 0 || ca > mA - 2 || cb > mB - 2) return false;
     if (ca == mA - 2 && cb == mB - 2) return false;
     if (ca == 0 && cb == 0 && same) return false;
+    if (same) {
+      const Route& rA = solution_.route(A);
+      const Route& rB = solution_.route(B);
+      const size_t sa = static_cast<size_t>(ca), sb = static_cast<size_t>(cb);
+      const Wide delta = arc(rA.visits[sa], rB.visits[sb + 1]) + arc(rB.visits[sb], rA.visits[sa + 1]) -
+                         along(rA, ca, ca + 1, false) - along(rB, cb, cb + 1, false);
+      if (worthless(delta)) return false;
+    }
     NewRoute next[2];
     next[0].route = A;
     next[1].route = B;
