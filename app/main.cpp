@@ -56,20 +56,6 @@ std::optional<std::string> textMember(const Json& map, std::string_view key) {
 
 }  // namespace
 
-AppScreens AppScreens::standIns() {
-  return {
-      .home = [](AppState&, QWidget* parent) { return new QWidget(parent); },
-      .openPath = [](QWidget* context, AppState& state,
-                     std::string path) { return FileOps(context, state).openPath(std::move(path)); },
-      .theme = [](QWidget& root) { applyTheme(root); },
-      .showAbout = [](QWidget* context, AppState& state) { (void)app::showAbout(context, state); },
-      .showHelp =
-          [](QWidget* context, AppState& state, std::optional<std::string> topic, std::optional<std::string> query) {
-            (void)app::showHelp(context, state, std::move(topic), std::move(query));
-          },
-  };
-}
-
 namespace {
 
 // The nodes and network tabs' copy, paste and geocoding through the table dialogs.
@@ -85,7 +71,17 @@ TableActions tableActions() {
 }  // namespace
 
 AppScreens AppScreens::studio() {
-  AppScreens screens = standIns();
+  AppScreens screens{
+      .home = {},
+      .openPath = [](QWidget* context, AppState& state,
+                     std::string path) { return FileOps(context, state).openPath(std::move(path)); },
+      .theme = [](QWidget& root) { applyTheme(root); },
+      .showAbout = [](QWidget* context, AppState& state) { (void)app::showAbout(context, state); },
+      .showHelp =
+          [](QWidget* context, AppState& state, std::optional<std::string> topic, std::optional<std::string> query) {
+            (void)app::showHelp(context, state, std::move(topic), std::move(query));
+          },
+  };
   screens.home = [help = screens.showHelp, about = screens.showAbout](AppState& state, QWidget* parent) -> QWidget* {
     MainScreenParts parts;
     parts.showHelp = help;

@@ -17,8 +17,8 @@
 
 namespace app {
 
-// What the root takes of the main window's screens: the window's own, or the
-// light ones for tests of what stands around the home screen.
+// What the root takes of the main window's screens: the window's own (tests
+// may put stand-ins in their place).
 struct AppScreens {
   // The home screen of the window's state, a child of `parent`.
   std::function<QWidget*(AppState& state, QWidget* parent)> home;
@@ -32,11 +32,9 @@ struct AppScreens {
                      std::optional<std::string> query)>
       showHelp;
 
-  // The light screens: an empty home, opening through the file operations,
-  // the app's theme and its about and help dialogs.
-  static AppScreens standIns();
-  // The window's own screens: the main screen with the map and the file
-  // operations with the platform's dialogs.
+  // The window's own screens: the main screen with the map, opening through
+  // the file operations with the platform's dialogs, the app's theme and its
+  // about and help dialogs.
   static AppScreens studio();
 };
 

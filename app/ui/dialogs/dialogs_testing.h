@@ -75,7 +75,7 @@ class DialogsTest : public StateTest {
     return backend;
   }
   // The root with the program's screens, 1000 x 700, after its first frame.
-  void openWindow(AppScreens screens = AppScreens::standIns(), QSize size = {1000, 700}) {
+  void openWindow(AppScreens screens = AppScreens::studio(), QSize size = {1000, 700}) {
     root = std::make_unique<CarvantaApp>(std::vector<std::string>{}, make(), host, std::move(screens));
     root->resize(size);
     root->show();

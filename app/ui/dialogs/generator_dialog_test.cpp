@@ -21,7 +21,7 @@ using testing::spinUntil;
 class Generator : public testing::DialogsTest {
  protected:
   void SetUp() override {
-    openWindow(AppScreens::studio());
+    openWindow();
     backend = scriptBackend();
   }
   GeneratorForm* dialog() { return top() ? top()->findChild<GeneratorForm*>() : nullptr; }
@@ -130,9 +130,7 @@ TEST_F(Generator, ChoicesPerKindSurviveAndPickupDeliveryHasNoDeliveryInputs) {
 }
 
 TEST_F(Generator, WithoutAReportedMapSectionThereIsNoSectionBox) {
-  root.reset();
-  openWindow();  // the stand-in screen has no map
-  ASSERT_FALSE(state().visibleArea);
+  state().visibleArea.reset();  // as before the map's first report
   Task<std::optional<Scenario>> shown = showGeneratorDialog(context(), state());
   ASSERT_NE(dialog(), nullptr);
   EXPECT_EQ(dialog()->findChild<QCheckBox*>(QStringLiteral("generatorInSection")), nullptr);

@@ -194,7 +194,7 @@ TEST_F(HelpDialog, TheBodyShowsBulletsBoldRunsAndEscapedTextSelectable) {
 
 class HelpKeys : public testing::DialogsTest {
  protected:
-  void SetUp() override { openWindow(AppScreens::studio()); }
+  void SetUp() override { openWindow(); }
   bool helpShown() { return top() && top()->objectName() == QLatin1String("helpDialog"); }
 };
 

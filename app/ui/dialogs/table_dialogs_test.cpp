@@ -345,7 +345,7 @@ TEST_F(TableDialogs, ARemote401AsksForAKeyAndRunsAgainAndCancellingAnyQuestionSh
 class NodesTabMenu : public TableDialogs {
  protected:
   void SetUp() override {
-    openWindow(AppScreens::studio());
+    openWindow();
     backend = scriptBackend();
   }
   void pick(const char* name) {
