@@ -39,6 +39,7 @@ class CostModel {
   }
   void addPenalty(int from, int to);
   void setLambda(int64_t lambda);
+  int64_t lambda() const { return lambda_; }
   bool penalised() const { return !penalties_.empty(); }
 
  private:

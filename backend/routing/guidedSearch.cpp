@@ -18,17 +18,42 @@ constexpr double kAttemptShare = 0.1;
 // Ejection steps per elimination attempt: a base and a share per customer.
 constexpr int64_t kEliminationSteps = 50, kEliminationStepsPerCustomer = 40;
 
+// With windows or pairs: a short first route elimination, then in turn route minimisation
+// (when fixed costs pay; after failures more rarely), ruin and recreate by simulated
+// annealing, and guided local search, each for a share of the budget, each from the best
+// solution. The annealing's temperature falls from kHot to kCold mean arc costs in its share.
+constexpr double kFirstEliminationShare = 0.15;
+constexpr int kFirstEliminationFailures = 3;
+constexpr double kMinimiseSlice = 0.1, kAnnealSlice = 0.1, kGuidedSlice = 0.05;
+constexpr double kHot = 1.0, kCold = 0.01;
+
+// Routes are long or windows and pairs bind (the customer ranges of a checked dimension are
+// narrower than its capacity): ruin and recreate pays there.
+bool longRoutes(const Problem& p) {
+  for (int c : p.customers)
+    if (p.partner[static_cast<size_t>(c)] >= 0) return true;
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (d.unary) continue;
+    for (int c : p.customers)
+      if (d.lo[static_cast<size_t>(c)] > 0 || d.hi[static_cast<size_t>(c)] < d.capacity.front()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 GuidedSearch::GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& costs, Repair& repair,
-                           BestSolution& best)
+                           RuinRecreate& ruin, BestSolution& best)
     : engine_(engine),
       search_(search),
       costs_(costs),
       repair_(repair),
+      ruin_(ruin),
       best_(best),
       solution_(engine.solution()),
-      problem_(engine.solution().problem()) {}
+      problem_(engine.solution().problem()),
+      longRoutes_(longRoutes(engine.solution().problem())) {}
 
 void GuidedSearch::record() {
   if (solution_.unplacedCount() > 0) return;
@@ -112,12 +137,80 @@ bool GuidedSearch::penalise() {
   return true;
 }
 
+void GuidedSearch::refreshAll() {
+  for (int r = 0; r < solution_.numRoutes(); ++r) solution_.refreshCosts(r);
+}
+
+void GuidedSearch::restoreBest() {
+  if (!best_.found) return;
+  solution_.restore(best_.routes);
+  engine_.resync();
+}
+
+void GuidedSearch::onTrueCosts(const std::function<void()>& step) {
+  const int64_t lambda = costs_.lambda();
+  costs_.setLambda(0);
+  refreshAll();
+  step();
+  costs_.setLambda(lambda);
+  refreshAll();
+  restoreBest();
+}
+
+void GuidedSearch::guide(double shareEnd) {
+  search_.activateAll();
+  while (!engine_.budget().exhausted() && !engine_.budget().beyond(shareEnd)) {
+    if (!penalise()) break;
+    search_.descend();
+    record();
+  }
+}
+
+void GuidedSearch::alternate() {
+  Budget& budget = engine_.budget();
+  const bool fewerRoutesPay = problem_.fixedCost > 0;
+  if (fewerRoutesPay) eliminateRoutes(kFirstEliminationShare, kFirstEliminationFailures);
+  int failures = 0, wait = 0;
+  while (!budget.exhausted()) {
+    if (fewerRoutesPay && wait-- <= 0) {
+      // Route minimisation, by strings and by the ejection pool in turn.
+      bool fewer = false;
+      const double end = std::min(1.0, budget.fraction() + kMinimiseSlice);
+      onTrueCosts([&] {
+        const int64_t steps =
+            kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
+        const Wide before = best_.cost;
+        fewer = failures % 2 ? repair_.eliminateRoute(attempts_++, steps, end) : ruin_.removeRoute(end);
+        fewer = fewer && solution_.unplacedCount() == 0 && engine_.trueCost() < before;
+        if (fewer) record();
+      });
+      if (fewer) {
+        failures = wait = 0;
+        continue;
+      }
+      ++failures;
+      wait = 1 << std::min(failures, 4);
+    }
+    onTrueCosts([&] {
+      ruin_.anneal(budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), kHot, kCold,
+                   [this] { record(); });
+    });
+    guide(std::min(1.0, budget.fraction() + kGuidedSlice));
+    restoreBest();
+  }
+}
+
 void GuidedSearch::run() {
   if (problem_.customers.empty()) return;
   search_.setOnMove([this] { record(); });
   search_.activateAll();
   search_.descend();
   record();
+  if (longRoutes_) {
+    alternate();
+    search_.setOnMove(nullptr);
+    return;
+  }
   const bool fewerRoutesPay = problem_.fixedCost > 0;
   if (fewerRoutesPay) eliminateRoutes(kEliminationShare, kEliminationFailures);
   int optima = 0;

@@ -3,10 +3,12 @@
 // cost / (1 + penalty), and search on cost + lambda * penalties, lambda being a share of
 // the first local optimum's cost per arc. The best solution by true cost is kept. With a
 // fixed vehicle cost, route elimination runs after the first descent and now and then later.
+#include <functional>
 #include <vector>
 
 #include "routing/localSearch.h"
 #include "routing/repair.h"
+#include "routing/ruinRecreate.h"
 
 namespace routing {
 
@@ -19,21 +21,32 @@ struct BestSolution {
 
 class GuidedSearch {
  public:
-  GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& costs, Repair& repair, BestSolution& best);
+  GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& costs, Repair& repair, RuinRecreate& ruin,
+               BestSolution& best);
   void run();
   void record();
 
  private:
   bool penalise();  // false when there is no arc to penalise
   void eliminateRoutes(double shareEnd, int failuresAllowed);
+  // Route minimisation, ruin and recreate, and guided local search in turn.
+  void alternate();
+  // Guided local search until the budget share shareEnd.
+  void guide(double shareEnd);
+  // Runs a step on the objective's costs (penalties left aside), then goes back to the best solution.
+  void onTrueCosts(const std::function<void()>& step);
+  void restoreBest();
+  void refreshAll();
 
   MoveEngine& engine_;
   LocalSearch& search_;
   CostModel& costs_;
   Repair& repair_;
+  RuinRecreate& ruin_;
   BestSolution& best_;
   Solution& solution_;
   const Problem& problem_;
+  const bool longRoutes_;
   int attempts_ = 0;
 };
 

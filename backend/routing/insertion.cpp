@@ -41,7 +41,7 @@ const std::vector<Placement>& PlacementScan::scan(const Entity& entity, int r) {
   const std::vector<int>& v = route.visits;
   const int m = static_cast<int>(v.size());
   placements_.clear();
-  segments_.build(route.vehicle, v);
+  segments_.use(route);
   if (entity.second < 0) {
     const int x = entity.first;
     engine_.budget().spend(m - 1);

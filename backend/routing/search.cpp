@@ -170,7 +170,8 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
   Neighbours neighbours(p, options.neighbours);
   LocalSearch search(engine, neighbours);
   BestSolution best;
-  GuidedSearch guided(engine, search, costs, repair, best);
+  RuinRecreate ruin(engine, entities, rng);
+  GuidedSearch guided(engine, search, costs, repair, ruin, best);
   guided.record();
   guided.run();
   result.found = best.found;

@@ -49,6 +49,8 @@ class Solution {
   int posOf(int index) const { return posOf_[static_cast<size_t>(index)]; }
   bool placed(int index) const { return routeOf_[static_cast<size_t>(index)] >= 0; }
   int unplacedCount() const { return unplaced_; }
+  // Raised by every change of route r.
+  uint64_t version(int r) const { return version_[static_cast<size_t>(r)]; }
 
   // Replaces the visits of route r (start and end included) and rebuilds its caches.
   void setRoute(int r, std::vector<int> visits);

@@ -33,6 +33,16 @@ void VisitSegments::build(int vehicle, const std::vector<int>& visits) {
       suf_[k * nd_ + j] =
           concat(visitOf(j, visits[k]), p.transit(dim, visits[k], visits[k + 1]), d.slackMax, suf_[(k + 1) * nd_ + j]);
   }
+  preData_ = pre_.data();
+  sufData_ = suf_.data();
+}
+
+void VisitSegments::use(const Route& route) {
+  vehicle_ = route.vehicle;
+  visits_ = &route.visits;
+  nd_ = problem_.checkedDims.size();
+  preData_ = route.pre.data();
+  sufData_ = route.suf.data();
 }
 
 bool VisitSegments::singleFeasible(int i, int x) const {

@@ -7,6 +7,7 @@
 
 #include "routing/problem.h"
 #include "routing/segment.h"
+#include "routing/solution.h"
 
 namespace routing {
 
@@ -16,6 +17,8 @@ class VisitSegments {
 
   // Summarises the visits (start and end included) for a route of this vehicle.
   void build(int vehicle, const std::vector<int>& visits);
+  // Reads the summaries a route of the solution keeps (the same layout) instead of building them.
+  void use(const Route& route);
   // x inserted after position i.
   bool singleFeasible(int i, int x) const;
   // x after position i and y after position k (i <= k; with i == k, x then y together),
@@ -27,14 +30,16 @@ class VisitSegments {
  private:
   DimSegment visitOf(size_t j, int index) const;
   bool closes(size_t j, const DimSegment& s) const;  // the whole route is feasible
-  const DimSegment& pre(int k, size_t j) const { return pre_[static_cast<size_t>(k) * nd_ + j]; }
-  const DimSegment& suf(int k, size_t j) const { return suf_[static_cast<size_t>(k) * nd_ + j]; }
+  const DimSegment& pre(int k, size_t j) const { return preData_[static_cast<size_t>(k) * nd_ + j]; }
+  const DimSegment& suf(int k, size_t j) const { return sufData_[static_cast<size_t>(k) * nd_ + j]; }
 
   const Problem& problem_;
   int vehicle_ = 0;
   const std::vector<int>* visits_ = nullptr;
   size_t nd_ = 0;
   std::vector<DimSegment> pre_, suf_;
+  const DimSegment* preData_ = nullptr;  // pre_ and suf_, or a route's own
+  const DimSegment* sufData_ = nullptr;
   mutable std::vector<DimSegment> run_;  // per dimension: prefix, x and the visits after i
 };
 

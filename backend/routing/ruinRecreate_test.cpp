@@ -1,0 +1,215 @@
+// Ruin and recreate on instances with windows, pairs, ride limits, capacities and two vehicle
+// classes: every solution it holds passes the independent route check at the cost the engine
+// counts, route minimisation either removes a route or leaves the solution as it was, and the
+// public solve, which runs it on such models, repeats itself under a work budget.
+#include "routing/ruinRecreate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "routing/construction.h"
+#include "routing/repair.h"
+#include "routing/testSupport.h"
+
+namespace routing {
+namespace {
+
+using testing::Shape;
+
+const Shape kShapes[] = {
+    {.customers = 24, .vehicles = 8, .windows = true, .fixedCost = true},
+    {.customers = 24, .vehicles = 8, .windows = true, .pairs = true, .ride = true, .fixedCost = true},
+    {.customers = 20, .vehicles = 6, .windows = true, .slack = true, .span = true, .pairs = true},
+    {.customers = 30, .vehicles = 8, .pairs = true, .fixedCost = true, .asymmetric = true},
+};
+
+std::string shapeName(const Shape& shape, int seed) {
+  return std::to_string(shape.customers) + " customers" + (shape.windows ? ", windows" : "") +
+         (shape.pairs ? ", pairs" : "") + ", seed " + std::to_string(seed);
+}
+
+// Looser than the brute-force shapes so that most have solutions; two vehicle classes.
+testing::Instance instanceFor(const Shape& shape, int seed) {
+  testing::Instance instance = testing::randomInstance(static_cast<uint64_t>(seed), shape);
+  for (size_t v = 0; v < instance.capacity.size(); ++v) instance.capacity[v] = v % 2 ? 30 : 60;
+  for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
+  for (auto& limit : instance.rideLimit)
+    if (limit) *limit += 100;
+  if (instance.maxTime) *instance.maxTime += 150;
+  return instance;
+}
+
+RoutingSearchParameters budgeted(int64_t work) {
+  RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
+  parameters.work_limit = work;
+  return parameters;
+}
+
+// The engine's parts on one instance, with a first solution.
+struct Harness {
+  explicit Harness(const testing::Instance& in)
+      : instance(in),
+        built(testing::buildModel(in)),
+        problem(compileProblem(*built.model)),
+        costs(problem),
+        checker(problem),
+        budget(budgeted(int64_t{1} << 40)),
+        solution(problem, costs),
+        engine(solution, checker, budget),
+        rng(7),
+        entities(makeEntities(problem)),
+        ruin(engine, entities, rng) {
+    parallelCheapestInsertion(engine, entities);
+    Repair repair(engine, entities, rng);
+    repair.run(true, 5000);
+  }
+
+  testing::NodeRoutes nodeRoutes() const {
+    testing::NodeRoutes routes(static_cast<size_t>(problem.numVehicles));
+    for (int r = 0; r < solution.numRoutes(); ++r)
+      for (int index : solution.route(r).visits)
+        routes[static_cast<size_t>(solution.route(r).vehicle)].push_back(problem.nodeOf[static_cast<size_t>(index)]);
+    return routes;
+  }
+  // Empty when the routes pass the independent check at the engine's cost.
+  std::string problems() const {
+    const auto cost = testing::routesCost(instance, nodeRoutes());
+    if (!cost) return "infeasible routes";
+    if (*cost != engine.trueCost())
+      return "routes cost " + std::to_string(*cost) + ", engine counts " +
+             std::to_string(static_cast<long long>(engine.trueCost()));
+    return "";
+  }
+  int usedRoutes() const {
+    int used = 0;
+    for (int r = 0; r < solution.numRoutes(); ++r) used += solution.route(r).empty() ? 0 : 1;
+    return used;
+  }
+
+  testing::Instance instance;
+  testing::Built built;
+  Problem problem;
+  CostModel costs;
+  RouteChecker checker;
+  Budget budget;
+  Solution solution;
+  MoveEngine engine;
+  Rng rng;
+  std::vector<Entity> entities;
+  RuinRecreate ruin;
+};
+
+TEST(RuinRecreate, EveryRecreatedSolutionPassesTheIndependentCheck) {
+  int recreated = 0;
+  for (const Shape& shape : kShapes)
+    for (int seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(shapeName(shape, seed));
+      Harness h(instanceFor(shape, seed));
+      if (h.solution.unplacedCount() > 0) continue;
+      ASSERT_EQ(h.problems(), "");
+      for (int step = 0; step < 150; ++step) {
+        const auto before = h.solution.snapshot();
+        h.ruin.ruin();
+        // Removals are taken back on routes they would break.
+        ASSERT_EQ(h.problems(), "") << "after the ruin of step " << step;
+        if (h.ruin.removed().empty()) continue;
+        ASSERT_GT(h.solution.unplacedCount(), 0);
+        if (h.ruin.recreate(step % 2 == 0)) {
+          ++recreated;
+          ASSERT_EQ(h.solution.unplacedCount(), 0);
+          ASSERT_EQ(h.problems(), "") << "step " << step;
+        } else {
+          h.solution.restore(before);
+          h.engine.resync();
+        }
+      }
+    }
+  EXPECT_GT(recreated, 500);
+}
+
+TEST(RuinRecreate, RouteMinimisationRemovesARouteOrLeavesTheSolution) {
+  int fewer = 0, kept = 0;
+  for (const Shape& shape : kShapes) {
+    if (!shape.fixedCost) continue;
+    for (int seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(shapeName(shape, seed));
+      Harness h(instanceFor(shape, seed));
+      if (h.solution.unplacedCount() > 0) continue;
+      for (int attempt = 0; attempt < 3 && h.usedRoutes() > 1; ++attempt) {
+        const auto before = h.solution.snapshot();
+        const int routes = h.usedRoutes();
+        Budget attemptBudget(budgeted(20000));
+        MoveEngine engine(h.solution, h.checker, attemptBudget);
+        Rng rng(static_cast<uint64_t>(attempt + 1));
+        RuinRecreate ruin(engine, h.entities, rng);
+        if (ruin.removeRoute(1.0)) {
+          ++fewer;
+          EXPECT_EQ(h.solution.unplacedCount(), 0);
+          EXPECT_LT(h.usedRoutes(), routes);
+        } else {
+          ++kept;
+          EXPECT_EQ(h.solution.snapshot(), before);
+        }
+        h.engine.resync();
+        ASSERT_EQ(h.problems(), "");
+      }
+    }
+  }
+  EXPECT_GT(fewer, 0);
+  EXPECT_GT(kept, 0);
+}
+
+TEST(RuinRecreate, AnnealingAcceptsOnlyFeasibleSolutionsAndEndsOnOne) {
+  for (const Shape& shape : kShapes)
+    for (int seed = 1; seed <= 2; ++seed) {
+      SCOPED_TRACE(shapeName(shape, seed));
+      Harness h(instanceFor(shape, seed));
+      if (h.solution.unplacedCount() > 0) continue;
+      Budget budget(budgeted(30000));
+      MoveEngine engine(h.solution, h.checker, budget);
+      RuinRecreate ruin(engine, h.entities, h.rng);
+      const Wide first = engine.trueCost();
+      Wide best = first;
+      int accepted = 0;
+      ruin.anneal(0.0, 1.0, 1.0, 0.01, [&] {
+        ++accepted;
+        best = std::min(best, engine.trueCost());
+        h.engine.resync();
+        ASSERT_EQ(h.problems(), "");
+      });
+      h.engine.resync();
+      EXPECT_EQ(h.problems(), "");
+      EXPECT_GT(accepted, 0);
+      EXPECT_LE(best, first);
+    }
+}
+
+// The public solve on models with windows or pairs: every answer checks out, and the same work
+// budget gives the same routes.
+TEST(RuinRecreate, PublicSolveChecksOutAndRepeatsUnderAWorkBudget) {
+  int solved = 0;
+  for (const Shape& shape : kShapes)
+    for (int seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(shapeName(shape, seed));
+      const testing::Instance instance = instanceFor(shape, seed);
+      testing::NodeRoutes first;
+      for (int run = 0; run < 2; ++run) {
+        testing::Built built = testing::buildModel(instance);
+        const Assignment* assignment = built.model->SolveWithParameters(budgeted(60000));
+        if (!assignment) break;
+        EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+        const testing::NodeRoutes routes = testing::routesOf(built, *assignment);
+        if (run == 0) {
+          first = routes;
+          ++solved;
+        } else {
+          EXPECT_EQ(routes, first);
+        }
+      }
+    }
+  EXPECT_GE(solved, 8);
+}
+
+}  // namespace
+}  // namespace routing
