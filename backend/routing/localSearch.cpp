@@ -79,8 +79,7 @@ bool LocalSearch::improveNode(int u) {
   return false;
 }
 
-bool LocalSearch::chainIsClosed(int route, int a, int b) const {
-  if (!pairs_) return true;
+bool LocalSearch::pairsStayIn(int route, int a, int b) const {
   const Route& r = solution_.route(route);
   for (int k = a; k <= b; ++k) {
     const int partner = problem_.partner[static_cast<size_t>(r.visits[static_cast<size_t>(k)])];

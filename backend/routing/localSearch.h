@@ -43,7 +43,9 @@ class LocalSearch {
   bool pairRelocate(int u);
   bool pairExchange(int u, int v);
 
-  bool chainIsClosed(int route, int a, int b) const;  // no pair leaves positions a..b
+  // No pair leaves positions a..b of the route.
+  bool chainIsClosed(int route, int a, int b) const { return !pairs_ || pairsStayIn(route, a, b); }
+  bool pairsStayIn(int route, int a, int b) const;
   // The search cost of an arc, and of visits from..to of a route taken forward or reversed.
   Wide arc(int from, int to) const { return solution_.costs().arc(from, to); }
   static Wide along(const Route& route, int from, int to, bool reversed) {

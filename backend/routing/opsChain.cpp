@@ -7,7 +7,6 @@ bool LocalSearch::moveChain(int a_route, int a, int b, bool reversed, int target
   const Route& A = solution_.route(a_route);
   const int mA = static_cast<int>(A.visits.size());
   if (a < 1 || b > mA - 2 || a > b) return false;
-  NewRoute next[2];
   if (a_route != target) {
     if (!chainIsClosed(a_route, a, b)) return false;
     const Route& B = solution_.route(target);
@@ -20,6 +19,7 @@ bool LocalSearch::moveChain(int a_route, int a, int b, bool reversed, int target
                        along(A, a - 1, b + 1, false) + arc(B.visits[x], first) + along(A, a, b, reversed) +
                        arc(last, B.visits[x + 1]) - along(B, after, after + 1, false);
     if (worthless(delta)) return false;
+    NewRoute next[2];
     next[0].route = a_route;
     next[0].part(a_route, 0, a - 1);
     next[0].part(a_route, b + 1, mA - 1);
@@ -41,6 +41,7 @@ bool LocalSearch::moveChain(int a_route, int a, int b, bool reversed, int target
                        along(A, a, b + 1, false) - along(A, after, after + 1, false);
     if (worthless(delta)) return false;
   }
+  NewRoute next[1];
   next[0].route = a_route;
   if (after < a - 1) {
     next[0].part(a_route, 0, after);

@@ -6,7 +6,6 @@ namespace routing {
 bool LocalSearch::exchange(int u, int v) {
   const int A = solution_.routeOf(u), B = solution_.routeOf(v);
   int i = solution_.posOf(u), j = solution_.posOf(v);
-  NewRoute next[2];
   if (A != B) {
     if (problem_.partner[static_cast<size_t>(u)] >= 0 || problem_.partner[static_cast<size_t>(v)] >= 0) return false;
     const int mA = static_cast<int>(solution_.route(A).visits.size());
@@ -17,6 +16,7 @@ bool LocalSearch::exchange(int u, int v) {
     const Wide delta = arc(rA.visits[si - 1], v) + arc(v, rA.visits[si + 1]) - along(rA, i - 1, i + 1, false) +
                        arc(rB.visits[sj - 1], u) + arc(u, rB.visits[sj + 1]) - along(rB, j - 1, j + 1, false);
     if (worthless(delta)) return false;
+    NewRoute next[2];
     next[0].route = A;
     next[0].part(A, 0, i - 1);
     next[0].single(v);
@@ -30,6 +30,15 @@ bool LocalSearch::exchange(int u, int v) {
   if (i > j) std::swap(i, j), std::swap(u, v);
   if (j == i + 1) return false;  // the same as moving one of them: left to the chain moves
   const int m = static_cast<int>(solution_.route(A).visits.size());
+  {
+    // j > i + 1: the four arcs around u and v are distinct.
+    const Route& r = solution_.route(A);
+    const size_t si = static_cast<size_t>(i), sj = static_cast<size_t>(j);
+    const Wide delta = arc(r.visits[si - 1], v) + arc(v, r.visits[si + 1]) - along(r, i - 1, i + 1, false) +
+                       arc(r.visits[sj - 1], u) + arc(u, r.visits[sj + 1]) - along(r, j - 1, j + 1, false);
+    if (worthless(delta)) return false;
+  }
+  NewRoute next[1];
   next[0].route = A;
   next[0].part(A, 0, i - 1);
   next[0].single(v);

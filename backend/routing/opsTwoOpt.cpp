@@ -11,17 +11,20 @@ bool LocalSearch::twoOpt(int u, int v) {
   const int x = std::min(solution_.posOf(u), solution_.posOf(v));
   const int y = std::max(solution_.posOf(u), solution_.posOf(v));
   const int m = static_cast<int>(solution_.route(A).visits.size());
-  NewRoute next[1];
-  if (x + 1 < y) {  // x -> y becomes an arc
-    next[0] = NewRoute{};
+  const Route& r = solution_.route(A);
+  auto at = [&r](int k) { return r.visits[static_cast<size_t>(k)]; };
+  if (x + 1 < y && !worthless(arc(at(x), at(y)) + arc(at(x + 1), at(y + 1)) + along(r, x + 1, y, true) -
+                              along(r, x, y + 1, false))) {  // x -> y becomes an arc
+    NewRoute next[1];
     next[0].route = A;
     next[0].part(A, 0, x);
     next[0].part(A, x + 1, y, true);
     next[0].part(A, y + 1, m - 1);
     if (engine_.improve(next, 1)) return true;
   }
-  if (x < y - 1) {  // x -> y as well, keeping y in place
-    next[0] = NewRoute{};
+  if (x < y - 1 && !worthless(arc(at(x - 1), at(y - 1)) + arc(at(x), at(y)) + along(r, x, y - 1, true) -
+                              along(r, x - 1, y, false))) {  // x -> y as well, keeping y in place
+    NewRoute next[1];
     next[0].route = A;
     next[0].part(A, 0, x - 1);
     next[0].part(A, x, y - 1, true);
