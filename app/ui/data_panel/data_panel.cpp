@@ -25,7 +25,8 @@ namespace {
 constexpr std::array<const char*, 4> kTabLabels{"ui.tab.parameters", "ui.tab.nodes", "ui.tab.network",
                                                 "ui.tab.solution"};
 
-// A tab of the bar: its label, semi-bold over an accent underline when chosen.
+// A tab of the bar, which tells assistive technology when it becomes or stops
+// being the chosen tab.
 class TabButton : public QPushButton {
  public:
   explicit TabButton(QWidget* parent) : QPushButton(parent) {
@@ -68,6 +69,7 @@ QAccessibleInterface* tabAccessible(const QString&, QObject* object) {
   return tab ? new TabAccessible(tab) : nullptr;
 }
 
+// A tab: its label, semi-bold over an accent underline when chosen.
 QPushButton* makeTab(QWidget* parent) {
   static const bool accessible = (QAccessible::installFactory(&tabAccessible), true);
   (void)accessible;
