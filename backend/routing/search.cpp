@@ -6,6 +6,7 @@
 #include "routing/budget.h"
 #include "routing/construction.h"
 #include "routing/exact.h"
+#include "routing/genetic.h"
 #include "routing/guidedSearch.h"
 #include "routing/repair.h"
 
@@ -170,10 +171,14 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
   Neighbours neighbours(p, options.neighbours);
   LocalSearch search(engine, neighbours);
   BestSolution best;
-  RuinRecreate ruin(engine, entities, rng);
-  GuidedSearch guided(engine, search, costs, repair, ruin, best);
-  guided.record();
-  guided.run();
+  if (capacityOnly(p)) {
+    GeneticSearch(engine, search, rng, best).run();
+  } else {
+    RuinRecreate ruin(engine, entities, rng);
+    GuidedSearch guided(engine, search, costs, repair, ruin, best);
+    guided.record();
+    guided.run();
+  }
   result.found = best.found;
   result.routes = best.routes;
   return result;

@@ -1,0 +1,438 @@
+#include "routing/genetic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace routing {
+namespace {
+
+// Population sizes of the hybrid genetic search for vehicle routing: mu survivors and lambda
+// children per group before a selection, the elite kept by cost, the neighbours that measure
+// diversity, the granular neighbourhood of the local search.
+constexpr int kMu = 25, kLambda = 40, kElite = 4, kClose = 5, kGranular = 20;
+constexpr int kInitial = 4 * kMu;
+// The initial population takes at most this share of the budget.
+constexpr double kInitialShare = 0.2;
+// A restart after this many children without a better best solution.
+constexpr int kStall = 20000;
+// The price of excess load adapts every so many children towards this share of feasible ones.
+constexpr int kPenaltyEvery = 100;
+constexpr double kFeasibleShare = 0.2;
+constexpr double kPenaltyLow = 0.1, kPenaltyHigh = 100000;
+// A route of the split carries at most this multiple of the capacity.
+constexpr double kMostLoad = 1.5;
+// Arc costs beyond this are left to the general search (sums are taken in doubles).
+constexpr int64_t kLargestArc = int64_t{1} << 40;
+
+int64_t loadLimit(const Problem& p, const DimensionData& d) {
+  const size_t start = static_cast<size_t>(p.startOf[0]), end = static_cast<size_t>(p.endOf[0]);
+  const Wide room = static_cast<Wide>(std::min(d.hi[end], d.capacity[0])) - d.lo[start] -
+                    d.transit[static_cast<size_t>(p.nodeOf[start])];
+  return clampToInt64(room);
+}
+
+LoadModel modelOf(const Problem& p) {
+  LoadModel m;
+  const int n = static_cast<int>(p.customers.size());
+  m.customers = n;
+  m.routes = std::min(p.numVehicles, n);
+  std::vector<int> index(1, p.startOf[0]);
+  index.insert(index.end(), p.customers.begin(), p.customers.end());
+  const size_t size = static_cast<size_t>(n) + 1;
+  m.dist.resize(size * size);
+  for (size_t a = 0; a < size; ++a)
+    for (size_t b = 0; b < size; ++b) m.dist[a * size + b] = static_cast<double>(p.arcCost(index[a], index[b]));
+  m.demand.assign(size, 0);
+  m.capacity = kInt64Max / 4;
+  if (!p.checkedDims.empty()) {
+    const DimensionData& d = p.dims[static_cast<size_t>(p.checkedDims[0])];
+    m.capacity = loadLimit(p, d);
+    for (size_t c = 1; c < size; ++c)
+      m.demand[c] = d.transit[static_cast<size_t>(p.nodeOf[static_cast<size_t>(index[c])])];
+  }
+  m.near.resize(size);
+  std::vector<std::pair<double, int>> order;
+  for (int u = 1; u <= n; ++u) {
+    order.clear();
+    for (int v = 1; v <= n; ++v)
+      if (v != u) order.emplace_back(m.d(u, v), v);
+    const size_t keep = std::min<size_t>(order.size(), kGranular);
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end());
+    for (size_t k = 0; k < keep; ++k) m.near[static_cast<size_t>(u)].push_back(order[k].second);
+  }
+  return m;
+}
+
+}  // namespace
+
+bool capacityOnly(const Problem& p) {
+  if (p.numVehicles < 2 || p.customers.size() < 2 || p.emptyRange) return false;
+  if (p.fixedCost != 0 || !p.symmetricCost || p.checkedDims.size() > 1) return false;
+  if (!p.finalizers.empty() || !p.differences.empty()) return false;
+  for (int partner : p.partner)
+    if (partner >= 0) return false;
+  const size_t start0 = static_cast<size_t>(p.startOf[0]), end0 = static_cast<size_t>(p.endOf[0]);
+  const int depot = p.nodeOf[start0];
+  for (int v = 0; v < p.numVehicles; ++v)
+    if (p.nodeOf[static_cast<size_t>(p.startOf[static_cast<size_t>(v)])] != depot ||
+        p.nodeOf[static_cast<size_t>(p.endOf[static_cast<size_t>(v)])] != depot)
+      return false;
+  for (int64_t c : p.cost)
+    if (c > kLargestArc || c < -kLargestArc) return false;
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (!d.unary || !d.nonNegativeTransits) return false;
+    // The load at the start, at its least, and the most the end may hold.
+    const Wide first = static_cast<Wide>(d.lo[start0]) + d.transit[static_cast<size_t>(depot)];
+    const Wide top = std::min(d.hi[end0], d.capacity[0]);
+    if (loadLimit(p, d) < 0) return false;
+    for (int v = 0; v < p.numVehicles; ++v) {
+      const size_t vi = static_cast<size_t>(v);
+      const size_t start = static_cast<size_t>(p.startOf[vi]), end = static_cast<size_t>(p.endOf[vi]);
+      if (d.span[vi] != kInt64Max || d.capacity[vi] != d.capacity[0] || d.lo[start] != d.lo[start0] ||
+          d.hi[end] != d.hi[end0] || d.lo[end] > first)
+        return false;
+    }
+    // Loads only grow along a route: every customer's range must hold whatever the end holds.
+    for (int c : p.customers)
+      if (d.lo[static_cast<size_t>(c)] > first || d.hi[static_cast<size_t>(c)] < top) return false;
+  }
+  return true;
+}
+
+GeneticSearch::GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, BestSolution& best)
+    : engine_(engine),
+      polish_(polish),
+      solution_(engine.solution()),
+      problem_(engine.solution().problem()),
+      rng_(rng),
+      best_(best),
+      model_(modelOf(engine.solution().problem())),
+      search_(model_, rng, engine.budget()) {
+  indexOf_.assign(1, -1);
+  indexOf_.insert(indexOf_.end(), problem_.customers.begin(), problem_.customers.end());
+  // The price of one unit of excess starts at the largest arc per largest demand.
+  double longest = 0;
+  int64_t heaviest = 1;
+  for (double d : model_.dist) longest = std::max(longest, d);
+  for (int64_t q : model_.demand) heaviest = std::max(heaviest, q);
+  penalty_ = std::clamp(longest / static_cast<double>(heaviest), kPenaltyLow, 1000.0);
+  split_.limit = model_.capacity;
+}
+
+double GeneticSearch::cost(const Individual& individual) const {
+  return individual.distance + penalty_ * static_cast<double>(individual.excess);
+}
+
+GeneticSearch::Individual GeneticSearch::make(LoadRoutes routes) const {
+  Individual individual;
+  individual.distance = routesDistance(model_, routes);
+  individual.excess = routesExcess(model_, routes);
+  const size_t size = static_cast<size_t>(model_.customers) + 1;
+  individual.next.assign(size, 0);
+  individual.prev.assign(size, 0);
+  // Routes in a chain: each next route is the one whose first or last customer is nearest to
+  // the last customer so far (then travelled from that end), so that the giant tour keeps
+  // neighbours close for the crossover.
+  std::vector<char> used(routes.size(), 0);
+  int last = 0;
+  for (size_t taken = 0; taken < routes.size(); ++taken) {
+    size_t pick = routes.size();
+    bool flip = false;
+    double nearest = 0;
+    for (size_t k = 0; k < routes.size(); ++k) {
+      if (used[k]) continue;
+      for (bool back : {false, true}) {
+        const double d = model_.d(last, back ? routes[k].back() : routes[k].front());
+        if (pick == routes.size() || d < nearest) {
+          pick = k;
+          flip = back;
+          nearest = d;
+        }
+      }
+    }
+    used[pick] = 1;
+    std::vector<int>& route = routes[pick];
+    if (flip) std::reverse(route.begin(), route.end());
+    for (size_t k = 0; k < route.size(); ++k) {
+      const size_t c = static_cast<size_t>(route[k]);
+      individual.tour.push_back(route[k]);
+      individual.prev[c] = k > 0 ? route[k - 1] : 0;
+      individual.next[c] = k + 1 < route.size() ? route[k + 1] : 0;
+    }
+    last = route.back();
+  }
+  individual.routes = std::move(routes);
+  return individual;
+}
+
+double GeneticSearch::distance(const Individual& a, const Individual& b) const {
+  // Broken pairs: the customers whose arc to the next visit in a is not in b (either way),
+  // and those that start a route in a but not in b.
+  int broken = 0;
+  for (size_t c = 1; c < a.next.size(); ++c) {
+    if (a.next[c] != b.next[c] && a.next[c] != b.prev[c]) ++broken;
+    if (a.prev[c] == 0 && b.prev[c] != 0 && b.next[c] != 0) ++broken;
+  }
+  return static_cast<double>(broken) / static_cast<double>(model_.customers);
+}
+
+void GeneticSearch::add(Group& group, Individual individual) {
+  std::vector<double> row;
+  row.reserve(group.members.size() + 1);
+  for (size_t k = 0; k < group.members.size(); ++k) {
+    const double d = distance(individual, group.members[k]);
+    row.push_back(d);
+    group.distances[k].push_back(d);
+  }
+  row.push_back(0.0);
+  group.distances.push_back(std::move(row));
+  group.members.push_back(std::move(individual));
+  if (static_cast<int>(group.members.size()) >= kMu + kLambda) selectSurvivors(group);
+}
+
+std::vector<double> GeneticSearch::biasedFitness(const Group& group) const {
+  const size_t n = group.members.size();
+  std::vector<double> fitness(n, 0.0);
+  if (n < 2) return fitness;
+  std::vector<size_t> byCost(n), byDiversity(n);
+  std::vector<double> costs(n), diversity(n, 0.0), near;
+  for (size_t k = 0; k < n; ++k) costs[k] = cost(group.members[k]);
+  std::iota(byCost.begin(), byCost.end(), 0);
+  std::stable_sort(byCost.begin(), byCost.end(), [&](size_t a, size_t b) { return costs[a] < costs[b]; });
+  for (size_t k = 0; k < n; ++k) {
+    near.clear();
+    for (size_t j = 0; j < n; ++j)
+      if (j != k) near.push_back(group.distances[k][j]);
+    const size_t close = std::min<size_t>(kClose, near.size());
+    std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(close), near.end());
+    diversity[k] = std::accumulate(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(close), 0.0) /
+                   static_cast<double>(close);
+  }
+  std::iota(byDiversity.begin(), byDiversity.end(), 0);
+  std::stable_sort(byDiversity.begin(), byDiversity.end(),
+                   [&](size_t a, size_t b) { return diversity[a] > diversity[b]; });
+  const double scale = 1.0 / static_cast<double>(n - 1);
+  const double weight = 1.0 - static_cast<double>(kElite) / static_cast<double>(n);
+  for (size_t k = 0; k < n; ++k) {
+    fitness[byCost[k]] += static_cast<double>(k) * scale;
+    fitness[byDiversity[k]] += weight * static_cast<double>(k) * scale;
+  }
+  return fitness;
+}
+
+void GeneticSearch::selectSurvivors(Group& group) {
+  while (static_cast<int>(group.members.size()) > kMu) {
+    const std::vector<double> fitness = biasedFitness(group);
+    // The worst by biased fitness, a clone of another member first.
+    size_t worst = 0;
+    bool worstClone = false;
+    for (size_t k = 0; k < group.members.size(); ++k) {
+      bool clone = false;
+      for (size_t j = 0; j < group.members.size() && !clone; ++j) clone = j != k && group.distances[k][j] <= 0.0;
+      if (k == 0 || (clone && !worstClone) || (clone == worstClone && fitness[k] > fitness[worst])) {
+        worst = k;
+        worstClone = clone;
+      }
+    }
+    group.members.erase(group.members.begin() + static_cast<std::ptrdiff_t>(worst));
+    group.distances.erase(group.distances.begin() + static_cast<std::ptrdiff_t>(worst));
+    for (std::vector<double>& row : group.distances) row.erase(row.begin() + static_cast<std::ptrdiff_t>(worst));
+  }
+}
+
+const GeneticSearch::Individual& GeneticSearch::tournament(const std::vector<double>& feasibleFitness,
+                                                           const std::vector<double>& otherFitness) {
+  const int total = static_cast<int>(feasible_.members.size() + overloaded_.members.size());
+  const int a = rng_.below(total), b = rng_.below(total);
+  auto fitnessOf = [&](int k) {
+    const size_t f = feasible_.members.size();
+    return static_cast<size_t>(k) < f ? feasibleFitness[static_cast<size_t>(k)]
+                                      : otherFitness[static_cast<size_t>(k) - f];
+  };
+  const int pick = fitnessOf(a) <= fitnessOf(b) ? a : b;
+  const size_t f = feasible_.members.size();
+  return static_cast<size_t>(pick) < f ? feasible_.members[static_cast<size_t>(pick)]
+                                       : overloaded_.members[static_cast<size_t>(pick) - f];
+}
+
+std::vector<int> GeneticSearch::crossover(const std::vector<int>& a, const std::vector<int>& b) {
+  // Ordered crossover: a's tour from `from` to `to` (cyclically), then b's other customers
+  // in b's order from after `to`.
+  const int n = static_cast<int>(a.size());
+  std::vector<int> child(static_cast<size_t>(n), 0);
+  std::vector<char> taken(static_cast<size_t>(n) + 1, 0);
+  const int from = rng_.below(n);
+  int to = rng_.below(n);
+  while (n > 1 && to == from) to = rng_.below(n);
+  for (int k = from;; k = (k + 1) % n) {
+    child[static_cast<size_t>(k)] = a[static_cast<size_t>(k)];
+    taken[static_cast<size_t>(a[static_cast<size_t>(k)])] = 1;
+    if (k == to) break;
+  }
+  int put = (to + 1) % n;
+  for (int step = 1; step <= n; ++step) {
+    const int c = b[static_cast<size_t>((to + step) % n)];
+    if (taken[static_cast<size_t>(c)]) continue;
+    child[static_cast<size_t>(put)] = c;
+    put = (put + 1) % n;
+  }
+  engine_.budget().spend(n);
+  return child;
+}
+
+LoadRoutes GeneticSearch::split(const std::vector<int>& tour) {
+  const size_t n = tour.size();
+  split_.size = static_cast<int>(n);
+  split_.out.resize(n);
+  split_.back.resize(n);
+  split_.next.resize(n > 0 ? n - 1 : 0);
+  split_.load.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    split_.out[k] = split_.back[k] = model_.d(0, tour[k]);
+    if (k + 1 < n) split_.next[k] = model_.d(tour[k], tour[k + 1]);
+    split_.load[k] = model_.demand[static_cast<size_t>(tour[k])];
+  }
+  split_.penalty = penalty_;
+  split_.most = static_cast<int64_t>(std::min(kMostLoad * static_cast<double>(model_.capacity), 1e18));
+  engine_.budget().spend(static_cast<int64_t>(n));
+  SplitResult cuts = splitTour(split_, model_.routes);
+  if (!cuts.found) {
+    // Too few routes for the usual bound: let routes carry any load.
+    split_.most = kInt64Max;
+    cuts = splitTour(split_, model_.routes);
+  }
+  LoadRoutes routes;
+  for (size_t k = 0; k < cuts.starts.size(); ++k) {
+    const size_t end = k + 1 < cuts.starts.size() ? static_cast<size_t>(cuts.starts[k + 1]) : n;
+    routes.emplace_back(tour.begin() + cuts.starts[k], tour.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return routes;
+}
+
+void GeneticSearch::adaptPenalty(bool feasible) {
+  ++educated_;
+  feasibleEducated_ += feasible ? 1 : 0;
+  if (educated_ < kPenaltyEvery) return;
+  const double share = static_cast<double>(feasibleEducated_) / static_cast<double>(educated_);
+  if (share < kFeasibleShare - 0.05) penalty_ = std::min(kPenaltyHigh, penalty_ * 1.2);
+  if (share > kFeasibleShare + 0.05) penalty_ = std::max(kPenaltyLow, penalty_ * 0.85);
+  educated_ = feasibleEducated_ = 0;
+}
+
+void GeneticSearch::educate(LoadRoutes routes) {
+  search_.run(routes, penalty_);
+  Individual child = make(std::move(routes));
+  const bool feasible = child.excess == 0;
+  adaptPenalty(feasible);
+  if (feasible) {
+    offer(child);
+    add(feasible_, std::move(child));
+    return;
+  }
+  // Half of the overloaded children get a repair at ten times the price.
+  LoadRoutes repaired;
+  const bool repair = rng_.below(2) == 0;
+  if (repair) repaired = child.routes;
+  add(overloaded_, std::move(child));
+  if (!repair) return;
+  search_.run(repaired, penalty_ * 10);
+  if (routesExcess(model_, repaired) > 0) return;
+  Individual fixed = make(std::move(repaired));
+  offer(fixed);
+  add(feasible_, std::move(fixed));
+}
+
+bool GeneticSearch::toSolution(const LoadRoutes& routes) {
+  const Problem& p = problem_;
+  for (int r = 0; r < solution_.numRoutes(); ++r)
+    if (!solution_.route(r).empty()) {
+      const int v = solution_.route(r).vehicle;
+      solution_.setRoute(r, {p.startOf[static_cast<size_t>(v)], p.endOf[static_cast<size_t>(v)]});
+    }
+  std::vector<int> visits;
+  for (size_t k = 0; k < routes.size(); ++k) {
+    const int r = static_cast<int>(k);
+    const int v = solution_.route(r).vehicle;
+    visits.assign(1, p.startOf[static_cast<size_t>(v)]);
+    for (int c : routes[k]) visits.push_back(indexOf_[static_cast<size_t>(c)]);
+    visits.push_back(p.endOf[static_cast<size_t>(v)]);
+    // The engine's own check stands behind the model's load sums.
+    if (!engine_.checker().feasibleVisits(v, visits)) return false;
+    solution_.setRoute(r, visits);
+  }
+  engine_.resync();
+  return solution_.unplacedCount() == 0;
+}
+
+LoadRoutes GeneticSearch::fromSolution() const {
+  std::vector<int> localOf(static_cast<size_t>(problem_.numIndices), 0);
+  for (size_t c = 1; c < indexOf_.size(); ++c) localOf[static_cast<size_t>(indexOf_[c])] = static_cast<int>(c);
+  LoadRoutes routes;
+  for (int r = 0; r < solution_.numRoutes(); ++r) {
+    const Route& route = solution_.route(r);
+    if (route.empty()) continue;
+    routes.emplace_back();
+    for (size_t k = 1; k + 1 < route.visits.size(); ++k)
+      routes.back().push_back(localOf[static_cast<size_t>(route.visits[k])]);
+  }
+  return routes;
+}
+
+void GeneticSearch::offer(const Individual& individual) {
+  if (haveBest_ && individual.distance >= bestDistance_) return;
+  if (static_cast<int>(individual.routes.size()) > solution_.numRoutes() || !toSolution(individual.routes)) return;
+  haveBest_ = true;
+  bestDistance_ = individual.distance;
+  sinceBest_ = 0;
+  // The engine's own descent on the new best, then the engine's cost decides.
+  polish_.activateAll();
+  polish_.descend();
+  const Wide cost = engine_.trueCost();
+  if (best_.found && cost >= best_.cost) return;
+  best_.found = true;
+  best_.cost = cost;
+  solution_.snapshotInto(best_.routes, best_.versions);
+  bestDistance_ = std::min(bestDistance_, static_cast<double>(cost));
+}
+
+void GeneticSearch::initialise() {
+  std::vector<int> tour(static_cast<size_t>(model_.customers));
+  std::iota(tour.begin(), tour.end(), 1);
+  // At most a share of what is left of the budget, but a few members in any case.
+  const double end = engine_.budget().fraction() + kInitialShare * (1.0 - engine_.budget().fraction());
+  for (int made = 0; made < kInitial && !engine_.budget().exhausted() && (made < 4 || !engine_.budget().beyond(end));
+       ++made) {
+    for (size_t k = tour.size(); k > 1; --k)
+      std::swap(tour[k - 1], tour[static_cast<size_t>(rng_.below(static_cast<int>(k)))]);
+    educate(split(tour));
+  }
+}
+
+void GeneticSearch::run() {
+  // The given solution is the first member; it is the result until a better one is found.
+  best_.found = true;
+  best_.cost = engine_.trueCost();
+  solution_.snapshotInto(best_.routes, best_.versions);
+  educate(fromSolution());
+  initialise();
+  while (!engine_.budget().exhausted()) {
+    if (sinceBest_ >= kStall) {
+      feasible_ = Group{};
+      overloaded_ = Group{};
+      sinceBest_ = 0;
+      initialise();
+      continue;
+    }
+    if (feasible_.members.empty() && overloaded_.members.empty()) break;
+    const std::vector<double> a = biasedFitness(feasible_), b = biasedFitness(overloaded_);
+    const Individual& first = tournament(a, b);
+    const Individual& second = tournament(a, b);
+    const std::vector<int> child = crossover(first.tour, second.tour);
+    ++sinceBest_;
+    educate(split(child));
+  }
+}
+
+}  // namespace routing

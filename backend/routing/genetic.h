@@ -1,0 +1,79 @@
+#pragma once
+// A population search for models whose only constraint is a load within one capacity that
+// every vehicle shares: parents by binary tournament, ordered crossover of their giant
+// tours, the optimal split of the child's tour into routes, education by a local search
+// that prices excess load, and survivors chosen by cost and by broken-pairs distance to the
+// others, in two groups (feasible and overloaded); the price of excess adapts so that about
+// a fifth of the children are feasible, and the population restarts when the best stalls.
+// Only solutions that the engine's route checks accept become the result.
+#include <vector>
+
+#include "routing/guidedSearch.h"
+#include "routing/loadSearch.h"
+#include "routing/localSearch.h"
+#include "routing/split.h"
+
+namespace routing {
+
+// True when the population search serves the problem exactly: every vehicle starts and
+// ends at one depot and is alike on every dimension, at most one dimension takes part in
+// the checks and it only sums a non-negative value per visit within a limit (no windows,
+// spans, pairs or cumul constraints), arc costs are symmetric and vehicles cost nothing fixed.
+bool capacityOnly(const Problem& problem);
+
+class GeneticSearch {
+ public:
+  // The engine's solution must be complete; it seeds the population. polish descends on the
+  // engine's solution and is used on every new best solution.
+  GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, BestSolution& best);
+  // Runs until the budget ends; the best solution found is in best.
+  void run();
+
+ private:
+  struct Individual {
+    LoadRoutes routes;
+    std::vector<int> tour;  // the customers route after route
+    double distance = 0;
+    int64_t excess = 0;
+    std::vector<int> next, prev;  // per customer: its neighbours on its route, 0 for the depot
+  };
+  struct Group {
+    std::vector<Individual> members;
+    std::vector<std::vector<double>> distances;  // broken-pairs distances between members
+  };
+
+  Individual make(LoadRoutes routes) const;
+  double cost(const Individual& individual) const;
+  void educate(LoadRoutes routes);
+  void add(Group& group, Individual individual);
+  void offer(const Individual& individual);  // a feasible one that may be a new best
+  void selectSurvivors(Group& group);
+  std::vector<double> biasedFitness(const Group& group) const;
+  const Individual& tournament(const std::vector<double>& feasibleFitness, const std::vector<double>& otherFitness);
+  std::vector<int> crossover(const std::vector<int>& a, const std::vector<int>& b);
+  LoadRoutes split(const std::vector<int>& tour);
+  double distance(const Individual& a, const Individual& b) const;
+  void adaptPenalty(bool feasible);
+  void initialise();
+  LoadRoutes fromSolution() const;
+  bool toSolution(const LoadRoutes& routes);
+
+  MoveEngine& engine_;
+  LocalSearch& polish_;
+  Solution& solution_;
+  const Problem& problem_;
+  Rng& rng_;
+  BestSolution& best_;
+  LoadModel model_;
+  std::vector<int> indexOf_;  // per customer of the model: its index in the problem
+  LoadSearch search_;
+  SplitTour split_;
+  double penalty_ = 1;
+  Group feasible_, overloaded_;
+  int educated_ = 0, feasibleEducated_ = 0;
+  int sinceBest_ = 0;
+  double bestDistance_ = 0;
+  bool haveBest_ = false;
+};
+
+}  // namespace routing

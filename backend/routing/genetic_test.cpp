@@ -1,0 +1,109 @@
+// The population search for models with capacities only: which models it serves, agreement
+// with brute force on small ones, and on larger ones, solved through the public model,
+// solutions that the independent checker accepts and that repeat for the same work budget.
+#include "routing/genetic.h"
+
+#include <gtest/gtest.h>
+
+#include "routing/problem.h"
+#include "routing/readout.h"
+#include "routing/search.h"
+#include "routing/testSupport.h"
+
+namespace routing {
+namespace {
+
+using testing::Shape;
+
+// A random instance whose vehicles all carry the same capacity.
+testing::Instance alike(uint64_t seed, const Shape& shape, int64_t capacity) {
+  testing::Instance instance = testing::randomInstance(seed, shape);
+  instance.capacity.assign(static_cast<size_t>(instance.vehicles), capacity);
+  return instance;
+}
+
+RoutingSearchParameters budgeted(int64_t work) {
+  RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
+  parameters.work_limit = work;
+  return parameters;
+}
+
+TEST(CapacityOnly, ServesOnlyModelsWhoseRoutesAreBoundByLoadAlone) {
+  struct Case {
+    const char* name;
+    Shape shape;
+    bool differentCapacities;
+    bool served;
+  };
+  const Case cases[] = {
+      {"capacities alike", {.customers = 12, .vehicles = 4}, false, true},
+      {"capacities that differ", {.customers = 12, .vehicles = 4}, true, false},
+      {"time windows", {.customers = 12, .vehicles = 4, .windows = true}, false, false},
+      {"a route length limit", {.customers = 12, .vehicles = 4, .maxDist = true}, false, false},
+      {"pickup and delivery", {.customers = 12, .vehicles = 4, .pairs = true}, false, false},
+      {"a fixed vehicle cost", {.customers = 12, .vehicles = 4, .fixedCost = true}, false, false},
+      {"asymmetric costs", {.customers = 12, .vehicles = 4, .asymmetric = true}, false, false},
+      {"one vehicle", {.customers = 12, .vehicles = 1}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::Instance instance = alike(3, c.shape, 25);
+    if (c.differentCapacities) instance.capacity.back() = 30;
+    testing::Built built = testing::buildModel(instance);
+    EXPECT_EQ(capacityOnly(compileProblem(*built.model)), c.served);
+  }
+}
+
+TEST(GeneticSearch, FindsTheOptimumOfSmallCapacityProblems) {
+  const Shape shapes[] = {
+      {.customers = 6, .vehicles = 2}, {.customers = 7, .vehicles = 3}, {.customers = 8, .vehicles = 3}};
+  int solved = 0;
+  for (const Shape& shape : shapes)
+    for (int seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE("customers " + std::to_string(shape.customers) + ", seed " + std::to_string(seed));
+      // Tight enough that the fleet bound and the capacity both matter.
+      const testing::Instance instance = alike(static_cast<uint64_t>(seed), shape, 14 + 2 * seed);
+      const std::optional<int64_t> optimum = testing::bruteForce(instance);
+      testing::Built built = testing::buildModel(instance);
+      const Problem problem = compileProblem(*built.model);
+      const SearchResult result = searchProblem(problem, budgeted(150000), SearchOptions{.exactSmall = false});
+      ASSERT_EQ(result.found, optimum.has_value());
+      if (!optimum) continue;
+      ASSERT_TRUE(capacityOnly(problem));
+      ++solved;
+      const auto assignment = readOut(problem, result.routes);
+      EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+      EXPECT_EQ(assignment->ObjectiveValue(), *optimum);
+    }
+  EXPECT_GE(solved, 10);
+}
+
+TEST(GeneticSearch, LargerProblemsSolvedThroughTheModelCheckOutAndRepeat) {
+  struct Case {
+    int customers;
+    int vehicles;
+    int64_t capacity;
+  };
+  // Open fleets and fleets barely large enough for the total demand (about 5 per customer).
+  const Case cases[] = {{40, 40, 30}, {60, 60, 45}, {45, 10, 26}, {36, 8, 25}};
+  for (const Case& c : cases)
+    for (int seed = 1; seed <= 2; ++seed) {
+      SCOPED_TRACE("customers " + std::to_string(c.customers) + ", vehicles " + std::to_string(c.vehicles) + ", seed " +
+                   std::to_string(seed));
+      const testing::Instance instance =
+          alike(static_cast<uint64_t>(seed), {.customers = c.customers, .vehicles = c.vehicles}, c.capacity);
+      testing::Built first = testing::buildModel(instance);
+      ASSERT_TRUE(capacityOnly(compileProblem(*first.model)));
+      const Assignment* a = first.model->SolveWithParameters(budgeted(300000));
+      testing::Built second = testing::buildModel(instance);
+      const Assignment* b = second.model->SolveWithParameters(budgeted(300000));
+      ASSERT_NE(a, nullptr);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(testing::checkAssignment(instance, first, *a), "");
+      EXPECT_EQ(testing::routesOf(first, *a), testing::routesOf(second, *b));
+      EXPECT_EQ(a->ObjectiveValue(), b->ObjectiveValue());
+    }
+}
+
+}  // namespace
+}  // namespace routing

@@ -1,0 +1,351 @@
+#include "routing/loadSearch.h"
+
+#include <algorithm>
+
+namespace routing {
+namespace {
+
+// A move must gain at least this much: costs are sums of whole arcs, so this only keeps
+// rounding from cycling.
+constexpr double kGain = 1e-6;
+
+}  // namespace
+
+double routesDistance(const LoadModel& model, const LoadRoutes& routes) {
+  double total = 0;
+  for (const std::vector<int>& route : routes) {
+    int last = 0;
+    for (int c : route) {
+      total += model.d(last, c);
+      last = c;
+    }
+    if (!route.empty()) total += model.d(last, 0);
+  }
+  return total;
+}
+
+int64_t routesExcess(const LoadModel& model, const LoadRoutes& routes) {
+  int64_t excess = 0;
+  for (const std::vector<int>& route : routes) {
+    int64_t load = 0;
+    for (int c : route) load += model.demand[static_cast<size_t>(c)];
+    excess += std::max<int64_t>(0, load - model.capacity);
+  }
+  return excess;
+}
+
+LoadSearch::LoadSearch(const LoadModel& model, Rng& rng, Budget& budget)
+    : model_(model), rng_(rng), budget_(budget), n_(model.customers), routes_(model.routes) {
+  const size_t nodes = static_cast<size_t>(n_ + 1 + 2 * routes_);
+  next_.assign(nodes, 0);
+  prev_.assign(nodes, 0);
+  route_.assign(nodes, -1);
+  pos_.assign(nodes, 0);
+  cumLoad_.assign(nodes, 0);
+  tested_.assign(static_cast<size_t>(n_ + 1), -1);
+  load_.assign(static_cast<size_t>(routes_), 0);
+  size_.assign(static_cast<size_t>(routes_), 0);
+  modified_.assign(static_cast<size_t>(routes_), 0);
+  for (int c = 1; c <= n_; ++c) order_.push_back(c);
+}
+
+void LoadSearch::setRoute(int r, const std::vector<int>& customers) {
+  int last = startOf(r);
+  for (int c : customers) {
+    next_[static_cast<size_t>(last)] = c;
+    prev_[static_cast<size_t>(c)] = last;
+    last = c;
+  }
+  next_[static_cast<size_t>(last)] = endOf(r);
+  prev_[static_cast<size_t>(endOf(r))] = last;
+  next_[static_cast<size_t>(endOf(r))] = startOf(r);
+  prev_[static_cast<size_t>(startOf(r))] = endOf(r);
+  update(r);
+}
+
+void LoadSearch::update(int r) {
+  int64_t load = 0;
+  int position = 0;
+  for (int node = startOf(r);; node = next_[static_cast<size_t>(node)]) {
+    const size_t i = static_cast<size_t>(node);
+    load += demand(node);
+    route_[i] = r;
+    pos_[i] = position++;
+    cumLoad_[i] = load;
+    if (node == endOf(r)) break;
+  }
+  const size_t ri = static_cast<size_t>(r);
+  load_[ri] = load;
+  size_[ri] = position - 2;
+  modified_[ri] = moves_;
+  if (size_[ri] == 0)
+    empty_.insert(r);
+  else
+    empty_.erase(r);
+}
+
+std::vector<int> LoadSearch::sequence(int r) const {
+  std::vector<int> customers;
+  for (int node = next_[static_cast<size_t>(startOf(r))]; node != endOf(r); node = next_[static_cast<size_t>(node)])
+    customers.push_back(node);
+  return customers;
+}
+
+void LoadSearch::insertAfter(int u, int after) {
+  const size_t iu = static_cast<size_t>(u);
+  next_[static_cast<size_t>(prev_[iu])] = next_[iu];
+  prev_[static_cast<size_t>(next_[iu])] = prev_[iu];
+  const int following = next_[static_cast<size_t>(after)];
+  next_[iu] = following;
+  prev_[iu] = after;
+  prev_[static_cast<size_t>(following)] = u;
+  next_[static_cast<size_t>(after)] = u;
+  route_[iu] = route_[static_cast<size_t>(after)];
+}
+
+void LoadSearch::swapNodes(int u, int v) {
+  const size_t iu = static_cast<size_t>(u), iv = static_cast<size_t>(v);
+  const int uPrev = prev_[iu], uNext = next_[iu], vPrev = prev_[iv], vNext = next_[iv];
+  next_[static_cast<size_t>(uPrev)] = v;
+  prev_[static_cast<size_t>(uNext)] = v;
+  next_[static_cast<size_t>(vPrev)] = u;
+  prev_[static_cast<size_t>(vNext)] = u;
+  prev_[iu] = vPrev;
+  next_[iu] = vNext;
+  prev_[iv] = uPrev;
+  next_[iv] = uNext;
+  std::swap(route_[iu], route_[iv]);
+}
+
+void LoadSearch::applied(int r1, int r2) {
+  ++moves_;
+  improved_ = true;
+  update(r1);
+  if (r2 != r1) update(r2);
+}
+
+void LoadSearch::setU(int u) {
+  u_ = u;
+  x_ = next_[static_cast<size_t>(u)];
+  uPrev_ = prev_[static_cast<size_t>(u)];
+  xNext_ = next_[static_cast<size_t>(x_)];
+  ru_ = route_[static_cast<size_t>(u)];
+  du_ = demand(u);
+  dx_ = demand(x_);
+}
+
+void LoadSearch::setV(int v) {
+  v_ = v;
+  y_ = next_[static_cast<size_t>(v)];
+  vPrev_ = prev_[static_cast<size_t>(v)];
+  yNext_ = next_[static_cast<size_t>(y_)];
+  rv_ = route_[static_cast<size_t>(v)];
+  dv_ = demand(v);
+  dy_ = demand(y_);
+}
+
+bool LoadSearch::relocate() {
+  if (u_ == y_) return false;
+  const double outU = cost(uPrev_, x_) - cost(uPrev_, u_) - cost(u_, x_);
+  const double inV = cost(v_, u_) + cost(u_, y_) - cost(v_, y_);
+  double delta = outU + inV;
+  if (ru_ != rv_) {
+    if (interPrune(delta)) return false;
+    const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
+    delta += price(load_[a] - du_) - price(load_[a]) + price(load_[b] + du_) - price(load_[b]);
+  }
+  if (delta > -kGain) return false;
+  insertAfter(u_, v_);
+  applied(ru_, rv_);
+  return true;
+}
+
+bool LoadSearch::relocatePair() {
+  if (u_ == y_ || v_ == x_ || isDepot(x_)) return false;
+  const double outU = cost(uPrev_, xNext_) - cost(uPrev_, u_) - cost(x_, xNext_);
+  const double inV = cost(v_, u_) + cost(x_, y_) - cost(v_, y_);
+  double delta = outU + inV;
+  if (ru_ != rv_) {
+    if (interPrune(delta)) return false;
+    const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
+    delta += price(load_[a] - du_ - dx_) - price(load_[a]) + price(load_[b] + du_ + dx_) - price(load_[b]);
+  }
+  if (delta > -kGain) return false;
+  const int x = x_;
+  insertAfter(u_, v_);
+  insertAfter(x, u_);
+  applied(ru_, rv_);
+  return true;
+}
+
+bool LoadSearch::relocateReversed() {
+  if (u_ == y_ || v_ == x_ || isDepot(x_)) return false;
+  const double outU = cost(uPrev_, xNext_) - cost(uPrev_, u_) - cost(u_, x_) - cost(x_, xNext_);
+  const double inV = cost(v_, x_) + cost(x_, u_) + cost(u_, y_) - cost(v_, y_);
+  double delta = outU + inV;
+  if (ru_ != rv_) {
+    if (interPrune(delta)) return false;
+    const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
+    delta += price(load_[a] - du_ - dx_) - price(load_[a]) + price(load_[b] + du_ + dx_) - price(load_[b]);
+  }
+  if (delta > -kGain) return false;
+  const int x = x_;
+  insertAfter(x, v_);
+  insertAfter(u_, x);
+  applied(ru_, rv_);
+  return true;
+}
+
+bool LoadSearch::swapOne() {
+  if (u_ == vPrev_ || u_ == y_) return false;
+  const double atU = cost(uPrev_, v_) + cost(v_, x_) - cost(uPrev_, u_) - cost(u_, x_);
+  const double atV = cost(vPrev_, u_) + cost(u_, y_) - cost(vPrev_, v_) - cost(v_, y_);
+  double delta = atU + atV;
+  if (ru_ != rv_) {
+    if (interPrune(delta)) return false;
+    const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
+    delta += price(load_[a] + dv_ - du_) - price(load_[a]) + price(load_[b] + du_ - dv_) - price(load_[b]);
+  }
+  if (delta > -kGain) return false;
+  swapNodes(u_, v_);
+  applied(ru_, rv_);
+  return true;
+}
+
+bool LoadSearch::swapPairOne() {
+  if (u_ == vPrev_ || x_ == vPrev_ || u_ == y_ || isDepot(x_)) return false;
+  const double atU = cost(uPrev_, v_) + cost(v_, xNext_) - cost(uPrev_, u_) - cost(x_, xNext_);
+  const double atV = cost(vPrev_, u_) + cost(x_, y_) - cost(vPrev_, v_) - cost(v_, y_);
+  double delta = atU + atV;
+  if (ru_ != rv_) {
+    if (interPrune(delta)) return false;
+    const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
+    delta += price(load_[a] + dv_ - du_ - dx_) - price(load_[a]) + price(load_[b] + du_ + dx_ - dv_) - price(load_[b]);
+  }
+  if (delta > -kGain) return false;
+  const int x = x_;
+  swapNodes(u_, v_);
+  insertAfter(x, u_);
+  applied(ru_, rv_);
+  return true;
+}
+
+bool LoadSearch::swapPairs() {
+  if (isDepot(x_) || isDepot(y_) || y_ == uPrev_ || u_ == y_ || x_ == v_ || v_ == xNext_) return false;
+  const double atU = cost(uPrev_, v_) + cost(y_, xNext_) - cost(uPrev_, u_) - cost(x_, xNext_);
+  const double atV = cost(vPrev_, u_) + cost(x_, yNext_) - cost(vPrev_, v_) - cost(y_, yNext_);
+  double delta = atU + atV;
+  if (ru_ != rv_) {
+    if (interPrune(delta)) return false;
+    const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
+    delta += price(load_[a] + dv_ + dy_ - du_ - dx_) - price(load_[a]) + price(load_[b] + du_ + dx_ - dv_ - dy_) -
+             price(load_[b]);
+  }
+  if (delta > -kGain) return false;
+  const int x = x_, y = y_;
+  swapNodes(u_, v_);
+  swapNodes(x, y);
+  applied(ru_, rv_);
+  return true;
+}
+
+bool LoadSearch::twoOpt() {
+  if (pos_[static_cast<size_t>(u_)] >= pos_[static_cast<size_t>(v_)] || x_ == v_) return false;
+  const double delta = cost(u_, v_) + cost(x_, y_) - cost(u_, x_) - cost(v_, y_);
+  if (delta > -kGain) return false;
+  std::vector<int> customers = sequence(ru_);
+  std::reverse(customers.begin() + pos_[static_cast<size_t>(x_)] - 1,
+               customers.begin() + pos_[static_cast<size_t>(v_)]);
+  setRoute(ru_, customers);
+  applied(ru_, ru_);
+  return true;
+}
+
+bool LoadSearch::twoOptStarReversed() {
+  const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
+  const int64_t headU = cumLoad_[static_cast<size_t>(u_)], headV = cumLoad_[static_cast<size_t>(v_)];
+  double delta = cost(u_, v_) + cost(x_, y_) - cost(u_, x_) - cost(v_, y_);
+  if (interPrune(delta)) return false;
+  delta += price(headU + headV) + price(load_[a] + load_[b] - headU - headV) - price(load_[a]) - price(load_[b]);
+  if (delta > -kGain) return false;
+  const std::vector<int> su = sequence(ru_), sv = sequence(rv_);
+  const size_t cutU = static_cast<size_t>(pos_[static_cast<size_t>(u_)]);  // customers up to u
+  const size_t cutV = static_cast<size_t>(pos_[static_cast<size_t>(v_)]);
+  std::vector<int> newU(su.begin(), su.begin() + static_cast<std::ptrdiff_t>(cutU));
+  newU.insert(newU.end(), sv.rend() - static_cast<std::ptrdiff_t>(cutV), sv.rend());
+  std::vector<int> newV(su.rbegin(), su.rend() - static_cast<std::ptrdiff_t>(cutU));
+  newV.insert(newV.end(), sv.begin() + static_cast<std::ptrdiff_t>(cutV), sv.end());
+  setRoute(ru_, newU);
+  setRoute(rv_, newV);
+  applied(ru_, rv_);
+  return true;
+}
+
+bool LoadSearch::twoOptStar() {
+  const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
+  const int64_t headU = cumLoad_[static_cast<size_t>(u_)], headV = cumLoad_[static_cast<size_t>(v_)];
+  double delta = cost(u_, y_) + cost(v_, x_) - cost(u_, x_) - cost(v_, y_);
+  if (interPrune(delta)) return false;
+  delta += price(headU + load_[b] - headV) + price(headV + load_[a] - headU) - price(load_[a]) - price(load_[b]);
+  if (delta > -kGain) return false;
+  const std::vector<int> su = sequence(ru_), sv = sequence(rv_);
+  const std::ptrdiff_t cutU = pos_[static_cast<size_t>(u_)], cutV = pos_[static_cast<size_t>(v_)];
+  std::vector<int> newU(su.begin(), su.begin() + cutU);
+  newU.insert(newU.end(), sv.begin() + cutV, sv.end());
+  std::vector<int> newV(sv.begin(), sv.begin() + cutV);
+  newV.insert(newV.end(), su.begin() + cutU, su.end());
+  setRoute(ru_, newU);
+  setRoute(rv_, newV);
+  applied(ru_, rv_);
+  return true;
+}
+
+void LoadSearch::run(LoadRoutes& routes, double penalty) {
+  penalty_ = penalty;
+  empty_.clear();
+  for (int r = 0; r < routes_; ++r)
+    setRoute(r, r < static_cast<int>(routes.size()) ? routes[static_cast<size_t>(r)] : std::vector<int>{});
+  std::fill(tested_.begin(), tested_.end(), -1);
+  for (size_t k = order_.size(); k > 1; --k)
+    std::swap(order_[k - 1], order_[static_cast<size_t>(rng_.below(static_cast<int>(k)))]);
+  improved_ = true;
+  // At least two rounds: the moves into an empty route start in the second.
+  for (int loop = 0; improved_ || loop < 2; ++loop) {
+    improved_ = false;
+    for (int u : order_) {
+      if (budget_.exhausted()) break;
+      const int lastTested = tested_[static_cast<size_t>(u)];
+      tested_[static_cast<size_t>(u)] = moves_;
+      for (int v : model_.near[static_cast<size_t>(u)]) {
+        budget_.spend();
+        const size_t iu = static_cast<size_t>(route_[static_cast<size_t>(u)]);
+        const size_t iv = static_cast<size_t>(route_[static_cast<size_t>(v)]);
+        if (loop > 0 && std::max(modified_[iu], modified_[iv]) <= lastTested) continue;
+        setU(u);
+        setV(v);
+        if (relocate() || relocatePair() || relocateReversed()) continue;
+        if (u <= v && swapOne()) continue;
+        if (swapPairOne()) continue;
+        if (u <= v && swapPairs()) continue;
+        if (ru_ == rv_ ? twoOpt() : (twoOptStarReversed() || twoOptStar())) continue;
+        // u straight after the depot of v's route.
+        if (isDepot(vPrev_)) {
+          setV(vPrev_);
+          if (relocate() || relocatePair() || relocateReversed()) continue;
+          if (ru_ != rv_ && (twoOptStarReversed() || twoOptStar())) continue;
+        }
+      }
+      if (loop > 0 && !empty_.empty()) {
+        setU(u);
+        setV(startOf(*empty_.begin()));
+        if (relocate() || relocatePair() || relocateReversed() || twoOptStar()) continue;
+      }
+    }
+    if (budget_.exhausted()) break;
+  }
+  routes.clear();
+  for (int r = 0; r < routes_; ++r)
+    if (size_[static_cast<size_t>(r)] > 0) routes.push_back(sequence(r));
+}
+
+}  // namespace routing

@@ -1,0 +1,33 @@
+#pragma once
+// Cutting a giant tour (every customer once, in a given order) into routes from the depot
+// and back at the least total cost: Bellman's recursion over the tour, each route grown
+// until its load passes a bound. A load above the limit either ends the route (hard limit)
+// or costs a price per unit of excess (soft limit). With a bound on the number of routes
+// the recursion keeps one label per route count: O(routes * customers * route length),
+// else O(customers * route length).
+#include <cstdint>
+#include <vector>
+
+namespace routing {
+
+struct SplitTour {
+  int size = 0;               // customers on the tour
+  std::vector<double> out;    // per position: depot to the customer
+  std::vector<double> back;   // per position: the customer back to the depot
+  std::vector<double> next;   // per position but the last: the customer to the next one on the tour
+  std::vector<int64_t> load;  // per position, never negative
+  int64_t limit = 0;          // the load a route holds
+  double penalty = -1;        // price per unit of load above the limit; negative: a hard limit
+  int64_t most = 0;           // with a soft limit: no route loads more than this
+};
+
+struct SplitResult {
+  bool found = false;
+  double cost = 0;          // arcs plus the price of excess load
+  std::vector<int> starts;  // the tour position each route starts at, ascending, first 0
+};
+
+// maxRoutes < 0: no bound on the number of routes. An empty tour splits into no routes.
+SplitResult splitTour(const SplitTour& tour, int maxRoutes);
+
+}  // namespace routing
