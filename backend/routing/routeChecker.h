@@ -12,6 +12,12 @@ class RouteChecker {
  public:
   explicit RouteChecker(const Problem& problem);
 
+  // Whether checked dimension `dim` is a load: a value per visit, never negative, no slack,
+  // customer ranges that hold every cumul the routes' starts and ends allow, and totals far
+  // from the int64 limits. A route is then feasible on it exactly when its start, its end
+  // and its total load are, which is checked in O(pieces).
+  static bool isLoad(const Problem& problem, int dim);
+
   bool feasible(const Solution& solution, int vehicle, const Piece* pieces, int count);
   // The same for a route given by its visits (start and end included).
   bool feasibleVisits(int vehicle, const std::vector<int>& visits);
@@ -23,6 +29,7 @@ class RouteChecker {
 
   const Problem& problem_;
   std::vector<int> dimsWithDifferences_;
+  std::vector<char> load_;  // per checked dimension: isLoad
   std::vector<int> visits_;
   std::vector<int> positions_;  // scratch, all -1 between calls
   std::vector<int64_t> cumuls_;

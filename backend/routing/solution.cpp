@@ -81,6 +81,14 @@ void Solution::rebuild(Route& route) {
   const size_t nd = p.checkedDims.size();
   route.pre.resize(m * nd);
   route.suf.resize(m * nd);
+  route.loadBefore.assign((m + 1) * nd, 0);
+  for (size_t j = 0; j < nd; ++j) {
+    const DimensionData& d = p.dims[static_cast<size_t>(p.checkedDims[j])];
+    if (!d.unary) continue;
+    for (size_t k = 0; k < m; ++k)
+      route.loadBefore[(k + 1) * nd + j] =
+          capAdd(route.loadBefore[k * nd + j], d.transit[static_cast<size_t>(p.nodeOf[static_cast<size_t>(v[k])])]);
+  }
   for (size_t j = 0; j < nd; ++j) {
     const int dim = p.checkedDims[j];
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];

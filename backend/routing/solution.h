@@ -28,9 +28,12 @@ struct Route {
   std::vector<Wide> fwd;             // fwd[k]: cost of visits[0..k] along the route
   std::vector<Wide> bwd;             // bwd[k]: cost of visits[0..k] travelled backwards
   std::vector<DimSegment> pre, suf;  // [k * checked dimensions + j]: visits[0..k] and visits[k..]
-  Wide cost = 0;                     // the objective's cost of the route
-  bool paired = false;               // visits an index of a pair
-  bool limited = false;              // visits an index with a cumul constraint
+  // [k * checked dimensions + j], k up to the visit count: the transits of visits[0..k-1] on
+  // checked dimension j when its transit is a value per visit (0 otherwise).
+  std::vector<int64_t> loadBefore;
+  Wide cost = 0;         // the objective's cost of the route
+  bool paired = false;   // visits an index of a pair
+  bool limited = false;  // visits an index with a cumul constraint
   int customers() const { return static_cast<int>(visits.size()) - 2; }
   bool empty() const { return visits.size() <= 2; }
 };

@@ -26,20 +26,8 @@ bool SwapStar::applies(const Problem& p) {
   if (!p.differences.empty()) return false;
   for (int c : p.customers)
     if (p.partner[static_cast<size_t>(c)] >= 0) return false;
-  for (int dim : p.checkedDims) {
-    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-    if (!d.unary || d.slackMax != 0 || !d.nonNegativeTransits) return false;
-    // A customer's cumul lies between its route's start and end cumuls: its range must hold
-    // every value those can take.
-    int64_t lowestStart = kInt64Max, highestEnd = 0;
-    for (int v = 0; v < p.numVehicles; ++v) {
-      const size_t vi = static_cast<size_t>(v);
-      lowestStart = std::min(lowestStart, d.lo[static_cast<size_t>(p.startOf[vi])]);
-      highestEnd = std::max(highestEnd, std::min(d.capacity[vi], d.hi[static_cast<size_t>(p.endOf[vi])]));
-    }
-    for (int c : p.customers)
-      if (d.lo[static_cast<size_t>(c)] > lowestStart || d.hi[static_cast<size_t>(c)] < highestEnd) return false;
-  }
+  for (int dim : p.checkedDims)
+    if (!RouteChecker::isLoad(p, dim)) return false;
   return true;
 }
 
@@ -135,14 +123,9 @@ Wide SwapStar::bestPlace(const Cheapest& cached, int r, int gone, int x, int& af
 }
 
 void SwapStar::totalLoad(int r, std::vector<int64_t>& load) const {
-  const std::vector<int>& visits = solution_.route(r).visits;
-  for (size_t j = 0; j < problem_.checkedDims.size(); ++j) {
-    const DimensionData& d = problem_.dims[static_cast<size_t>(problem_.checkedDims[j])];
-    int64_t total = 0;
-    for (size_t k = 0; k + 1 < visits.size(); ++k)
-      total = capAdd(total, d.transit[static_cast<size_t>(problem_.nodeOf[static_cast<size_t>(visits[k])])]);
-    load[j] = total;
-  }
+  const Route& route = solution_.route(r);
+  const size_t nd = problem_.checkedDims.size(), last = route.visits.size() - 1;
+  for (size_t j = 0; j < nd; ++j) load[j] = route.loadBefore[last * nd + j];
 }
 
 bool SwapStar::loadFits(int r, const std::vector<int64_t>& load, int out, int in) const {
