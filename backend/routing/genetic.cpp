@@ -41,8 +41,13 @@ LoadModel modelOf(const Problem& p) {
   index.insert(index.end(), p.customers.begin(), p.customers.end());
   const size_t size = static_cast<size_t>(n) + 1;
   m.dist.resize(size * size);
+  // A used vehicle's fixed cost is charged half on the way out and half on the way back,
+  // which keeps costs symmetric; an empty route costs nothing.
+  const double half = static_cast<double>(p.fixedCost) / 2;
   for (size_t a = 0; a < size; ++a)
-    for (size_t b = 0; b < size; ++b) m.dist[a * size + b] = static_cast<double>(p.arcCost(index[a], index[b]));
+    for (size_t b = 0; b < size; ++b)
+      m.dist[a * size + b] =
+          a == b ? 0.0 : static_cast<double>(p.arcCost(index[a], index[b])) + (a == 0 || b == 0 ? half : 0.0);
   m.demand.assign(size, 0);
   m.capacity = kInt64Max / 4;
   if (!p.checkedDims.empty()) {
@@ -68,7 +73,7 @@ LoadModel modelOf(const Problem& p) {
 
 bool capacityOnly(const Problem& p) {
   if (p.numVehicles < 2 || p.customers.size() < 2 || p.emptyRange) return false;
-  if (p.fixedCost != 0 || !p.symmetricCost || p.checkedDims.size() > 1) return false;
+  if (p.fixedCost < 0 || p.fixedCost > kLargestArc || !p.symmetricCost || p.checkedDims.size() > 1) return false;
   if (!p.finalizers.empty() || !p.differences.empty()) return false;
   for (int partner : p.partner)
     if (partner >= 0) return false;

@@ -18,7 +18,7 @@ namespace routing {
 // True when the population search serves the problem exactly: every vehicle starts and
 // ends at one depot and is alike on every dimension, at most one dimension takes part in
 // the checks and it only sums a non-negative value per visit within a limit (no windows,
-// spans, pairs or cumul constraints), arc costs are symmetric and vehicles cost nothing fixed.
+// spans, pairs or cumul constraints) and arc costs are symmetric.
 bool capacityOnly(const Problem& problem);
 
 class GeneticSearch {
