@@ -140,12 +140,14 @@ class AppState : public QObject {
   std::vector<std::string> problemRoles() const;
   bool combinedRoles() const;
   std::vector<std::string> assignableRoles() const;
+  bool playsRole(const Node& node, std::string_view role) const;  // one of its stored role texts
   bool isRelevant(const Node& node) const;
   bool isTransit(const Node& node) const;
   bool inNetwork(const std::string& id) const;
   std::vector<std::string> symbolRoles(const Node& node) const;
   std::vector<std::string> transitCandidates() const;
   std::vector<Node> nodesOf(const std::optional<std::string>& filter) const;
+  std::size_t countOf(const std::optional<std::string>& filter) const;  // nodesOf(filter).size()
   std::vector<Node> filteredNodes() const;
   double totalDemand() const;
   std::optional<std::int64_t> minCapacity() const;

@@ -2,6 +2,9 @@
 // Helpers shared by the state's checks, views, selection and edits (not part of
 // the state's interface).
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +23,42 @@ struct AppState::ViewCache {
   std::unordered_set<std::string> networkIds;  // ends of the problem network's edges
   std::vector<Node> nodes;
   std::unordered_map<std::string, std::size_t> nodeIndex;
+
+  // What the screens ask of each node of `nodes`, answered once per cache. A
+  // node whose roles are not all known role texts, or whose data could not be
+  // read, has none (`known` false): its questions are answered from its data
+  // each time, as they were before there was a cache.
+  struct Facts {
+    bool known = false;
+    bool problemRole = false;  // plays one of the problem's roles
+    bool transit = false, relevant = false;
+    std::uint8_t roles = 0;               // its role entries, as indices into roleOrder
+    std::array<std::uint8_t, 8> order{};  // in their stored order
+    std::uint8_t roleMask = 0;            // bit i: roleOrder[i]
+  };
+  std::vector<Facts> facts;
+  std::uint8_t problemMask = 0;                                    // the problem's roles among roleOrder
+  std::vector<std::pair<std::uintptr_t, std::size_t>> byIdentity;  // node data identity -> index, sorted
+
+  std::optional<std::size_t> indexOf(const Node& node) const {
+    const std::uintptr_t key = node.data().identity();
+    const auto at = std::lower_bound(byIdentity.begin(), byIdentity.end(), std::make_pair(key, std::size_t{0}));
+    if (at == byIdentity.end() || at->first != key) return std::nullopt;
+    return at->second;
+  }
+  const Facts* factsOf(const Node& node) const {
+    const auto i = indexOf(node);
+    return i && facts[*i].known ? &facts[*i] : nullptr;
+  }
+  bool playsAt(const Facts& f, std::string_view role) const;
+  // Whether the node at `index` passes a node filter.
+  bool passesAt(std::size_t index, const std::optional<std::string>& filter) const;
+  // The answers from the node's data.
+  bool passesOf(const Node& node, const std::optional<std::string>& filter) const;
+  bool transitOf(const Node& node) const;
+  bool relevantOf(const Node& node) const;
+  std::vector<std::string> symbolRolesOf(const Node& node) const;
+  void readFacts();
 };
 
 // The screens' repeated questions, each answered once per key.

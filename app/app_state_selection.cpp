@@ -17,9 +17,9 @@ std::optional<T> toggled(const std::optional<T>& current, const std::optional<T>
 
 bool AppState::passes(const Node& node, const std::optional<std::string>& filter) const {
   if (!filter) return true;
-  if (*filter == "@transit") return isTransit(node);
-  if (!filter->empty()) return hasRole(node, *filter);
-  return !hasAny(node, views().problemRoles) && !isTransit(node);
+  const ViewCache& v = views();
+  if (const auto at = v.indexOf(node)) return v.passesAt(*at, filter);
+  return v.passesOf(node, filter);
 }
 
 void AppState::keepSelectionVisible() {

@@ -145,6 +145,7 @@ std::optional<bool> AppState::customerServed(const std::string& id) {
         a->served->push_back(!hasRole(n, v.demandRole) ? 0 : servedNodes_.contains(n.id()) ? 2 : 1);
     }
   }
+  if (a->served->empty()) return std::nullopt;
   const auto found = v.nodeIndex.find(id);
   if (found == v.nodeIndex.end() || found->second >= a->served->size()) return std::nullopt;
   const signed char served = (*a->served)[found->second];

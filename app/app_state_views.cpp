@@ -31,6 +31,7 @@ const AppState::ViewCache& AppState::views() const {
   v->nodes = scenario_.nodes();
   v->nodeIndex.reserve(v->nodes.size());
   for (std::size_t i = 0; i < v->nodes.size(); ++i) v->nodeIndex.emplace(v->nodes[i].id(), i);
+  v->readFacts();
   retiredViews_ = std::move(views_);
   views_ = v;
   viewsKey_ = {editCount, problemName};
@@ -96,24 +97,135 @@ std::vector<std::string> AppState::assignableRoles() const {
 
 bool AppState::inNetwork(const std::string& id) const { return views().networkIds.contains(id); }
 
+bool AppState::ViewCache::transitOf(const Node& node) const {
+  if (!spec || spec->networkUse != NetworkUse::required || hasAny(node, problemRoles)) return false;
+  if (networkIds.contains(node.id())) return true;
+  // "transit" is assignable exactly when the module has roles and none of them is transit.
+  return hasRole(node, "transit") && !problemRoles.empty();
+}
+
+bool AppState::ViewCache::relevantOf(const Node& node) const {
+  if (!node.active()) return false;
+  if (!spec) return hasAny(node, problemRoles);
+  if (spec->usesAllNodes || hasAny(node, problemRoles)) return true;
+  return spec->networkUse == NetworkUse::required && (networkIds.contains(node.id()) || transitOf(node));
+}
+
+namespace {
+std::optional<std::uint8_t> roleIndex(std::string_view role) {
+  for (std::size_t i = 0; i < roleOrder.size(); ++i)
+    if (roleOrder[i] == role) return static_cast<std::uint8_t>(i);
+  return std::nullopt;
+}
+}  // namespace
+
+void AppState::ViewCache::readFacts() {
+  static_assert(roleOrder.size() <= 8, "a role mask has eight bits");
+  problemMask = 0;
+  for (const std::string& r : problemRoles)
+    if (const auto i = roleIndex(r)) problemMask |= static_cast<std::uint8_t>(1u << *i);
+  const bool networkRequired = spec && spec->networkUse == NetworkUse::required;
+  const auto transitBit = roleIndex("transit");
+  facts.assign(nodes.size(), Facts{});
+  byIdentity.clear();
+  byIdentity.reserve(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Node& n = nodes[i];
+    byIdentity.emplace_back(n.data().identity(), i);
+    Facts& f = facts[i];
+    try {
+      bool known = true;
+      if (const Json* roles = n.data().find("roles"); roles && roles->isArray())
+        for (const Json& r : roles->asArray()) {
+          const auto at = r.isString() ? roleIndex(r.asString()) : std::nullopt;
+          if (!at || f.roles == f.order.size()) {
+            known = false;
+            break;
+          }
+          f.order[f.roles++] = *at;
+          f.roleMask |= static_cast<std::uint8_t>(1u << *at);
+        }
+      if (!known) {
+        f = Facts{};
+        continue;
+      }
+      // As transitOf and relevantOf answer from the data.
+      f.problemRole = (f.roleMask & problemMask) != 0;
+      const bool transitRole = transitBit && (f.roleMask & (1u << *transitBit));
+      const bool networkEnd = networkRequired && !networkIds.empty() && networkIds.contains(n.id());
+      f.transit = networkRequired && !f.problemRole && (networkEnd || (transitRole && !problemRoles.empty()));
+      if (!n.active())
+        f.relevant = false;
+      else if (!spec)
+        f.relevant = f.problemRole;
+      else
+        f.relevant = spec->usesAllNodes || f.problemRole || (networkRequired && (networkEnd || f.transit));
+      f.known = true;
+    } catch (const std::exception&) {
+      f = Facts{};
+    }
+  }
+  std::sort(byIdentity.begin(), byIdentity.end());
+}
+
+bool AppState::ViewCache::playsAt(const Facts& f, std::string_view role) const {
+  const auto at = roleIndex(role);
+  return at && (f.roleMask & (1u << *at));
+}
+
+bool AppState::ViewCache::passesOf(const Node& node, const std::optional<std::string>& filter) const {
+  if (!filter) return true;
+  if (*filter == "@transit") return transitOf(node);
+  if (!filter->empty()) return hasRole(node, *filter);
+  return !hasAny(node, problemRoles) && !transitOf(node);
+}
+
+bool AppState::ViewCache::passesAt(std::size_t index, const std::optional<std::string>& filter) const {
+  if (!filter) return true;
+  const Facts& f = facts[index];
+  if (!f.known) return passesOf(nodes[index], filter);
+  if (*filter == "@transit") return f.transit;
+  if (!filter->empty()) return playsAt(f, *filter);
+  return !f.problemRole && !f.transit;
+}
+
+bool AppState::playsRole(const Node& node, std::string_view role) const {
+  const ViewCache& v = views();
+  if (const auto* f = v.factsOf(node)) return v.playsAt(*f, role);
+  return hasRole(node, role);
+}
+
 bool AppState::isTransit(const Node& node) const {
   const ViewCache& v = views();
-  if (!v.spec || v.spec->networkUse != NetworkUse::required || hasAny(node, v.problemRoles)) return false;
-  if (v.networkIds.contains(node.id())) return true;
-  // "transit" is assignable exactly when the module has roles and none of them is transit.
-  return hasRole(node, "transit") && !v.problemRoles.empty();
+  if (const auto* f = v.factsOf(node)) return f->transit;
+  return v.transitOf(node);
 }
 
 bool AppState::isRelevant(const Node& node) const {
-  if (!node.active()) return false;
   const ViewCache& v = views();
-  if (!v.spec) return hasAny(node, v.problemRoles);
-  if (v.spec->usesAllNodes || hasAny(node, v.problemRoles)) return true;
-  return v.spec->networkUse == NetworkUse::required && (v.networkIds.contains(node.id()) || isTransit(node));
+  if (const auto* f = v.factsOf(node)) return f->relevant;
+  return v.relevantOf(node);
 }
 
 std::vector<std::string> AppState::symbolRoles(const Node& node) const {
   const ViewCache& v = views();
+  const auto* f = v.factsOf(node);
+  const bool special = v.spec && (v.spec->usesAllNodes || v.spec->id == "cpp" || v.spec->id == "shortestpath");
+  if (!f || special) return v.symbolRolesOf(node);
+  // The node's problem roles in its order, each once.
+  std::vector<std::string> out;
+  std::uint8_t taken = 0;
+  for (std::uint8_t k = 0; k < f->roles; ++k) {
+    const auto bit = static_cast<std::uint8_t>(1u << f->order[k]);
+    if (!(v.problemMask & bit) || (taken & bit)) continue;
+    taken |= bit;
+    out.emplace_back(roleOrder[f->order[k]]);
+  }
+  return out;
+}
+
+std::vector<std::string> AppState::ViewCache::symbolRolesOf(const Node& node) const {
+  const ViewCache& v = *this;
   const std::string id = node.id();
   const auto param = [&](std::string_view key) {
     const Json* value = v.parameters.find(key);
@@ -157,9 +269,19 @@ std::vector<Node> AppState::filteredNodes() const {
 
 std::vector<Node> AppState::nodesOf(const std::optional<std::string>& filter) const {
   std::vector<Node> out;
-  for (const Node& n : views().nodes)
-    if (passes(n, filter)) out.push_back(n);
+  const ViewCache& v = views();
+  for (std::size_t i = 0; i < v.nodes.size(); ++i)
+    if (v.passesAt(i, filter)) out.push_back(v.nodes[i]);
   return out;
+}
+
+std::size_t AppState::countOf(const std::optional<std::string>& filter) const {
+  const ViewCache& v = views();
+  if (!filter) return v.nodes.size();
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < v.nodes.size(); ++i)
+    if (v.passesAt(i, filter)) ++count;
+  return count;
 }
 
 double AppState::totalDemand() const {

@@ -374,20 +374,20 @@ void NodeForm::refresh() {
                 state_.edit([&](Scenario&) { data.set("name", t.toStdString()); });
               },
       });
-  std::set<std::string> others;
-  for (const Node& n : state_.scenario().nodes())
-    if (!n.data().sameAs(data)) others.insert(n.id());
   nameRow->findChild<IdInput*>()->setValues(IdInput::Values{
       .label = q(s.call("ui.col.id")),
       .id = q(node.id()),
-      .validate = [this, others](const QString& text) -> std::optional<QString> {
+      .validate = [this, data](const QString& text) -> std::optional<QString> {
         const std::string t = panel::trimmed(text.toStdString());
         JsonObject args;
         if (t.empty()) {
           args.set("label", "ui.col.id");
           return q(state_.strings().call("error.required", args));
         }
-        if (others.contains(t)) {
+        // Another node's id, looked up only when an id is checked.
+        const auto nodes = state_.scenario().nodes();
+        if (std::any_of(nodes.begin(), nodes.end(),
+                        [&](const Node& n) { return !n.data().sameAs(data) && n.id() == t; })) {
           args.set("id", t);
           return q(state_.strings().call("ui.node.idExists", args));
         }

@@ -6,14 +6,6 @@ namespace app {
 
 namespace {
 
-bool plays(const Node& node, const std::string& role) {
-  const Json* roles = node.data().find("roles");
-  if (!roles || !roles->isArray()) return false;
-  for (const Json& r : roles->asArray())
-    if (r.isString() && r.asString() == role) return true;
-  return false;
-}
-
 bool chosenCommodity(const AppState& state) {
   const ModuleSpec* m = state.spec();
   return m && m->usesCommodities && state.solutionPart.has_value();
@@ -45,7 +37,7 @@ std::string roleValue(const AppState& state, const Node& node, const NodeColumn&
     }
     return {};
   }
-  if (!plays(node, column.role)) return {};
+  if (!state.playsRole(node, column.role)) return {};
   if (!column.field) return "✓";
   const FieldSpec& f = *column.field;
   if (f.derived || f.kind == FieldKind::node) return state.nodeFieldText(node, f).value_or("");

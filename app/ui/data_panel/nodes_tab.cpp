@@ -125,8 +125,9 @@ void NodesTab::deleteNode() {
 void NodesTab::refreshHeader_() {
   const Strings& s = state_.strings();
   title_->setText(q(s.call("ui.tab.nodes")));
+  const std::size_t nodes = state_.countOf(std::nullopt);
   JsonObject args;
-  args.set("n", static_cast<std::int64_t>(state_.scenario().nodes().size()));
+  args.set("n", static_cast<std::int64_t>(nodes));
   count_->setText(q(s.call("ui.nodes.count", args) + " · " + s.call("ui.nodes.hint")));
   add_->setText(QStringLiteral("+  ") + q(s.call("ui.node.add")));
   add_->setAccessibleName(q(s.call("ui.node.add")));
@@ -136,7 +137,23 @@ void NodesTab::refreshHeader_() {
   menuButton_->setToolTip(q(s.call("ui.table.menu")));
   menuButton_->setAccessibleName(menuButton_->toolTip());
 
-  const bool any = !state_.scenario().nodes().empty();
+  // The menu is made again only when its texts or switches change.
+  const bool any = nodes > 0;
+  const QString menuKey = q(s.language()) + (any ? QStringLiteral("|1") : QStringLiteral("|0"));
+  if (menuKey != menuKey_) {
+    menuKey_ = menuKey;
+    refreshMenu_(any);
+  }
+
+  const ModuleSpec* m = state_.spec();
+  const bool parts = m && m->usesCommodities && !state_.solutionParts().empty();
+  parts_->setVisible(parts);
+  if (parts) parts_->refresh();
+  refreshFilters_();
+}
+
+void NodesTab::refreshMenu_(bool any) {
+  const Strings& s = state_.strings();
   menu_->clear();
   QAction* copy = menu_->addAction(q(s.call("ui.copy.nodes")));
   copy->setObjectName(QStringLiteral("copyNodes"));
@@ -150,12 +167,6 @@ void NodesTab::refreshHeader_() {
   locate->setObjectName(QStringLiteral("locateAll"));
   locate->setEnabled(any && tables_.locateAll);
   connect(locate, &QAction::triggered, this, [this] { tables_.locateAll(this, state_); });
-
-  const ModuleSpec* m = state_.spec();
-  const bool parts = m && m->usesCommodities && !state_.solutionParts().empty();
-  parts_->setVisible(parts);
-  if (parts) parts_->refresh();
-  refreshFilters_();
 }
 
 void NodesTab::refreshFilters_() {
@@ -168,27 +179,42 @@ void NodesTab::refreshFilters_() {
   const bool withProblem = state_.problem().has_value();
   const auto roles = withProblem ? state_.problemRoles() : std::vector<std::string>();
   for (const std::string& r : roles) filters.push_back({r, s.call("role." + r + ".plural")});
-  const auto transit = state_.nodesOf(std::string("@transit"));
-  if (!transit.empty()) filters.push_back({std::string("@transit"), s.call("role.transit.plural")});
-  if (!roles.empty() && !state_.nodesOf(std::string("")).empty())
-    filters.push_back({std::string(""), s.call("ui.filter.others")});
-  auto* flow = filters_->layout();
-  emptyLayout(flow);
-  for (QPushButton* old : filters_->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-    old->hide();
-    old->deleteLater();
-  }
+  const std::size_t transit = state_.countOf(std::string("@transit"));
+  if (transit > 0) filters.push_back({std::string("@transit"), s.call("role.transit.plural")});
+  const std::size_t others = roles.empty() ? 0 : state_.countOf(std::string(""));
+  if (others > 0) filters.push_back({std::string(""), s.call("ui.filter.others")});
+  std::vector<std::pair<std::optional<std::string>, QString>> chips;
   for (const Filter& f : filters) {
-    auto* chip = new QPushButton(filters_);
-    chip->setProperty("chip", true);
-    chip->setCheckable(true);
-    chip->setObjectName(q("filter:" + f.value.value_or("*")));
-    chip->setText(q(f.label + "  " + std::to_string(state_.nodesOf(f.value).size())));
-    chip->setChecked(state_.nodeFilter == f.value);
-    const auto value = f.value;
-    connect(chip, &QPushButton::clicked, this, [this, value] { state_.setNodeFilter(value); });
-    flow->addWidget(chip);
+    const std::size_t count = !f.value                 ? state_.countOf(std::nullopt)
+                              : *f.value == "@transit" ? transit
+                              : f.value->empty()       ? others
+                                                       : state_.countOf(f.value);
+    chips.emplace_back(f.value, q(f.label + "  " + std::to_string(count)));
   }
+  // The chips are made again only when one of them changes; else only the
+  // chosen one follows the state.
+  if (chips != chips_) {
+    chips_ = chips;
+    auto* flow = filters_->layout();
+    emptyLayout(flow);
+    for (QPushButton* old : filters_->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+      old->hide();
+      old->deleteLater();
+    }
+    for (const auto& [value, text] : chips) {
+      auto* chip = new QPushButton(filters_);
+      chip->setProperty("chip", true);
+      chip->setCheckable(true);
+      chip->setObjectName(q("filter:" + value.value_or("*")));
+      chip->setText(text);
+      connect(chip, &QPushButton::clicked, this, [this, value] { state_.setNodeFilter(value); });
+      flow->addWidget(chip);
+    }
+  }
+  for (std::size_t i = 0; i < chips_.size(); ++i)
+    if (QLayoutItem* item = filters_->layout()->itemAt(static_cast<int>(i)))
+      if (auto* chip = qobject_cast<QPushButton*>(item->widget()))
+        chip->setChecked(state_.nodeFilter == chips_[i].first);
 }
 
 void NodesTab::refreshTable_() {

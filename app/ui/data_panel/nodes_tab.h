@@ -40,6 +40,7 @@ class NodesTab : public QWidget {
  private:
   void addNode_();
   void refreshHeader_();
+  void refreshMenu_(bool any);
   void refreshFilters_();
   void refreshTable_();
 
@@ -58,6 +59,8 @@ class NodesTab : public QWidget {
   QWidget* list_;
   RowTable* table_;
   FormOrNote mask_;
+  QString menuKey_;                                                    // what the table menu was made for
+  std::vector<std::pair<std::optional<std::string>, QString>> chips_;  // the filter chips shown
   std::vector<Node> listed_;
 };
 

@@ -40,6 +40,7 @@ std::string segmentKey(GeoPoint a, GeoPoint b) {
 
 std::vector<FlowRecord> flowRecords(AppState& state) {
   const std::vector<JsonObject> connections = state.connections();
+  if (connections.empty()) return {};
   std::unordered_map<std::string, GeoPoint> positions;
   for (const Node& n : state.scenario().nodes()) positions.emplace(n.id(), n.position());
   std::unordered_map<std::string, GeoPoint> found;

@@ -120,7 +120,9 @@ QSizeF LabelSizer::size(const MapLabel& label) {
   // The style and the border take part in the box, so in the key too. The text
   // stays in UTF-8: a hit converts nothing.
   const double border = label.borderColor ? 2 * label.borderWidth : 0;
-  std::string key = prefix_;
+  // One key buffer for every look-up, so that a hit allocates nothing.
+  std::string& key = key_;
+  key.assign(prefix_);
   key += std::to_string(label.pixelSize());
   key += '|';
   key += std::to_string(std::lround(border * 100));
@@ -132,7 +134,7 @@ QSizeF LabelSizer::size(const MapLabel& label) {
   const QSizeF text_ = measure_(QString::fromStdString(label.text), label);
   const QSizeF box(std::ceil(std::min(text_.width(), maxTextWidth) + 12 + border),
                    std::ceil(text_.height() + 4 + border));
-  sizes_.emplace(std::move(key), box);
+  sizes_.emplace(key, box);
   return box;
 }
 
@@ -186,8 +188,14 @@ std::vector<MapLabel> collectLabels(AppState& state, const std::vector<FlowRecor
     return l;
   };
   const std::optional<std::string>& selected = state.selectedNode;
-  for (const Node& n : nodes)
-    if (selected && n.id() == *selected) out.push_back(nodeLabel(n, state.isRelevant(n)));
+  // The selected node's places in the list, found once.
+  std::vector<bool> isSelected(nodes.size(), false);
+  if (selected)
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].id() == *selected) {
+        out.push_back(nodeLabel(nodes[i], state.isRelevant(nodes[i])));
+        isSelected[i] = true;
+      }
   if (showSolution) {
     const bool stale = state.solutionIsStale();
     auto flowLabel = [&](const FlowRecord& r) {
@@ -208,8 +216,9 @@ std::vector<MapLabel> collectLabels(AppState& state, const std::vector<FlowRecor
       if (!r.selected) out.push_back(flowLabel(r));
   }
   std::vector<MapLabel> idle;
-  for (const Node& n : nodes) {
-    if (selected && n.id() == *selected) continue;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (isSelected[i]) continue;
+    const Node& n = nodes[i];
     const bool relevant = state.isRelevant(n);
     (relevant ? out : idle).push_back(nodeLabel(n, relevant));
   }

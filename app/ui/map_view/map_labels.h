@@ -67,6 +67,7 @@ class LabelSizer {
   Measure measure_;
   std::string prefix_;
   std::unordered_map<std::string, QSizeF> sizes_;
+  std::string key_;
 };
 
 struct PlacedLabel {

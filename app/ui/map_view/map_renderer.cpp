@@ -159,15 +159,21 @@ void MapRenderer::render(QImage& target, const MapScene& scene, const MapCamera&
     views.emplace_back(target.scanLine(top), target.width(), rows, target.bytesPerLine(), target.format());
     views.back().setDevicePixelRatio(target.devicePixelRatio());
   }
+  // The symbols' screen points, once for every band.
+  const ScreenMapping toScreen(camera);
+  std::vector<QPointF> markers;
+  markers.reserve(scene.markers.size());
+  for (const SceneMarker& m : scene.markers) markers.push_back(toScreen(m.position));
   std::vector<std::function<void()>> jobs;
   for (std::size_t b = 0; b < views.size(); ++b)
-    jobs.emplace_back([this, &views, b, step, &scene, &camera] {
-      renderBand(views[b], static_cast<double>(b) * step / views[b].devicePixelRatio(), scene, camera);
+    jobs.emplace_back([this, &views, b, step, &scene, &camera, &markers] {
+      renderBand(views[b], static_cast<double>(b) * step / views[b].devicePixelRatio(), scene, camera, markers);
     });
   pool_->run(std::move(jobs));
 }
 
-void MapRenderer::renderBand(QImage& band, double top, const MapScene& scene, const MapCamera& camera) const {
+void MapRenderer::renderBand(QImage& band, double top, const MapScene& scene, const MapCamera& camera,
+                             const std::vector<QPointF>& markers) const {
   QPainter p(&band);
   p.setRenderHint(QPainter::Antialiasing);
   p.translate(0, -top);
@@ -205,8 +211,9 @@ void MapRenderer::renderBand(QImage& band, double top, const MapScene& scene, co
 
   const double half = SPRITE_SIDE / 2.0;
   const QRectF reach = screenArea.adjusted(-half, -half, half, half);
-  for (const SceneMarker& m : scene.markers) {
-    const QPointF c = toScreen(m.position);
+  for (std::size_t i = 0; i < scene.markers.size(); ++i) {
+    const SceneMarker& m = scene.markers[i];
+    const QPointF c = markers[i];
     if (!reach.contains(c)) continue;
     const QImage& sprite = scene.sprites[m.sprite];
     const double side = sprite.width() / sprite.devicePixelRatio();

@@ -79,7 +79,8 @@ class MapRenderer {
   void render(QImage& target, const MapScene& scene, const MapCamera& camera);
 
  private:
-  void renderBand(QImage& band, double top, const MapScene& scene, const MapCamera& camera) const;
+  void renderBand(QImage& band, double top, const MapScene& scene, const MapCamera& camera,
+                  const std::vector<QPointF>& markers) const;
   int bands_ = 1;
   std::unique_ptr<BandPool> pool_;
   double projectedZoom_ = -1;

@@ -235,7 +235,7 @@ SymbolContext symbolContext(AppState& state, bool showSolution, const SolutionAn
   std::vector<const Node*> rest;
   rest.reserve(nodes.size());
   for (const Node& n : nodes) {
-    if (has(n.roles(), "candidate"))
+    if (state.playsRole(n, "candidate"))
       candidates.emplace_back(n.id(), n.position());
     else
       rest.push_back(&n);

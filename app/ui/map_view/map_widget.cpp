@@ -241,8 +241,7 @@ void MapWidget::buildScene(const std::vector<CoverCircle>& circles) {
   const auto nodes = state_.scenario().nodes();
   std::vector<SceneMarker> others;
   for (const Node& n : nodes) {
-    const auto roles = n.roles();
-    const bool candidate = std::find(roles.begin(), roles.end(), "candidate") != roles.end();
+    const bool candidate = state_.playsRole(n, "candidate");
     SceneMarker m{n.id(), n.position(), spriteOf(symbolLook(state_, n, symbols_)), false};
     (candidate ? scene_.markers : others).push_back(std::move(m));
   }
