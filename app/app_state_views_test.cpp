@@ -407,5 +407,48 @@ TEST_F(Views, CachedViewsEqualFreshOnesOverEdits) {
   compare("parameter set");
 }
 
+// The per-node answers the state keeps for the nodes of its scenario equal the
+// answers read from a node's data (a copy of the node, which the state does not
+// know), in every kind of problem and for roles in any order, repeated or unknown.
+TEST_F(Views, KeptNodeAnswersEqualTheDataOnes) {
+  AppState& state = open(doc(R"([
+      {"id": "S", "coordinates": [0, 0], "roles": ["supplier"]},
+      {"id": "T", "coordinates": [0, 1]},
+      {"id": "R", "coordinates": [0, 2], "roles": ["transit"]},
+      {"id": "B", "coordinates": [0, 3], "roles": ["customer", "supplier", "customer"]},
+      {"id": "D", "coordinates": [1, 0], "roles": ["depot", "pickup", "delivery"]},
+      {"id": "U", "coordinates": [1, 1], "roles": ["helper", "customer"]},
+      {"id": "K", "coordinates": [1, 2], "roles": ["candidate", "customer"], "active": false},
+      {"id": "E", "coordinates": [1, 3], "roles": []}])",
+                             R"(, "networks": {"net": {"edges": [{"from": "S", "to": "T"}, {"from": "T", "to": "B"}]}},
+      "problems": [{"name": "flow", "type": "mincostflow", "network": "net"}, {"name": "wlp", "type": "wlp"},
+        {"name": "vrp", "type": "vrp"}, {"name": "pdp", "type": "pdp"}, {"name": "tsp", "type": "tsp",
+        "parameters": {"startNode": "S"}}, {"name": "path", "type": "shortestpath", "network": "net",
+        "parameters": {"startNode": "S", "endNode": "B"}}, {"name": "odd", "type": "unknown"}])"),
+                         "flow");
+  const std::vector<std::optional<std::string>> filters{std::nullopt, "@transit", "", "supplier", "customer", "helper"};
+  for (const char* problem : {"flow", "wlp", "vrp", "pdp", "tsp", "path", "odd"}) {
+    state.chooseProblem(problem);
+    for (const Node& kept : state.scenario().nodes()) {
+      const Node copy(Json(kept.data()).deepCopy().asObject(), kept.variant());
+      const std::string at = std::string(problem) + " " + kept.id();
+      EXPECT_EQ(state.isTransit(kept), state.isTransit(copy)) << at;
+      EXPECT_EQ(state.isRelevant(kept), state.isRelevant(copy)) << at;
+      EXPECT_EQ(state.symbolRoles(kept), state.symbolRoles(copy)) << at;
+      for (std::string_view role : roleOrder) EXPECT_EQ(state.playsRole(kept, role), state.playsRole(copy, role)) << at;
+      EXPECT_EQ(state.playsRole(kept, "helper"), state.playsRole(copy, "helper")) << at;
+      for (const auto& f : filters)
+        EXPECT_EQ(state.passes(kept, f), state.passes(copy, f)) << at << " " << f.value_or("*");
+    }
+    for (const auto& f : filters) EXPECT_EQ(state.countOf(f), state.nodesOf(f).size()) << problem;
+  }
+  // The answers follow an edit of the roles.
+  state.chooseProblem("vrp");
+  EXPECT_FALSE(state.isRelevant(*state.scenario().node("E")));
+  state.edit([](Scenario& s) { s.node("E")->setRoles({"customer"}); });
+  EXPECT_TRUE(state.isRelevant(*state.scenario().node("E")));
+  EXPECT_TRUE(state.playsRole(*state.scenario().node("E"), "customer"));
+}
+
 }  // namespace
 }  // namespace app

@@ -260,6 +260,22 @@ TEST_F(NodesTabTest, FilterChipsCountAllNodesAndTheTableFollows) {
   click(customers);
   EXPECT_EQ(state_->nodeFilter, "customer");
   EXPECT_EQ(tab()->table()->rows().count, 2);
+  // The chosen chip is the one checked, also after a second click on it.
+  customers = find<QPushButton>("filter:customer");
+  EXPECT_TRUE(customers->isChecked());
+  EXPECT_FALSE(find<QPushButton>("filter:*")->isChecked());
+  click(customers);
+  EXPECT_EQ(state_->nodeFilter, "customer");
+  EXPECT_TRUE(find<QPushButton>("filter:customer")->isChecked());
+  // A count follows an edit of the roles.
+  state_->edit([](Scenario& s) { s.node("N1")->setRoles({"depot", "customer"}); });
+  settle();
+  EXPECT_EQ(find<QPushButton>("filter:customer")->text().toStdString(), de("role.customer.plural") + "  3");
+  EXPECT_TRUE(find<QPushButton>("filter:customer")->isChecked());
+  EXPECT_EQ(tab()->table()->rows().count, 3);
+  state_->edit([](Scenario& s) { s.node("N1")->setRoles({"depot"}); });
+  settle();
+  EXPECT_EQ(find<QPushButton>("filter:customer")->text().toStdString(), de("role.customer.plural") + "  2");
   JsonObject args;
   args.set("n", 3);
   EXPECT_TRUE(tab()->countLine()->text().startsWith(QString::fromStdString(de("ui.nodes.count", args))));
