@@ -37,14 +37,25 @@ struct AppState::ViewCache {
     std::uint8_t roleMask = 0;            // bit i: roleOrder[i]
   };
   std::vector<Facts> facts;
-  std::uint8_t problemMask = 0;                                    // the problem's roles among roleOrder
-  std::vector<std::pair<std::uintptr_t, std::size_t>> byIdentity;  // node data identity -> index, sorted
+  std::uint8_t problemMask = 0;  // the problem's roles among roleOrder
+  // Node data identity -> index, by open addressing: a power-of-two table
+  // with identity 0 for a free slot.
+  std::vector<std::pair<std::uintptr_t, std::size_t>> byIdentity;
 
+  static std::size_t slotOf(std::uintptr_t identity) {
+    std::uint64_t h = identity >> 4;
+    h ^= h >> 17;
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
   std::optional<std::size_t> indexOf(const Node& node) const {
+    if (byIdentity.empty()) return std::nullopt;
     const std::uintptr_t key = node.data().identity();
-    const auto at = std::lower_bound(byIdentity.begin(), byIdentity.end(), std::make_pair(key, std::size_t{0}));
-    if (at == byIdentity.end() || at->first != key) return std::nullopt;
-    return at->second;
+    const std::size_t mask = byIdentity.size() - 1;
+    for (std::size_t i = slotOf(key) & mask;; i = (i + 1) & mask) {
+      if (byIdentity[i].first == key) return byIdentity[i].second;
+      if (byIdentity[i].first == 0) return std::nullopt;
+    }
   }
   const Facts* factsOf(const Node& node) const {
     const auto i = indexOf(node);

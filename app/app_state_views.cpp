@@ -127,11 +127,19 @@ void AppState::ViewCache::readFacts() {
   const bool networkRequired = spec && spec->networkUse == NetworkUse::required;
   const auto transitBit = roleIndex("transit");
   facts.assign(nodes.size(), Facts{});
-  byIdentity.clear();
-  byIdentity.reserve(nodes.size());
+  std::size_t tableSize = 16;
+  while (tableSize < 2 * nodes.size()) tableSize *= 2;
+  byIdentity.assign(tableSize, {0, 0});
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Node& n = nodes[i];
-    byIdentity.emplace_back(n.data().identity(), i);
+    const std::uintptr_t key = n.data().identity();
+    for (std::size_t at = slotOf(key) & (tableSize - 1);; at = (at + 1) & (tableSize - 1)) {
+      if (byIdentity[at].first == key) break;  // the same data twice: the first place answers
+      if (byIdentity[at].first == 0) {
+        byIdentity[at] = {key, i};
+        break;
+      }
+    }
     Facts& f = facts[i];
     try {
       bool known = true;
@@ -165,7 +173,6 @@ void AppState::ViewCache::readFacts() {
       f = Facts{};
     }
   }
-  std::sort(byIdentity.begin(), byIdentity.end());
 }
 
 bool AppState::ViewCache::playsAt(const Facts& f, std::string_view role) const {

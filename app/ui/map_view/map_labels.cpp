@@ -13,13 +13,13 @@ namespace app::map {
 namespace {
 
 constexpr double obstacleSide = 18;
-constexpr double cellSize = 64;  // of the grid index of placed boxes
+constexpr double cellSize = 32;  // of the grid index of placed boxes
 
 bool overlaps(const QRectF& a, const QRectF& b) {
   return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
 }
 
-// Boxes in cells of 64 px over a bounded area, so that a test looks at its
+// Boxes in cells of 32 px over a bounded area, so that a test looks at its
 // neighbourhood only. A box beyond the area counts in the cells at its edge:
 // the overlap test itself stays exact.
 class BoxGrid {
@@ -106,8 +106,7 @@ QRectF labelRect(QPointF p, QSizeF size, LabelSide side) {
 }
 
 LabelSizer::LabelSizer(Measure measure, QString family, double scale)
-    : measure_(std::move(measure)),
-      prefix_(QString(family + QLatin1Char('|') + QString::number(10 * scale) + QLatin1Char('|')).toStdString()) {}
+    : measure_(std::move(measure)), family_(std::move(family)), scale_(scale) {}
 
 LabelSizer::Measure LabelSizer::fontMeasure(const QFont& base) {
   return [base](const QString& text, const MapLabel& label) {
@@ -117,24 +116,22 @@ LabelSizer::Measure LabelSizer::fontMeasure(const QFont& base) {
 }
 
 QSizeF LabelSizer::size(const MapLabel& label) {
-  // The style and the border take part in the box, so in the key too. The text
-  // stays in UTF-8: a hit converts nothing.
+  // The style and the border take part in the box: one map of texts for each.
+  // The text stays in UTF-8: a hit converts nothing.
   const double border = label.borderColor ? 2 * label.borderWidth : 0;
-  // One key buffer for every look-up, so that a hit allocates nothing.
-  std::string& key = key_;
-  key.assign(prefix_);
-  key += std::to_string(label.pixelSize());
-  key += '|';
-  key += std::to_string(std::lround(border * 100));
-  key += '|';
-  key += label.text;
-  if (auto it = sizes_.find(key); it != sizes_.end()) return it->second;
+  const std::pair<int, long> style{label.pixelSize(), std::lround(border * 100)};
+  auto& texts = sizes_[style];
+  if (auto it = texts.find(label.text); it != texts.end()) return it->second;
   // Bounded: a long session of changing texts must not grow it without end.
-  if (sizes_.size() >= maxEntries) sizes_.clear();
+  if (cached_ >= maxEntries) {
+    for (auto& [ignored, map] : sizes_) map.clear();
+    cached_ = 0;
+  }
   const QSizeF text_ = measure_(QString::fromStdString(label.text), label);
   const QSizeF box(std::ceil(std::min(text_.width(), maxTextWidth) + 12 + border),
                    std::ceil(text_.height() + 4 + border));
-  sizes_.emplace(key, box);
+  texts.emplace(label.text, box);
+  ++cached_;
   return box;
 }
 
@@ -180,6 +177,7 @@ std::vector<PlacedLabel> placeLabels(const std::vector<MapLabel>& labels, const 
 std::vector<MapLabel> collectLabels(AppState& state, const std::vector<FlowRecord>& records, bool showSolution) {
   std::vector<MapLabel> out;
   const auto nodes = state.scenario().nodes();
+  out.reserve(nodes.size() + records.size());
   auto nodeLabel = [&](const Node& n, bool relevant) {
     MapLabel l;
     l.point = n.position();

@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -61,13 +62,18 @@ class LabelSizer {
   static Measure fontMeasure(const QFont& base);
 
   QSizeF size(const MapLabel& label);
-  std::size_t cached() const { return sizes_.size(); }
+  std::size_t cached() const { return cached_; }
+  // The font family and scale the sizes are measured for.
+  const QString& family() const { return family_; }
+  double scale() const { return scale_; }
 
  private:
   Measure measure_;
-  std::string prefix_;
-  std::unordered_map<std::string, QSizeF> sizes_;
-  std::string key_;
+  QString family_;  // of the measured font, at `scale_`
+  double scale_;
+  // By pixel size and border (in hundredths), then by text.
+  std::map<std::pair<int, long>, std::unordered_map<std::string, QSizeF>> sizes_;
+  std::size_t cached_ = 0;
 };
 
 struct PlacedLabel {
