@@ -146,8 +146,8 @@ std::vector<std::string> AppState::checkNodes() {
     const Json value = P.get(f->key);
     if (value.isNull() || (value.isString() && value.asString().empty())) continue;
     const std::string id = textOf(value);
-    auto found = v.nodeIndex.find(id);
-    if (found == v.nodeIndex.end() || !nodes[found->second].active()) {
+    auto found = v.nodeIndex().find(id);
+    if (found == v.nodeIndex().end() || !nodes[found->second].active()) {
       JsonObject args;
       args.set("field", strings_.call(f->label()));
       args.set("node", id);
@@ -233,8 +233,8 @@ std::vector<std::string> AppState::checkNodes() {
     for (const Node& n : activeOf(spec->nodeRole(spec->roles[1], P))) {
       const Json to = n.data().get("deliveryTo");
       if (to.isNull()) continue;
-      auto found = v.nodeIndex.find(textOf(to));
-      if (found == v.nodeIndex.end() || !hasRole(nodes[found->second], deliveryRole)) wrong.push_back(n);
+      auto found = v.nodeIndex().find(textOf(to));
+      if (found == v.nodeIndex().end() || !hasRole(nodes[found->second], deliveryRole)) wrong.push_back(n);
     }
     if (!wrong.empty()) add("ui.check.deliveryTo", arg("nodes", names(strings_, wrong)));
   }

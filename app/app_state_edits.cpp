@@ -63,14 +63,18 @@ void AppState::edit(const std::function<void(Scenario&)>& change) {
 std::string AppState::coordinatesText() const {
   std::string out;
   const auto append = [&](const void* bytes, std::size_t n) { out.append(static_cast<const char*>(bytes), n); };
-  for (const Json& n : recordsOf(scenario_, "nodes")) {
+  const JsonArray nodes = recordsOf(scenario_, "nodes");
+  out.reserve(nodes.size() * (2 + 2 * (1 + sizeof(double))));
+  for (const Json& n : nodes) {
     out += ';';
-    const Json c = n.isObject() ? n.asObject().get("coordinates") : Json();
-    if (!c.isArray()) {
-      out += plainText(c);
+    const Json* c = nullptr;
+    std::optional<JsonObject> object;
+    if (n.isObject()) c = object.emplace(n.asObject()).find("coordinates");
+    if (!c || !c->isArray()) {
+      out += plainText(c ? *c : Json());
       continue;
     }
-    for (const Json& x : c.asArray()) {
+    for (const Json& x : c->asArray()) {
       if (x.isInt()) {
         const std::int64_t i = x.asInt();
         out += 'i';
@@ -119,8 +123,8 @@ void AppState::addNode(GeoPoint position) {
 
 std::optional<int> AppState::stageOf(const std::string& nodeId) const {
   const ViewCache& v = views();
-  const auto found = v.nodeIndex.find(nodeId);
-  if (found == v.nodeIndex.end() || !v.spec) return std::nullopt;
+  const auto found = v.nodeIndex().find(nodeId);
+  if (found == v.nodeIndex().end() || !v.spec) return std::nullopt;
   const auto active = v.spec->activeRoles(v.parameters);
   if (active.size() < 2) {
     const auto is = [&](std::string_view key) {

@@ -22,7 +22,16 @@ struct AppState::ViewCache {
   std::string demandRole;                      // the node role of the module's last role
   std::unordered_set<std::string> networkIds;  // ends of the problem network's edges
   std::vector<Node> nodes;
-  std::unordered_map<std::string, std::size_t> nodeIndex;
+  // Node id -> index into `nodes`, made at the first question by id.
+  const std::unordered_map<std::string, std::size_t>& nodeIndex() const {
+    if (!nodeIndex_) {
+      nodeIndex_.emplace();
+      nodeIndex_->reserve(nodes.size());
+      for (std::size_t i = 0; i < nodes.size(); ++i) nodeIndex_->emplace(nodes[i].id(), i);
+    }
+    return *nodeIndex_;
+  }
+  mutable std::optional<std::unordered_map<std::string, std::size_t>> nodeIndex_;
 
   // What the screens ask of each node of `nodes`, answered once per cache. A
   // node whose roles are not all known role texts, or whose data could not be

@@ -99,7 +99,7 @@ std::vector<std::pair<std::string, GeoPoint>> AppState::foundLocations() {
   if (!s) return out;
   const ViewCache& v = views();
   for (const auto& [id, entry] : objectIn(objectIn(s->solution, "results"), "nodes")) {
-    if (!entry.isObject() || v.nodeIndex.contains(id)) continue;
+    if (!entry.isObject() || v.nodeIndex().contains(id)) continue;
     const Json c = entry.asObject().get("coordinates");
     if (!c.isArray() || c.asArray().size() != 2) continue;
     const JsonArray pos = c.asArray();
@@ -146,8 +146,8 @@ std::optional<bool> AppState::customerServed(const std::string& id) {
     }
   }
   if (a->served->empty()) return std::nullopt;
-  const auto found = v.nodeIndex.find(id);
-  if (found == v.nodeIndex.end() || found->second >= a->served->size()) return std::nullopt;
+  const auto found = v.nodeIndex().find(id);
+  if (found == v.nodeIndex().end() || found->second >= a->served->size()) return std::nullopt;
   const signed char served = (*a->served)[found->second];
   return served == 0 ? std::nullopt : std::optional<bool>(served == 2);
 }

@@ -29,8 +29,6 @@ const AppState::ViewCache& AppState::views() const {
     }
   if (v->spec && !v->spec->roles.empty()) v->demandRole = v->spec->nodeRole(v->spec->roles.back(), v->parameters);
   v->nodes = scenario_.nodes();
-  v->nodeIndex.reserve(v->nodes.size());
-  for (std::size_t i = 0; i < v->nodes.size(); ++i) v->nodeIndex.emplace(v->nodes[i].id(), i);
   v->readFacts();
   retiredViews_ = std::move(views_);
   views_ = v;
@@ -377,7 +375,7 @@ std::optional<std::string> AppState::nodeFieldText(const Node& node, const Field
   if (field.kind == FieldKind::node) {
     if (value.isNull()) return std::nullopt;
     const std::string id = textOf(value);
-    const auto& index = views().nodeIndex;
+    const auto& index = views().nodeIndex();
     auto found = index.find(id);
     return found == index.end() ? id : views().nodes[found->second].name();
   }
@@ -436,7 +434,7 @@ std::string AppState::valueText(double value, const std::optional<std::string>& 
 
 std::string AppState::nameOf(const std::string& id) {
   const ViewCache& v = views();
-  if (auto found = v.nodeIndex.find(id); found != v.nodeIndex.end()) return v.nodes[found->second].name();
+  if (auto found = v.nodeIndex().find(id); found != v.nodeIndex().end()) return v.nodes[found->second].name();
   for (const auto& [foundId, position] : foundLocations())
     if (foundId == id) {
       std::string digits;
@@ -457,8 +455,8 @@ std::string AppState::via(const JsonObject& record) const {
   std::string names;
   for (std::size_t i = 1; i + 1 < list.size(); ++i) {
     const std::string id = textOf(list[i]);
-    auto found = v.nodeIndex.find(id);
-    names += (names.empty() ? "" : ", ") + (found == v.nodeIndex.end() ? id : v.nodes[found->second].name());
+    auto found = v.nodeIndex().find(id);
+    names += (names.empty() ? "" : ", ") + (found == v.nodeIndex().end() ? id : v.nodes[found->second].name());
   }
   JsonObject args;
   args.set("nodes", names);
