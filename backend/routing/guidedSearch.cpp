@@ -18,26 +18,24 @@ constexpr double kAttemptShare = 0.1;
 // Ejection steps per elimination attempt: a base and a share per customer.
 constexpr int64_t kEliminationSteps = 50, kEliminationStepsPerCustomer = 40;
 
-// With windows or pairs: a short first route elimination, then in turn route minimisation
+// With pairs: a short first route elimination, then in turn route minimisation
 // (when fixed costs pay; after failures more rarely), ruin and recreate by simulated
-// annealing, and guided local search, each for a share of the budget, each from the best
-// solution. The annealing's temperature falls from kHot to kCold mean arc costs in its share.
+// annealing, and guided local search (with a short route elimination now and then), each
+// for a share of the budget, each from the best solution. The annealing's temperature falls
+// from kHot to kCold mean arc costs in its share.
 constexpr double kFirstEliminationShare = 0.15;
 constexpr int kFirstEliminationFailures = 3;
 constexpr double kMinimiseSlice = 0.1, kAnnealSlice = 0.1, kGuidedSlice = 0.05;
 constexpr double kHot = 1.0, kCold = 0.01;
+// Within guided local search there, one short elimination attempt every so many local optima.
+constexpr double kShortAttemptShare = 0.03;
 
-// Routes are long or windows and pairs bind (the customer ranges of a checked dimension are
-// narrower than its capacity): ruin and recreate pays there.
-bool longRoutes(const Problem& p) {
+// Pickup and delivery pairs: ruin and recreate pays there (a pair moves only with its partner,
+// and the local search's pair moves rarely get out of a local optimum). With windows alone
+// the guided local search with route elimination did as well or better when measured.
+bool pairedModel(const Problem& p) {
   for (int c : p.customers)
     if (p.partner[static_cast<size_t>(c)] >= 0) return true;
-  for (int dim : p.checkedDims) {
-    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-    if (d.unary) continue;
-    for (int c : p.customers)
-      if (d.lo[static_cast<size_t>(c)] > 0 || d.hi[static_cast<size_t>(c)] < d.capacity.front()) return true;
-  }
   return false;
 }
 
@@ -53,7 +51,7 @@ GuidedSearch::GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& c
       best_(best),
       solution_(engine.solution()),
       problem_(engine.solution().problem()),
-      longRoutes_(longRoutes(engine.solution().problem())) {}
+      pairsAlternate_(pairedModel(engine.solution().problem())) {}
 
 void GuidedSearch::record() {
   if (solution_.unplacedCount() > 0) return;
@@ -163,6 +161,8 @@ void GuidedSearch::guide(double shareEnd) {
     if (!penalise()) break;
     search_.descend();
     record();
+    if (problem_.fixedCost > 0 && ++optima_ % kOptimaBetweenEliminations == 0)
+      eliminateRoutes(std::min(1.0, engine_.budget().fraction() + kShortAttemptShare), 1);
   }
 }
 
@@ -206,7 +206,7 @@ void GuidedSearch::run() {
   search_.activateAll();
   search_.descend();
   record();
-  if (longRoutes_) {
+  if (pairsAlternate_) {
     alternate();
     search_.setOnMove(nullptr);
     return;

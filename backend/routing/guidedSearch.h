@@ -46,8 +46,9 @@ class GuidedSearch {
   BestSolution& best_;
   Solution& solution_;
   const Problem& problem_;
-  const bool longRoutes_;
+  const bool pairsAlternate_;  // take turns with ruin and recreate
   int attempts_ = 0;
+  int optima_ = 0;  // local optima of guide()
 };
 
 }  // namespace routing

@@ -13,6 +13,9 @@ constexpr double kLongestString = 10.0;
 constexpr double kSplitGrowth = 0.5;
 // Each feasible place is passed by with this chance (one in so many).
 constexpr uint64_t kBlinkOneIn = 100;
+// A recreate opens a route only when its fixed cost is below so many temperatures (else the
+// step would not be accepted anyway).
+constexpr double kNewRouteTemperatures = 20.0;
 // The nearest customers a ruin walks through from its seed.
 constexpr size_t kAdjacent = 80;
 
@@ -326,7 +329,8 @@ void RuinRecreate::anneal(double shareStart, double shareEnd, double hot, double
     ruin();
     budget.spend();
     if (removed_.empty()) continue;
-    if (recreate(true)) {
+    // A new route is opened only when its fixed cost could be accepted at all.
+    if (recreate(static_cast<double>(problem_.fixedCost) < kNewRouteTemperatures * temperature)) {
       // Accepted when below the current cost plus -T ln U, U uniform in (0, 1].
       const Wide cost = engine_.trueCost();
       const double allowance = -temperature * std::log(std::max(uniform(), 1e-300));

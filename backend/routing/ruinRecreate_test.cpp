@@ -185,7 +185,8 @@ TEST(RuinRecreate, AnnealingAcceptsOnlyFeasibleSolutionsAndEndsOnOne) {
     }
 }
 
-// The public solve on models with windows or pairs: every answer checks out, and the same work
+// The public solve, which takes turns with ruin and recreate on models with pairs: every answer
+// checks out, and the same work
 // budget gives the same routes.
 TEST(RuinRecreate, PublicSolveChecksOutAndRepeatsUnderAWorkBudget) {
   int solved = 0;
