@@ -27,6 +27,8 @@ constexpr double kFirstEliminationShare = 0.15;
 constexpr int kFirstEliminationFailures = 3;
 constexpr double kMinimiseSlice = 0.1, kAnnealSlice = 0.1, kGuidedSlice = 0.05;
 constexpr double kHot = 1.0, kCold = 0.01;
+// After a route removed by strings, so many further removals from the same solution.
+constexpr int kFurtherRemovals = 5;
 // Within guided local search there, one short elimination attempt every so many local optima.
 constexpr double kShortAttemptShare = 0.03;
 
@@ -180,8 +182,26 @@ void GuidedSearch::alternate() {
         const int64_t steps =
             kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
         const Wide before = best_.cost;
-        fewer = failures % 2 ? repair_.eliminateRoute(attempts_++, steps, end) : ruin_.removeRoute(end);
+        const bool pool = failures % 2 == 1;
+        const std::vector<std::vector<int>> start = pool ? std::vector<std::vector<int>>{} : solution_.snapshot();
+        fewer = pool ? repair_.eliminateRoute(attempts_++, steps, end) : ruin_.removeRoute(end);
         fewer = fewer && solution_.unplacedCount() == 0 && engine_.trueCost() < before;
+        // A route removed by strings: the same from other small routes, the cheapest result kept
+        // (where the removal lands decides much of what the distance can reach).
+        if (fewer && !pool) {
+          std::vector<std::vector<int>> chosen = solution_.snapshot();
+          Wide chosenCost = engine_.trueCost();
+          for (int k = 0; k < kFurtherRemovals && !budget.exhausted() && !budget.beyond(end); ++k) {
+            solution_.restore(start);
+            engine_.resync();
+            if (ruin_.removeRoute(end) && solution_.unplacedCount() == 0 && engine_.trueCost() < chosenCost) {
+              chosen = solution_.snapshot();
+              chosenCost = engine_.trueCost();
+            }
+          }
+          solution_.restore(chosen);
+          engine_.resync();
+        }
         if (fewer) record();
       });
       if (fewer) {
