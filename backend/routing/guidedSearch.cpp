@@ -168,6 +168,37 @@ void GuidedSearch::guide(double shareEnd) {
   }
 }
 
+bool GuidedSearch::minimise(bool pool, double shareEnd) {
+  bool fewer = false;
+  Budget& budget = engine_.budget();
+  onTrueCosts([&] {
+    const int64_t steps =
+        kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
+    const Wide before = best_.cost;
+    const std::vector<std::vector<int>> start = pool ? std::vector<std::vector<int>>{} : solution_.snapshot();
+    fewer = pool ? repair_.eliminateRoute(attempts_++, steps, shareEnd) : ruin_.removeRoute(shareEnd);
+    fewer = fewer && solution_.unplacedCount() == 0 && engine_.trueCost() < before;
+    // A route removed by strings: the same from other small routes, the cheapest result kept
+    // (where the removal lands decides much of what the distance can reach).
+    if (fewer && !pool) {
+      std::vector<std::vector<int>> chosen = solution_.snapshot();
+      Wide chosenCost = engine_.trueCost();
+      for (int k = 0; k < kFurtherRemovals && !budget.exhausted() && !budget.beyond(shareEnd); ++k) {
+        solution_.restore(start);
+        engine_.resync();
+        if (ruin_.removeRoute(shareEnd) && solution_.unplacedCount() == 0 && engine_.trueCost() < chosenCost) {
+          chosen = solution_.snapshot();
+          chosenCost = engine_.trueCost();
+        }
+      }
+      solution_.restore(chosen);
+      engine_.resync();
+    }
+    if (fewer) record();
+  });
+  return fewer;
+}
+
 void GuidedSearch::alternate() {
   Budget& budget = engine_.budget();
   const bool fewerRoutesPay = problem_.fixedCost > 0;
@@ -176,34 +207,7 @@ void GuidedSearch::alternate() {
   while (!budget.exhausted()) {
     if (fewerRoutesPay && wait-- <= 0) {
       // Route minimisation, by strings and by the ejection pool in turn.
-      bool fewer = false;
-      const double end = std::min(1.0, budget.fraction() + kMinimiseSlice);
-      onTrueCosts([&] {
-        const int64_t steps =
-            kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
-        const Wide before = best_.cost;
-        const bool pool = failures % 2 == 1;
-        const std::vector<std::vector<int>> start = pool ? std::vector<std::vector<int>>{} : solution_.snapshot();
-        fewer = pool ? repair_.eliminateRoute(attempts_++, steps, end) : ruin_.removeRoute(end);
-        fewer = fewer && solution_.unplacedCount() == 0 && engine_.trueCost() < before;
-        // A route removed by strings: the same from other small routes, the cheapest result kept
-        // (where the removal lands decides much of what the distance can reach).
-        if (fewer && !pool) {
-          std::vector<std::vector<int>> chosen = solution_.snapshot();
-          Wide chosenCost = engine_.trueCost();
-          for (int k = 0; k < kFurtherRemovals && !budget.exhausted() && !budget.beyond(end); ++k) {
-            solution_.restore(start);
-            engine_.resync();
-            if (ruin_.removeRoute(end) && solution_.unplacedCount() == 0 && engine_.trueCost() < chosenCost) {
-              chosen = solution_.snapshot();
-              chosenCost = engine_.trueCost();
-            }
-          }
-          solution_.restore(chosen);
-          engine_.resync();
-        }
-        if (fewer) record();
-      });
+      const bool fewer = minimise(failures % 2 == 1, std::min(1.0, budget.fraction() + kMinimiseSlice));
       if (fewer) {
         failures = wait = 0;
         continue;

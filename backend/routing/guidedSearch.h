@@ -29,6 +29,8 @@ class GuidedSearch {
  private:
   bool penalise();  // false when there is no arc to penalise
   void eliminateRoutes(double shareEnd, int failuresAllowed);
+  // One route fewer by the ejection pool or by strings; true when the objective fell.
+  bool minimise(bool pool, double shareEnd);
   // Route minimisation, ruin and recreate, and guided local search in turn.
   void alternate();
   // Guided local search until the budget share shareEnd.
