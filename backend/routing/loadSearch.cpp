@@ -1,6 +1,7 @@
 #include "routing/loadSearch.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace routing {
 namespace {
@@ -47,6 +48,8 @@ LoadSearch::LoadSearch(const LoadModel& model, Rng& rng, Budget& budget)
   size_.assign(static_cast<size_t>(routes_), 0);
   modified_.assign(static_cast<size_t>(routes_), 0);
   for (int c = 1; c <= n_; ++c) order_.push_back(c);
+  swapTested_.assign(static_cast<size_t>(routes_), -1);
+  mark_.assign(static_cast<size_t>(routes_), -1);
 }
 
 void LoadSearch::setRoute(int r, const std::vector<int>& customers) {
@@ -300,12 +303,140 @@ bool LoadSearch::twoOptStar() {
   return true;
 }
 
+void LoadSearch::cheapestInsertions(int u, int r, Insertions& out) const {
+  for (int k = 0; k < 3; ++k) {
+    out.cost[k] = std::numeric_limits<double>::infinity();
+    out.after[k] = -1;
+  }
+  for (int p = startOf(r); p != endOf(r); p = next_[static_cast<size_t>(p)]) {
+    const int q = next_[static_cast<size_t>(p)];
+    double c = cost(p, u) + cost(u, q) - cost(p, q);
+    int at = p;
+    for (int k = 0; k < 3; ++k)
+      if (c < out.cost[k]) {
+        std::swap(c, out.cost[k]);
+        std::swap(at, out.after[k]);
+      }
+  }
+}
+
+double LoadSearch::insertionWithout(const Insertions& options, int u, int removed, int& after) const {
+  // In the place of the removed customer, or at a listed position that does not touch it.
+  const int p = prev_[static_cast<size_t>(removed)], q = next_[static_cast<size_t>(removed)];
+  double best = cost(p, u) + cost(u, q) - cost(p, q);
+  after = p;
+  for (int k = 0; k < 3; ++k) {
+    const int at = options.after[k];
+    if (at < 0 || at == removed || next_[static_cast<size_t>(at)] == removed) continue;
+    if (options.cost[k] < best) {
+      best = options.cost[k];
+      after = at;
+    }
+  }
+  return best;
+}
+
+bool LoadSearch::swapStar(int a, int b) {
+  seqA_.clear();
+  seqB_.clear();
+  for (int u = next_[static_cast<size_t>(startOf(a))]; u != endOf(a); u = next_[static_cast<size_t>(u)])
+    seqA_.push_back(u);
+  for (int v = next_[static_cast<size_t>(startOf(b))]; v != endOf(b); v = next_[static_cast<size_t>(v)])
+    seqB_.push_back(v);
+  intoB_.resize(seqA_.size());
+  intoA_.resize(seqB_.size());
+  for (size_t i = 0; i < seqA_.size(); ++i) cheapestInsertions(seqA_[i], b, intoB_[i]);
+  for (size_t j = 0; j < seqB_.size(); ++j) cheapestInsertions(seqB_[j], a, intoA_[j]);
+  budget_.spend(static_cast<int64_t>(seqA_.size() * seqB_.size()));
+  auto removal = [&](int u) {
+    const int p = prev_[static_cast<size_t>(u)], q = next_[static_cast<size_t>(u)];
+    return cost(p, q) - cost(p, u) - cost(u, q);
+  };
+  const size_t ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
+  const double priceA = price(load_[ia]), priceB = price(load_[ib]);
+  double best = -kGain;
+  int bestU = -1, bestV = -1, afterU = -1, afterV = -1;
+  for (size_t i = 0; i < seqA_.size(); ++i) {
+    const int u = seqA_[i];
+    const double outU = removal(u);
+    const int64_t du = demand(u);
+    // u alone into b.
+    const double moveU = outU + intoB_[i].cost[0] + price(load_[ia] - du) - priceA + price(load_[ib] + du) - priceB;
+    if (moveU < best) {
+      best = moveU;
+      bestU = u;
+      bestV = -1;
+      afterU = intoB_[i].after[0];
+    }
+    for (size_t j = 0; j < seqB_.size(); ++j) {
+      const int v = seqB_[j];
+      const int64_t dv = demand(v);
+      const double outV = removal(v);
+      const double loads = price(load_[ia] - du + dv) - priceA + price(load_[ib] + du - dv) - priceB;
+      if (loads + outU + outV >= best) continue;  // insertions cost at least nothing
+      int atU = -1, atV = -1;
+      const double delta =
+          loads + outU + outV + insertionWithout(intoB_[i], u, v, atU) + insertionWithout(intoA_[j], v, u, atV);
+      if (delta < best) {
+        best = delta;
+        bestU = u;
+        bestV = v;
+        afterU = atU;
+        afterV = atV;
+      }
+    }
+  }
+  for (size_t j = 0; j < seqB_.size(); ++j) {
+    const int v = seqB_[j];
+    const int64_t dv = demand(v);
+    const double moveV =
+        removal(v) + intoA_[j].cost[0] + price(load_[ib] - dv) - priceB + price(load_[ia] + dv) - priceA;
+    if (moveV < best) {
+      best = moveV;
+      bestU = -1;
+      bestV = v;
+      afterV = intoA_[j].after[0];
+    }
+  }
+  if (bestU < 0 && bestV < 0) return false;
+  if (bestU >= 0) insertAfter(bestU, afterU);
+  if (bestV >= 0) insertAfter(bestV, afterV);
+  applied(a, b);
+  return true;
+}
+
+void LoadSearch::swapStarPass(int loop) {
+  for (int a = 0; a < routes_; ++a) {
+    if (size_[static_cast<size_t>(a)] == 0 || budget_.exhausted()) continue;
+    const int lastTested = swapTested_[static_cast<size_t>(a)];
+    swapTested_[static_cast<size_t>(a)] = moves_;
+    // The routes after a that hold a neighbour of one of a's customers.
+    std::vector<int> others;
+    for (int u = next_[static_cast<size_t>(startOf(a))]; u != endOf(a); u = next_[static_cast<size_t>(u)])
+      for (int v : model_.near[static_cast<size_t>(u)]) {
+        const int b = route_[static_cast<size_t>(v)];
+        if (b <= a || mark_[static_cast<size_t>(b)] == a) continue;
+        mark_[static_cast<size_t>(b)] = a;
+        others.push_back(b);
+      }
+    std::sort(others.begin(), others.end());
+    for (int b : others) {
+      mark_[static_cast<size_t>(b)] = -1;
+      if (size_[static_cast<size_t>(a)] == 0 || size_[static_cast<size_t>(b)] == 0) continue;
+      if (loop > 0 && std::max(modified_[static_cast<size_t>(a)], modified_[static_cast<size_t>(b)]) <= lastTested)
+        continue;
+      swapStar(a, b);
+    }
+  }
+}
+
 void LoadSearch::run(LoadRoutes& routes, double penalty) {
   penalty_ = penalty;
   empty_.clear();
   for (int r = 0; r < routes_; ++r)
     setRoute(r, r < static_cast<int>(routes.size()) ? routes[static_cast<size_t>(r)] : std::vector<int>{});
   std::fill(tested_.begin(), tested_.end(), -1);
+  std::fill(swapTested_.begin(), swapTested_.end(), -1);
   for (size_t k = order_.size(); k > 1; --k)
     std::swap(order_[k - 1], order_[static_cast<size_t>(rng_.below(static_cast<int>(k)))]);
   improved_ = true;
@@ -341,6 +472,7 @@ void LoadSearch::run(LoadRoutes& routes, double penalty) {
         if (relocate() || relocatePair() || relocateReversed() || twoOptStar()) continue;
       }
     }
+    if (!budget_.exhausted()) swapStarPass(loop);
     if (budget_.exhausted()) break;
   }
   routes.clear();

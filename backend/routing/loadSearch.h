@@ -3,7 +3,8 @@
 // price per unit of excess: relocating one customer or two in a row (also reversed),
 // swapping one or two customers for one or two, 2-opt within a route and both kinds of
 // 2-opt* between routes, each customer tried against its nearest customers (granular
-// neighbourhood), until no move lowers distance plus the price of excess. Costs are
+// neighbourhood), and SWAP* between routes that hold neighbours, until no move lowers
+// distance plus the price of excess. Costs are
 // symmetric; there is one load per customer.
 #include <cstdint>
 #include <set>
@@ -68,6 +69,16 @@ class LoadSearch {
   bool twoOpt();              // within a route: reverse x .. v
   bool twoOptStarReversed();  // u -> v and x -> y
   bool twoOptStar();          // u -> y and v -> x
+  // SWAP*: u of route a and v of route b change routes, each to its cheapest position in
+  // the other route (or u, or v, alone moves to its cheapest position there).
+  struct Insertions {
+    double cost[3];
+    int after[3];  // insert after this node; -1: none
+  };
+  bool swapStar(int a, int b);
+  void cheapestInsertions(int u, int r, Insertions& out) const;
+  double insertionWithout(const Insertions& options, int u, int removed, int& after) const;
+  void swapStarPass(int loop);
   bool interPrune(double delta) const { return delta >= price(load_[ru_]) + price(load_[rv_]); }
   void applied(int r1, int r2);
 
@@ -83,6 +94,9 @@ class LoadSearch {
   std::vector<int> size_, modified_;
   std::set<int> empty_;
   std::vector<int> order_;
+  std::vector<int> swapTested_;  // per route: the move count when SWAP* last tried it
+  std::vector<Insertions> intoB_, intoA_;
+  std::vector<int> seqA_, seqB_, mark_;
   int moves_ = 0;
   bool improved_ = false;
   // The move's context: u, its successor x and their route; v, y and theirs.
