@@ -61,10 +61,10 @@ RuinRecreate::RuinRecreate(MoveEngine& engine, const std::vector<Entity>& entiti
       windowWidth_.push_back(window->hi[first] - window->lo[first]);
     }
   }
-  buildAdjacency();
 }
 
 void RuinRecreate::buildAdjacency() {
+  adjacencyBuilt_ = true;
   const Problem& p = problem_;
   adjacent_.assign(static_cast<size_t>(p.numIndices), {});
   std::vector<std::pair<Wide, int>> order;
@@ -109,6 +109,7 @@ void RuinRecreate::removeString(int route, int around, int length) {
 }
 
 void RuinRecreate::ruin() {
+  if (!adjacencyBuilt_) buildAdjacency();
   removed_.clear();
   ruinedRoute_.assign(static_cast<size_t>(solution_.numRoutes()), 0);
   int placed = 0, used = 0;

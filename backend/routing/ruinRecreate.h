@@ -18,12 +18,9 @@ class RuinRecreate {
 
   // Removes strings around a random seed customer; the entities removed are in removed().
   void ruin();
-  void restoreCurrent();
   // Puts back every removed entity; opens a route only when allowed. False when some entity
   // fits nowhere (it is then left unplaced).
   bool recreate(bool allowNewRoutes);
-  // The same, but entities that fit nowhere are left unplaced and listed in aside().
-  void recreateAll(bool allowNewRoutes);
   const std::vector<int>& removed() const { return removed_; }
 
   // Route minimisation: empties one small route and ruins and recreates, without opening a
@@ -39,7 +36,10 @@ class RuinRecreate {
   void anneal(double shareStart, double shareEnd, double hot, double cold, const std::function<void()>& onAccepted);
 
  private:
-  void buildAdjacency();
+  // Like recreate, but entities that fit nowhere are left unplaced and listed in aside_.
+  void recreateAll(bool allowNewRoutes);
+  void restoreCurrent();  // back to current_
+  void buildAdjacency();  // at the first ruin: models that never ruin do not pay for it
   void removeString(int route, int around, int length);
   void removeIndex(int index);
   void sortRemoved();
@@ -53,8 +53,9 @@ class RuinRecreate {
   const std::vector<Entity>& entities_;
   Rng& rng_;
   PlacementScan scan_;
-  std::vector<int> entityOf_;                       // per index
-  std::vector<std::vector<int>> adjacent_;          // per customer: the nearest customers, nearest first
+  std::vector<int> entityOf_;               // per index
+  std::vector<std::vector<int>> adjacent_;  // per customer: the nearest customers, nearest first
+  bool adjacencyBuilt_ = false;
   std::vector<int64_t> demand_;                     // per entity
   std::vector<int64_t> depotDistance_;              // per entity
   std::vector<int64_t> windowStart_, windowWidth_;  // per entity; empty without windows
