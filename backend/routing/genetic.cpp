@@ -24,6 +24,8 @@ constexpr double kPenaltyLow = 0.1, kPenaltyHigh = 100000;
 constexpr double kMostLoad = 1.5;
 // Arc costs beyond this are left to the general search (sums are taken in doubles).
 constexpr int64_t kLargestArc = int64_t{1} << 40;
+// Beyond this many customers the guided search is kept.
+constexpr size_t kMostCustomers = 400;
 
 int64_t loadLimit(const Problem& p, const DimensionData& d) {
   const size_t start = static_cast<size_t>(p.startOf[0]), end = static_cast<size_t>(p.endOf[0]);
@@ -105,6 +107,8 @@ bool capacityOnly(const Problem& p) {
   }
   return true;
 }
+
+bool populationSearchFits(const Problem& p) { return p.customers.size() <= kMostCustomers && capacityOnly(p); }
 
 GeneticSearch::GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, BestSolution& best)
     : engine_(engine),

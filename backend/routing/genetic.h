@@ -20,6 +20,9 @@ namespace routing {
 // the checks and it only sums a non-negative value per visit within a limit (no windows,
 // spans, pairs or cumul constraints) and arc costs are symmetric.
 bool capacityOnly(const Problem& problem);
+// capacityOnly with at most 400 customers: on larger problems the guided search did as well
+// or better within the same time.
+bool populationSearchFits(const Problem& problem);
 
 class GeneticSearch {
  public:

@@ -52,6 +52,14 @@ TEST(CapacityOnly, ServesOnlyModelsWhoseRoutesAreBoundByLoadAlone) {
     testing::Built built = testing::buildModel(instance);
     EXPECT_EQ(capacityOnly(compileProblem(*built.model)), c.served);
   }
+  // Beyond 400 customers the guided search keeps such models.
+  for (int customers : {400, 401}) {
+    const testing::Instance instance = alike(5, {.customers = customers, .vehicles = 40}, 100);
+    testing::Built built = testing::buildModel(instance);
+    const Problem problem = compileProblem(*built.model);
+    EXPECT_TRUE(capacityOnly(problem));
+    EXPECT_EQ(populationSearchFits(problem), customers <= 400);
+  }
 }
 
 TEST(GeneticSearch, FindsTheOptimumOfSmallCapacityProblems) {

@@ -171,7 +171,7 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
   Neighbours neighbours(p, options.neighbours);
   LocalSearch search(engine, neighbours);
   BestSolution best;
-  if (capacityOnly(p)) {
+  if (populationSearchFits(p)) {
     GeneticSearch(engine, search, rng, best).run();
   } else {
     RuinRecreate ruin(engine, entities, rng);
