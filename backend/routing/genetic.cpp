@@ -50,6 +50,7 @@ LoadModel modelOf(const Problem& p) {
     for (size_t b = 0; b < size; ++b)
       m.dist[a * size + b] =
           a == b ? 0.0 : static_cast<double>(p.arcCost(index[a], index[b])) + (a == 0 || b == 0 ? half : 0.0);
+  m.symmetric = p.symmetricCost;
   m.demand.assign(size, 0);
   m.capacity = kInt64Max / 4;
   if (!p.checkedDims.empty()) {
@@ -63,7 +64,7 @@ LoadModel modelOf(const Problem& p) {
   for (int u = 1; u <= n; ++u) {
     order.clear();
     for (int v = 1; v <= n; ++v)
-      if (v != u) order.emplace_back(m.d(u, v), v);
+      if (v != u) order.emplace_back(std::min(m.d(u, v), m.d(v, u)), v);
     const size_t keep = std::min<size_t>(order.size(), kGranular);
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end());
     for (size_t k = 0; k < keep; ++k) m.near[static_cast<size_t>(u)].push_back(order[k].second);
@@ -75,7 +76,7 @@ LoadModel modelOf(const Problem& p) {
 
 bool capacityOnly(const Problem& p) {
   if (p.numVehicles < 2 || p.customers.size() < 2 || p.emptyRange) return false;
-  if (p.fixedCost < 0 || p.fixedCost > kLargestArc || !p.symmetricCost || p.checkedDims.size() > 1) return false;
+  if (p.fixedCost < 0 || p.fixedCost > kLargestArc || p.checkedDims.size() > 1) return false;
   if (!p.finalizers.empty() || !p.differences.empty()) return false;
   for (int partner : p.partner)
     if (partner >= 0) return false;
@@ -153,6 +154,7 @@ GeneticSearch::Individual GeneticSearch::make(LoadRoutes routes) const {
     for (size_t k = 0; k < routes.size(); ++k) {
       if (used[k]) continue;
       for (bool back : {false, true}) {
+        if (back && !model_.symmetric) continue;  // a route is travelled one way only
         const double d = model_.d(last, back ? routes[k].back() : routes[k].front());
         if (pick == routes.size() || d < nearest) {
           pick = k;
@@ -299,7 +301,8 @@ LoadRoutes GeneticSearch::split(const std::vector<int>& tour) {
   split_.next.resize(n > 0 ? n - 1 : 0);
   split_.load.resize(n);
   for (size_t k = 0; k < n; ++k) {
-    split_.out[k] = split_.back[k] = model_.d(0, tour[k]);
+    split_.out[k] = model_.d(0, tour[k]);
+    split_.back[k] = model_.d(tour[k], 0);
     if (k + 1 < n) split_.next[k] = model_.d(tour[k], tour[k + 1]);
     split_.load[k] = model_.demand[static_cast<size_t>(tour[k])];
   }

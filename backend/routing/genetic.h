@@ -18,7 +18,7 @@ namespace routing {
 // True when the population search serves the problem exactly: every vehicle starts and
 // ends at one depot and is alike on every dimension, at most one dimension takes part in
 // the checks and it only sums a non-negative value per visit within a limit (no windows,
-// spans, pairs or cumul constraints) and arc costs are symmetric.
+// spans, pairs or cumul constraints).
 bool capacityOnly(const Problem& problem);
 // capacityOnly with at most 400 customers: on larger problems the guided search did as well
 // or better within the same time.

@@ -42,7 +42,7 @@ TEST(CapacityOnly, ServesOnlyModelsWhoseRoutesAreBoundByLoadAlone) {
       {"a route length limit", {.customers = 12, .vehicles = 4, .maxDist = true}, false, false},
       {"pickup and delivery", {.customers = 12, .vehicles = 4, .pairs = true}, false, false},
       {"a fixed vehicle cost", {.customers = 12, .vehicles = 4, .fixedCost = true}, false, true},
-      {"asymmetric costs", {.customers = 12, .vehicles = 4, .asymmetric = true}, false, false},
+      {"asymmetric costs", {.customers = 12, .vehicles = 4, .asymmetric = true}, false, true},
       {"one vehicle", {.customers = 12, .vehicles = 1}, false, false},
   };
   for (const Case& c : cases) {
@@ -66,7 +66,9 @@ TEST(GeneticSearch, FindsTheOptimumOfSmallCapacityProblems) {
   const Shape shapes[] = {{.customers = 6, .vehicles = 2},
                           {.customers = 7, .vehicles = 3},
                           {.customers = 8, .vehicles = 3},
-                          {.customers = 7, .vehicles = 3, .fixedCost = true}};
+                          {.customers = 7, .vehicles = 3, .fixedCost = true},
+                          {.customers = 7, .vehicles = 3, .asymmetric = true},
+                          {.customers = 8, .vehicles = 2, .asymmetric = true}};
   int solved = 0;
   for (const Shape& shape : shapes)
     for (int seed = 1; seed <= 6; ++seed) {
@@ -85,7 +87,7 @@ TEST(GeneticSearch, FindsTheOptimumOfSmallCapacityProblems) {
       EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
       EXPECT_EQ(assignment->ObjectiveValue(), *optimum);
     }
-  EXPECT_GE(solved, 14);
+  EXPECT_GE(solved, 20);
 }
 
 TEST(GeneticSearch, LargerProblemsSolvedThroughTheModelCheckOutAndRepeat) {
@@ -94,17 +96,20 @@ TEST(GeneticSearch, LargerProblemsSolvedThroughTheModelCheckOutAndRepeat) {
     int vehicles;
     int64_t capacity;
     bool fixedCost = false;
+    bool asymmetric = false;
   };
   // Open fleets and fleets barely large enough for the total demand (about 5 per customer);
-  // one with a fixed cost per used vehicle.
-  const Case cases[] = {{40, 40, 30}, {60, 60, 45}, {45, 10, 26}, {36, 8, 25}, {40, 40, 30, true}};
+  // a fixed cost per used vehicle; asymmetric costs.
+  const Case cases[] = {{40, 40, 30}, {60, 60, 45},       {45, 10, 26},
+                        {36, 8, 25},  {40, 40, 30, true}, {45, 10, 26, false, true}};
   for (const Case& c : cases)
     for (int seed = 1; seed <= 2; ++seed) {
       SCOPED_TRACE("customers " + std::to_string(c.customers) + ", vehicles " + std::to_string(c.vehicles) + ", seed " +
                    std::to_string(seed));
-      const testing::Instance instance =
-          alike(static_cast<uint64_t>(seed),
-                {.customers = c.customers, .vehicles = c.vehicles, .fixedCost = c.fixedCost}, c.capacity);
+      const testing::Instance instance = alike(
+          static_cast<uint64_t>(seed),
+          {.customers = c.customers, .vehicles = c.vehicles, .fixedCost = c.fixedCost, .asymmetric = c.asymmetric},
+          c.capacity);
       testing::Built first = testing::buildModel(instance);
       ASSERT_TRUE(capacityOnly(compileProblem(*first.model)));
       const Assignment* a = first.model->SolveWithParameters(budgeted(300000));

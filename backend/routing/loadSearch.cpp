@@ -43,6 +43,8 @@ LoadSearch::LoadSearch(const LoadModel& model, Rng& rng, Budget& budget)
   route_.assign(nodes, -1);
   pos_.assign(nodes, 0);
   cumLoad_.assign(nodes, 0);
+  along_.assign(nodes, 0);
+  against_.assign(nodes, 0);
   tested_.assign(static_cast<size_t>(n_ + 1), -1);
   load_.assign(static_cast<size_t>(routes_), 0);
   size_.assign(static_cast<size_t>(routes_), 0);
@@ -69,12 +71,19 @@ void LoadSearch::setRoute(int r, const std::vector<int>& customers) {
 void LoadSearch::update(int r) {
   int64_t load = 0;
   int position = 0;
-  for (int node = startOf(r);; node = next_[static_cast<size_t>(node)]) {
+  double along = 0, against = 0;
+  for (int node = startOf(r), last = -1;; last = node, node = next_[static_cast<size_t>(node)]) {
     const size_t i = static_cast<size_t>(node);
     load += demand(node);
+    if (last >= 0) {
+      along += cost(last, node);
+      against += cost(node, last);
+    }
     route_[i] = r;
     pos_[i] = position++;
     cumLoad_[i] = load;
+    along_[i] = along;
+    against_[i] = against;
     if (node == endOf(r)) break;
   }
   const size_t ri = static_cast<size_t>(r);
@@ -254,7 +263,10 @@ bool LoadSearch::swapPairs() {
 
 bool LoadSearch::twoOpt() {
   if (pos_[static_cast<size_t>(u_)] >= pos_[static_cast<size_t>(v_)] || x_ == v_) return false;
-  const double delta = cost(u_, v_) + cost(x_, y_) - cost(u_, x_) - cost(v_, y_);
+  // x .. v travelled backwards instead of forwards (nothing changes on symmetric costs).
+  const double reversal = (against_[static_cast<size_t>(v_)] - against_[static_cast<size_t>(x_)]) -
+                          (along_[static_cast<size_t>(v_)] - along_[static_cast<size_t>(x_)]);
+  const double delta = cost(u_, v_) + cost(x_, y_) - cost(u_, x_) - cost(v_, y_) + reversal;
   if (delta > -kGain) return false;
   std::vector<int> customers = sequence(ru_);
   std::reverse(customers.begin() + pos_[static_cast<size_t>(x_)] - 1,
@@ -267,7 +279,10 @@ bool LoadSearch::twoOpt() {
 bool LoadSearch::twoOptStarReversed() {
   const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
   const int64_t headU = cumLoad_[static_cast<size_t>(u_)], headV = cumLoad_[static_cast<size_t>(v_)];
-  double delta = cost(u_, v_) + cost(x_, y_) - cost(u_, x_) - cost(v_, y_);
+  // v's route up to v and u's route from x on are travelled backwards.
+  const size_t iv = static_cast<size_t>(v_), ix = static_cast<size_t>(x_), endU = static_cast<size_t>(endOf(ru_));
+  const double reversal = (against_[iv] - along_[iv]) + (against_[endU] - against_[ix]) - (along_[endU] - along_[ix]);
+  double delta = cost(u_, v_) + cost(x_, y_) - cost(u_, x_) - cost(v_, y_) + reversal;
   if (interPrune(delta)) return false;
   delta += price(headU + headV) + price(load_[a] + load_[b] - headU - headV) - price(load_[a]) - price(load_[b]);
   if (delta > -kGain) return false;

@@ -4,8 +4,8 @@
 // swapping one or two customers for one or two, 2-opt within a route and both kinds of
 // 2-opt* between routes, each customer tried against its nearest customers (granular
 // neighbourhood), and SWAP* between routes that hold neighbours, until no move lowers
-// distance plus the price of excess. Costs are
-// symmetric; there is one load per customer.
+// distance plus the price of excess. Moves that reverse a part of a route price the reversal
+// from each route's cumulative costs both ways; there is one load per customer.
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -19,8 +19,9 @@ struct LoadModel {
   int customers = 0;
   int routes = 0;  // the most routes a solution may use
   int64_t capacity = 0;
-  std::vector<int64_t> demand;         // per node
-  std::vector<double> dist;            // (customers + 1)^2, symmetric
+  std::vector<int64_t> demand;  // per node
+  std::vector<double> dist;     // (customers + 1)^2, by from and to
+  bool symmetric = true;
   std::vector<std::vector<int>> near;  // per node: the nearest customers, nearest first
 
   double d(int a, int b) const {
@@ -88,9 +89,10 @@ class LoadSearch {
   int n_, routes_;
   double penalty_ = 1;
   std::vector<int> next_, prev_, route_, pos_;
-  std::vector<int64_t> cumLoad_;  // per node: load from the route start up to the node
-  std::vector<int> tested_;       // per customer: the move count when last tried
-  std::vector<int64_t> load_;     // per route
+  std::vector<int64_t> cumLoad_;         // per node: load from the route start up to the node
+  std::vector<double> along_, against_;  // per node: cost from the route start to it, and back
+  std::vector<int> tested_;              // per customer: the move count when last tried
+  std::vector<int64_t> load_;            // per route
   std::vector<int> size_, modified_;
   std::set<int> empty_;
   std::vector<int> order_;

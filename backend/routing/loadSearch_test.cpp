@@ -1,4 +1,4 @@
-// The local search with priced excess load, on random symmetric instances where every
+// The local search with priced excess load, on random instances (symmetric and not) where every
 // customer is a neighbour of every other: it keeps every customer exactly once, never ends
 // above its start, and ends where no relocation of one customer and no swap of two (checked
 // here by brute force over every position) lowers distance plus the price of excess.
@@ -14,7 +14,7 @@
 namespace routing {
 namespace {
 
-LoadModel randomModel(Rng& rng, int customers, int routes) {
+LoadModel randomModel(Rng& rng, int customers, int routes, bool asymmetric) {
   LoadModel m;
   m.customers = customers;
   m.routes = routes;
@@ -26,8 +26,10 @@ LoadModel randomModel(Rng& rng, int customers, int routes) {
     for (int b = 0; b < size; ++b) {
       const double dx = xy[static_cast<size_t>(a)].first - xy[static_cast<size_t>(b)].first;
       const double dy = xy[static_cast<size_t>(a)].second - xy[static_cast<size_t>(b)].second;
-      m.dist[static_cast<size_t>(a * size + b)] = std::round(std::sqrt(dx * dx + dy * dy));
+      m.dist[static_cast<size_t>(a * size + b)] =
+          std::round(std::sqrt(dx * dx + dy * dy)) + (asymmetric && a != b ? rng.below(25) : 0);
     }
+  m.symmetric = !asymmetric;
   m.demand.assign(static_cast<size_t>(size), 0);
   int64_t total = 0;
   for (int c = 1; c <= customers; ++c) total += m.demand[static_cast<size_t>(c)] = 1 + rng.below(9);
@@ -78,7 +80,7 @@ TEST(LoadSearch, EndsAtALocalOptimumOfRelocationsAndSwapsWithEveryCustomerOnce) 
   for (int round = 0; round < 30; ++round) {
     const int customers = 5 + round % 10, fleet = 2 + round % 3;
     SCOPED_TRACE("round " + std::to_string(round));
-    const LoadModel m = randomModel(rng, customers, fleet);
+    const LoadModel m = randomModel(rng, customers, fleet, round % 2 == 1);
     RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
     parameters.work_limit = 20000000;
     Budget budget(parameters);
