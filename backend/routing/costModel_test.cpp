@@ -62,12 +62,7 @@ TEST_P(CostModelCases, SearchCostIsScaledCostPlusLambdaTimesPenalty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CostModelCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return testing::caseName(info.param.name); });
 
 }  // namespace
 }  // namespace routing

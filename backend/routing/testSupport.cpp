@@ -1,6 +1,7 @@
 #include "routing/testSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -425,6 +426,13 @@ std::optional<int64_t> bruteForce(const Instance& in) {
   }
   if (next[subsets - 1] >= kNone) return std::nullopt;
   return next[subsets - 1];
+}
+
+std::string caseName(const char* text) {
+  std::string name;
+  for (const char* p = text; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name;
 }
 
 }  // namespace routing::testing

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "routing/routing.h"
@@ -67,5 +68,8 @@ std::optional<int64_t> routesCost(const Instance& instance, const NodeRoutes& ro
 
 // The optimum over all assignments of customers to vehicle routes; nullopt when infeasible.
 std::optional<int64_t> bruteForce(const Instance& instance);
+
+// A case's name as a test name: its letters and digits.
+std::string caseName(const char* text);
 
 }  // namespace routing::testing
