@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 
+#include "app/base/async_testing.h"
+
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  app::testing::settleAfterEachTest();
   return RUN_ALL_TESTS();
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/base/async_testing.h"
+
 int main(int argc, char** argv) {
   std::string runtime = (std::filesystem::temp_directory_path() / "app_widgets_XXXXXX").string();
   if (!::mkdtemp(runtime.data())) return 2;
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
   {
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    app::testing::settleAfterEachTest();
     code = RUN_ALL_TESTS();
   }
   std::filesystem::remove_all(runtime);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "app/base/async_testing.h"
 
@@ -76,11 +79,21 @@ TEST(Async, TimeoutAndDelay) {
   await(d);
 }
 
+// Counts, from its destructor, the frames that are gone (ended or destroyed).
+struct Gone {
+  int* count;
+  ~Gone() { ++*count; }
+};
+
 class Owner : public QObject {
  public:
   Task<void> waitAndMark(Task<int> input, bool* resumed) {
     co_await input;
     *resumed = true;
+  }
+  Task<void> waitFor(Task<void> step, int* gone) {
+    const Gone mark{gone};
+    co_await step;
   }
 };
 
@@ -98,6 +111,34 @@ TEST(Async, AFrameWhoseContextDiedIsDestroyedNotResumed) {
   auto t2 = alive.waitAndMark(ready(2), &resumed);
   await(t2);
   EXPECT_TRUE(resumed);
+}
+
+TEST(Async, SettleEndsAChainOfFramesWhoseContextDied) {
+  Completer<void> c;
+  int gone = 0;
+  auto owner = std::make_unique<Owner>();
+  auto inner = owner->waitFor(c.task(), &gone);
+  auto middle = owner->waitFor(inner, &gone);
+  auto outer = owner->waitFor(middle, &gone);
+  owner.reset();
+  c.complete();
+  EXPECT_EQ(gone, 0);  // every frame goes at its own resume, one turn of the loop after the last
+  testing::settle();
+  EXPECT_EQ(gone, 3);
+  ASSERT_TRUE(outer.isDone());
+  EXPECT_THROW(outer.result(), AbandonedError);
+}
+
+TEST(Async, SettleGivesUpOnEventsThatPostThemselvesWithoutEnd) {
+  QObject context;
+  int turns = 0;
+  std::function<void()> again = [&] {
+    ++turns;
+    QTimer::singleShot(0, &context, again);
+  };
+  again();
+  testing::settle(100ms);
+  EXPECT_GT(turns, 2);
 }
 
 }  // namespace
