@@ -6,19 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
 #include <fstream>
 #include <sstream>
 
 #include "app/app_state_testing.h"
+#include "app/base/async_testing.h"
 #include "app/secret_store.h"
 #include "app/testing/tools.h"
 #include "base/paths.h"
 
 namespace app {
 namespace {
+
+using testing::spinUntil;
 
 struct Call {
   std::string channel, method;
@@ -47,14 +49,6 @@ class RecordingHost : public HostBridge {
     return out;
   }
 };
-
-template <class Pred>
-bool spinUntil(Pred pred, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!pred() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return pred();
-}
 
 std::vector<std::string> logLines() {
   std::ifstream in(base::privateDir() / "app.log");
