@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -231,8 +233,14 @@ TEST(ListAndMask, ScrollsANewSelectionToThirtyPercentAndLeavesARefreshAlone) {
   const int viewHeight = p.table->viewport()->height();
   p.select(300);
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(p.rowTop(300) - viewHeight * 0.3) <= 1; }, 2000));
-  // The user scrolls away; a refresh with the same selection does not scroll back.
-  QTest::qWait(ListAndMask::kScrollMs + 50);
+  // Once the scroll has ended the user scrolls away; a refresh with the same
+  // selection does not scroll back.
+  const auto scrolling = [&] {
+    const auto animations = p.table->findChildren<QAbstractAnimation*>();
+    return std::any_of(animations.begin(), animations.end(),
+                       [](QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !scrolling(); }, 10000));
   p.table->verticalScrollBar()->setValue(0);
   p.select(300);
   QTest::qWait(ListAndMask::kScrollMs + 100);
