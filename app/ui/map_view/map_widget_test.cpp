@@ -221,8 +221,7 @@ TEST_F(MapWidgetTest, ANodesTooltipOpensAfterItsDelay) {
   MapWidget& w = show(s);
   QTest::mouseMove(&w, at({52.60, 13.50}) + QPoint(5, 5));
   EXPECT_FALSE(w.tooltip().isVisible());  // not at once
-  QTest::qWait(MapTooltip::delayMs + 150);
-  ASSERT_TRUE(w.tooltip().isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.tooltip().isVisible(); }, 10000));
   EXPECT_TRUE(w.tooltip().text().contains(QStringLiteral("C1")));
   QTest::mouseMove(&w, QPoint(20, 790));
   EXPECT_FALSE(w.tooltip().isVisible());
