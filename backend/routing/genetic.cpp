@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "routing/neighbours.h"
+
 namespace routing {
 namespace {
 
@@ -59,16 +61,14 @@ LoadModel modelOf(const Problem& p) {
     for (size_t c = 1; c < size; ++c)
       m.demand[c] = d.transit[static_cast<size_t>(p.nodeOf[static_cast<size_t>(index[c])])];
   }
+  // Customer-to-customer arcs carry no share of the fixed cost: the problem's nearest lists
+  // are the model's, renumbered.
+  std::vector<int> number(static_cast<size_t>(p.numIndices), 0);
+  for (size_t c = 1; c < size; ++c) number[static_cast<size_t>(index[c])] = static_cast<int>(c);
+  const std::vector<std::vector<int>> near = nearestByArcs(p, kGranular);
   m.near.resize(size);
-  std::vector<std::pair<double, int>> order;
-  for (int u = 1; u <= n; ++u) {
-    order.clear();
-    for (int v = 1; v <= n; ++v)
-      if (v != u) order.emplace_back(std::min(m.d(u, v), m.d(v, u)), v);
-    const size_t keep = std::min<size_t>(order.size(), kGranular);
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end());
-    for (size_t k = 0; k < keep; ++k) m.near[static_cast<size_t>(u)].push_back(order[k].second);
-  }
+  for (size_t c = 1; c < size; ++c)
+    for (int v : near[static_cast<size_t>(index[c])]) m.near[c].push_back(number[static_cast<size_t>(v)]);
   return m;
 }
 

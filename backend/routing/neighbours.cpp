@@ -21,9 +21,30 @@ Wide rangeMisfit(const Problem& p, const DimensionData& d, int dim, int a, int b
   return misfit;
 }
 
+// For every customer the `count` customers v of least weight(u, v), ties by index.
+template <class Weight>
+std::vector<std::vector<int>> nearest(const Problem& p, int count, Weight weight) {
+  std::vector<std::vector<int>> lists(static_cast<size_t>(p.numIndices));
+  std::vector<std::pair<Wide, int>> order;
+  for (int u : p.customers) {
+    order.clear();
+    for (int v : p.customers)
+      if (v != u) order.emplace_back(weight(u, v), v);
+    const size_t keep = std::min(order.size(), static_cast<size_t>(std::max(count, 0)));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end());
+    std::vector<int>& list = lists[static_cast<size_t>(u)];
+    for (size_t k = 0; k < keep; ++k) list.push_back(order[k].second);
+  }
+  return lists;
+}
+
 }  // namespace
 
-Neighbours::Neighbours(const Problem& p, int count) : lists_(static_cast<size_t>(p.numIndices)) {
+std::vector<std::vector<int>> nearestByArcs(const Problem& p, int count) {
+  return nearest(p, count, [&p](int u, int v) { return std::min(p.arcCost(u, v), p.arcCost(v, u)); });
+}
+
+Neighbours::Neighbours(const Problem& p, int count) {
   std::vector<int> ranged;  // dimensions whose customer ranges are narrower than the capacity
   for (int dim : p.checkedDims) {
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];
@@ -33,25 +54,16 @@ Neighbours::Neighbours(const Problem& p, int count) : lists_(static_cast<size_t>
         break;
       }
   }
-  std::vector<std::pair<Wide, int>> order;
-  for (int u : p.customers) {
-    order.clear();
-    for (int v : p.customers) {
-      if (v == u) continue;
-      Wide there = p.arcCost(u, v), back = p.arcCost(v, u);
-      for (int dim : ranged) {
-        const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-        // The misfit is in time units; weigh it like cost units (both are of the same order here).
-        there += rangeMisfit(p, d, dim, u, v);
-        back += rangeMisfit(p, d, dim, v, u);
-      }
-      order.emplace_back(std::min(there, back), v);
+  lists_ = nearest(p, count, [&p, &ranged](int u, int v) {
+    Wide there = p.arcCost(u, v), back = p.arcCost(v, u);
+    for (int dim : ranged) {
+      const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+      // The misfit is in time units; weigh it like cost units (both are of the same order here).
+      there += rangeMisfit(p, d, dim, u, v);
+      back += rangeMisfit(p, d, dim, v, u);
     }
-    const size_t keep = std::min(order.size(), static_cast<size_t>(count));
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end());
-    std::vector<int>& list = lists_[static_cast<size_t>(u)];
-    for (size_t k = 0; k < keep; ++k) list.push_back(order[k].second);
-  }
+    return std::min(there, back);
+  });
 }
 
 }  // namespace routing

@@ -8,6 +8,10 @@
 
 namespace routing {
 
+// For every customer the `count` customers nearest to it by the cheaper of the two arcs
+// between them alone (ties by index); other indices get empty lists.
+std::vector<std::vector<int>> nearestByArcs(const Problem& problem, int count);
+
 class Neighbours {
  public:
   Neighbours(const Problem& problem, int count);

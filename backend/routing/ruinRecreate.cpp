@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "routing/neighbours.h"
+
 namespace routing {
 namespace {
 
@@ -17,7 +19,7 @@ constexpr uint64_t kBlinkOneIn = 100;
 // step would not be accepted anyway).
 constexpr double kNewRouteTemperatures = 20.0;
 // The nearest customers a ruin walks through from its seed.
-constexpr size_t kAdjacent = 80;
+constexpr int kAdjacent = 80;
 
 }  // namespace
 
@@ -65,18 +67,7 @@ RuinRecreate::RuinRecreate(MoveEngine& engine, const std::vector<Entity>& entiti
 
 void RuinRecreate::buildAdjacency() {
   adjacencyBuilt_ = true;
-  const Problem& p = problem_;
-  adjacent_.assign(static_cast<size_t>(p.numIndices), {});
-  std::vector<std::pair<Wide, int>> order;
-  for (int u : p.customers) {
-    order.clear();
-    for (int v : p.customers)
-      if (v != u) order.emplace_back(std::min<Wide>(p.arcCost(u, v), p.arcCost(v, u)), v);
-    const size_t keep = std::min(order.size(), kAdjacent);
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end());
-    std::vector<int>& list = adjacent_[static_cast<size_t>(u)];
-    for (size_t k = 0; k < keep; ++k) list.push_back(order[k].second);
-  }
+  adjacent_ = nearestByArcs(problem_, kAdjacent);
 }
 
 void RuinRecreate::removeIndex(int index) {
