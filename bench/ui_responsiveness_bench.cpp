@@ -4,10 +4,8 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,38 +14,19 @@
 #include "app/base/assets.h"
 #include "app/ui/map_view/map_widget.h"
 #include "bench/app_bench_state.h"
+#include "bench/bench_scenario.h"
+#include "bench/median_ms.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double medianMs(int runs, const std::function<void()>& step) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
-    step();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  std::nth_element(ms.begin(), ms.begin() + runs / 2, ms.end());
-  return ms[static_cast<std::size_t>(runs / 2)];
-}
-
 std::string scenarioText(int nodes, int edges) {
-  std::mt19937 random(7);
-  std::uniform_real_distribution<double> lat(52.0, 52.8), lon(12.8, 14.0);
-  std::string text = R"({"format": "carvanta", "version": 1, "id": "b", "name": "B",
-    "units": {"distance": "km", "time": "min"}, "matrix": {"matrixSource": "beeline"}, "nodes": [)";
-  for (int i = 0; i < nodes; ++i) {
-    if (i) text += ",";
-    text += R"({"id": "N)" + std::to_string(i) + R"(", "name": "Node )" + std::to_string(i) + R"(", "coordinates": [)" +
-            std::to_string(lat(random)) + ", " + std::to_string(lon(random)) + R"(], "roles": [")" +
-            (i % 5 == 0 ? "supplier" : "customer") + R"("], "demand": 1})";
-  }
+  std::string text = bench::scenarioWithNodes(nodes, "supplier");
   text += R"(], "networks": {"net": {"edges": [)";
   // A road-like network: each node joined to near ones (its next nodes in a
   // west-to-east order of nodes), not across the whole map.
   std::vector<std::pair<double, int>> order;
   std::mt19937 again(7);
+  auto lat = bench::benchLatitudes(), lon = bench::benchLongitudes();
   for (int i = 0; i < nodes; ++i) {
     double la = lat(again), lo = lon(again);
     order.emplace_back(std::floor(la * 20) * 100 + lo, i);  // bands of latitude, west to east inside
@@ -85,13 +64,13 @@ int main(int argc, char** argv) {
     map.render(&p);
   };
   render();
-  const double full = medianMs(15, [&] {
+  const double full = bench::medianMs(15, [&] {
     map.invalidateLayers();
     render();
   });
   // The same on one thread, and without labels, to show where the time goes.
   map.setRenderBands(1);
-  const double oneThread = medianMs(9, [&] {
+  const double oneThread = bench::medianMs(9, [&] {
     map.invalidateLayers();
     render();
   });
@@ -99,20 +78,20 @@ int main(int argc, char** argv) {
   map.showLabels = false;
   state.selectNode(std::string("N3"));
   QApplication::processEvents();  // the map rebuilds once in the next turn
-  const double noLabels = medianMs(9, [&] {
+  const double noLabels = bench::medianMs(9, [&] {
     map.invalidateLayers();
     render();
   });
   map.showLabels = true;
   // A change of the state: symbols, lines and circles built anew, then rendered.
-  const double change = medianMs(9, [&] {
+  const double change = bench::medianMs(9, [&] {
     state.selectNode(std::string("N17"));
     QApplication::processEvents();
     render();
   });
   app::map::MapCamera camera = map.camera();
   double dx = 0;
-  const double pan = medianMs(15, [&] {
+  const double pan = bench::medianMs(15, [&] {
     camera.panBy({dx += 3, 0});
     map.setCamera(camera);
     render();
@@ -120,7 +99,7 @@ int main(int argc, char** argv) {
   std::mt19937 random(3);
   std::uniform_real_distribution<double> x(0, 864), y(0, 820);
   // A hover: the symbol under the pointer, else the lines under it.
-  const double hover = medianMs(101, [&] {
+  const double hover = bench::medianMs(101, [&] {
     const QPointF at(x(random), y(random));
     if (!map.markerAt(at)) (void)map.networkLineAt(at);
   });

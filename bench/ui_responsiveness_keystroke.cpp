@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,22 +18,14 @@
 #include "app/ui/main_screen.h"
 #include "app/ui/theme.h"
 #include "bench/app_bench_state.h"
+#include "bench/bench_scenario.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 std::string scenarioText(int nodes) {
-  std::mt19937 random(7);
-  std::uniform_real_distribution<double> lat(52.0, 52.8), lon(12.8, 14.0);
-  std::string text = R"({"format": "carvanta", "version": 1, "id": "b", "name": "B",
-    "units": {"distance": "km", "time": "min"}, "matrix": {"matrixSource": "beeline"}, "nodes": [)";
-  for (int i = 0; i < nodes; ++i) {
-    if (i) text += ",";
-    text += R"({"id": "N)" + std::to_string(i) + R"(", "name": "Node )" + std::to_string(i) + R"(", "coordinates": [)" +
-            std::to_string(lat(random)) + ", " + std::to_string(lon(random)) + R"(], "roles": [")" +
-            (i % 5 == 0 ? "depot" : "customer") + R"("], "demand": 1})";
-  }
+  std::string text = bench::scenarioWithNodes(nodes, "depot");
   text += R"(], "problems": [{"name": "T", "type": "vrp"}]})";
   return text;
 }
