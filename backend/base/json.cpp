@@ -349,7 +349,8 @@ void writeString(std::string& out, const std::string& s, bool ascii) {
       out += hex[(u >> 4) & 0xF];
       out += hex[u & 0xF];
     };
-    if (c < 0x20) {
+    // The ASCII texts keep only the printable characters: DEL is escaped as well.
+    if (c < 0x20 || (ascii && c == 0x7F)) {
       escape(c);
       ++i;
       continue;

@@ -89,8 +89,19 @@ TEST(DataHash, CoversTheDataAndNothingElse) {
 }
 
 TEST(DataHash, WritesTextsAsAscii) {
-  auto s = read(R"({"id": "S", "nodes": [{"id": "N1", "name": "Köln \"Hbf\"\t😀/", "coordinates": [50.9, 6.9]}]})");
-  EXPECT_NE(s->dataText().find(R"("name":"K\u00f6ln \"Hbf\"\t\ud83d\ude00/")"), std::string::npos) << s->dataText();
+  struct Case {
+    const char* given;    // the name as it stands in the document's JSON text
+    const char* written;  // the name in the hash text
+  } cases[] = {
+      {R"(Köln \"Hbf\"\t😀/)", R"(K\u00f6ln \"Hbf\"\t\ud83d\ude00/)"},
+      // Only printable ASCII stays as it is: DEL and the controls without a short escape become \u escapes.
+      {R"(a\u007fb\u0001\b\f\r\n\\~)", R"(a\u007fb\u0001\b\f\r\n\\~)"},
+  };
+  for (const Case& c : cases) {
+    auto s = read(std::string(R"({"id": "S", "nodes": [{"id": "N1", "name": ")") + c.given +
+                  R"(", "coordinates": [50.9, 6.9]}]})");
+    EXPECT_NE(s->dataText().find(std::string(R"("name":")") + c.written + "\""), std::string::npos) << s->dataText();
+  }
 }
 
 // ---------------------------------------------------------------- data variants
