@@ -92,6 +92,35 @@ TEST_F(LocationE2e, ByCoordinatesAndWithoutSolution) {
   EXPECT_NE(failed.dump().find("NaN is not a valid value"), std::string::npos) << failed.dump();
 }
 
+// A source that costs nothing to open and covers no customer is no term of any
+// row of the model: the covering models still read it back.
+TEST_F(LocationE2e, SourceThatCostsNothingAndCoversNothing) {
+  const Json distances = {{8, 3}, {15, 14}};
+  struct Case {
+    Json item;
+    double objVal;
+  };
+  const std::vector<Case> cases = {
+      {{{"type", "scp"}, {"distances", distances}, {"radius", 9}, {"fixedCosts", {15, 0}}}, 15},
+      {{{"type", "mcp"},
+        {"distances", distances},
+        {"radius", 9},
+        {"maxSrcCost", 20},
+        {"demands", {2, 3}},
+        {"fixedCosts", {15, 0}}},
+       5},
+  };
+  for (const Case& c : cases) {
+    const Json answer = solve(c.item);
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    const Json& r = answer["results"];
+    EXPECT_NEAR(r["objVal"].get<double>(), c.objVal, 1e-9) << r.dump();
+    EXPECT_EQ(r["activeSources"][0], 1) << r.dump();
+    EXPECT_EQ(r["coveringSources"], (Json{{0}, {0}})) << r.dump();
+    EXPECT_EQ(r["assignments"], (Json{0, 0})) << r.dump();
+  }
+}
+
 // OR-Library instances through the handlers: within the item's gap of the
 // best-known value and never below it. The p-median instances take the
 // relax-and-fix path, whose random fixing can keep an optimal pair out of the

@@ -66,6 +66,33 @@ TEST_F(TransportE2e, TppWithoutSolutionAndWithComputedCosts) {
   EXPECT_TRUE(fitResultSchema({{"tpp", computed}}));
 }
 
+// Fixed costs on more than 100 nodes take the relax-and-fix path, which reads
+// the use of every edge after the relaxation: also of an edge that costs
+// nothing to use and leads to a customer without demand.
+TEST_F(TransportE2e, RelaxAndFixReadsAnEdgeWithoutCostOrDemand) {
+  const int n = 5, m = 100;
+  Json demands = Json::array({0});
+  for (int j = 1; j < m; ++j) demands.push_back(1);
+  Json varCosts = Json::array(), fixedCosts = Json::array();
+  for (int i = 0; i < n; ++i) {
+    Json costs = Json::array(), fixed = Json::array();
+    for (int j = 0; j < m; ++j) {
+      costs.push_back(1 + (i * 7 + j * 3) % 20);
+      fixed.push_back(i == 0 && j == 0 ? 0 : 1 + (i + j) % 9);
+    }
+    varCosts.push_back(costs);
+    fixedCosts.push_back(fixed);
+  }
+  const Json answer = solve({{"type", "tpp"},
+                             {"supplies", Json::array({60, 60, 60, 60, 60})},
+                             {"demands", demands},
+                             {"varCosts", varCosts},
+                             {"fixedCosts", fixedCosts},
+                             {"maxSolvingTime", 30}});
+  ASSERT_EQ(answer["status"], "solution") << answer.dump().substr(0, 500);
+  EXPECT_NEAR(answer["results"]["totalFlow"].get<double>(), 99, 1e-6);
+}
+
 // GLPK's example models transp.mod and fctp.mod as tpp items: their known
 // optima, and the results in their order.
 TEST_F(TransportE2e, GlpkExamplesAsTppItems) {
