@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "carvantaCore/solver/routingValues.h"
 #include "carvantaCore/solver/scenario.h"
 #include "carvantaCore/solver/scenarioFlows.h"
 
@@ -129,7 +130,7 @@ ScenarioSolver::Preparation ScenarioSolver::multistagewlp_() {
                {"minCaps", minCaps},
                {"maxCaps", maxCaps},
                {"fixedCosts", fixedCosts},
-               {"isSingleSource", par.value("isSingleSource", Json(false)) == true},
+               {"isSingleSource", truthy(par.value("isSingleSource", Json(false)))},
                {"balance", options["balance"]}};
   if (options.contains("shortageCosts")) item["shortageCosts"] = options["shortageCosts"];
   item["maxSolvingTime"] = common["maxSolvingTime"];
@@ -226,7 +227,7 @@ ScenarioSolver::Preparation ScenarioSolver::multicommodity_() {
                {"demands", demands},       {"minCaps", minCaps}, {"maxCaps", maxCaps}, {"capacityFactors", factors}};
   for (const auto& [key, value] : options.items()) item[key] = value;
   item["maxSolvingTime"] = par.value("maxSolvingTime", Json(nullptr));
-  item["isInteger"] = par.value("isInteger", Json(false)) == true;
+  item["isInteger"] = truthy(par.value("isInteger", Json(false)));
   if (!par.value("mipGap", Json(nullptr)).is_null()) item["mipGap"] = par["mipGap"];
   if (withNodeFactors) item["nodeCapacityFactors"] = nodeFactors;
 

@@ -64,7 +64,7 @@ ScenarioSolver::Preparation ScenarioSolver::flows_(const std::string& type) {
     for (const auto& [key, value] : options.items()) item[key] = value;
     item["maxSolvingTime"] = common["maxSolvingTime"];
     item["mipGap"] = common["mipGap"];
-    if (par.value("useFixedCosts", Json(false)) == true) item["fixedCosts"] = fixedCosts;
+    if (truthy(par.value("useFixedCosts", Json(false)))) item["fixedCosts"] = fixedCosts;
   } else if (roles) {
     NodeList suppliers = role_("sources", "supplier"), customers = role_("destinations", "customer");
     std::string outside;

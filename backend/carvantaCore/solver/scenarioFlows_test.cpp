@@ -53,6 +53,40 @@ TEST_F(Flows, theNetworkSortsItsNodesAsTextAndGivesUndirectedEdgesTwoArcs) {
   EXPECT_FALSE(doc["results"].contains("summary"));
 }
 
+// The switches of the flow kinds take the parameter's truth value, as the
+// other kinds' switches do: 1 or a text switch on, 0 or an empty text do not.
+TEST_F(Flows, switchesTakeTheTruthValueOfTheirParameter) {
+  Json document = smallNetwork({{{"name", "Cheapest"}, {"type", "mincostflow"}, {"network", "net"}},
+                                {{"name", "Goods"}, {"type", "multicommodity"}, {"network", "net"}},
+                                {{"name", "Hubs"}, {"type", "multistagewlp"}, {"network", "net"}}});
+  document["commodities"] = {{{"id", "C1"}}};
+  document["nodes"][0]["supplies"] = {{"C1", 5}};
+  document["nodes"][1]["roles"] = {"candidate"};
+  document["nodes"][2]["demands"] = {{"C1", 5}};
+  load(document);
+  struct Case {
+    const char* problem;
+    const char* parameter;
+    Json value;
+    bool on;
+  } cases[] = {
+      {"Cheapest", "useFixedCosts", true, true}, {"Cheapest", "useFixedCosts", 1, true},
+      {"Cheapest", "useFixedCosts", 0, false},   {"Cheapest", "useFixedCosts", nullptr, false},
+      {"Goods", "isInteger", 1, true},           {"Goods", "isInteger", "yes", true},
+      {"Goods", "isInteger", "", false},         {"Goods", "isInteger", nullptr, false},
+      {"Hubs", "isSingleSource", 1, true},       {"Hubs", "isSingleSource", 0.0, false},
+      {"Hubs", "isSingleSource", true, true},    {"Hubs", "isSingleSource", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.problem) + " " + c.parameter + " " + c.value.dump());
+    const Json item = prepare(c.problem, Json{{c.parameter, c.value}});
+    if (std::string(c.parameter) == "useFixedCosts")
+      EXPECT_EQ(item.contains("fixedCosts"), c.on);
+    else
+      EXPECT_EQ(item[c.parameter], c.on);
+  }
+}
+
 TEST_F(Flows, supplierQuantitiesMissingAreListedFiveAtMost) {
   Json nodes = Json::array();
   Json edges = Json::array();
