@@ -1,6 +1,7 @@
 #include "app/ui/solution_tab/flow_table.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/app_state.h"
 
@@ -18,13 +19,11 @@ bool anyHas(const std::vector<JsonObject>& list, std::initializer_list<std::stri
 
 SolutionTable flowTable(AppState& state) {
   const Strings& s = state.strings();
-  const std::vector<JsonObject> list = state.connections();
-  const bool parts = anyHas(list, {"flows", "modes"});
-  const bool rates = anyHas(list, {"rate", "rates"});
-  const bool utilization = anyHas(list, {"utilization"});
-  const bool times = state.valuesAreTimes();
+  auto list = std::make_shared<const std::vector<JsonObject>>(state.connections());
+  const bool parts = anyHas(*list, {"flows", "modes"});
+  const bool rates = anyHas(*list, {"rate", "rates"});
+  const bool utilization = anyHas(*list, {"utilization"});
   const ModuleSpec* spec = state.spec();
-  const auto rateText = [&](double v) { return times ? state.valueText(v) : s.fixed(v, 2); };
 
   SolutionTable table;
   std::vector<std::string> header{s.call("ui.sol.from"), s.call("ui.sol.to")};
@@ -49,9 +48,13 @@ SolutionTable flowTable(AppState& state) {
   table.rows.push_back(solutionRow(
       header, left, [&state] { state.clearHighlights(); }, true));
 
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const JsonObject& c = list[i];
-    const int index = static_cast<int>(i);
+  // The rows are made when the table asks for them.
+  table.laterCount = static_cast<int>(list->size());
+  table.later = [&state, list, parts, rates, utilization, left](int index) {
+    const Strings& s = state.strings();
+    const bool times = state.valuesAreTimes();
+    const auto rateText = [&](double v) { return times ? state.valueText(v) : s.fixed(v, 2); };
+    const JsonObject& c = (*list)[static_cast<std::size_t>(index)];
     const std::string from = cells::plain(c.get("from")), to = cells::plain(c.get("to"));
     std::vector<std::string> texts{cells::nodeName(state, c.get("from")), cells::nodeName(state, c.get("to"))};
     if (parts) texts.push_back(state.split(c));
@@ -69,9 +72,9 @@ SolutionTable flowTable(AppState& state) {
     if (utilization) texts.push_back(cells::percent(s, c.get("utilization")));
     const bool selected = state.highlightedFlow == index ||
                           (state.highlightedNode && (*state.highlightedNode == from || *state.highlightedNode == to));
-    table.rows.push_back(solutionRow(
-        std::move(texts), left, [&state, index] { state.selectFlow(index); }, false, selected));
-  }
+    return solutionRow(
+        std::move(texts), left, [&state, index] { state.selectFlow(index); }, false, selected);
+  };
   return table;
 }
 

@@ -43,8 +43,8 @@ TEST_F(FlowTable, MinCostFlowHasNamesFlowRatesCostsAndNoPartColumn) {
   EXPECT_EQ(rows[1], (Texts{"Mill", "T", "5", "1.00", "5.00"}));  // costs: flow x rate
   EXPECT_EQ(rows[2], (Texts{"T", "Bakery", "5", "2.00", "10.00"}));
   EXPECT_EQ(t.shares, (std::vector<int>{3, 3, 0, 0, 0}));
-  EXPECT_EQ(t.rows[1].leftCells, 2);
-  EXPECT_TRUE(t.rows[0].header);
+  EXPECT_EQ(t.row(1).leftCells, 2);
+  EXPECT_TRUE(t.row(0).header);
 }
 
 TEST_F(FlowTable, MultiCommodityShowsPartsRatesAndUtilisation) {
@@ -53,7 +53,7 @@ TEST_F(FlowTable, MultiCommodityShowsPartsRatesAndUtilisation) {
   EXPECT_EQ(rows[0], (Texts{"From", "To", "Commodities", "Flow", "Cost rate", "Costs", "Utilisation"}));
   EXPECT_EQ(rows[1], (Texts{"Mill", "T", "Wheat 3 · c2 1", "4", "Wheat 2.00 · c2 1.00", "7.00", "40 %"}));
   EXPECT_EQ(rows[2], (Texts{"T", "Bakery", "Wheat 3", "3", "", "", ""}));
-  EXPECT_EQ(flowTable(s).rows[1].leftCells, 3);
+  EXPECT_EQ(flowTable(s).row(1).leftCells, 3);
   EXPECT_EQ(flowTable(s).shares[2], 4);
 
   // One commodity: only its connections, with its own flow, rate and costs.
@@ -73,14 +73,14 @@ TEST_F(FlowTable, MultiModalPartColumnIsModesAndTimesAreDurations) {
 
 TEST_F(FlowTable, RowsSelectTheirConnectionAndTheHeaderClears) {
   AppState& s = flows("F", fixtures::mincostflow);
-  flowTable(s).rows[2].onTap();
+  flowTable(s).row(2).onTap();
   EXPECT_EQ(s.highlightedFlow, 1);
   EXPECT_EQ(testing::selectedRows(flowTable(s)), std::vector<int>{2});
-  flowTable(s).rows[2].onTap();
+  flowTable(s).row(2).onTap();
   EXPECT_EQ(s.highlightedFlow, std::nullopt);
   s.highlightNode(std::string("T"));  // both connections touch T
   EXPECT_EQ(testing::selectedRows(flowTable(s)), (std::vector<int>{1, 2}));
-  flowTable(s).rows[0].onTap();
+  flowTable(s).row(0).onTap();
   EXPECT_EQ(s.highlightedNode, std::nullopt);
 }
 

@@ -1,6 +1,7 @@
 #include "app/ui/solution_tab/locations_view.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "app/app_state.h"
@@ -119,8 +120,33 @@ LocationsView locationsView(AppState& state) {
   if (servedColumn) header.push_back(s.call("ui.sol.served"));
   view.assignments.rows.push_back(solutionRow(
       std::move(header), 2, [&state] { state.clearHighlights(); }, true));
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const JsonObject& c = list[i];
+  // The assignments' rows are made when the table asks for them; the rows of
+  // the unserved nodes follow them.
+  struct UnservedRow {
+    std::string id, name;
+  };
+  struct Rows {
+    std::vector<JsonObject> assignments;
+    std::vector<UnservedRow> unserved;
+  };
+  auto rows = std::make_shared<Rows>();
+  rows->assignments = list;
+  for (const Node& n : unserved) rows->unserved.push_back({n.id(), n.name()});
+  view.assignments.laterCount = static_cast<int>(rows->assignments.size() + rows->unserved.size());
+  view.assignments.later = [&state, rows, shares, costs, weighted, servedColumn](int i) {
+    const Strings& s = state.strings();
+    const auto n = static_cast<std::size_t>(i);
+    if (n >= rows->assignments.size()) {
+      const UnservedRow& u = rows->unserved[n - rows->assignments.size()];
+      std::vector<std::string> t{"\u2013", u.name, "0"};
+      if (shares) t.emplace_back();
+      t.emplace_back();
+      if (costs) t.emplace_back();
+      t.push_back(s.call("ui.export.no"));
+      return solutionRow(
+          std::move(t), 2, [&state, id = u.id] { state.selectNode(id, true); }, false, state.selectedNode == u.id);
+    }
+    const JsonObject& c = rows->assignments[n];
     const std::string from = cells::plain(c.get("from")), to = cells::plain(c.get("to"));
     std::vector<std::string> t{state.nameOf(from), state.nameOf(to), cells::amount(s, c.get("flow"), "0")};
     if (shares) t.push_back(cells::percent(s, c.get("share")));
@@ -131,24 +157,13 @@ LocationsView locationsView(AppState& state) {
       t.push_back(!cost ? std::string() : weighted ? s.fixed(*cost, 2) : money(state, *cost));
     }
     if (servedColumn) t.push_back(s.call("ui.export.yes"));
-    const int index = static_cast<int>(i);
-    const bool selected = state.highlightedFlow == index ||
+    const bool selected = state.highlightedFlow == i ||
                           (state.highlightedNode && (*state.highlightedNode == from || *state.highlightedNode == to));
-    view.assignments.rows.push_back(solutionRow(
-        std::move(t), 2, [&state, index] { state.selectFlow(index); }, false, selected));
-  }
+    return solutionRow(
+        std::move(t), 2, [&state, i] { state.selectFlow(i); }, false, selected);
+  };
   std::string names;
-  for (const Node& n : unserved) {
-    std::vector<std::string> t{"\u2013", n.name(), "0"};
-    if (shares) t.emplace_back();
-    t.emplace_back();
-    if (costs) t.emplace_back();
-    t.push_back(s.call("ui.export.no"));
-    const std::string id = n.id();
-    view.assignments.rows.push_back(solutionRow(
-        std::move(t), 2, [&state, id] { state.selectNode(id, true); }, false, state.selectedNode == id));
-    names += (names.empty() ? "" : ", ") + n.name();
-  }
+  for (const Node& n : unserved) names += (names.empty() ? "" : ", ") + n.name();
   if (!unserved.empty()) {
     JsonObject args;
     args.set("nodes", names);

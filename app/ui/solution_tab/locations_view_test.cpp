@@ -129,16 +129,16 @@ TEST_F(Locations, SupplierNoteCountsWhatChanged) {
 TEST_F(Locations, RowsHighlightSelectAndKeepTheTab) {
   AppState& s = sites("W", fixtures::wlp);
   s.setTab(DataTab::solution);
-  locationsView(s).locations.rows[1].onTap();
+  locationsView(s).locations.row(1).onTap();
   EXPECT_EQ(s.highlightedNode, "W1");
   LocationsView v = locationsView(s);
   EXPECT_EQ(testing::selectedRows(v.locations), std::vector<int>{1});
   EXPECT_EQ(testing::selectedRows(v.assignments), (std::vector<int>{1, 2, 3}));  // all from W1
-  v.locations.rows[1].onTap();
+  v.locations.row(1).onTap();
   EXPECT_EQ(s.highlightedNode, std::nullopt);
-  locationsView(s).assignments.rows[2].onTap();
+  locationsView(s).assignments.row(2).onTap();
   EXPECT_EQ(s.highlightedFlow, 1);
-  locationsView(s).assignments.rows[4].onTap();  // the unserved C3
+  locationsView(s).assignments.row(4).onTap();  // the unserved C3
   EXPECT_EQ(s.selectedNode, "C3");
   EXPECT_EQ(s.tab, DataTab::solution);
   EXPECT_EQ(testing::selectedRows(locationsView(s).assignments), (std::vector<int>{2, 4}));

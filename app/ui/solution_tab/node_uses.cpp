@@ -1,6 +1,7 @@
 #include "app/ui/solution_tab/node_uses.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "app/app_state.h"
@@ -77,10 +78,16 @@ NodeUsesView nodeUsesView(AppState& state, const SolutionAnalysis& analysis, con
   header.alsoLeft = {4};
   view.table.rows.push_back(std::move(header));
   view.table.shares = {3, 2, 2, 2, 3, 1};
-  std::set<std::string> found;
-  for (const auto& [id, position] : state.foundLocations()) found.insert(id);
-  for (const NodeUse& use : uses) {
-    if (!passesFilter(use, view.filter)) continue;
+  auto found = std::make_shared<std::set<std::string>>();
+  for (const auto& [id, position] : state.foundLocations()) found->insert(id);
+  // The rows are made when the table asks for them.
+  auto passing = std::make_shared<std::vector<NodeUse>>();
+  for (const NodeUse& use : uses)
+    if (passesFilter(use, view.filter)) passing->push_back(use);
+  view.table.laterCount = static_cast<int>(passing->size());
+  view.table.later = [&state, passing, found](int i) {
+    const Strings& s = state.strings();
+    const NodeUse& use = (*passing)[static_cast<std::size_t>(i)];
     const std::string id = use.node.id();
     const bool selected = state.selectedNode == id;
     SolutionRow row;
@@ -98,16 +105,16 @@ NodeUsesView nodeUsesView(AppState& state, const SolutionAnalysis& analysis, con
     row.cells.push_back({.text = s.number(static_cast<double>(use.partners.size()), 0),
                          .tooltip = partners,
                          .bold = use.multipleReceiver()});
-    const bool isNode = !found.contains(id);
+    const bool isNode = !found->contains(id);
     row.onTap = [&state, id, isNode] {
       if (isNode)
         state.selectNode(id, true);
       else
         state.highlightNode(id);
     };
-    view.table.rows.push_back(std::move(row));
-  }
-  if (view.table.rows.size() == 1) view.emptyText = s.call("ui.sol.noNodes");
+    return row;
+  };
+  if (passing->empty()) view.emptyText = s.call("ui.sol.noNodes");
   return view;
 }
 

@@ -37,7 +37,7 @@ class NodeUses : public testing::SolutionModelTest {
   NodeUsesView view(AppState& s, const std::string& filter) { return nodeUsesView(s, *s.analysis(), filter); }
   static std::vector<std::string> names(const NodeUsesView& v) {
     std::vector<std::string> out;
-    for (std::size_t i = 1; i < v.table.rows.size(); ++i) out.push_back(v.table.rows[i].cells[0].text);
+    for (std::size_t i = 1; i < v.table.size(); ++i) out.push_back(v.table.row(i).cells[0].text);
     return out;
   }
 };
@@ -58,14 +58,16 @@ TEST_F(NodeUses, ChipsCountsAndRows) {
   EXPECT_TRUE(v.chips[0].selected);
   const auto rows = textsOf(v.table);
   EXPECT_EQ(rows[0], (Texts{"Name", "Roles", "Target", "Actual", "Share or utilisation", "Partners"}));
-  EXPECT_TRUE(v.table.rows[0].leftAligned(4));
-  EXPECT_FALSE(v.table.rows[0].leftAligned(3));
+  EXPECT_TRUE(v.table.row(0).leftAligned(4));
+  EXPECT_FALSE(v.table.row(0).leftAligned(3));
 
   // A customer with demand 10 and 4 received: 40 % in amber.
+  std::vector<SolutionRow> all;
+  for (std::size_t i = 0; i < v.table.size(); ++i) all.push_back(v.table.row(i));
   const SolutionRow* c1 = nullptr;
   const SolutionRow* c2 = nullptr;
   const SolutionRow* t = nullptr;
-  for (const SolutionRow& r : v.table.rows) {
+  for (const SolutionRow& r : all) {
     if (r.cells[0].text == "C1") c1 = &r;
     if (r.cells[0].text == "C2") c2 = &r;
     if (r.cells[0].text == "T") t = &r;
@@ -122,18 +124,18 @@ TEST_F(NodeUses, LocationChipAndFoundLocationTaps) {
   const auto multiple = std::find_if(v.chips.begin(), v.chips.end(), [](const auto& c) { return c.key == "multiple"; });
   ASSERT_NE(multiple, v.chips.end());
   EXPECT_EQ(multiple->label, "Customers served by several locations  0");
-  ASSERT_EQ(v.table.rows[1].cells[0].text, "Location 1");
-  v.table.rows[1].onTap();  // a found location: highlighted, twice removed again
+  ASSERT_EQ(v.table.row(1).cells[0].text, "Location 1");
+  v.table.row(1).onTap();  // a found location: highlighted, twice removed again
   EXPECT_EQ(s.highlightedNode, "F1");
-  view(s, "all").table.rows[1].onTap();
+  view(s, "all").table.row(1).onTap();
   EXPECT_EQ(s.highlightedNode, std::nullopt);
   s.setTab(DataTab::solution);
-  view(s, "all").table.rows[2].onTap();  // a node: selected, the tab stays
+  view(s, "all").table.row(2).onTap();  // a node: selected, the tab stays
   EXPECT_EQ(s.selectedNode, "C1");
   EXPECT_EQ(s.tab, DataTab::solution);
   v = view(s, "all");
-  EXPECT_TRUE(v.table.rows[2].selected);
-  EXPECT_TRUE(v.table.rows[2].cells[0].bold);
+  EXPECT_TRUE(v.table.row(2).selected);
+  EXPECT_TRUE(v.table.row(2).cells[0].bold);
 }
 
 }  // namespace

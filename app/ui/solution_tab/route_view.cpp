@@ -1,6 +1,7 @@
 #include "app/ui/solution_tab/route_view.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/app_state.h"
 #include "app/ui/map_view/map_flows.h"
@@ -87,7 +88,6 @@ std::string amount(const Strings& strings, const Json& value, bool loads) {
 
 SolutionTable legTable(AppState& state, const std::vector<IndexedLeg>& legs, const RouteFlags& flags) {
   const Strings& s = state.strings();
-  const Clock clock = state.clock();
   std::vector<std::string> keys{"ui.sol.leg", "ui.sol.from", "ui.sol.to"};
   if (flags.timed) {
     keys.insert(keys.end(), {"ui.sol.departure", "ui.sol.travelTime", "ui.sol.waiting", "ui.sol.arrival"});
@@ -109,11 +109,26 @@ SolutionTable legTable(AppState& state, const std::vector<IndexedLeg>& legs, con
   table.rows.push_back(solutionRow(
       std::move(header), 3, [&state] { state.clearHighlights(); }, true));
 
+  // The legs listed, each with the running sum of the values up to it; their
+  // rows are made when the table asks for them.
+  struct Listed {
+    int index;
+    JsonObject leg;
+    double value, sum;
+  };
+  auto listed = std::make_shared<std::vector<Listed>>();
   double sum = 0;
   for (const auto& [index, leg] : legs) {
     const auto value = cells::numberOf(leg.get("value"));
     if (!value) continue;
     sum += *value;
+    listed->push_back({index, leg, *value, sum});
+  }
+  table.laterCount = static_cast<int>(listed->size());
+  table.later = [&state, listed, flags](int n) {
+    const Strings& s = state.strings();
+    const Clock clock = state.clock();
+    const auto& [index, leg, value, sum] = (*listed)[static_cast<std::size_t>(n)];
     const auto readyAt = routeCells::ready(leg);
     const Json readyValue = readyAt ? Json(*readyAt) : Json();
     std::vector<std::string> t{cells::plain(leg.get("leg")), cells::nodeName(state, leg.get("from")),
@@ -128,12 +143,12 @@ SolutionTable legTable(AppState& state, const std::vector<IndexedLeg>& legs, con
       t.push_back(routeCells::duration(clock, leg.get("service")));
       t.push_back(routeCells::amount(s, leg.get("amount"), flags.loads));
       if (flags.loads) t.push_back(cells::amount(s, leg.get("load")));
-      t.push_back(state.valueText(*value));
+      t.push_back(state.valueText(value));
     } else {
       via = state.via(leg);
       if (flags.amounts) t.push_back(routeCells::amount(s, leg.get("amount"), flags.loads));
       if (flags.loads) t.push_back(cells::amount(s, leg.get("load")));
-      t.push_back(state.valueText(*value));
+      t.push_back(state.valueText(value));
       t.push_back(state.valueText(sum));
       if (flags.waits) t.push_back(routeCells::duration(clock, leg.get("waiting")));
       if (flags.arrivals) t.push_back(routeCells::time(clock, readyValue));
@@ -145,8 +160,8 @@ SolutionTable legTable(AppState& state, const std::vector<IndexedLeg>& legs, con
     SolutionRow row = solutionRow(
         std::move(t), 3, [&state, i] { state.selectFlow(i); }, false, isSelectedLeg(state, index, leg));
     row.cells[2].second = via;
-    table.rows.push_back(std::move(row));
-  }
+    return row;
+  };
   return table;
 }
 

@@ -25,10 +25,10 @@ TEST_F(RouteView, TspIsOnePlainTableWithRunningSumAndVia) {
   EXPECT_EQ(rows[0], (Texts{"Leg", "From", "To", "Leg value", "Cumulated"}));
   EXPECT_EQ(rows[1], (Texts{"1", "Depot", "Mitte", "2.5 km", "2.5 km"}));
   EXPECT_EQ(rows[3], (Texts{"3", "Pankow", "Depot", "3.5 km", "7.5 km"}));  // the sum of the three legs
-  EXPECT_EQ(view.single.rows[2].cells[2].second, "via C3, Depot");
-  EXPECT_EQ(view.single.rows[1].cells[2].second, "");
-  EXPECT_TRUE(view.single.rows[1].leftAligned(2));
-  EXPECT_FALSE(view.single.rows[1].leftAligned(3));
+  EXPECT_EQ(view.single.row(2).cells[2].second, "via C3, Depot");
+  EXPECT_EQ(view.single.row(1).cells[2].second, "");
+  EXPECT_TRUE(view.single.row(1).leftAligned(2));
+  EXPECT_FALSE(view.single.row(1).leftAligned(3));
 }
 
 TEST_F(RouteView, ToursWithoutCapacityStayOneTable) {
@@ -37,8 +37,8 @@ TEST_F(RouteView, ToursWithoutCapacityStayOneTable) {
       {"legs": [{"from": "D", "to": "C2", "value": 2}]}]})");
   const auto view = routeView(s);
   EXPECT_FALSE(view.tours);
-  ASSERT_EQ(view.single.rows.size(), 3u);               // the leg without a numeric value is left out
-  EXPECT_EQ(view.single.rows[2].texts()[4], "3.00 €");  // the sum runs over all tours of the one table
+  ASSERT_EQ(view.single.size(), 3u);                   // the leg without a numeric value is left out
+  EXPECT_EQ(view.single.row(2).texts()[4], "3.00 €");  // the sum runs over all tours of the one table
 }
 
 TEST_F(RouteView, OneCapacitatedTourHasOverviewWithoutTotalOrColour) {
@@ -68,7 +68,7 @@ TEST_F(RouteView, TwoToursHaveColoursTotalsAndTheirOwnRunningSums) {
   const auto overview = textsOf(view.overview);
   ASSERT_EQ(overview.size(), 4u);
   EXPECT_EQ(overview[3], (Texts{"Total", "3", "80", "80 %", "12 km"}));
-  EXPECT_TRUE(view.overview.rows[3].header);
+  EXPECT_TRUE(view.overview.row(3).header);
   const auto second = textsOf(view.sections[1].legs);
   ASSERT_EQ(second.size(), 4u);
   EXPECT_EQ(second[1][0], "1");
@@ -147,21 +147,21 @@ TEST_F(RouteView, WindowsOnlyWhenTimedAndSomeEndHasOne) {
 TEST_F(RouteView, RowsSelectLegsAndToursAndRidesKeepTheirTour) {
   AppState& s = routes("Pickups", testing::kPdp);
   auto view = routeView(s);
-  view.sections[0].legs.rows[2].onTap();
+  view.sections[0].legs.row(2).onTap();
   EXPECT_EQ(s.highlightedFlow, 1);
   view = routeView(s);
   EXPECT_EQ(testing::selectedRows(view.sections[0].legs), std::vector<int>{2});
-  view.sections[0].legs.rows[2].onTap();  // a second tap clears it
+  view.sections[0].legs.row(2).onTap();  // a second tap clears it
   EXPECT_EQ(s.highlightedFlow, std::nullopt);
 
   s.highlightNode(std::string("Q1"));  // a leg that ends or starts there is selected
   EXPECT_EQ(testing::selectedRows(routeView(s).sections[0].legs), (std::vector<int>{2, 3}));
 
   view = routeView(s);
-  view.overview.rows[1].onTap();
+  view.overview.row(1).onTap();
   EXPECT_EQ(s.highlightedRoute, 0);
   EXPECT_EQ(testing::selectedRows(routeView(s).overview), std::vector<int>{1});
-  view.overview.rows[1].onTap();
+  view.overview.row(1).onTap();
   EXPECT_EQ(s.highlightedRoute, std::nullopt);
 
   s.selectFlow(0);
@@ -176,7 +176,7 @@ TEST_F(RouteView, RowsSelectLegsAndToursAndRidesKeepTheirTour) {
   EXPECT_TRUE(testing::selectedRows(*routeView(s).rides).empty());
 
   s.selectFlow(1);
-  routeView(s).overview.rows[0].onTap();  // the header clears every highlight
+  routeView(s).overview.row(0).onTap();  // the header clears every highlight
   EXPECT_EQ(s.highlightedFlow, std::nullopt);
 }
 

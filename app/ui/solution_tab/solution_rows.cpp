@@ -18,6 +18,10 @@ std::vector<std::string> SolutionRow::texts() const {
   return out;
 }
 
+SolutionRow SolutionTable::row(std::size_t i) const {
+  return i < rows.size() ? rows[i] : later(static_cast<int>(i - rows.size()));
+}
+
 SolutionRow solutionRow(std::vector<std::string> texts, int leftCells, std::function<void()> onTap, bool header,
                         bool selected) {
   SolutionRow row;

@@ -44,10 +44,20 @@ struct SolutionRow {
 
 // One table: the header row first. `shares` gives per column the part of the
 // spare width it takes (0: as wide as its content); empty for a wide table
-// whose columns all take their content's width.
+// whose columns all take their content's width. A long table makes its rows
+// when they are asked for: `rows` then holds the header, and `later` the
+// `laterCount` rows after it, so that only the rows on screen (and those
+// measured for the column widths) are computed.
 struct SolutionTable {
   std::vector<SolutionRow> rows;
   std::vector<int> shares{};
+  int laterCount = 0;
+  std::function<SolutionRow(int)> later{};
+
+  // The number of rows, the header included.
+  std::size_t size() const { return rows.size() + static_cast<std::size_t>(laterCount); }
+  // Row i (0 is the header).
+  SolutionRow row(std::size_t i) const;
 };
 
 // The row builder of all solution tables. A header row is never selected.

@@ -223,6 +223,51 @@ TEST_F(Tab, FoundLocationsToggleAdoptAndBecomeSuppliers) {
   EXPECT_EQ(s.scenario().nodes().size(), before + 4);
 }
 
+// A long assignment list: its rows are made as the table asks for them, and a
+// row far below the measured ones (an unserved customer after the assignments)
+// shows its own texts and acts on a tap.
+TEST_F(Tab, LongTablesMakeTheirRowsAsTheyAreShown) {
+  constexpr int kCustomers = 1500;
+  std::string nodes = R"({"id": "W", "name": "Depot", "coordinates": [52, 13], "roles": ["candidate"]})";
+  std::string assignments;
+  for (int i = 0; i < kCustomers; ++i) {
+    const std::string id = "C" + std::to_string(i);
+    nodes += R"(, {"id": ")" + id + R"(", "name": "Shop )" + std::to_string(i) +
+             R"(", "coordinates": [51, 13], "roles": ["customer"], "demand": 2})";
+    if (i == kCustomers - 1) continue;  // the last one stays unserved
+    assignments += std::string(assignments.empty() ? "" : ",") + R"({"from": "W", "to": ")" + id +
+                   R"(", "flow": 2, "value": )" + std::to_string(i) + ".5}";
+  }
+  AppState& s = open(doc("[" + nodes + "]", R"(, "problems": [{"name": "L", "type": "wlp"}])"), std::string("L"));
+  storeSolution(s, R"({"nodes": {"W": {"open": 1}}, "assignments": [)" + assignments + "]}", R"(, "valueUnit": "km")");
+  SolutionTab& tab = show(s);
+  ASSERT_GE(tab.tables().size(), 2u);
+  RowTable* table = tab.tables()[1];
+  ASSERT_EQ(table->rows().count, kCustomers);
+  EXPECT_LT(table->computedRows(), kCustomers);
+
+  struct Case {
+    int row;  // from 1, the header being 0
+    std::vector<QString> texts;
+  };
+  const std::vector<Case> cases = {
+      {1, {"Depot", "Shop 0", "2", "0.5 km", "yes"}},
+      {1400, {"Depot", "Shop 1399", "2", "1,399.5 km", "yes"}},
+      {kCustomers, {"\u2013", QStringLiteral("Shop %1").arg(kCustomers - 1), "0", "", "no"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<QString> texts;
+    for (const RowTable::Cell& cell : table->rowAt(c.row - 1).cells) texts.push_back(cell.text);
+    EXPECT_EQ(texts, c.texts) << "row " << c.row;
+  }
+
+  // The last row, scrolled into view and tapped, selects its customer.
+  tab.ensureVisible(0, table->mapTo(tab.widget(), QPoint(0, table->rowViewportPosition(kCustomers - 1))).y() + 100);
+  settle();
+  tap(1, kCustomers);
+  EXPECT_EQ(s.selectedNode, "C" + std::to_string(kCustomers - 1));
+}
+
 TEST_F(Tab, NodeUseChipsFilterAndFallBackToAll) {
   AppState& s = open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supply": 5},
       {"id": "T", "coordinates": [0, 1]}, {"id": "C", "coordinates": [1, 0], "roles": ["customer"], "demand": 5}])",

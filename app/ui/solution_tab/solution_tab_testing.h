@@ -28,15 +28,15 @@ inline void storeSolution(AppState& state, std::string_view results, std::string
 
 inline std::vector<Texts> textsOf(const SolutionTable& table) {
   std::vector<Texts> out;
-  for (const SolutionRow& r : table.rows) out.push_back(r.texts());
+  for (std::size_t i = 0; i < table.size(); ++i) out.push_back(table.row(i).texts());
   return out;
 }
 
 // The rows whose flag is set, by position (the header is row 0).
 inline std::vector<int> selectedRows(const SolutionTable& table) {
   std::vector<int> out;
-  for (std::size_t i = 0; i < table.rows.size(); ++i)
-    if (table.rows[i].selected) out.push_back(static_cast<int>(i));
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table.row(i).selected) out.push_back(static_cast<int>(i));
   return out;
 }
 

@@ -31,16 +31,16 @@ RowTable::Rows rowsOf(SolutionTable table, std::string empty) {
     rows.columns.push_back({.heading = QString::fromStdString(header.cells[c].text),
                             .flex = c < shared->shares.size() ? shared->shares[c] : 0,
                             .right = !header.leftAligned(static_cast<int>(c))});
-  rows.count = static_cast<int>(shared->rows.size()) - 1;
+  rows.count = static_cast<int>(shared->size()) - 1;
   rows.row = [shared](int i) {
-    const SolutionRow& r = shared->rows[static_cast<std::size_t>(i) + 1];
+    const SolutionRow r = shared->row(static_cast<std::size_t>(i) + 1);
     RowTable::Row row{.selected = r.selected, .header = r.header};
     for (const SolutionCell& c : r.cells) row.cells.push_back(cellOf(c));
     return row;
   };
   rows.onTap = [shared](int i) {
     // The action may rebuild the screen: it runs on a copy.
-    const auto tap = shared->rows[static_cast<std::size_t>(i) + 1].onTap;
+    const auto tap = shared->row(static_cast<std::size_t>(i) + 1).onTap;
     if (tap) tap();
   };
   rows.onHeaderTap = [shared] {
