@@ -65,6 +65,12 @@ struct Refusal {
 TEST(ConvertE2e, FilesThatAreNotTakenOrBrokenAreRefusedWithTheirStatus) {
   const std::string formats = "TPPX, TSPX, CLPX, DLPX, NWFX, VRPX";
   const std::string nodes = "NODES\n2\nID\tx\ty\nA\t6.08\t50.77\nB\t7.09\t50.73\n";
+  // A thousand places under a header of 1,503 columns: every row is filled up
+  // with 1,500 empty cells.
+  std::string wide = "TSPX 1.0\nNODES\n1000\nID\tx\ty";
+  for (int c = 0; c < 1500; ++c) wide += "\tNote " + std::to_string(c);
+  wide += "\n";
+  for (int k = 0; k < 1000; ++k) wide += "N" + std::to_string(k) + "\t6.08\t50.77\n";
   const std::vector<Refusal> cases = {
       {"older format",
        {{"fileName", "route.TSP"}, {"content", "TSP 1.0\n"}},
@@ -100,6 +106,12 @@ TEST(ConvertE2e, FilesThatAreNotTakenOrBrokenAreRefusedWithTheirStatus) {
          "B\t1\t2\t3\t4\nC\t1\t2\t3\t4\t5\n"}},
        400,
        "drogma.CLPX cannot be converted: drogma.CLPX SOURCES row 3: 6 values, 5 columns expected"},
+      {"rows out of proportion to the text",
+       {{"fileName", "wide.TSPX"}, {"content", wide}},
+       400,
+       "wide.TSPX cannot be converted: wide.TSPX NODES: 1000 rows of 1503 columns are out of all proportion to a "
+       "file of " +
+           std::to_string(wide.size()) + " bytes"},
       {"no content", {{"fileName", "x.TPPX"}}, 422, "fileName and content are needed"},
   };
   ConvertHost host;

@@ -162,9 +162,24 @@ std::vector<std::string_view> rowFields(std::string_view line, std::size_t nrOfC
   return fields;
 }
 
+// What the rows of the tables may take, in estimated bytes: a cell costs its
+// column name (each row holds a copy) and about this much besides. A short row is
+// filled up with empty cells, so a header of many columns over many blank lines
+// would make a few kilobytes of text into gigabytes of rows; the tables of a file
+// may take at most kTableBytesPerTextByte times its length (and never less than
+// kMinTableBytes). Rows that hold their values stay far below that: even a row of
+// three short values under twelve long column names takes about 110 times its line.
+constexpr std::size_t kCellBytes = 64;
+constexpr std::size_t kTableBytesPerTextByte = 128;
+constexpr std::size_t kMinTableBytes = std::size_t{64} << 20;
+
 class Parser {
  public:
-  Parser(std::string_view text, std::string_view name) : name_(name), lines_(splitLines(text)) {}
+  Parser(std::string_view text, std::string_view name)
+      : name_(name),
+        lines_(splitLines(text)),
+        textBytes_(text.size()),
+        tableBytesLeft_(std::max(kMinTableBytes, kTableBytesPerTextByte * text.size())) {}
 
   Json run() {
     if (lines_.empty()) throw SkipFile(std::string(name_) + ": empty file");
@@ -227,11 +242,16 @@ class Parser {
     std::vector<std::string> keys;
     std::vector<std::size_t> placeOf;
     std::unordered_map<std::string_view, std::size_t> places;
+    std::size_t rowBytes = 0;
     for (const std::string& name : columns) {
       auto [it, added] = places.try_emplace(name, keys.size());
-      if (added) keys.push_back(name);
+      if (added) {
+        keys.push_back(name);
+        rowBytes += name.size() + kCellBytes;
+      }
       placeOf.push_back(it->second);
     }
+    chargeRows(table, rowCount, keys.size(), rowBytes);
     Json rows = Json::array();
     const std::string where = label(table) + " row ";
     for (std::size_t k = 0; k < rowCount; ++k) {
@@ -273,6 +293,16 @@ class Parser {
     return found;
   }
 
+  // Takes the estimated bytes of a table's rows from what the file's tables may
+  // take, before any row is made.
+  void chargeRows(std::string_view table, std::size_t rowCount, std::size_t columns, std::size_t rowBytes) {
+    if (rowBytes > 0 && rowCount > tableBytesLeft_ / rowBytes)
+      fail(Kind::Structure, label(table) + ": " + std::to_string(rowCount) + " rows of " + std::to_string(columns) +
+                                " columns are out of all proportion to a file of " + std::to_string(textBytes_) +
+                                " bytes");
+    tableBytesLeft_ -= rowCount * rowBytes;
+  }
+
   // The rows of a matrix whose header line came just before line i; i ends at the line that ended it.
   Json readMatrix(std::size_t& i) {
     Json rows = Json::array();
@@ -306,6 +336,8 @@ class Parser {
 
   std::string_view name_;
   std::vector<std::string_view> lines_;
+  std::size_t textBytes_;
+  std::size_t tableBytesLeft_;
 };
 
 }  // namespace

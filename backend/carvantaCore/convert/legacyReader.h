@@ -43,8 +43,10 @@ base::Json read(const std::filesystem::path& path);
 // SkipFile "<name>: empty file" for an empty text. ConvertError otherwise: Value
 // for a text holding NUL characters (UTF-16 or binary), a row of too many values
 // or a count that is no number; Structure for a missing line, a negative or
-// unusable count, or one announcing more rows than follow before the next
-// section header or the end of the text.
+// unusable count, one announcing more rows than follow before the next
+// section header or the end of the text, or tables whose rows would take more
+// than 128 times the text's length (at least 64 MiB): short rows are filled up
+// with empty cells, so a wide header over blank lines must not grow without bound.
 base::Json parse(std::string_view text, std::string_view name);
 
 // One field as a cell: a quoted text loses its quotes ("12" stays the text 12),

@@ -182,7 +182,17 @@ TEST(LegacyParse, TablesMatricesAndOptions) {
   }
 }
 
+// A header of `columns` names of `nameLength` characters over `rows` blank lines:
+// short rows are filled up with empty cells.
+std::string wideTable(int columns, std::size_t nameLength, int rows) {
+  std::string text = "TPPX\nSOURCES\n" + std::to_string(rows) + "\n";
+  for (int c = 0; c < columns; ++c) text += (c ? "\t" : "") + std::to_string(c) + std::string(nameLength, 'c');
+  return text + "\n" + std::string(static_cast<std::size_t>(rows), '\n');
+}
+
 TEST(LegacyParse, BrokenTextsFailWithFileTableAndRows) {
+  const std::string manyColumns = wideTable(2000, 1, 1000);
+  const std::string longNames = wideTable(4, 65536, 300);
   const std::pair<std::string, std::string> cases[] = {
       {"", "SkipFile: x.TPPX: empty file"},
       {"\n", "StructureError: x.TPPX: line 1 holds no file type"},
@@ -204,8 +214,15 @@ TEST(LegacyParse, BrokenTextsFailWithFileTableAndRows) {
       {"TPPX\nSOURCES\n1\nA\tB\n1\t2\t3\n", "ValueError: x.TPPX SOURCES row 1: 3 values, 2 columns expected"},
       {std::string("T\0P\0P\0X\0\n\0", 10),
        "ValueError: x.TPPX: unknown encoding - NUL character at byte 1 (UTF-16 or a binary file?)"},
+      // Rows made of empty cells and copies of column names, far beyond what the text holds.
+      {manyColumns,
+       "StructureError: x.TPPX SOURCES: 1000 rows of 2000 columns are out of all proportion to a file of " +
+           std::to_string(manyColumns.size()) + " bytes"},
+      {longNames, "StructureError: x.TPPX SOURCES: 300 rows of 4 columns are out of all proportion to a file of " +
+                      std::to_string(longNames.size()) + " bytes"},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(outcome([&] { parse(text, "x.TPPX"); }), expected) << text;
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(outcome([&] { parse(text, "x.TPPX"); }), expected) << text.substr(0, 200);
 }
 
 TEST(LegacyRead, FilesAreUtf8OrLatin1AndParsedUnderTheirBareName) {
