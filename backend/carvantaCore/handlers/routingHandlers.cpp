@@ -115,23 +115,29 @@ VrpHandler::VrpHandler(const Json& problemData, Logger& logger, const Json& conf
   const Json timeWindowsGiven = itemField(problemData, "timeWindows");
   const bool usesTimes = !timeWindowsGiven.is_null() || !itemField(problemData, "maxTime").is_null() || rides;
 
-  // The node count is known before any matrix is computed, so that a problem
-  // over the limit costs no matrix request.
   Json distances = itemField(problemData, "distances");
   Json times = itemField(problemData, "times");
   const Json coordinates = itemField(problemData, "coordinates");
   const bool given = isFilledList(distances);
   if (!given && !isFilledList(coordinates)) throw CarvCoreException("no distances and coordinates are available", 400);
+  auto requireTimes = [usesTimes](const Json& matrix) {
+    if (usesTimes && !isFilledList(matrix))
+      throw CarvCoreException("times are needed for timeWindows and maxTime", 400);
+  };
   const auto n = static_cast<std::int64_t>(given ? distances.size() : coordinates.size());
+  // Missing times are told before the size of the matrices they belong to; the
+  // node count of coordinates is known before any matrix is computed, so that a
+  // problem over the limit costs no matrix request.
+  if (given) requireTimes(times);
   checkNrOfNodes_(n);
   if (!given) {
     logger_.debug(kVrp, "load distances");
     distances = loadMatrix_(coordinates, problemData, "distances");
     times = loadMatrix_(coordinates, problemData, "times");
     calculated_ = Json{{"distances", distances}, {"times", times}};
+    requireTimes(times);
   }
   const bool timed = isFilledList(times);
-  if (usesTimes && !timed) throw CarvCoreException("times are needed for timeWindows and maxTime", 400);
 
   // A null depot takes the item's default, node 0.
   const Json depotGiven = itemField(problemData, "depot");

@@ -304,6 +304,11 @@ TEST(VrpHandler, NodeLimitBeforeAnyMatrixIsComputed) {
             std::make_pair(400, std::string("number of nodes 4 size exceeds maximum of 3")));
   EXPECT_EQ(refusal(vrpItem(std::string(R"("distances": )") + kDistances), parseJson(R"({"maxNodes": 3})")).second,
             "number of nodes 4 size exceeds maximum of 3");
+  // Times that the item's limits need but lacks are told before the size of its matrices.
+  EXPECT_EQ(refusal(vrpItem(std::string(R"("distances": )") + kDistances + R"(, "maxTime": 60)"),
+                    parseJson(R"({"maxNodes": 3})"))
+                .second,
+            "times are needed for timeWindows and maxTime");
 }
 
 }  // namespace
