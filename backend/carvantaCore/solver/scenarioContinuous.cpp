@@ -91,7 +91,9 @@ ScenarioSolver::Preparation ScenarioSolver::continuous_(const std::string& type)
   mapping.prefix = prefix;
   mapping.type = type;
   for (const Node* n : customers) mapping.customers.push_back((*n)["id"].get<std::string>());
-  for (long long k = 1; k <= *p; ++k) mapping.labels.push_back("F" + std::to_string(k));
+  // The labels are made when the answer is mapped: a p beyond the customers is
+  // refused by the model, and no list of p labels is built before that.
+  mapping.facilities = static_cast<std::size_t>(*p);
   mapping.demands = std::move(demands);
   mapping.factors = std::move(factors);
   mapping.capacities = capacitated ? caps : Json(nullptr);
@@ -102,7 +104,8 @@ ScenarioSolver::Preparation ScenarioSolver::continuous_(const std::string& type)
 }
 
 Json mapContinuousResults(const ContinuousMapping& m, const Json& r) {
-  const std::size_t n = m.customers.size(), p = m.labels.size();
+  const std::size_t n = m.customers.size(), p = m.facilities;
+  auto label = [](std::size_t k) { return "F" + std::to_string(k + 1); };
   auto misfit = [&](const std::string& what) {
     return ScenarioException(m.prefix + "the answer does not fit the problem: " + what);
   };
@@ -138,7 +141,7 @@ Json mapContinuousResults(const ContinuousMapping& m, const Json& r) {
     const double weight = m.factors[j] * (m.weighted ? demand : 1.0);
     const double share = m.capacitated && demand != 0 ? numberOf(flow) / demand : 1.0;
     const double costs = (m.type == "contpmedian" ? share : 1.0) * weight * distance;
-    entries.push_back(Json{{"from", m.labels[i]},
+    entries.push_back(Json{{"from", label(i)},
                            {"to", m.customers[j]},
                            {"flow", flow},
                            {"distance", distance},
@@ -159,7 +162,7 @@ Json mapContinuousResults(const ContinuousMapping& m, const Json& r) {
       const bool some = isNumber(capacity) && numberOf(capacity) != 0;
       facility["utilization"] = some ? Json(numberOf(loads[i]) / numberOf(capacity)) : Json(nullptr);
     }
-    nodes[m.labels[i]] = std::move(facility);
+    nodes[label(i)] = std::move(facility);
   }
   const Json summary = {{"nrOfOpen", static_cast<long long>(p)},
                         {"nrOfAssigned", entries.size()},

@@ -21,7 +21,7 @@ struct ContinuousMapping {
   std::string prefix;                  // "problem P: "
   std::string type;                    // contpmedian or contpcentre
   std::vector<std::string> customers;  // node ids in customer order
-  std::vector<std::string> labels;     // "F1" ... "Fp"
+  std::size_t facilities = 0;          // p; facility k is labelled "F" + (k + 1)
   base::Json demands;                  // per customer as sent (1 where none)
   std::vector<double> factors;         // per customer; all 1 for contpcentre
   base::Json capacities;               // the parameter as given; null unless capacitated

@@ -1,6 +1,11 @@
 #include "carvantaCore/solver/scenarioContinuous.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "carvantaCore/solver/routingTestSupport.h"
 
@@ -71,6 +76,30 @@ TEST_F(Continuous, theItemOfEachKind) {
   EXPECT_EQ(item["nrOfStarts"], 4);
   // The parameters of the call lie over the problem's.
   EXPECT_EQ(prepare("P", {{"isDemandWeighted", 1}})["isDemandWeighted"], true);
+}
+
+// The address space this process holds now (VmSize), in bytes.
+rlim_t addressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+  return 0;
+}
+
+// A p far beyond the customers reaches the model, which refuses it; the
+// preparation itself needs no memory in proportion to p. Half a gigabyte of
+// address space more than the test holds is ample for it, and far too little
+// for a list of 10^15 facility labels.
+TEST_F(Continuous, aHugePIsPassedOnWithoutMemoryInProportionToIt) {
+  const long long p = 1000000000000000;
+  load(document(customers(), "contpmedian", {{"p", p}}));
+  auto prepareWithinHalfAGigabyte = [&] {
+    const rlim_t limit = addressSpaceInUse() + (rlim_t{512} << 20);
+    const rlimit cap{limit, limit};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(2);
+    std::_Exit(prepare("P")["p"] == p ? 0 : 1);
+  };
+  EXPECT_EXIT(prepareWithinHalfAGigabyte(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Continuous, refusals) {
