@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 class FlowsE2e : public HostTest {
  protected:
   StdioOptions hostOptions() const override {
-    return StdioOptions{.args = {"--noMatrixCache"}, .env = {{"TMPDIR", tmp.string()}}};
+    // --debug: the model package's lines are debug lines of the host's log.
+    return StdioOptions{.args = {"--noMatrixCache", "--debug"}, .env = {{"TMPDIR", tmp.string()}}};
   }
   void SetUp() override {
     tmp = base::makeTempDir("flows_e2e_");
@@ -116,8 +117,8 @@ TEST_F(FlowsE2e, InfeasibleMinimalCapacitiesGiveNoSolution) {
   // the handler's and the model's log lines
   const fs::path log = host->logDir() / "carvantaLocal.log";
   const std::string text = fs::exists(log) ? base::readFile(log) : "";
-  EXPECT_NE(text.find("    ... solving maximal flow problem"), std::string::npos) << text;
-  EXPECT_NE(text.find("    ... no solution has been found ("), std::string::npos) << text;
+  EXPECT_NE(text.find(" - DEBUG - pyCarvanta.nwf - ... solving maximal flow problem\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" - DEBUG - pyCarvanta.nwf - ... no solution has been found ("), std::string::npos) << text;
   EXPECT_NE(text.find("no solution - "), std::string::npos) << text;
 }
 

@@ -197,6 +197,40 @@ TEST(StdioE2e, TspItemIsSolvedInASolverProcess) {
   expectCleanStop(host);
 }
 
+// The model package's lines come over the pipe like every other line of a solver
+// process, but the host's log shows them as debug lines of their channel and
+// only with --debug, their text without the blanks around it.
+TEST(StdioE2e, LinesOfTheModelPackageAreDebugLinesOfTheHostsLog) {
+  struct Case {
+    std::vector<std::string> args;
+    bool shown;
+  };
+  for (const Case& c : std::vector<Case>{{{}, false}, {{"--debug"}, true}}) {
+    SCOPED_TRACE(c.shown ? "--debug" : "without --debug");
+    StdioProcess host({.args = c.args});
+    readyOf(host);
+    host.send(R"({"id":"v","method":"solve","params":{"type":"vrp","distances":[[0,3,4],[3,0,5],[4,5,0]],)"
+              R"("demands":[0,1,1],"capacities":[5],"maxSolvingTime":1}})");
+    const Json answer = host.readAnswer("v");
+    ASSERT_TRUE(answer.contains("result")) << answer.dump();
+    for (;;) {
+      const Json message = host.readMessage();
+      if (message.value("method", "") != "jobStatus") continue;
+      const std::string status = message["params"]["status"].get<std::string>();
+      if (status == "waiting" || status == "running") continue;
+      ASSERT_EQ(status, "solution") << message.dump();
+      break;
+    }
+    host.closeInput();
+    expectCleanStop(host);
+    const std::string log = logText(host);
+    EXPECT_EQ(log.find(" - INFO - pyCarvanta"), std::string::npos) << log;
+    EXPECT_EQ(log.find(" - DEBUG - pyCarvanta.vrp - VRP has been started\n") != std::string::npos, c.shown) << log;
+    // The job's own line stays an info line.
+    EXPECT_NE(log.find(" - INFO - jobs - job "), std::string::npos) << log;
+  }
+}
+
 TEST(StdioE2e, MethodsOfLaterServicesAreRefusedNotFaked) {
   StdioProcess host;
   readyOf(host);

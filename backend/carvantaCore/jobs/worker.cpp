@@ -82,6 +82,46 @@ void PipeLogger::send(std::string_view level, std::string_view module, std::stri
   }
 }
 
+namespace {
+
+constexpr std::string_view PACKAGE_CHANNEL = "pyCarvanta";
+
+bool isPackageChannel(std::string_view module) {
+  return module.starts_with(PACKAGE_CHANNEL) &&
+         (module.size() == PACKAGE_CHANNEL.size() || module[PACKAGE_CHANNEL.size()] == '.');
+}
+
+std::string_view stripped(std::string_view text) {
+  constexpr std::string_view blanks = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+bool PipeLogHandler::emit(std::string_view module, std::string_view message) {
+  if (!isPackageChannel(module)) return false;
+  pipe_.debug(module, stripped(message));
+  return true;
+}
+
+void PipeLogHandler::debug(std::string_view module, std::string_view message) {
+  if (!emit(module, message)) pipe_.debug(module, message);
+}
+
+void PipeLogHandler::info(std::string_view module, std::string_view message) {
+  if (!emit(module, message)) pipe_.info(module, message);
+}
+
+void PipeLogHandler::warning(std::string_view module, std::string_view message) {
+  if (!emit(module, message)) pipe_.warning(module, message);
+}
+
+void PipeLogHandler::error(std::string_view module, std::string_view message) {
+  if (!emit(module, message)) pipe_.error(module, message);
+}
+
 void serve(WorkerContext& context) {
   for (;;) {
     Json message;
@@ -109,7 +149,8 @@ int workerMain(MessagePipe conn, const Json& conf, const fs::path& tmpDir, const
     const char* current = std::getenv("TMPDIR");
     if (!current || tmpDir != current) ::setenv("TMPDIR", tmpDir.c_str(), 1);
   }
-  PipeLogger logger(conn);
+  PipeLogger pipeLogger(conn);
+  PipeLogHandler logger(pipeLogger);
   if (hooks.setup) hooks.setup(conf, logger);
   conn.send(Json::array({"started", static_cast<long long>(::getpid())}));
   startTrace::started();

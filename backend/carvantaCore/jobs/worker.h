@@ -46,6 +46,25 @@ class PipeLogger : public Logger {
   MessagePipe& conn_;
 };
 
+// The logger that the handlers and models of a solver process get. The model
+// package logs under its channel "pyCarvanta" and the channels below it
+// ("pyCarvanta.vrp", ...): those lines reach the host as debug lines of their
+// channel, without the blanks around their text, so that the host's log shows
+// them only with --debug. Every other line passes on at its own level.
+class PipeLogHandler : public Logger {
+ public:
+  explicit PipeLogHandler(Logger& pipe) : pipe_(pipe) {}
+  void debug(std::string_view module, std::string_view message) override;
+  void info(std::string_view module, std::string_view message) override;
+  void warning(std::string_view module, std::string_view message) override;
+  void error(std::string_view module, std::string_view message) override;
+
+ private:
+  // True when the line came from the model package and has been forwarded.
+  bool emit(std::string_view module, std::string_view message);
+  Logger& pipe_;
+};
+
 // What the job loop needs besides the pipe. The hooks are plugged in by the
 // program's entry as the services behind them exist.
 struct WorkerContext {
