@@ -291,6 +291,7 @@ Task<void> AppState::solve() {
   const auto p = problem();
   if (!p || solveStatus) co_return;
   const std::string name = p->name();
+  const JsonObject solved = p->data();
   const int startCount = editCount;
   const auto [edges, nodes] = structure();
   const auto refused = checks(*p);
@@ -327,7 +328,11 @@ Task<void> AppState::solve() {
     if (!answer) throw Cancelled{};
     lastStatus = answer->status;
     if (answer->status != "cancelled") {
-      if (answer->solution) {
+      // Only while the problem solved is still the one of that name: another
+      // document opened, or the problem deleted and a new one of its name added
+      // during the solve, would otherwise show a solution of other data.
+      const auto now = scenario_.problem(name);
+      if (answer->solution && now && now->data().sameAs(solved)) {
         solutions[name] = SolutionState{*answer->solution, startCount, edges, nodes};
         selectedEdge.reset();
         highlightedFlow.reset();

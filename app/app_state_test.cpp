@@ -123,6 +123,55 @@ TEST_F(State, ASolvedProblemShowsItsSolution) {
   EXPECT_EQ(state->tab, DataTab::nodes);
 }
 
+// The solution of a solve belongs to the problem that was sent. When that
+// problem is gone before the answer comes, a problem of the same name over the
+// same node ids must not show it.
+TEST_F(State, ASolutionIsNotStoredForAnotherProblemOfTheSameName) {
+  const std::string tsp = R"({"format": "carvanta", "version": 1,
+      "nodes": [{"id": "A", "coordinates": [0, 0]}, {"id": "B", "coordinates": [0, 1]}],
+      "problems": [{"name": "Tour", "type": "tsp", "parameters": {"startNode": "A"}},
+                   {"name": "Other", "type": "tsp"}]})";
+  struct Case {
+    const char* name;
+    std::function<void(AppState&)> duringTheSolve;
+    bool stored;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changes", [](AppState&) {}, true},
+      {"a node value is edited", [](AppState& s) { s.edit([](Scenario& sc) { sc.nodes()[0].set("name", "a"); }); },
+       true},
+      {"another file with that problem is opened", [&](AppState& s) { s.openScenario(Scenario::parse(tsp)); }, false},
+      {"the problem is deleted and a new one gets its name",
+       [](AppState& s) {
+         s.deleteProblem("Tour");
+         s.edit([](Scenario& sc) { sc.addProblem("tsp", "Tour", JsonObject()); });
+         s.chooseProblem("Tour");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto state = make();
+    state->openScenario(Scenario::parse(tsp));
+    auto b = state->getBackend();
+    last->started.complete();
+    await(b);
+    state->tab = DataTab::nodes;
+    auto solving = state->solve();
+    c.duringTheSolve(*state);
+    last->job.complete(ProblemAnswer{"j1", "solution", "",
+                                     readJson(R"({"format": "carvantaSolution", "status": "solution",
+        "results": {"routes": [{"legs": []}]}})")
+                                         .asObject()});
+    await(solving);
+    EXPECT_EQ(state->lastStatus, "solution");
+    EXPECT_EQ(state->problemName, "Tour");
+    EXPECT_EQ(state->solution().has_value(), c.stored);
+    EXPECT_EQ(state->solutions.contains("Tour"), c.stored);
+    EXPECT_EQ(state->tab == DataTab::solution, c.stored);
+  }
+}
+
 TEST_F(State, MinRadius) {
   EXPECT_EQ(writeJsonLine(*AppState::minRadiusOf(12.341)), "12.35");
   EXPECT_EQ(writeJsonLine(*AppState::minRadiusOf(12.34)), "12.34");
