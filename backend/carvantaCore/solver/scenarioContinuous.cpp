@@ -14,10 +14,11 @@ using base::Json;
 
 namespace {
 
-// A parameter's truth value; absent or null: the default.
+// A parameter's truth value (null, false, 0 and empty values are false); the
+// default only when the parameter is absent.
 bool flagOf(const Json& par, const char* key, bool otherwise) {
   auto it = par.find(key);
-  if (it == par.end() || it->is_null()) return otherwise;
+  if (it == par.end()) return otherwise;
   return truthy(*it);
 }
 

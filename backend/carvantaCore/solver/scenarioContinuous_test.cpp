@@ -78,6 +78,37 @@ TEST_F(Continuous, theItemOfEachKind) {
   EXPECT_EQ(prepare("P", {{"isDemandWeighted", 1}})["isDemandWeighted"], true);
 }
 
+// isCapacitated and isDemandWeighted count by their truth value when given,
+// null included; only an absent flag takes its default.
+TEST_F(Continuous, flagsGivenAsNullCountAsFalse) {
+  struct Case {
+    const char* type;
+    Json parameters;
+    bool weighted, capacitated;
+  } cases[] = {
+      {"contpmedian", {{"p", 2}}, true, false},
+      {"contpmedian", {{"p", 2}, {"isDemandWeighted", nullptr}}, false, false},
+      {"contpmedian", {{"p", 2}, {"isDemandWeighted", 0}}, false, false},
+      {"contpcentre", {{"p", 2}, {"isDemandWeighted", "yes"}}, true, false},
+      {"contpcentre", {{"p", 2}, {"capacities", 100}}, false, true},
+      {"contpcentre", {{"p", 2}, {"capacities", 100}, {"isCapacitated", nullptr}}, false, false},
+      {"contpcentre", {{"p", 2}, {"capacities", 100}, {"isCapacitated", ""}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.parameters.dump());
+    load(document(customers(), c.type, c.parameters));
+    const Json item = prepare("P");
+    EXPECT_EQ(item["isDemandWeighted"], c.weighted);
+    EXPECT_EQ(item.contains("capacities"), c.capacitated);
+    const Json doc = finish(native({0, 0, 1}, {1.0, 2.0, 3.0}));
+    EXPECT_EQ(doc["results"]["nodes"]["F1"].contains("capacity"), c.capacitated);
+    // C1 has demand 10: its costs carry it only when weighted.
+    EXPECT_EQ(doc["results"]["assignments"][0]["costs"], c.weighted ? 10.0 : 1.0);
+    EXPECT_EQ(doc.value("warningCodes", Json::array()).size(),
+              c.parameters.contains("capacities") && !c.capacitated ? 1u : 0u);
+  }
+}
+
 // The address space this process holds now (VmSize), in bytes.
 rlim_t addressSpaceInUse() {
   std::ifstream status("/proc/self/status");
