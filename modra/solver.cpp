@@ -32,12 +32,19 @@ SolveResult solveEmpty(const Problem& problem, bool lp) {
 
 std::string seconds(double s) { return base::formatReal(s); }
 
+// cbc's warning when its preprocessing has left no integer column.
+constexpr std::string_view kNothingLeftToBranchOn = "Cbc3007W";
+
 }  // namespace
 
 std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
                                       const std::filesystem::path& status, const std::filesystem::path& values,
-                                      const SolverSettings& settings) {
+                                      const SolverSettings& settings, bool preprocess) {
   std::vector<std::string> argv{program, mps.string()};
+  if (!preprocess) {
+    argv.push_back("-preprocess");
+    argv.push_back("off");
+  }
   if (settings.timeLimit) {
     argv.push_back("-sec");
     argv.push_back(seconds(*settings.timeLimit));
@@ -97,7 +104,9 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
     }
   }
   run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings);
+  bool preprocessedAway = false;
   run.output = [&](std::string_view line) {
+    if (line.find(kNothingLeftToBranchOn) != std::string_view::npos) preprocessedAway = true;
     if (log.is_open()) log << line << '\n';
     if (setup.output) setup.output(line);
   };
@@ -107,7 +116,26 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
   r.solverName = lp ? "CLP" : "CBC";
   SolverOutcome outcome;
   try {
+    const auto begin = std::chrono::steady_clock::now();
     outcome = runSolver(run);
+    // cbc's preprocessing can reduce a mixed-integer problem to nothing and
+    // then report a solution as optimal that is not. What is left is small:
+    // solve it again without preprocessing, within what is left of the limit.
+    const bool ended = outcome.exitCode == 0 && outcome.signal == 0 && !outcome.interrupted && !outcome.killed;
+    if (!lp && preprocessedAway && ended) {
+      bool timeLeft = true;
+      if (run.timeLimit) {
+        const auto used =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+        run.timeLimit = *run.timeLimit - used;
+        settings.timeLimit = static_cast<double>(run.timeLimit->count()) / 1000.0;
+        timeLeft = run.timeLimit->count() > 0;
+      }
+      if (timeLeft) {
+        run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings, false);
+        outcome = runSolver(run);
+      }
+    }
   } catch (const std::runtime_error& e) {
     messages.push_back(errorMessage(kModule, "", e.what()));
     return r;

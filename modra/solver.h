@@ -47,9 +47,9 @@ inline constexpr const char* kMpsFile = "problem.mps";
 inline constexpr const char* kStatusFile = "status.txt";
 inline constexpr const char* kValuesFile = "values.bin";
 
-// The argument vector of the cbc child.
+// The argument vector of the cbc child; without preprocessing on request.
 std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
                                       const std::filesystem::path& status, const std::filesystem::path& values,
-                                      const SolverSettings& settings);
+                                      const SolverSettings& settings, bool preprocess = true);
 
 }  // namespace modra

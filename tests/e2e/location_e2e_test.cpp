@@ -121,6 +121,40 @@ TEST_F(LocationE2e, SourceThatCostsNothingAndCoversNothing) {
   }
 }
 
+// Capacitated instances whose every source is open: the solver's preprocessing
+// leaves nothing to branch on, and the answer must still be the optimum
+// (found by trying every assignment).
+TEST_F(LocationE2e, CapacitatedMediansThatPreprocessingSolvesAway) {
+  struct Case {
+    Json item;
+    double objVal;
+  };
+  const Json small = {{"type", "pmedian"},
+                      {"p", 3},
+                      {"varCosts", {{5, 18}, {15, 20}, {0, 17}}},
+                      {"supplies", {8, 3, 6}},
+                      {"demands", {4, 4}},
+                      {"isCapacitated", true}};
+  Json weighted = small;
+  weighted["isDemandWeighted"] = true;
+  const std::vector<Case> cases = {
+      {small, 18},
+      {weighted, 72},
+      {{{"type", "pmedian"},
+        {"p", 5},
+        {"varCosts", {{12, 0}, {11, 12}, {0, 0}, {0, 19}, {2, 0}}},
+        {"supplies", {1, 7, 1, 1, 3}},
+        {"demands", {2, 2}},
+        {"isCapacitated", true}},
+       11},
+  };
+  for (const Case& c : cases) {
+    const Json answer = solve(c.item);
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    EXPECT_NEAR(answer["results"]["objVal"].get<double>(), c.objVal, 1e-9) << c.item.dump();
+  }
+}
+
 // OR-Library instances through the handlers: within the item's gap of the
 // best-known value and never below it. The p-median instances take the
 // relax-and-fix path, whose random fixing can keep an optimal pair out of the
