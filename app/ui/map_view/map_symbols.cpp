@@ -224,12 +224,18 @@ SymbolContext symbolContext(AppState& state, bool showSolution, const SolutionAn
     bool operator==(const Cell&) const = default;
   };
   struct CellHash {
-    std::size_t operator()(const Cell& c) const { return std::hash<std::int64_t>()(c.a * 1000003 + c.b); }
+    std::size_t operator()(const Cell& c) const {
+      return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(c.a) * 1000003u + static_cast<std::uint64_t>(c.b));
+    }
   };
-  auto cellOf = [](GeoPoint p) {
-    return Cell{static_cast<std::int64_t>(std::floor(p.lat / sameSpot)),
-                static_cast<std::int64_t>(std::floor(p.lon / sameSpot))};
+  // A coordinate far outside the world (a file may hold one) falls into the
+  // outermost cell on its side instead of overflowing the cell number.
+  auto cellIndex = [](double degrees) {
+    constexpr double kOuter = 1e15;
+    const double cell = std::floor(degrees / sameSpot);
+    return static_cast<std::int64_t>(cell >= -kOuter && cell <= kOuter ? cell : cell > 0 ? kOuter : -kOuter);
   };
+  auto cellOf = [&cellIndex](GeoPoint p) { return Cell{cellIndex(p.lat), cellIndex(p.lon)}; };
   const auto nodes = state.scenario().nodes();
   std::vector<std::pair<std::string, GeoPoint>> candidates;
   std::vector<const Node*> rest;

@@ -14,6 +14,7 @@
 #include "app/app_state_logic_testing.h"
 #include "app/ui/map_view/map_legend.h"
 #include "app/ui/map_view/map_overlays.h"
+#include "app/ui/map_view/map_symbols.h"
 #include "app/ui/map_view/map_testing.h"
 
 namespace app::map {
@@ -64,6 +65,26 @@ TEST_F(MapWidgetTest, AnEmptyScenarioKeepsTheInitialCamera) {
   MapWidget& w = show(s);
   EXPECT_EQ(w.camera().center, (GeoPoint{52.4, 13.4}));
   EXPECT_EQ(w.camera().zoom, 8);
+}
+
+// A file may hold positions far outside the world: the map still draws every
+// node, and a candidate on the spot of a customer there is still told apart.
+TEST_F(MapWidgetTest, NodesFarOutsideTheWorldAreDrawnLikeTheOthers) {
+  AppState& s = open(doc(R"([
+      {"id": "W1", "coordinates": [1e308, -1e308], "roles": ["candidate"]},
+      {"id": "C1", "coordinates": [1e308, -1e308], "roles": ["customer"], "demand": 2},
+      {"id": "W2", "coordinates": [-1e308, 1e308], "roles": ["candidate"]},
+      {"id": "C2", "coordinates": [52.5, 13.4], "roles": ["customer"], "demand": 1}])",
+                         R"(, "problems": [{"name": "W", "type": "wlp"}])"),
+                     std::string("W"));
+  MapWidget& w = show(s);
+  QApplication::processEvents();
+  std::vector<std::string> drawn;
+  for (const SceneMarker& m : w.scene().markers) drawn.push_back(m.id);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"W1", "W2", "C1", "C2"}));
+  const SymbolContext context = symbolContext(s, true, nullptr);
+  EXPECT_EQ(symbolLook(s, *s.scenario().node("W1"), context).size, 24);  // the customer on its spot
+  EXPECT_EQ(symbolLook(s, *s.scenario().node("W2"), context).size, 18);
 }
 
 TEST_F(MapWidgetTest, AClickWithTheAddToolAddsANodeWhereClicked) {
