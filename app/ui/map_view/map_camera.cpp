@@ -81,7 +81,12 @@ std::vector<TilePlacement> MapCamera::visibleTiles() const {
   double tilePx = 256 * std::exp2(zoom - level);
   long long count = 1LL << level;
   QPointF origin = toScreen(unproject({0, 0}));  // the world's top-left corner on screen
-  // The world's x at the left edge may lie outside [0, 1]: the map repeats sideways.
+  if (!std::isfinite(origin.x()) || !std::isfinite(origin.y())) return tiles;
+  // The world's x at the left edge may lie outside [0, 1]: the map repeats
+  // sideways, so a copy of the world moved by whole world widths next to the
+  // view is as good; it keeps a camera far outside the world (a node's
+  // position in a file may put it there) to the tiles of one screen.
+  origin.setX(std::fmod(origin.x(), static_cast<double>(count) * tilePx));
   long long first = static_cast<long long>(std::floor(-origin.x() / tilePx));
   long long last = static_cast<long long>(std::floor((size.width() - origin.x()) / tilePx));
   long long top = std::max(0LL, static_cast<long long>(std::floor(-origin.y() / tilePx)));

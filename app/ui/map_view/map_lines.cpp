@@ -165,7 +165,17 @@ void ProjectedLines::build(const std::vector<MapLine>& lines, const MapCamera& c
 
 namespace {
 constexpr double hitCell = 64;
-std::int64_t cellKey(std::int64_t x, std::int64_t y) { return (x << 32) ^ (y & 0xFFFFFFFF); }
+constexpr double outerCell = 1e15;  // cells beyond this one (far outside the world) are this one
+std::int64_t cellKey(std::int64_t x, std::int64_t y) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(x) << 32) ^
+                                   (static_cast<std::uint64_t>(y) & 0xFFFFFFFF));
+}
+// The cell number of a world coordinate, as a real number: finite and within
+// the outer cells, so that it converts to a whole number without overflow.
+double cellOf(double world) {
+  const double cell = std::floor(world / hitCell);
+  return cell >= -outerCell && cell <= outerCell ? cell : cell > 0 ? outerCell : -outerCell;
+}
 }  // namespace
 
 void LineIndex::build(const std::vector<MapLine>& lines, const ProjectedLines& projected, double minHitWidth) {
@@ -179,15 +189,15 @@ void LineIndex::build(const std::vector<MapLine>& lines, const ProjectedLines& p
       const std::size_t s = segments_.size();
       segments_.push_back({poly[k], poly[k + 1], reach, i});
       const QRectF box = QRectF(poly[k], poly[k + 1]).normalized().adjusted(-reach, -reach, reach, reach);
-      const auto x0 = static_cast<std::int64_t>(std::floor(box.left() / hitCell));
-      const auto x1 = static_cast<std::int64_t>(std::floor(box.right() / hitCell));
-      const auto y0 = static_cast<std::int64_t>(std::floor(box.top() / hitCell));
-      const auto y1 = static_cast<std::int64_t>(std::floor(box.bottom() / hitCell));
+      const double left = cellOf(box.left()), right = cellOf(box.right());
+      const double top = cellOf(box.top()), bottom = cellOf(box.bottom());
       // A segment longer than the view is left to a linear look at its cells.
-      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) {
+      if (!((right - left + 1) * (bottom - top + 1) <= 4096)) {
         cells_[cellKey(INT32_MIN, INT32_MIN)].push_back(s);
         continue;
       }
+      const auto x0 = static_cast<std::int64_t>(left), x1 = static_cast<std::int64_t>(right);
+      const auto y0 = static_cast<std::int64_t>(top), y1 = static_cast<std::int64_t>(bottom);
       for (auto x = x0; x <= x1; ++x)
         for (auto y = y0; y <= y1; ++y) cells_[cellKey(x, y)].push_back(s);
     }
@@ -205,8 +215,7 @@ std::optional<std::size_t> LineIndex::at(QPointF world) const {
       if (segmentDistance(world, g.a, g.b) <= g.reach) best = g.line;
     }
   };
-  look(cellKey(static_cast<std::int64_t>(std::floor(world.x() / hitCell)),
-               static_cast<std::int64_t>(std::floor(world.y() / hitCell))));
+  look(cellKey(static_cast<std::int64_t>(cellOf(world.x())), static_cast<std::int64_t>(cellOf(world.y()))));
   look(cellKey(INT32_MIN, INT32_MIN));
   return best;
 }

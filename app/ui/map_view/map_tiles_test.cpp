@@ -123,6 +123,24 @@ TEST_F(Tiles, TheLoopbackGuardRefusesEveryOtherHost) {
   EXPECT_EQ(w->grab().toImage().pixelColor(40, 400), QColor(0xE9, 0xED, 0xF1));
 }
 
+// Nodes far outside the world (positions a file may hold) put the view far
+// off: the map still asks for the few tiles of one screen, of its level.
+TEST_F(Tiles, AViewFarOutsideTheWorldAsksForTheTilesOfOneScreen) {
+  TileServer server;
+  open(testing::doc(R"([{"id": "A", "coordinates": [52.4, -1e308]},
+      {"id": "B", "coordinates": [52.5, 1e300]}])"));
+  auto w = show({server.base(), true, cache_.path()});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tiles()->inFlight() && !server.log().empty(); }, 5000));
+  const auto tiles = w->camera().visibleTiles();
+  ASSERT_FALSE(tiles.empty());
+  EXPECT_LE(tiles.size(), 40u);
+  for (const TilePlacement& t : tiles) {
+    EXPECT_GE(t.x, 0);
+    EXPECT_LT(t.x, 1 << t.z);
+    EXPECT_TRUE(t.rect.intersects(QRectF(0, 0, 864, 820)));
+  }
+}
+
 TEST_F(Tiles, TilesThatLeftTheViewAreNotFetched) {
   TileSource source({QStringLiteral("http://127.0.0.1:9/never/"), true, QString()});  // the discard port
   std::set<TileKey> many;

@@ -75,7 +75,8 @@ TEST_F(MapWidgetTest, NodesFarOutsideTheWorldAreDrawnLikeTheOthers) {
       {"id": "C1", "coordinates": [1e308, -1e308], "roles": ["customer"], "demand": 2},
       {"id": "W2", "coordinates": [-1e308, 1e308], "roles": ["candidate"]},
       {"id": "C2", "coordinates": [52.5, 13.4], "roles": ["customer"], "demand": 1}])",
-                         R"(, "problems": [{"name": "W", "type": "wlp"}])"),
+                         R"(, "networks": {"net": {"edges": [{"from": "C2", "to": "C1"}]}},
+      "problems": [{"name": "W", "type": "wlp"}, {"name": "F", "type": "mincostflow", "network": "net"}])"),
                      std::string("W"));
   MapWidget& w = show(s);
   QApplication::processEvents();
@@ -85,6 +86,13 @@ TEST_F(MapWidgetTest, NodesFarOutsideTheWorldAreDrawnLikeTheOthers) {
   const SymbolContext context = symbolContext(s, true, nullptr);
   EXPECT_EQ(symbolLook(s, *s.scenario().node("W1"), context).size, 24);  // the customer on its spot
   EXPECT_EQ(symbolLook(s, *s.scenario().node("W2"), context).size, 18);
+
+  // An edge to such a node is drawn and looked for under the pointer.
+  s.chooseProblem("F");
+  QApplication::processEvents();
+  EXPECT_EQ(w.scene().network.size(), 1u);
+  for (int x = 0; x < w.width(); x += 48)
+    for (int y = 0; y < w.height(); y += 41) QTest::mouseMove(&w, QPoint(x, y));
 }
 
 TEST_F(MapWidgetTest, AClickWithTheAddToolAddsANodeWhereClicked) {
