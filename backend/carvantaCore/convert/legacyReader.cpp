@@ -163,12 +163,14 @@ std::vector<std::string_view> rowFields(std::string_view line, std::size_t nrOfC
 }
 
 // What the rows of the tables may take, in estimated bytes: a cell costs its
-// column name (each row holds a copy) and about this much besides. A short row is
-// filled up with empty cells, so a header of many columns over many blank lines
-// would make a few kilobytes of text into gigabytes of rows; the tables of a file
-// may take at most kTableBytesPerTextByte times its length (and never less than
-// kMinTableBytes). Rows that hold their values stay far below that: even a row of
-// three short values under twelve long column names takes about 110 times its line.
+// column name (each row holds a copy) and about this much besides, to make and
+// to keep. A short row is filled up with empty cells, so a header of many columns
+// over many blank lines would make a few kilobytes of text into gigabytes of rows
+// (or into minutes of filling up cells of a repeated column name). The tables of
+// a file may take at most kTableBytesPerTextByte times its length, and never less
+// than kMinTableBytes. Rows that hold their values stay far below that: even a row
+// of three short values under twelve long column names takes about 110 times its
+// line.
 constexpr std::size_t kCellBytes = 64;
 constexpr std::size_t kTableBytesPerTextByte = 128;
 constexpr std::size_t kMinTableBytes = std::size_t{64} << 20;
@@ -245,13 +247,12 @@ class Parser {
     std::size_t rowBytes = 0;
     for (const std::string& name : columns) {
       auto [it, added] = places.try_emplace(name, keys.size());
-      if (added) {
-        keys.push_back(name);
-        rowBytes += name.size() + kCellBytes;
-      }
+      if (added) keys.push_back(name);
       placeOf.push_back(it->second);
+      // Every column is read and filled up, a repeated one too.
+      rowBytes += name.size() + kCellBytes;
     }
-    chargeRows(table, rowCount, keys.size(), rowBytes);
+    chargeRows(table, rowCount, columns.size(), rowBytes);
     Json rows = Json::array();
     const std::string where = label(table) + " row ";
     for (std::size_t k = 0; k < rowCount; ++k) {

@@ -193,6 +193,9 @@ std::string wideTable(int columns, std::size_t nameLength, int rows) {
 TEST(LegacyParse, BrokenTextsFailWithFileTableAndRows) {
   const std::string manyColumns = wideTable(2000, 1, 1000);
   const std::string longNames = wideTable(4, 65536, 300);
+  std::string oneName = "TPPX\nSOURCES\n300\na";
+  for (int c = 1; c < 4000; ++c) oneName += "\ta";
+  oneName += "\n" + std::string(300, '\n');
   const std::pair<std::string, std::string> cases[] = {
       {"", "SkipFile: x.TPPX: empty file"},
       {"\n", "StructureError: x.TPPX: line 1 holds no file type"},
@@ -220,6 +223,9 @@ TEST(LegacyParse, BrokenTextsFailWithFileTableAndRows) {
            std::to_string(manyColumns.size()) + " bytes"},
       {longNames, "StructureError: x.TPPX SOURCES: 300 rows of 4 columns are out of all proportion to a file of " +
                       std::to_string(longNames.size()) + " bytes"},
+      // One key per row, but every one of the columns is read and filled up.
+      {oneName, "StructureError: x.TPPX SOURCES: 300 rows of 4000 columns are out of all proportion to a file of " +
+                    std::to_string(oneName.size()) + " bytes"},
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(outcome([&] { parse(text, "x.TPPX"); }), expected) << text.substr(0, 200);
