@@ -92,8 +92,8 @@ TEST_F(LocationE2e, ByCoordinatesAndWithoutSolution) {
   EXPECT_NE(failed.dump().find("NaN is not a valid value"), std::string::npos) << failed.dump();
 }
 
-// A source that costs nothing to open and covers no customer is no term of any
-// row of the model: the covering models still read it back.
+// A source that costs nothing to open and reaches no customer is no term of
+// any row of the model: the models still read it back.
 TEST_F(LocationE2e, SourceThatCostsNothingAndCoversNothing) {
   const Json distances = {{8, 3}, {15, 14}};
   struct Case {
@@ -119,6 +119,25 @@ TEST_F(LocationE2e, SourceThatCostsNothingAndCoversNothing) {
     EXPECT_EQ(r["coveringSources"], (Json{{0}, {0}})) << r.dump();
     EXPECT_EQ(r["assignments"], (Json{0, 0})) << r.dump();
   }
+
+  // Capacitated warehouses on 16 customers (the relax-and-fix path): the third
+  // has no fixed cost, no supply and no connection (every cost 1000000000).
+  Json varCosts = {Json::array(), Json::array(), Json::array()};
+  for (int j = 0; j < 16; ++j) {
+    varCosts[0].push_back(1 + (j * 3) % 7);
+    varCosts[1].push_back(2 + (j * 5) % 9);
+    varCosts[2].push_back(1000000000);
+  }
+  const Json wlp = solve({{"type", "wlp"},
+                          {"varCosts", varCosts},
+                          {"fixedCosts", {10, 12, 0}},
+                          {"supplies", {40, 40, 0}},
+                          {"demands", Json(std::vector<int>(16, 1))},
+                          {"isCapacitated", true}});
+  ASSERT_EQ(wlp["status"], "solution") << wlp.dump();
+  // Both connected warehouses open cost 68, the first alone 71.
+  EXPECT_GE(wlp["results"]["objVal"].get<double>(), 68 - 1e-9) << wlp.dump();
+  EXPECT_LE(wlp["results"]["objVal"].get<double>(), 71 + 1e-9) << wlp.dump();
 }
 
 // Capacitated instances whose every source is open: the solver's preprocessing
