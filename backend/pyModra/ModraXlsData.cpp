@@ -16,6 +16,7 @@
 #include "pyModra/ModraSolution.h"
 #include "pyModra/textTools.h"
 #include "pyModra/xlsx/XlsxWorkbook.h"
+#include "pyModra/xlsx/cellRange.h"
 
 namespace pyModra {
 
@@ -408,6 +409,19 @@ void ModraXlsData::readParameters() {
 void ModraXlsData::prepareIndices() {
   for (OutputElement& element : outputList_) {
     if (element.outType == "info") continue;
+    // Counted first: a few sets of some thousand elements each would otherwise make
+    // more combinations than memory holds.
+    std::int64_t count = 1;
+    for (const auto& setName : element.sets) {
+      const auto it = std::find_if(setList_.begin(), setList_.end(), [&](const auto& s) { return s.first == setName; });
+      const std::int64_t len = it->second->len();
+      if (len > 0 && count > xlsx::kMaxRangeCells / len) {
+        element.beyondAnyRange = true;
+        break;
+      }
+      count *= len;
+    }
+    if (element.beyondAnyRange) continue;
     std::vector<base::Json> combinations;
     bool first = true;
     for (const auto& setName : element.sets) {
@@ -502,6 +516,10 @@ void ModraXlsData::writeElement(const OutputElement& element, const SolElemData&
       if (!e) throw std::out_of_range("there is no solution element");
       wb_->writeRange(sheet, element.cellRange, fieldValue(*e, element.outType));
       return;
+    }
+    if (element.beyondAnyRange) {
+      throw std::out_of_range("its sets give more index combinations than the " + std::to_string(xlsx::kMaxRangeCells) +
+                              " cells that a range can hold");
     }
     // Reached with a family only: a single element counts one cell.
     const ElementFamily& elements = **family;

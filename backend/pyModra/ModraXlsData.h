@@ -75,6 +75,10 @@ struct OutputElement {
   // The index combinations laid into the range (each a list of index values),
   // prepared by readXlsData.
   std::vector<base::Json> indices;
+  // True when the element's sets give more combinations than any range holds
+  // cells: they are then not made (indices stays empty), since they could never
+  // be placed, and writing the element into more than one cell fails.
+  bool beyondAnyRange = false;
 };
 
 // What writeSolElemToXls writes of a variable or constraint: nothing (an

@@ -464,6 +464,26 @@ TEST_F(XlsWrite, MoreOrFewerCombinationsThanCells) {
   for (const auto& [name, value] : expected) EXPECT_EQ(cell("Data", name), value) << name;
 }
 
+// Two sets of 4000 elements give 16 million combinations, more than any range
+// holds: reading counts them instead of making them (some gigabytes), a range of
+// several cells refuses the element, and a single cell still takes its value.
+TEST_F(XlsWrite, CombinationsBeyondAnyRangeAreCountedNotMade) {
+  Json wide = Json::array();
+  for (int k = 1; k <= 4000; ++k) wide.push_back(k);
+  wb->setRow("Data", "A3", wide);
+  wb->setRow("Data", "A4", wide);
+  data = readBody(
+      "@input\n%K set < A3:EWV3 >\n%L set < A4:EWV4 >\n@output\n%x[K,L].activity < B5:C5 >\n"
+      "%x[K,L].activity < B6 >\n");
+  EXPECT_TRUE(data->solutionElements()[0].indices.empty());
+  EXPECT_EQ(write(family(1, 2), 0),
+            "ERROR: Internal error while accessing variable or constraint <x> : its sets give more index combinations "
+            "than the 10000000 cells that a range can hold");
+  EXPECT_TRUE(wb->writes().empty());
+  EXPECT_EQ(write(family(1, 1), 1), "(accepted)");
+  EXPECT_EQ(cell("Data", "B6"), 11);
+}
+
 TEST_F(XlsWrite, SingleCellsFieldsAndSpecialValues) {
   describe(
       "%z.activity < A10 >\n%x[I,J].activity < A11 >\n%y.lowerBound < A12 >\n%y.upperBound < A13 >\n"
