@@ -174,6 +174,31 @@ TEST_F(LocationE2e, CapacitatedMediansThatPreprocessingSolvesAway) {
   }
 }
 
+// A supply far beyond every demand (1e30: as good as unlimited) bounds nothing;
+// it is no reason for "no solution".
+TEST_F(LocationE2e, HugeSuppliesAreNoLimit) {
+  const Json costs = {{5, 1}, {2, 3}};
+  const Json supplies = {1e30, 1e30};
+  const Json demands = {1, 1};
+  struct Case {
+    Json item;
+    double objVal;
+  };
+  const std::vector<Case> cases = {
+      {{{"type", "pmedian"}, {"p", 1}, {"varCosts", costs}}, 5},
+      {{{"type", "pcentre"}, {"p", 1}, {"varCosts", costs}}, 3},
+      {{{"type", "wlp"}, {"varCosts", costs}, {"fixedCosts", {1, 1}}}, 5},
+  };
+  for (Case c : cases) {
+    c.item["supplies"] = supplies;
+    c.item["demands"] = demands;
+    c.item["isCapacitated"] = true;
+    const Json answer = solve(c.item);
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    EXPECT_NEAR(answer["results"]["objVal"].get<double>(), c.objVal, 1e-9) << c.item.dump();
+  }
+}
+
 // OR-Library instances through the handlers: within the item's gap of the
 // best-known value and never below it. The p-median instances take the
 // relax-and-fix path, whose random fixing can keep an optimal pair out of the
