@@ -32,6 +32,10 @@ SolveResult solveEmpty(const Problem& problem, bool lp) {
 
 std::string seconds(double s) { return base::formatReal(s); }
 
+// The objective coefficients that cbc takes in a mixed-integer problem are
+// below this.
+constexpr double kLargestMipCost = 1e25;
+
 // cbc's warning when its preprocessing has left no integer column.
 constexpr std::string_view kNothingLeftToBranchOn = "Cbc3007W";
 
@@ -66,6 +70,20 @@ std::vector<std::string> cbcArguments(const std::string& program, const std::fil
 SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::vector<Message>& messages) {
   const bool lp = setup.relax || !problem.isMip();
   if (problem.columns.empty()) return solveEmpty(problem, lp);
+  if (!lp) {
+    // cbc aborts on such an objective coefficient (an assertion of its simplex).
+    for (const Column& column : problem.columns) {
+      if (!(std::fabs(column.cost) < kLargestMipCost)) {
+        messages.push_back(errorMessage(kModule, "",
+                                        "the objective coefficient of " + column.name + " is " +
+                                            base::formatReal(column.cost) + ": the solver takes none of " +
+                                            base::formatReal(kLargestMipCost) + " or more"));
+        SolveResult r;
+        r.solverName = "CBC";
+        return r;
+      }
+    }
+  }
 
   const auto mps = setup.folder / kMpsFile;
   const auto statusFile = setup.folder / kStatusFile;

@@ -90,6 +90,13 @@ TEST_F(LocationE2e, ByCoordinatesAndWithoutSolution) {
   const Json failed = finalStatus(nan["result"]["id"]);
   EXPECT_EQ(failed["status"], "error") << failed.dump();
   EXPECT_NE(failed.dump().find("NaN is not a valid value"), std::string::npos) << failed.dump();
+  // So does a cost too large for the solver of an integer program, which
+  // would otherwise end it with a crash.
+  const Json huge = call("solve", {{"type", "pmedian"}, {"p", 1}, {"varCosts", {{1e29, 1}, {2, 3}}}});
+  ASSERT_TRUE(huge.contains("result")) << huge.dump();
+  const Json refused = finalStatus(huge["result"]["id"]);
+  EXPECT_EQ(refused["status"], "error") << refused.dump();
+  EXPECT_NE(refused.dump().find("the objective coefficient of x[1,1] is 1e+29"), std::string::npos) << refused.dump();
 }
 
 // A source that costs nothing to open and reaches no customer is no term of
