@@ -36,6 +36,16 @@ std::string logText(const StdioProcess& host) {
   return fs::exists(file) ? base::readFile(file) : "";
 }
 
+// The params of the first jobStatus notification with a final status.
+Json finalStatus(StdioProcess& host) {
+  for (;;) {
+    const Json message = host.readMessage();
+    if (message.value("method", "") != "jobStatus") continue;
+    const std::string status = message["params"]["status"].get<std::string>();
+    if (status != "waiting" && status != "running") return message["params"];
+  }
+}
+
 // A valid request line of about 10 MB.
 std::string bigVersionLine(int id) {
   std::string line = R"({"id":)" + std::to_string(id) + R"(,"method":"version","params":{"data":[)";
@@ -180,14 +190,8 @@ TEST(StdioE2e, TspItemIsSolvedInASolverProcess) {
   const Json answer = host.readAnswer("t");
   ASSERT_TRUE(answer.contains("result")) << answer.dump();
   const std::string id = answer["result"]["id"].get<std::string>();
-  for (;;) {
-    const Json message = host.readMessage();
-    if (message.value("method", "") != "jobStatus") continue;
-    const std::string status = message["params"]["status"].get<std::string>();
-    if (status == "waiting" || status == "running") continue;
-    ASSERT_EQ(status, "solution") << message.dump();
-    break;
-  }
+  const Json final = finalStatus(host);
+  ASSERT_EQ(final["status"], "solution") << final.dump();
   host.send(R"({"id":"r","method":"result","params":{"id":")" + id + R"("}})");
   const Json result = host.readAnswer("r")["result"];
   EXPECT_EQ(result["status"], "solution");
@@ -213,14 +217,8 @@ TEST(StdioE2e, LinesOfTheModelPackageAreDebugLinesOfTheHostsLog) {
               R"("demands":[0,1,1],"capacities":[5],"maxSolvingTime":1}})");
     const Json answer = host.readAnswer("v");
     ASSERT_TRUE(answer.contains("result")) << answer.dump();
-    for (;;) {
-      const Json message = host.readMessage();
-      if (message.value("method", "") != "jobStatus") continue;
-      const std::string status = message["params"]["status"].get<std::string>();
-      if (status == "waiting" || status == "running") continue;
-      ASSERT_EQ(status, "solution") << message.dump();
-      break;
-    }
+    const Json final = finalStatus(host);
+    ASSERT_EQ(final["status"], "solution") << final.dump();
     host.closeInput();
     expectCleanStop(host);
     const std::string log = logText(host);
@@ -238,15 +236,9 @@ TEST(StdioE2e, MethodsOfLaterServicesAreRefusedNotFaked) {
   host.send(R"({"id":"s","method":"solve","params":{"type":"tsp"}})");
   const Json answer = host.readAnswer("s");
   ASSERT_TRUE(answer.contains("result")) << answer.dump();
-  for (;;) {
-    const Json message = host.readMessage();
-    if (message.value("method", "") != "jobStatus" || message["params"]["status"] == "waiting" ||
-        message["params"]["status"] == "running")
-      continue;
-    EXPECT_EQ(message["params"]["status"], "error");
-    EXPECT_EQ(message["params"]["message"], "no distances and coordinates are available");
-    break;
-  }
+  const Json final = finalStatus(host);
+  EXPECT_EQ(final["status"], "error");
+  EXPECT_EQ(final["message"], "no distances and coordinates are available");
   host.send(R"({"id":"n","method":"version","params":NaN})");
   EXPECT_EQ(host.readAnswer("n")["error"]["message"], "params must be an object");
   host.send(R"({"id":NaN,"method":"version"})");
