@@ -1,8 +1,9 @@
 #include "app/model/clock.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include <limits>
 
 namespace app {
 
@@ -48,25 +49,78 @@ std::string Clock::duration(double value) const {
   return std::to_string(m / 60) + ":" + twoDigits(((m % 60) + 60) % 60) + " h";
 }
 
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the text by hand rather than with std::regex, whose matcher recurses
+// once per character and overflows the stack on a long pasted cell.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {
+    while (!text_.empty() && blank(text_.front())) text_.remove_prefix(1);
+    while (!text_.empty() && blank(text_.back())) text_.remove_suffix(1);
+  }
+  // A run of digits of the given length bounds; its value, infinite when no
+  // double holds it.
+  std::optional<double> digits(std::size_t least, std::size_t most) {
+    std::size_t n = 0;
+    while (n < text_.size() && n < most && digit(text_[n])) ++n;
+    if (n < least || (n < text_.size() && digit(text_[n]) && n == most)) return std::nullopt;
+    double value = 0;
+    if (std::from_chars(text_.data(), text_.data() + n, value).ec == std::errc::result_out_of_range)
+      value = std::numeric_limits<double>::infinity();
+    text_.remove_prefix(n);
+    return value;
+  }
+  bool take(std::string_view marks) {
+    if (text_.empty() || marks.find(text_.front()) == std::string_view::npos) return false;
+    text_.remove_prefix(1);
+    return true;
+  }
+  bool done() const { return text_.empty(); }
+
+ private:
+  std::string_view text_;
+};
+
+constexpr std::size_t kAny = std::string_view::npos;
+
+}  // namespace
+
 std::optional<Json> Clock::parse(std::string_view text) const {
-  static const std::regex pattern(R"(^\s*(\d{1,2})(?:[:.](\d{2}))?\s*$)");
-  std::match_results<std::string_view::const_iterator> m;
-  if (!std::regex_match(text.begin(), text.end(), m, pattern)) return std::nullopt;
-  int hours = std::stoi(m[1].str());
-  int minutes = m[2].matched ? std::stoi(m[2].str()) : 0;
-  if (minutes > 59 || hours > 24 || (hours == 24 && minutes != 0)) return std::nullopt;
-  return numberResult((hours * 60 + minutes) * factor(), 0);
+  Scanner scan(text);
+  const auto hours = scan.digits(1, 2);
+  if (!hours) return std::nullopt;
+  double minutes = 0;
+  if (scan.take(":.")) {
+    const auto m = scan.digits(2, 2);
+    if (!m) return std::nullopt;
+    minutes = *m;
+  }
+  if (!scan.done()) return std::nullopt;
+  if (minutes > 59 || *hours > 24 || (*hours == 24 && minutes != 0)) return std::nullopt;
+  return numberResult((*hours * 60 + minutes) * factor(), 0);
 }
 
 std::optional<Json> Clock::parseDuration(std::string_view text) const {
-  static const std::regex pattern(R"(^\s*(\d+):(\d{2})(?::(\d{2}))?\s*$)");
-  std::match_results<std::string_view::const_iterator> m;
-  if (!std::regex_match(text.begin(), text.end(), m, pattern)) return std::nullopt;
-  double hours = std::stod(m[1].str());
-  int minutes = std::stoi(m[2].str());
-  int seconds = m[3].matched ? std::stoi(m[3].str()) : 0;
-  if (minutes > 59 || seconds > 59) return std::nullopt;
-  return numberResult((hours * 60 + minutes + seconds / 60.0) * factor(), 1e-9);
+  Scanner scan(text);
+  const auto hours = scan.digits(1, kAny);
+  if (!hours || !scan.take(":")) return std::nullopt;
+  const auto minutes = scan.digits(2, 2);
+  if (!minutes) return std::nullopt;
+  double seconds = 0;
+  if (scan.take(":")) {
+    const auto s = scan.digits(2, 2);
+    if (!s) return std::nullopt;
+    seconds = *s;
+  }
+  if (!scan.done() || *minutes > 59 || seconds > 59) return std::nullopt;
+  // So many hours that the value is no finite number: no duration.
+  const double value = (*hours * 60 + *minutes + seconds / 60.0) * factor();
+  if (!std::isfinite(value)) return std::nullopt;
+  return numberResult(value, 1e-9);
 }
 
 }  // namespace app

@@ -26,30 +26,62 @@ TEST(Clock, TheTable) {
   EXPECT_EQ(Clock("min").duration(0), "0:00 h");
   EXPECT_EQ(Clock("s").duration(5430), "1:31 h");  // 90.5 minutes round away from zero
 
+  // Typed or pasted texts of any length.
+  const std::string blanks(200000, ' '), digits(200000, '1');
   struct Parse {
     const char* unit;
-    const char* text;
+    std::string text;
     const char* result;
   } parses[] = {
-      {"min", "8", "480"},        {"h", "8", "8"},         {"s", "8", "28800"},      {"min", "8:30", "510"},
-      {"min", "8.30", "510"},     {"h", "8:30", "8.5"},    {"min", "24:00", "1440"}, {"min", " 08:05 ", "485"},
-      {"min", "24:01", "none"},   {"min", "8:60", "none"}, {"min", "8:5", "none"},   {"min", "123", "none"},
-      {"min", "8:30:00", "none"}, {"h", "24:01", "none"},  {"s", "8:5", "none"},     {"min", "", "none"},
+      {"min", "8", "480"},
+      {"h", "8", "8"},
+      {"s", "8", "28800"},
+      {"min", "8:30", "510"},
+      {"min", "8.30", "510"},
+      {"h", "8:30", "8.5"},
+      {"min", "24:00", "1440"},
+      {"min", " 08:05 ", "485"},
+      {"min", "24:01", "none"},
+      {"min", "8:60", "none"},
+      {"min", "8:5", "none"},
+      {"min", "123", "none"},
+      {"min", "8:30:00", "none"},
+      {"h", "24:01", "none"},
+      {"s", "8:5", "none"},
+      {"min", "", "none"},
+      {"min", blanks + "8" + blanks, "480"},
+      {"min", "8" + blanks + "x", "none"},
+      {"min", digits, "none"},
+      {"min", "8:" + digits, "none"},
   };
-  for (const auto& p : parses) EXPECT_EQ(shown(Clock(p.unit).parse(p.text)), p.result) << p.unit << " " << p.text;
+  for (const auto& p : parses)
+    EXPECT_EQ(shown(Clock(p.unit).parse(p.text)), p.result) << p.unit << " " << p.text.substr(0, 40);
 
   struct Duration {
     const char* unit;
-    const char* text;
+    std::string text;
     const char* result;
   } durations[] = {
-      {"min", "1:30", "90"},  {"min", "1:30:30", "90.5"}, {"min", "100:00", "6000"},
-      {"s", "0:01:30", "90"}, {"h", "1:30", "1.5"},       {"h", "0:20", "0.3333333333333333"},
-      {"min", "90", "none"},  {"min", "1.30", "none"},    {"min", "1:3", "none"},
-      {"s", "90", "none"},    {"min", "1:60", "none"},    {"min", "1:00:60", "none"},
+      {"min", "1:30", "90"},
+      {"min", "1:30:30", "90.5"},
+      {"min", "100:00", "6000"},
+      {"s", "0:01:30", "90"},
+      {"h", "1:30", "1.5"},
+      {"h", "0:20", "0.3333333333333333"},
+      {"min", "90", "none"},
+      {"min", "1.30", "none"},
+      {"min", "1:3", "none"},
+      {"s", "90", "none"},
+      {"min", "1:60", "none"},
+      {"min", "1:00:60", "none"},
+      // More hours than a number holds are no duration; a long run of them neither fails nor crashes.
+      {"min", std::string(400, '1') + ":00", "none"},
+      {"min", digits + ":00", "none"},
+      {"min", blanks + "1:30" + blanks, "90"},
+      {"min", "1:30" + blanks + "x", "none"},
   };
   for (const auto& d : durations)
-    EXPECT_EQ(shown(Clock(d.unit).parseDuration(d.text)), d.result) << d.unit << " " << d.text;
+    EXPECT_EQ(shown(Clock(d.unit).parseDuration(d.text)), d.result) << d.unit << " " << d.text.substr(0, 40);
   EXPECT_TRUE(Clock("min").parse("8")->isInt());
   EXPECT_TRUE(Clock("h").parse("8:30")->isReal());
 

@@ -1,6 +1,7 @@
 #include "app/model/core_texts.h"
 
-#include <regex>
+#include <optional>
+#include <string_view>
 
 #include "app/base/json_text.h"
 
@@ -8,26 +9,51 @@ namespace app {
 
 namespace {
 
+// A final job message: the whole text is `prefix`, then (with an argument) a run
+// of digits and full stops, then `suffix`. Matched by hand: std::regex recurses
+// once per character and a long message would overflow the stack.
 struct Pattern {
-  std::regex regex;
+  std::string_view prefix;
+  bool anyCase;
   const char* key;
-  const char* argument;  // the name of the first group, or nullptr
+  const char* argument;  // the name of the number's argument, or nullptr
+  std::string_view suffix;
 };
 
-const std::vector<Pattern>& patterns() {
-  using R = std::regex;
-  static const std::vector<Pattern> table{
-      {R("^solution has been found$", R::icase), "core.message.solution", nullptr},
-      {R("^no solution has been found$", R::icase), "core.message.noSolution", nullptr},
-      {R("^the solver process does not start$"), "core.message.noStart", nullptr},
-      {R("^solver process has stopped unexpectedly$"), "core.message.stopped", nullptr},
-      {R(R"(^time limit exceeded - the problem has been stopped after ([\d.]+)s$)"), "core.message.timeLimit",
-       "seconds"},
-      {R(R"(^Problem has been cancelled - the status has not been requested for more than ([\d.]+)s$)"),
-       "core.message.notPolled", "seconds"},
-      {R("^Problem has been cancelled$"), "core.message.cancelled", nullptr},
-  };
-  return table;
+constexpr Pattern kPatterns[] = {
+    {"solution has been found", true, "core.message.solution", nullptr, ""},
+    {"no solution has been found", true, "core.message.noSolution", nullptr, ""},
+    {"the solver process does not start", false, "core.message.noStart", nullptr, ""},
+    {"solver process has stopped unexpectedly", false, "core.message.stopped", nullptr, ""},
+    {"time limit exceeded - the problem has been stopped after ", false, "core.message.timeLimit", "seconds", "s"},
+    {"Problem has been cancelled - the status has not been requested for more than ", false, "core.message.notPolled",
+     "seconds", "s"},
+    {"Problem has been cancelled", false, "core.message.cancelled", nullptr, ""},
+};
+
+bool sameText(std::string_view a, std::string_view b, bool anyCase) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (anyCase ? lower(a[i]) != lower(b[i]) : a[i] != b[i]) return false;
+  return true;
+}
+
+// The number's text when `text` is the pattern's message, else none; "" for a
+// pattern without a number.
+std::optional<std::string> matched(const Pattern& p, std::string_view text) {
+  if (!p.argument) {
+    if (sameText(text, p.prefix, p.anyCase)) return std::string();
+    return std::nullopt;
+  }
+  if (text.size() < p.prefix.size() + 1 + p.suffix.size()) return std::nullopt;
+  if (!sameText(text.substr(0, p.prefix.size()), p.prefix, p.anyCase) ||
+      !sameText(text.substr(text.size() - p.suffix.size()), p.suffix, p.anyCase))
+    return std::nullopt;
+  const std::string_view number = text.substr(p.prefix.size(), text.size() - p.prefix.size() - p.suffix.size());
+  for (char c : number)
+    if (!((c >= '0' && c <= '9') || c == '.')) return std::nullopt;
+  return std::string(number);
 }
 
 std::string trimmed(const std::string& s) {
@@ -62,12 +88,12 @@ std::optional<std::string> warning(const Strings& strings, const Json& code) {
 }  // namespace
 
 std::string coreMessage(const Strings& strings, const std::string& message) {
-  std::string text = trimmed(message);
-  for (const Pattern& p : patterns()) {
-    std::smatch m;
-    if (!std::regex_match(text, m, p.regex)) continue;
+  const std::string text = trimmed(message);
+  for (const Pattern& p : kPatterns) {
+    const auto number = matched(p, text);
+    if (!number) continue;
     JsonObject args;
-    if (p.argument) args.set(p.argument, m[1].str());
+    if (p.argument) args.set(p.argument, *number);
     return strings.call(p.key, args);
   }
   return message;

@@ -31,9 +31,11 @@ Strings german() {
 
 TEST(CoreMessage, RecognisesTheFinalJobMessages) {
   Strings de = german();
+  // Messages of a server that may be of any length.
+  const std::string digits(200000, '1');
   struct Case {
-    const char* message;
-    const char* text;
+    std::string message;
+    std::string text;
   } cases[] = {
       {"Solution has been found", "Lösung gefunden"},
       {"SOLUTION HAS BEEN FOUND", "Lösung gefunden"},
@@ -49,8 +51,16 @@ TEST(CoreMessage, RecognisesTheFinalJobMessages) {
       {"problem has been cancelled", "problem has been cancelled"},
       {"  Something else  ", "  Something else  "},
       {"Solution has been found!", "Solution has been found!"},
+      {"time limit exceeded - the problem has been stopped after s",
+       "time limit exceeded - the problem has been stopped after s"},
+      {"time limit exceeded - the problem has been stopped after 6x0s",
+       "time limit exceeded - the problem has been stopped after 6x0s"},
+      {"time limit exceeded - the problem has been stopped after " + digits + "s", "Zeitlimit nach " + digits + " s"},
+      {"Problem has been cancelled - the status has not been requested for more than " + digits + ".5s",
+       "Nicht abgefragt (" + digits + ".5 s)"},
+      {digits, digits},
   };
-  for (const auto& c : cases) EXPECT_EQ(coreMessage(de, c.message), c.text) << c.message;
+  for (const auto& c : cases) EXPECT_EQ(coreMessage(de, c.message), c.text) << c.message.substr(0, 100);
 }
 
 TEST(CoreWarnings, TranslatedByCodeWhereKnown) {

@@ -89,6 +89,12 @@ std::vector<std::string> windowParts(const std::string& cell) {
         if (l.compare(j, w.size(), w) == 0 && j + w.size() < cell.size() &&
             (cell[j + w.size()] == ' ' || cell[j + w.size()] == '\t'))
           word = j + w.size() - i;
+      if (!word) {
+        // No word after these blanks: the whole run is text (one pass over a long run).
+        current.append(cell, i, j - i);
+        i = j;
+        continue;
+      }
     }
     if (dash || word) {
       parts.push_back(trimText(current));

@@ -188,10 +188,12 @@ TEST_F(Tables, AddressColumnsRolesAndMode) {
 }
 
 TEST_F(Tables, NodeRowChecks) {
+  // Cells of any length: refused like other unreadable cells.
+  const std::string hours(400, '1'), digits(100000, '1'), blanks(100000, ' ');
   struct Case {
     const char* problem;
-    const char* text;
-    const char* errors;
+    std::string text;
+    std::string errors;
     int added, updated;
     ImportMode mode = ImportMode::add;
   } cases[] = {
@@ -220,14 +222,23 @@ TEST_F(Tables, NodeRowChecks) {
        "3 ui.import.noNumber {column: Bedarf, value: x}\n", 1, 0},
       {"Plan", "Name\nBerlin\nWien\nPotsdam", "3 ui.import.notFound {name: Wien}\n", 0, 2, ImportMode::update},
       {"Plan", "Name;Adresse\nNeu;Hauptstr. 1\nLeer;", "3 ui.import.noPosition {name: Leer}\n", 1, 0},
+      {"Tours",
+       "Name;Servicezeit;Breite;Länge\nA;" + hours + ":00;1,5;2,5\nB;" + digits + ":00;1,5;2,5\nC;0:30;1,5;2,5",
+       "2 ui.import.noDuration {column: Servicezeit, value: " + hours +
+           ":00}\n3 ui.import.noDuration {column: Servicezeit, value: " + digits + ":00}\n",
+       1, 0},
+      {"Tours",
+       "Name;Zeitfenster;Breite;Länge\nA;8:00" + blanks + "bis" + blanks + "12:00;1,5;2,5\nB;8" + blanks +
+           "- x;1,5;2,5",
+       "3 ui.import.noTimeWindow {column: Zeitfenster, value: 8" + blanks + "- x}\n", 1, 0},
   };
   for (const auto& c : cases) {
     TableImport t(open("de", c.problem), TableKind::nodes, c.text);
     t.mode = c.mode;
     const auto check = t.check();
-    EXPECT_EQ(errors(check), c.errors) << c.text;
-    EXPECT_EQ(check.added, c.added) << c.text;
-    EXPECT_EQ(check.updated, c.updated) << c.text;
+    EXPECT_EQ(errors(check), c.errors) << c.text.substr(0, 100);
+    EXPECT_EQ(check.added, c.added) << c.text.substr(0, 100);
+    EXPECT_EQ(check.updated, c.updated) << c.text.substr(0, 100);
   }
 }
 
