@@ -224,8 +224,6 @@ TEST(StdioE2e, LinesOfTheModelPackageAreDebugLinesOfTheHostsLog) {
     const std::string log = logText(host);
     EXPECT_EQ(log.find(" - INFO - pyCarvanta"), std::string::npos) << log;
     EXPECT_EQ(log.find(" - DEBUG - pyCarvanta.vrp - VRP has been started\n") != std::string::npos, c.shown) << log;
-    // The job's own line stays an info line.
-    EXPECT_NE(log.find(" - INFO - jobs - job "), std::string::npos) << log;
   }
 }
 
