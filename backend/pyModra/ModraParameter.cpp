@@ -1,5 +1,6 @@
 #include "pyModra/ModraParameter.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "base/errors.h"
@@ -62,11 +63,22 @@ std::int64_t ModraParameter::countElements(const base::Json& vList) {
   return total;
 }
 
-std::int64_t ModraParameter::setCount() const {
+std::int64_t combinationCount(const std::vector<ModraSetPtr>& sets) {
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
   std::int64_t product = 1;
-  for (const auto& set : setList_) product *= set->count();
-  return product;
+  bool beyond = false;
+  for (const auto& set : sets) {
+    const std::int64_t n = set->count();
+    if (n == 0) return 0;
+    if (product > most / n)
+      beyond = true;
+    else
+      product *= n;
+  }
+  return beyond ? most : product;
 }
+
+std::int64_t ModraParameter::setCount() const { return combinationCount(setList_); }
 
 void ModraParameter::setValues(const base::Json& val, const std::optional<base::Json>& defaultVal) {
   if (val.is_object() && rank_ > 0) {

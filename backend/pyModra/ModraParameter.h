@@ -23,6 +23,11 @@ using ModraSetPtr = std::shared_ptr<ModraSet>;
 // positions) to value, in insertion order; keys are expected to be unique.
 using ModraMap = std::vector<std::pair<base::Json, base::Json>>;
 
+// The number of index combinations of the sets: the product of their sizes, or
+// the largest 64-bit value when the product is larger (a few sets of some ten
+// thousand elements each get there). No set may be none.
+std::int64_t combinationCount(const std::vector<ModraSetPtr>& sets);
+
 class ModraParameter {
  public:
   // ModraException for a name with white space and for a set that is none.

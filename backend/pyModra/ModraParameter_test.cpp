@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "base/errors.h"
 #include "pyModra/ModraSet.h"
 #include "pyModra/testSupport.h"
@@ -11,7 +13,7 @@ namespace {
 
 using base::Json;
 
-ModraSetPtr rangeSet(const std::string& name, int n) {
+ModraSetPtr rangeSet(const std::string& name, std::int64_t n) {
   auto set = std::make_shared<ModraSet>(name);
   set->setValues(1, n);
   return set;
@@ -51,6 +53,34 @@ TEST(ModraParameter, DenseListsAreCountedNotShaped) {
   // A level that starts with a list must hold lists only.
   EXPECT_THROW(c.setValues(Json::array({{1, 2, 3}, 4})), base::StatusError);
   EXPECT_TRUE(c.values().empty());
+}
+
+// Five sets of ten thousand elements give 10^20 combinations, more than 64 bits
+// hold: the count saturates and no list or map of values can match it.
+TEST(ModraParameter, CombinationsBeyond64BitsAreCountedWithoutOverflow) {
+  const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  auto empty = std::make_shared<ModraSet>("C");
+  empty->setValues(Json::array());
+  const std::vector<std::pair<std::vector<ModraSetPtr>, std::int64_t>> counts = {
+      {{}, 1},
+      {{rangeSet("I", 3), rangeSet("J", 4)}, 12},
+      {{rangeSet("I", 3037000499), rangeSet("J", 3037000499)}, 3037000499LL * 3037000499LL},
+      {{rangeSet("A", 10000), rangeSet("B", 10000), rangeSet("C", 10000), rangeSet("D", 10000), rangeSet("E", 10000)},
+       most},
+      {{rangeSet("A", 1000000000), rangeSet("B", 1000000000), rangeSet("D", 1000000000), empty}, 0},
+  };
+  for (const auto& [sets, count] : counts) EXPECT_EQ(combinationCount(sets), count) << sets.size();
+
+  ModraParameter huge("h", {rangeSet("A", 10000), rangeSet("B", 10000), rangeSet("C", 10000), rangeSet("D", 10000),
+                            rangeSet("E", 10000)});
+  EXPECT_EQ(refusal([&] {
+              huge.setValues(Json::array({1, 2, 3}));
+            }),
+            "ERROR: The dimension of the parameter <h> doesn't match the dimension of the set(s).");
+  EXPECT_EQ(refusal([&] {
+              huge.setValues(ModraMap{{Json::array({1, 1, 1, 1, 1}), 7}});
+            }),
+            "ERROR: The dimension of the parameter h doesn't match the dimension of the set(s).");
 }
 
 TEST(ModraParameter, Scalars) {

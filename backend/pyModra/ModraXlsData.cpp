@@ -388,12 +388,11 @@ void ModraXlsData::readSets() {
 void ModraXlsData::readParameters() {
   for (const InputParameter& entry : inputParList_) {
     std::vector<ModraSetPtr> sets;
-    std::int64_t expected = 1;
     for (const auto& name : entry.sets) {
       const auto it = std::find_if(setList_.begin(), setList_.end(), [&](const auto& s) { return s.first == name; });
       sets.push_back(it->second);
-      expected *= it->second->len();
     }
+    const std::int64_t expected = combinationCount(sets);
     auto parameter = std::make_shared<ModraParameter>(entry.name, sets);
     const std::string sheet = sheetOf(entry.sheet, entry.lineNr);
     parameter->setValues(wb_->readRange(sheet, entry.cellRange));
