@@ -13,6 +13,7 @@ QFrame* mapBox(QWidget* parent, const char* name) {
   auto* box = new QFrame(parent);
   box->setObjectName(QLatin1String(name));
   box->setAutoFillBackground(true);
+  box->setAttribute(Qt::WA_NoMousePropagation);
   box->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 6px; }")
                          .arg(QLatin1String(name), QColor::fromRgba(app::colors::divider).name()));
   return box;
@@ -32,6 +33,7 @@ QToolButton* mapButton(QWidget* parent, MapIcon icon, const QString& tip) {
 MapTools::MapTools(AppState& state, QWidget* parent) : QFrame(parent), state_(state) {
   setObjectName(QStringLiteral("mapTools"));
   setAutoFillBackground(true);
+  setAttribute(Qt::WA_NoMousePropagation);  // a click on the hint is no tap on the ground
   setStyleSheet(QStringLiteral("QFrame#mapTools { background: white; border: 1px solid %1; border-radius: 6px; }")
                     .arg(QColor::fromRgba(app::colors::divider).name()));
   new QHBoxLayout(this);

@@ -15,7 +15,8 @@ class AppState;
 
 namespace app::map {
 
-// A white box with a thin border, as all boxes over the map.
+// A white box with a thin border, as all boxes over the map. A click on a box
+// stays with it: it never reaches the map below as a tap on the ground.
 QFrame* mapBox(QWidget* parent, const char* name);
 // A 40 x 40 button with an icon and a tooltip.
 QToolButton* mapButton(QWidget* parent, MapIcon icon, const QString& tip);

@@ -36,6 +36,16 @@ constexpr double flingDecay = 325;     // ms of the speed's exponential decay
 constexpr std::size_t maxSprites = 4096;
 constexpr double dragZoomPixels = 100;  // of a double-tap drag per zoom level
 
+// A row of the layer panel: a click anywhere on it switches its layer, not
+// only on the box and the label.
+class LayerRow : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 int defaultBands() {
   const unsigned n = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp(n, 1u, 4u));
@@ -66,6 +76,7 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   sizer_ = std::make_unique<LabelSizer>(LabelSizer::fontMeasure(base), base.family());
 
   legend_ = new MapLegend(state_, this);
+  legend_->setAttribute(Qt::WA_NoMousePropagation);
   tools_ = new MapTools(state_, this);
   card_ = new HoverCard(this);
 
@@ -120,7 +131,7 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   for (Switch s :
        {Switch{"ui.layer.solution", &showSolution, &ignored}, Switch{"ui.layer.labels", &showLabels, &ignored},
         Switch{"ui.layer.network", &showNetwork, &networkRow_}, Switch{"ui.layer.cover", &showCover, &coverRow_}}) {
-    auto* box = new QCheckBox(text(s.key), layersPanel_);
+    auto* box = new LayerRow(text(s.key), layersPanel_);
     box->setObjectName(QString::fromLatin1(s.key));
     box->setMinimumHeight(32);
     box->setStyleSheet(QStringLiteral("border: none; font-size: 13px;"));

@@ -450,5 +450,58 @@ TEST_F(MapWidgetTest, TheTextsFollowTheLanguage) {
   EXPECT_NE(text("ui.map.zoomIn"), Strings::load(resourceAssets(), "en").call("ui.map.zoomIn"));
 }
 
+// A click lands on the widget under the pointer, as a real one does, and
+// passes to the map only when that widget does not take it.
+void clickAt(QWidget& map, QPoint p) {
+  QWidget* target = map.childAt(p);
+  if (!target) target = &map;
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&map, p));
+}
+
+TEST_F(MapWidgetTest, AClickOnABoxOverTheMapIsNoTapOnTheGround) {
+  AppState& s = open(doc(kNodes, kNetwork), std::string("T"));
+  MapWidget& w = show(s);
+  w.setLayersOpen(true);
+  s.setAddingNodes(true);
+  QApplication::processEvents();
+  auto inside = [&w](const char* name, QPoint p) {
+    auto* box = w.findChild<QWidget*>(QLatin1String(name));
+    return box->mapTo(&w, p.x() < 0 ? QPoint(box->width() + p.x(), p.y()) : p);
+  };
+  const struct {
+    const char* what;
+    QPoint at;
+  } cases[] = {
+      {"the tool's hint", inside("mapToolHint", {4, 4})},
+      {"the tools box's edge", inside("mapTools", {2, 2})},
+      {"the layer panel's caption", inside("mapLayerPanel", {14, 14})},
+      {"the zoom box's edge", inside("mapZoomBox", {20, 1})},
+      {"the legend", inside("mapLegend", {3, 3})},
+  };
+  for (const auto& c : cases) {
+    clickAt(w, c.at);
+    afterDoubleClickWait();
+    EXPECT_EQ(s.scenario().nodes().size(), 3u) << c.what;
+    EXPECT_TRUE(w.layersOpen()) << c.what;
+    EXPECT_TRUE(s.addingNodes) << c.what;
+  }
+  // A layer's row switches its layer wherever it is clicked, also right of its text.
+  auto* row = w.findChild<QCheckBox*>(QStringLiteral("ui.layer.labels"));
+  ASSERT_GT(row->width(), row->sizeHint().width());
+  for (bool expected : {false, true}) {
+    clickAt(w, row->mapTo(&w, QPoint(row->width() - 3, row->height() / 2)));
+    afterDoubleClickWait();
+    EXPECT_EQ(w.showLabels, expected);
+    EXPECT_EQ(row->isChecked(), expected);
+    EXPECT_TRUE(w.layersOpen());
+    EXPECT_EQ(s.scenario().nodes().size(), 3u);
+  }
+  // The ground beside the boxes still takes the tap.
+  clickAt(w, QPoint(300, 500));
+  afterDoubleClickWait();
+  EXPECT_EQ(s.scenario().nodes().size(), 4u);
+  EXPECT_FALSE(w.layersOpen());
+}
+
 }  // namespace
 }  // namespace app::map
