@@ -547,8 +547,14 @@ void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
     }
   }
   if (!tap) return;
-  if (auto i = markerIndexAt(at)) {
+  // A tap on the ground still waiting for a second click was no double click:
+  // it is done first.
+  if (tapTimer_.isActive()) {
     tapTimer_.stop();
+    groundTap(pendingTap_);
+    settle();
+  }
+  if (auto i = markerIndexAt(at)) {
     const SceneMarker& m = scene_.markers[*i];
     if (m.found) {
       state_.highlightNode(m.id);
@@ -558,17 +564,15 @@ void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   if (auto flow = solutionLineAt(at)) {
-    tapTimer_.stop();
     state_.selectFlow(*flow, true);
     return;
   }
   if (auto edge = networkLineAt(at)) {
-    tapTimer_.stop();
     state_.selectEdge(*edge, true);
     return;
   }
   // Wait for a possible second click, so that a double click only zooms.
-  pendingTap_ = at;
+  pendingTap_ = camera_.toGeo(at);  // where it was tapped, even if the map moves meanwhile
   tapTimer_.start(QApplication::doubleClickInterval());
 }
 
@@ -632,9 +636,9 @@ bool MapWidget::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void MapWidget::groundTap(QPointF point) {
+void MapWidget::groundTap(GeoPoint point) {
   if (layersOpen_) setLayersOpen(false);
-  state_.tapMap(camera_.toGeo(point));
+  state_.tapMap(point);
 }
 
 }  // namespace app::map

@@ -101,7 +101,7 @@ class MapWidget : public QWidget {
   void scheduleFit();
   void fitAll();
   void cameraChanged();
-  void groundTap(QPointF point);
+  void groundTap(GeoPoint point);
   std::optional<std::size_t> markerIndexAt(QPointF point) const;
   void hover(QPointF point);
   void placeOverlays();
@@ -119,7 +119,7 @@ class MapWidget : public QWidget {
   bool layersOpen_ = false;
   std::optional<QPointF> pressAt_, lastDrag_;
   bool dragging_ = false, afterDoubleClick_ = false;
-  QPointF pendingTap_;
+  GeoPoint pendingTap_;  // a tap on the ground waiting for a possible double click
   // Recent drag positions for the fling's speed.
   std::deque<std::pair<qint64, QPointF>> dragTrail_;
   QElapsedTimer clock_;

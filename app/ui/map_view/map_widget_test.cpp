@@ -114,6 +114,45 @@ TEST_F(MapWidgetTest, AClickWithTheAddToolAddsANodeWhereClicked) {
   EXPECT_EQ(w.camera().center, before.center);
 }
 
+// A tap waits for a possible second click of a double click; a click elsewhere
+// within that wait is a tap of its own and does not swallow the first.
+TEST_F(MapWidgetTest, QuickClicksEachAddANodeOrSelectWhatTheyHit) {
+  AppState& s = open(doc(kNodes, kNetwork), std::string("T"));
+  MapWidget& w = show(s);
+  s.setAddingNodes(true);
+  const QPoint first(300, 500), second(600, 400);
+  const GeoPoint firstAt = w.camera().toGeo(first), secondAt = w.camera().toGeo(second);
+  QTest::mouseClick(&w, Qt::LeftButton, {}, first);
+  QTest::mouseClick(&w, Qt::LeftButton, {}, second);
+  afterDoubleClickWait();
+  auto nodes = s.scenario().nodes();
+  ASSERT_EQ(nodes.size(), 5u);
+  EXPECT_NEAR(nodes[3].position().lat, firstAt.lat, 1e-6);
+  EXPECT_NEAR(nodes[4].position().lon, secondAt.lon, 1e-6);
+
+  // Then the ground and at once the edge S1-C1, in its middle.
+  const GeoPoint s1 = s.scenario().node("S1")->position(), c1 = s.scenario().node("C1")->position();
+  const QPoint edge = at({(s1.lat + c1.lat) / 2, (s1.lon + c1.lon) / 2});
+  QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(200, 650));
+  QTest::mouseClick(&w, Qt::LeftButton, {}, edge);
+  afterDoubleClickWait();
+  EXPECT_EQ(s.scenario().nodes().size(), 6u);
+  EXPECT_EQ(s.selectedEdge, std::optional<int>(0));
+
+  // A drag within the wait moves the map, not the place that was tapped.
+  const GeoPoint tapped = w.camera().toGeo(QPoint(450, 720));
+  QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(450, 720));
+  QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(600, 600));
+  QTest::mouseMove(&w, QPoint(640, 620));
+  QTest::mouseMove(&w, QPoint(700, 650));
+  afterDoubleClickWait();
+  QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(700, 650));
+  nodes = s.scenario().nodes();
+  ASSERT_EQ(nodes.size(), 7u);
+  EXPECT_NEAR(nodes.back().position().lat, tapped.lat, 1e-6);
+  EXPECT_NEAR(nodes.back().position().lon, tapped.lon, 1e-6);
+}
+
 TEST_F(MapWidgetTest, WithTheLayerPanelOpenOneClickClosesItAndAdds) {
   AppState& s = open(doc(kNodes));
   MapWidget& w = show(s);
