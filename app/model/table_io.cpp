@@ -252,27 +252,33 @@ void TableImport::guessByValues_() {
   const auto every = [&](std::size_t j, const std::function<bool(const std::string&)>& test) {
     return std::all_of(rows.begin(), rows.end(), [&](const TableRow& r) { return test(r[j]); });
   };
+  // Nothing is mapped yet; what is found is kept here rather than searched for
+  // in the mapping at every column (a pasted line can have many thousands).
+  bool latitude = false, longitude = false, name = false;
   for (std::size_t j = 0; j < width(); ++j) {
-    if (!indexOf("latitude")) {
+    if (!latitude) {
       if (every(j, [&](const std::string& cell) {
             const auto v = num_(cell);
             return v && v->isReal() && std::fabs(v->asNumber()) <= 90;
           })) {
         mapping[j] = "latitude";
+        latitude = true;
         continue;
       }
-    } else if (!indexOf("longitude")) {
+    } else if (!longitude) {
       if (every(j, [&](const std::string& cell) {
             const auto v = num_(cell);
             return v && std::fabs(v->asNumber()) <= 180;
           })) {
         mapping[j] = "longitude";
+        longitude = true;
         continue;
       }
     }
-    if (!indexOf("name") &&
-        every(j, [](const std::string& cell) { return !cell.empty() && !parseNumber(cell).has_value(); }))
+    if (!name && every(j, [](const std::string& cell) { return !cell.empty() && !parseNumber(cell).has_value(); })) {
       mapping[j] = "name";
+      name = true;
+    }
   }
 }
 
