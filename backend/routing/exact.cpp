@@ -106,6 +106,13 @@ class Enumerator {
 
   void vehicle(int v, Wide cost, int left) {
     if (nodes_ > nodeLimit_) return;
+    // Once one vehicle of a class stays unused, so do the later ones of its class:
+    // they are passed over here rather than one call deeper each, so that a fleet
+    // of thousands over a few customers does not run out of stack.
+    while (v < p_.numVehicles && classClosed_[static_cast<size_t>(p_.vehicleClass[static_cast<size_t>(v)])]) {
+      routes_[static_cast<size_t>(v)].assign({p_.startOf[static_cast<size_t>(v)], p_.endOf[static_cast<size_t>(v)]});
+      ++v;
+    }
     if (v == p_.numVehicles) {
       if (left == 0 && (!result_.found || cost < result_.cost)) {
         result_.found = true;
@@ -114,13 +121,7 @@ class Enumerator {
       }
       return;
     }
-    const int c = p_.vehicleClass[static_cast<size_t>(v)];
     std::vector<int>& route = routes_[static_cast<size_t>(v)];
-    if (classClosed_[static_cast<size_t>(c)]) {  // stays unused, as do the later ones of its class
-      route.assign({p_.startOf[static_cast<size_t>(v)], p_.endOf[static_cast<size_t>(v)]});
-      vehicle(v + 1, cost, left);
-      return;
-    }
     route.assign(1, p_.startOf[static_cast<size_t>(v)]);
     extend(v, cost, left);
     route.assign({p_.startOf[static_cast<size_t>(v)], p_.endOf[static_cast<size_t>(v)]});
@@ -198,6 +199,10 @@ class Enumerator {
 };
 
 }  // namespace
+
+bool enumerationApplies(const Problem& p) {
+  return static_cast<int>(p.customers.size()) <= kMaxEnumeratedCustomers && p.numClasses <= kMaxEnumeratedClasses;
+}
 
 ExactResult solveByEnumeration(const Problem& p, const CostModel& costs, RouteChecker& checker, int64_t nodeLimit) {
   return Enumerator(p, costs, checker, nodeLimit).run();

@@ -22,8 +22,12 @@ inline constexpr int kMaxSubsetCustomers = 13;
 bool subsetProgrammeApplies(const Problem& problem);
 ExactResult solveBySubsets(const Problem& problem, const CostModel& costs);
 
-// Depth-first enumeration with feasibility and cost pruning, at most nodeLimit nodes.
+// Depth-first enumeration with feasibility and cost pruning, at most nodeLimit nodes,
+// for up to kMaxEnumeratedCustomers customers and kMaxEnumeratedClasses vehicle classes
+// (its depth grows with the classes: an unused vehicle closes its class).
 inline constexpr int kMaxEnumeratedCustomers = 9;
+inline constexpr int kMaxEnumeratedClasses = 256;
+bool enumerationApplies(const Problem& problem);
 ExactResult solveByEnumeration(const Problem& problem, const CostModel& costs, RouteChecker& checker,
                                int64_t nodeLimit);
 

@@ -146,7 +146,7 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
     ExactResult exact;
     if (subsetProgrammeApplies(p))
       exact = solveBySubsets(p, costs);
-    else if (static_cast<int>(p.customers.size()) <= kMaxEnumeratedCustomers)
+    else if (enumerationApplies(p))
       exact = solveByEnumeration(p, costs, checker, kEnumerationNodes);
     if (exact.complete) {
       result.found = exact.found;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "tests/e2e/hostTest.h"
@@ -82,6 +83,22 @@ TEST_F(BoundsE2e, AnInfiniteEndOfATimeWindowIsAnOpenEnd) {
   ASSERT_EQ(answer["status"], "solution") << answer.dump();
   const Json& results = answer["results"];
   EXPECT_EQ(results["routes"][0], Json::array({0, 1, 2, 0})) << results.dump();
+}
+
+// A fleet far larger than the customers need: every vehicle but one stays unused,
+// and the small instance is still solved exactly (the solver process once ran out
+// of stack on it).
+TEST_F(BoundsE2e, AFleetOfAHundredThousandOverOneCustomerIsSolved) {
+  const Json answer = ended(call("solve", {{"type", "vrp"},
+                                           {"distances", {{0, 1}, {1, 0}}},
+                                           {"demands", {0, 1}},
+                                           {"capacities", Json(std::vector<int>(100000, 5))}}));
+  ASSERT_EQ(answer["status"], "solution") << answer.dump().substr(0, 500);
+  const Json& routes = answer["results"]["routes"];
+  ASSERT_EQ(routes.size(), 100000u);
+  EXPECT_EQ(routes[0], Json::array({0, 1, 0}));
+  EXPECT_EQ(routes[99999], Json::array({0, 0}));
+  EXPECT_EQ(answer["results"]["objVal"], 2);
 }
 
 // Costs beyond the range of whole numbers (or infinite limits) end the job in an error, never in a
