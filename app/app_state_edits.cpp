@@ -163,6 +163,10 @@ void AppState::markDirected(Edge& edge, const Network& network) const {
 bool AppState::addEdge(const std::string& from, const std::string& to) {
   auto net = network();
   if (!net) return false;
+  // An end that is no node any more (the first node of a drawn edge deleted or
+  // renamed meanwhile) would leave an edge to nowhere in the document.
+  const auto& index = views().nodeIndex();
+  if (!index.contains(from) || !index.contains(to)) return false;
   std::string a = from, b = to;
   if (!edgeAllowed(a, b) && edgeAllowed(b, a)) std::swap(a, b);
   if (edgeProblem(a, b)) return false;

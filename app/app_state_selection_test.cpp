@@ -170,6 +170,32 @@ TEST_F(Selection, TapsOnNodesDrawEdgesOrSelect) {
   EXPECT_EQ(s.network()->edges().back().from(), "S1");
   EXPECT_EQ(s.tab, DataTab::network);
   EXPECT_EQ(s.selectedEdge, 2);
+
+  // The first node deleted or renamed before the second tap: no edge to nowhere.
+  struct Case {
+    const char* name;
+    std::function<void(AppState&)> meanwhile;
+  } gone[] = {
+      {"deleted",
+       [](AppState& st) {
+         st.selectNode("N", true);
+         st.deleteNode();
+       }},
+      {"renamed", [](AppState& st) { st.edit([](Scenario& sc) { sc.renameNode("N", "Hub"); }); }},
+  };
+  for (const Case& c : gone) {
+    SCOPED_TRACE(c.name);
+    AppState& t = transport();
+    t.setDrawingEdge(true);
+    t.tapNode("N");
+    c.meanwhile(t);
+    const auto before = t.network()->edges().size();
+    const int edits = t.editCount;
+    t.tapNode("C1");
+    EXPECT_EQ(t.network()->edges().size(), before);
+    EXPECT_EQ(t.editCount, edits);
+    EXPECT_FALSE(t.drawingEdge);
+  }
 }
 
 TEST_F(Selection, TapsOnTheMap) {
