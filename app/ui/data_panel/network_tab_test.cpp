@@ -6,12 +6,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 
 #include "app/ui/animation_testing.h"
 #include "app/ui/data_panel/panel_testing.h"
 #include "app/ui/data_panel/spec_field.h"
 #include "app/ui/inputs.h"
+#include "app/ui/messages.h"
 #include "app/ui/row_table.h"
 
 namespace app {
@@ -185,6 +187,21 @@ TEST_F(NetworkTabTest, AddEdgeNotesWhenEveryPairIsJoined) {
   EXPECT_EQ(state_->selectedEdge, 0);
   click(add);
   EXPECT_EQ(state_->network()->edges().size(), 1u);
+  QLabel* first = currentNote(window_.get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->text().toStdString(), de("ui.edge.exists"));
+  // A third press while the note shows waits behind it, also behind a note
+  // that another part of the window puts in its place, and shows when that goes.
+  click(add);
+  EXPECT_EQ(currentNote(window_.get()), first);
+  showNote(window_.get(), "copied");
+  settle();
+  QLabel* other = currentNote(window_.get());
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->text(), QStringLiteral("copied"));
+  other->deleteLater();
+  settle();
+  ASSERT_NE(currentNote(window_.get()), nullptr);
   EXPECT_EQ(currentNote(window_.get())->text().toStdString(), de("ui.edge.exists"));
   // The direction row's check box: a network without "directed" is clear; checking stores true.
   auto* directed = tab()->findChild<QCheckBox*>("networkDirected");

@@ -121,7 +121,11 @@ class NoteQueue : public QObject {
     if (QLabel* showing = currentNote(window_)) {
       if (!watched_ || watched_ != showing) {
         watched_ = showing;
-        connect(showing, &QObject::destroyed, this, [this] { next_(); });
+        // A note telling of its end is half destroyed: drop it before comparing.
+        connect(showing, &QObject::destroyed, this, [this] {
+          watched_.clear();
+          next_();
+        });
       }
       return;
     }
