@@ -309,18 +309,7 @@ std::string TableImport::composedAddress(const TableRow& row) const {
   std::string out;
   for (std::size_t j : addressColumns) {
     if (j >= row.size()) continue;
-    std::string part;
-    bool blank = false;
-    for (char c : trimText(row[j])) {
-      const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-      if (space) {
-        blank = true;
-        continue;
-      }
-      if (blank && !part.empty()) part += ' ';
-      blank = false;
-      part += c;
-    }
+    const std::string part = collapseSpace(row[j]);
     if (part.empty()) continue;
     if (!out.empty()) out += ", ";
     out += part;

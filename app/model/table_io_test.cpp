@@ -167,6 +167,9 @@ TEST_F(Tables, AddressColumnsRolesAndMode) {
   EXPECT_EQ(keys(full), "name,-,-,-");
   EXPECT_EQ(full.addressColumns, (std::vector<std::size_t>{1, 2, 3}));
   EXPECT_EQ(full.composedAddress(full.rows[1]), "Hauptstr. 1, 14467");
+  // No-break and narrow blanks from a spreadsheet count as white space too; a
+  // cell of nothing else is left out.
+  EXPECT_EQ(full.composedAddress({"A", "Hauptstr.\u00A0\u00A01", "\u202F14467\u00A0", "\u00A0"}), "Hauptstr. 1, 14467");
   TableImport postcode(state, TableKind::nodes, "Name;PLZ\nA;14467");
   EXPECT_EQ(postcode.addressColumns, (std::vector<std::size_t>{0, 1}));
   TableImport place(state, TableKind::nodes, "Ort;Strasse\nPotsdam;Am Markt 1");

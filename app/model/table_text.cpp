@@ -140,6 +140,24 @@ std::string trimText(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
+std::string collapseSpace(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = 0;
+    const char32_t c = codeAt(text, i, &n);
+    if (isSpace(c)) {
+      blank = true;
+    } else {
+      if (blank && !out.empty()) out += ' ';
+      blank = false;
+      out.append(text, i, n);
+    }
+    i += n;
+  }
+  return out;
+}
+
 Table parseTable(std::string_view input) {
   std::string text;
   text.reserve(input.size());

@@ -39,4 +39,8 @@ std::string tableText(const Table& rows);
 // either end.
 std::string trimText(std::string_view text);
 
+// The text with every run of white space (as trimText counts it) as one blank,
+// and none at either end.
+std::string collapseSpace(std::string_view text);
+
 }  // namespace app
