@@ -1,6 +1,7 @@
 // The paste of a 10,000-row node table (parse, analysis and check) into a
-// transportation problem, and the workbook of a solution with 10,000
-// connections (sheets and xlsx bytes). Targets: below 300 ms each.
+// transportation problem, the analysis of a paste of one line of 50,000 cells,
+// and the workbook of a solution with 10,000 connections (sheets and xlsx
+// bytes). Targets: below 300 ms each.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -51,6 +52,27 @@ void pasteAndCheck(benchmark::State& s) {
   }
 }
 BENCHMARK(pasteAndCheck)->Unit(benchmark::kMillisecond);
+
+// A paste of one long line, a column per cell: 50,000 numbers without a header,
+// and a header of 50,000 words that name no column.
+void wideLine(benchmark::State& s) {
+  World w;
+  w.state.openScenario(app::Scenario::parse(
+      R"({"format": "carvanta", "problems": [{"name": "Flow", "type": "mincostflow", "parameters": {}}]})"));
+  w.state.problemName = "Flow";
+  std::string numbers, words;
+  for (int i = 0; i < 50000; ++i) {
+    numbers += (i ? ";" : "") + std::to_string(i);
+    words += (i ? ";" : "") + std::string("Spalte ") + std::to_string(i);
+  }
+  for (auto _ : s) {
+    const app::TableImport plain(w.state, app::TableKind::nodes, numbers + "\n");
+    const app::TableImport headed(w.state, app::TableKind::nodes, "Name;" + words + "\nA\n");
+    if (!headed.hasHeader) s.SkipWithError("the header was not recognised");
+    benchmark::DoNotOptimize(plain.mapping.size());
+  }
+}
+BENCHMARK(wideLine)->Unit(benchmark::kMillisecond);
 
 void workbook(benchmark::State& s) {
   World w;

@@ -135,6 +135,10 @@ TableImport::TableImport(AppState& s, TableKind k, std::string_view text)
       break;
     }
   for (const auto& c : columns) titles_.push_back(state.strings().call(c.labelKey));
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    words_.push_back({{headerKey(titles_[i]), normalize(columns[i].key)},
+                      aliasesOf_(columns[i]),
+                      columns[i].field ? otherLabels_(columns[i].key) : std::vector<std::string>()});
   mapping.assign(width(), std::nullopt);
 
   std::vector<std::optional<std::string>> headerKeys;
@@ -219,23 +223,20 @@ std::vector<std::string> TableImport::otherLabels_(const std::string& key) const
 std::optional<std::string> TableImport::columnOf_(const std::string& cell) const {
   const std::string h = headerKey(cell);
   if (h.empty()) return std::nullopt;
+  const auto has = [&h](const std::vector<std::string>& words) {
+    return std::find(words.begin(), words.end(), h) != words.end();
+  };
   for (std::size_t i = 0; i < columns.size(); ++i)
-    if (h == headerKey(titles_[i]) || h == normalize(columns[i].key)) return columns[i].key;
-  for (const auto& c : columns) {
-    const auto words = aliasesOf_(c);
-    if (std::find(words.begin(), words.end(), h) != words.end()) return c.key;
-  }
-  for (const auto& c : columns) {
-    if (!c.field) continue;
-    const auto labels = otherLabels_(c.key);
-    if (std::find(labels.begin(), labels.end(), h) != labels.end()) return c.key;
-  }
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    std::vector<std::string> words{headerKey(titles_[i]), normalize(columns[i].key)};
-    for (auto& w : aliasesOf_(columns[i])) words.push_back(w);
-    if (std::any_of(words.begin(), words.end(), [&](const std::string& w) { return sameWord(h, w); }))
-      return columns[i].key;
-  }
+    if (has(words_[i].own)) return columns[i].key;
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (has(words_[i].aliases)) return columns[i].key;
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (has(words_[i].otherLabels)) return columns[i].key;
+  const auto alike = [&h](const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return sameWord(h, w); });
+  };
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (alike(words_[i].own) || alike(words_[i].aliases)) return columns[i].key;
   return std::nullopt;
 }
 

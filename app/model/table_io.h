@@ -122,6 +122,13 @@ class TableImport {
   mutable std::optional<std::vector<std::string>> assignableOfCheck_;
   bool decimalComma_ = false;
   std::vector<std::string> titles_;  // per import column, in the user's language
+  // Per import column, the words a header cell is matched against, found once:
+  // the title's header key and the key's comparison key, the aliases, and the
+  // titles the key has in other problem kinds.
+  struct ColumnWords {
+    std::vector<std::string> own, aliases, otherLabels;
+  };
+  std::vector<ColumnWords> words_;
 };
 
 // Geocodes each item's address (one at a time, at most the state's look-up
