@@ -54,7 +54,8 @@ void pasteAndCheck(benchmark::State& s) {
 BENCHMARK(pasteAndCheck)->Unit(benchmark::kMillisecond);
 
 // A paste of one long line, a column per cell: 50,000 numbers without a header,
-// and a header of 50,000 words that name no column.
+// and a header of 50,000 words that name no column and one cell of 1,000,000
+// opening parentheses.
 void wideLine(benchmark::State& s) {
   World w;
   w.state.openScenario(app::Scenario::parse(
@@ -67,7 +68,8 @@ void wideLine(benchmark::State& s) {
   }
   for (auto _ : s) {
     const app::TableImport plain(w.state, app::TableKind::nodes, numbers + "\n");
-    const app::TableImport headed(w.state, app::TableKind::nodes, "Name;" + words + "\nA\n");
+    const app::TableImport headed(w.state, app::TableKind::nodes,
+                                  "Name;" + std::string(1000000, '(') + ";" + words + "\nA\n");
     if (!headed.hasHeader) s.SkipWithError("the header was not recognised");
     benchmark::DoNotOptimize(plain.mapping.size());
   }

@@ -66,13 +66,17 @@ const std::set<std::string> kRegionWords{"plz",     "postleitzahl", "postcode", 
 // A header cell without its parenthesised parts, as a comparison key.
 std::string headerKey(const std::string& cell) {
   std::string out;
+  // Once an opening parenthesis has no closing one, no later one has: the rest
+  // is taken as it is (a cell of many of them is not searched once per each).
+  bool closable = true;
   for (std::size_t i = 0; i < cell.size(); ++i) {
-    if (cell[i] == '(') {
+    if (cell[i] == '(' && closable) {
       const auto close = cell.find(')', i);
       if (close != std::string::npos) {
         i = close;
         continue;
       }
+      closable = false;
     }
     out += cell[i];
   }

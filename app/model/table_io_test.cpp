@@ -138,6 +138,8 @@ TEST_F(Tables, ColumnsFromHeadersAndValues) {
       {"de", "Plan", "Berlin;52,52;13,40\nPotsdam;52,39;13,06", false, "name,latitude,longitude"},
       {"de", "Plan", "Berlin;52;13\nPotsdam;52;13", false, "name,-,-"},
       {"de", "Plan", "Name;Bedarf;Menge\nX;1;2", true, "name,demand,-"},
+      // An opening parenthesis without a closing one removes nothing.
+      {"de", "Plan", "Name;(Bedarf (t\nX;1", true, "name,demand"},
       // Kapazität names the node capacity where there is one, not the supply.
       {"de", "Flow", "Name;Kapazität;Angebot\nX;1;2", true, "name,maxCap,supply"},
       {"de", "Plan", "Name;Kapazität\nX;1", true, "name,supply"},
