@@ -114,6 +114,81 @@ TEST_F(MapWidgetTest, AClickWithTheAddToolAddsANodeWhereClicked) {
   EXPECT_EQ(w.camera().center, before.center);
 }
 
+// Whether every node of `ids` lies inside the view with the fit's margin.
+bool fitted(const MapWidget& w, AppState& s, std::initializer_list<const char*> ids) {
+  for (const char* id : ids) {
+    const QPointF p = w.camera().toScreen(s.scenario().node(id)->position());
+    if (p.x() < 56 - 1e-6 || p.x() > w.width() - 56 + 1e-6 || p.y() < 56 - 1e-6 || p.y() > w.height() - 56 + 1e-6)
+      return false;
+  }
+  return true;
+}
+
+TEST_F(MapWidgetTest, TheFitButtonFitsTheProblemsNodesAndCoordinateEditsRefitOnceAfterAPause) {
+  AppState& s = open(doc(R"([
+      {"id": "S1", "coordinates": [52.40, 13.00], "roles": ["supplier"], "supply": 10},
+      {"id": "C1", "coordinates": [52.60, 13.50], "roles": ["customer"], "demand": 6},
+      {"id": "W", "coordinates": [47.00, 8.00], "roles": ["candidate"]}])",
+                         R"(, "problems": [{"name": "P", "type": "tpp"}])"),
+                     std::string("P"));
+  MapWidget& w = show(s);
+  ASSERT_TRUE(fitted(w, s, {"S1", "C1", "W"}));
+  const double all = w.camera().zoom;
+  w.findChild<QToolButton*>(QStringLiteral("mapFit"))->click();
+  EXPECT_TRUE(fitted(w, s, {"S1", "C1"}));
+  EXPECT_GT(w.camera().zoom, all + 2);  // the candidate takes no part in the problem
+  // Nodes that all take no part: the button fits every node.
+  s.edit([](Scenario& sc) {
+    for (const char* id : {"S1", "C1"}) sc.node(id)->setActive(false);
+  });
+  QApplication::processEvents();
+  w.findChild<QToolButton*>(QStringLiteral("mapFit"))->click();
+  EXPECT_TRUE(fitted(w, s, {"S1", "C1", "W"}));
+  EXPECT_NEAR(w.camera().zoom, all, 1e-9);
+
+  // A run of coordinate edits, as typed into the node form: one fit, 600 ms after the last.
+  w.findChild<QToolButton*>(QStringLiteral("mapZoomIn"))->click();
+  const MapCamera before = w.camera();
+  for (double lon : {16.0, 18.0}) {
+    s.edit([lon](Scenario& sc) { sc.node("C1")->setPosition({54.0, lon}); });
+    QTest::qWait(350);
+    EXPECT_EQ(w.camera().zoom, before.zoom);
+    EXPECT_EQ(w.camera().center, before.center);
+  }
+  QTest::qWait(400);
+  EXPECT_TRUE(fitted(w, s, {"S1", "C1", "W"}));
+  EXPECT_LT(w.camera().zoom, before.zoom);
+}
+
+TEST_F(MapWidgetTest, AFoundLocationShowsItsCardAndAClickHighlightsItsConnections) {
+  AppState& s = open(doc(kNodes, R"(, "problems": [{"name": "M", "type": "contpmedian"}])"), std::string("M"));
+  storeSolution(s, R"({"nodes": {"F1": {"coordinates": [52.45, 13.40], "nrOfAssigned": 2, "load": 10}},
+      "assignments": [{"from": "F1", "to": "C1", "flow": 6}, {"from": "F1", "to": "C2", "flow": 4}]})");
+  MapWidget& w = show(s);
+  QApplication::processEvents();
+  const QPoint found = at({52.45, 13.40});
+  ASSERT_EQ(w.markerAt(found), std::nullopt);  // no node of the scenario
+  QTest::mouseMove(&w, found);
+  QTest::qWait(150);
+  EXPECT_TRUE(w.tooltip().text().isEmpty());  // not before its delay
+  QTest::qWait(250);
+  const QString card = w.tooltip().text();
+  EXPECT_TRUE(card.contains(QStringLiteral("52.45000 / 13.40000"))) << card.toStdString();
+  EXPECT_TRUE(card.contains(QString::fromStdString(s.nameOf("F1")))) << card.toStdString();
+  QTest::mouseClick(&w, Qt::LeftButton, {}, found);
+  QApplication::processEvents();
+  EXPECT_EQ(s.highlightedNode, std::optional<std::string>("F1"));
+  std::vector<int> selected;
+  for (const FlowRecord& r : flowRecords(s))
+    if (r.selected) selected.push_back(r.index);
+  EXPECT_EQ(selected, (std::vector<int>{0, 1}));
+  // Without the solution layer the found location is gone from the map.
+  w.setLayersOpen(true);
+  w.findChild<QCheckBox*>(QStringLiteral("ui.layer.solution"))->click();
+  QApplication::processEvents();
+  for (const SceneMarker& m : w.scene().markers) EXPECT_FALSE(m.found) << m.id;
+}
+
 // A tap waits for a possible second click of a double click; a click elsewhere
 // within that wait is a tap of its own and does not swallow the first.
 TEST_F(MapWidgetTest, QuickClicksEachAddANodeOrSelectWhatTheyHit) {
