@@ -150,8 +150,22 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   settleTimer_.setSingleShot(true);
   settleTimer_.setInterval(120);
   connect(&settleTimer_, &QTimer::timeout, this, &MapWidget::invalidateLayers);
+  // The pointer on a box over the map has left the lines and symbols below.
+  for (QWidget* box :
+       {static_cast<QWidget*>(tools_), static_cast<QWidget*>(zoomBox_), static_cast<QWidget*>(layersButton_),
+        static_cast<QWidget*>(layersPanel_), static_cast<QWidget*>(legend_)})
+    box->installEventFilter(this);
   rebuild();
   setTileSource(std::make_unique<TileSource>(TileSettings::fromEnvironment()));
+}
+
+bool MapWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter) {
+    card_->hide();
+    tooltip_->dismiss();
+    setCursor(Qt::ArrowCursor);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MapWidget::setTileSource(std::unique_ptr<TileSource> tiles) {

@@ -354,6 +354,13 @@ TEST_F(MapWidgetTest, HoveringALegShowsItsCardAndATapSelectsIt) {
   EXPECT_TRUE(card.testAttribute(Qt::WA_TransparentForMouseEvents));
   QTest::mouseMove(&w, QPoint(20, 790));
   EXPECT_FALSE(card.isVisible());
+  // From the line straight onto a box over the map: the card goes as well.
+  for (const char* box : {"mapLegend", "mapZoomBox", "mapTools"}) {
+    QTest::mouseMove(&w, middle + QPoint(0, 2));
+    ASSERT_TRUE(card.isVisible()) << box;
+    QTest::mouseMove(&w, w.findChild<QWidget*>(QLatin1String(box))->geometry().center());
+    EXPECT_FALSE(card.isVisible()) << box;
+  }
   QTest::mouseClick(&w, Qt::LeftButton, {}, middle);
   EXPECT_EQ(s.highlightedFlow, 0);
   EXPECT_EQ(s.tab, DataTab::solution);
