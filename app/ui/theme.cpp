@@ -1,6 +1,7 @@
 #include "app/ui/theme.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QToolTip>
 #include <QWidget>
@@ -38,6 +39,20 @@ QString styleSheetText() {
            css(colors::chipSelected), css(colors::divider), css(colors::readOnlyFill), css(colors::error));
 }
 
+// Fusion, with the theme's wait before a tooltip opens.
+class ThemeStyle : public QProxyStyle {
+ public:
+  ThemeStyle(QStyle* fusion, int tooltipDelayMs) : QProxyStyle(fusion), tooltipDelayMs_(tooltipDelayMs) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ToolTip_WakeUpDelay) return tooltipDelayMs_;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+
+ private:
+  int tooltipDelayMs_;
+};
+
 }  // namespace
 
 Theme buildTheme() {
@@ -74,7 +89,8 @@ Theme buildTheme() {
 void applyTheme(QWidget& root) {
   const Theme theme = buildTheme();
   if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+      QApplication::setStyle(new ThemeStyle(fusion, theme.tooltipDelayMs));
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     QToolTip::setPalette(theme.palette);

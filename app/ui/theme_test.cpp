@@ -6,7 +6,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
 #include <QWidget>
 #include <string>
 
@@ -37,7 +41,9 @@ TEST(Theme, AppliesFusionThePaletteAndTheFontToTheRootAndItsChildren) {
   QWidget root;
   auto* field = new QLineEdit(&root);
   applyTheme(root);
-  EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+  auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+  ASSERT_TRUE(style);
+  EXPECT_EQ(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
   EXPECT_EQ(root.palette().color(QPalette::Window).rgba(), colors::window);
   EXPECT_EQ(root.palette().color(QPalette::Highlight).rgba(), colors::accent);
   EXPECT_EQ(field->palette().color(QPalette::Text).rgba(), colors::text);
@@ -49,6 +55,26 @@ TEST(Theme, AppliesFusionThePaletteAndTheFontToTheRootAndItsChildren) {
   EXPECT_TRUE(sheet.contains(QStringLiteral("border-radius: 18px")));
   EXPECT_TRUE(sheet.contains(QStringLiteral("QToolTip")));
   EXPECT_EQ(buildTheme().tooltipDelayMs, 600);
+}
+
+// The toolkit's own tooltips, as on the buttons of the header and the map, wait
+// the theme's 600 ms (the style's own default is 700 ms) before they open.
+TEST(Theme, AButtonsTooltipOpensAfterTheThemesDelay) {
+  QWidget root;
+  root.resize(200, 100);
+  auto* button = new QToolButton(&root);
+  button->setToolTip(QStringLiteral("Zoom in"));
+  button->setGeometry(20, 20, 40, 40);
+  applyTheme(root);
+  root.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+  EXPECT_EQ(button->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, button), 600);
+  QTest::mouseMove(button, QPoint(10, 10));
+  QTest::qWait(450);
+  EXPECT_FALSE(QToolTip::isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Zoom in"));
+  QToolTip::hideText();
 }
 
 QImage logoAt(int side) {
