@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -76,8 +77,12 @@ Scenario generate(const GeneratorSettings& settings, const std::vector<City>& ci
         if (g.key == key) return plan.defaultCount(g);
     return plan.defaultCount(group);
   };
+  // Counts come as typed; their sum stops at the largest count rather than
+  // overflowing, and is then refused for want of cities.
   long long total = 0;
-  for (const GeneratorGroup& g : plan.groups()) total += count(g);
+  for (const GeneratorGroup& g : plan.groups())
+    total = count(g) > std::numeric_limits<long long>::max() - total ? std::numeric_limits<long long>::max()
+                                                                     : total + count(g);
   if (total < 2) throw GeneratorException("ui.check.twoNodes", JsonObject());
 
   const std::vector<City> picked =

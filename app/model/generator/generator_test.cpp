@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/base/assets.h"
 #include "app/base/json_text.h"
@@ -259,6 +260,17 @@ TEST(Generate, Refusals) {
     EXPECT_EQ(e.key(), "ui.generator.tooFew");
     EXPECT_EQ(e.args().get("n").asInt(), 20);
     EXPECT_EQ(e.args().get("cities").asInt(), 12);
+  }
+  // Counts whose sum no number holds need more cities than there are.
+  GeneratorSettings huge = defaults("mincostflow");
+  for (const char* group : {"sources", "destinations", "transit"})
+    huge.counts[group] = std::numeric_limits<long long>::max() / 2;
+  try {
+    make(huge);
+    FAIL();
+  } catch (const GeneratorException& e) {
+    EXPECT_EQ(e.key(), "ui.generator.tooFew");
+    EXPECT_EQ(e.args().get("n").asInt(), std::numeric_limits<long long>::max());
   }
 }
 
