@@ -149,10 +149,14 @@ void cover_(const GroupMap& groups, const std::vector<std::string>& commodityIds
     needed *= b.factor;
     if (!(available > 0 && available < needed)) continue;
 
-    const double scale = needed / available;
+    // Multiplied before it is divided: a whole result stays exact, so rounding up
+    // adds nothing to it (7 × (87 / 21) is a little above 29, 7 × 87 / 21 is 29).
+    // Values too large for the product are scaled by the ratio instead.
     auto scaled = [&](double v) -> Json {
-      if (integers) return static_cast<std::int64_t>(std::ceil(v * scale));
-      return v * scale;
+      const double product = v * needed;
+      const double x = std::isfinite(product) ? product / available : v * (needed / available);
+      if (integers) return static_cast<std::int64_t>(std::ceil(x));
+      return x;
     };
     for (Node n : sources) {
       Json value = n[b.supplyKey];

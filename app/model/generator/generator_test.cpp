@@ -196,6 +196,16 @@ TEST(Generate, CoverTpp) {
   double uncovered = 0;
   for (const Node& n : withRole(make(s), "supplier")) uncovered += n["supply"].asNumber();
   EXPECT_LT(uncovered, demand);
+
+  // A scaled supply that is whole stays whole: 3 × 7 against 3 × 29 gives each
+  // supplier exactly 29 (7 × 87 / 21), not one more for a rounding error.
+  GeneratorSettings exact = defaults("tpp");
+  exact.cover = true;
+  exact.variation = 0;
+  exact.counts = {{"sources", 3}, {"destinations", 3}};
+  exact.means["sources.supply"] = 7;
+  exact.means["destinations.demand"] = 29;
+  for (const Node& n : withRole(make(exact), "supplier")) EXPECT_EQ(writeJsonLine(n["supply"]), "29");
 }
 
 TEST(Generate, CoverCapacitatedLocation) {
