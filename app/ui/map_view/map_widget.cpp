@@ -101,8 +101,13 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   connect(in, &QToolButton::clicked, this, [this] { zoomStep(1); });
   connect(out, &QToolButton::clicked, this, [this] { zoomStep(-1); });
 
-  layersButton_ = mapButton(this, MapIcon::layers, text("ui.layers"));
+  // Collapsed, the layer panel is a box with one button, like the zoom box.
+  layersBox_ = mapBox(this, "mapLayersBox");
+  auto* layersRow = new QVBoxLayout(layersBox_);
+  layersRow->setContentsMargins(0, 0, 0, 0);
+  layersButton_ = mapButton(layersBox_, MapIcon::layers, text("ui.layers"));
   layersButton_->setObjectName(QStringLiteral("mapLayers"));
+  layersRow->addWidget(layersButton_);
   connect(layersButton_, &QToolButton::clicked, this, [this] { setLayersOpen(true); });
   layersPanel_ = mapBox(this, "mapLayerPanel");
   auto* column = new QVBoxLayout(layersPanel_);
@@ -152,7 +157,7 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   connect(&settleTimer_, &QTimer::timeout, this, &MapWidget::invalidateLayers);
   // The pointer on a box over the map has left the lines and symbols below.
   for (QWidget* box :
-       {static_cast<QWidget*>(tools_), static_cast<QWidget*>(zoomBox_), static_cast<QWidget*>(layersButton_),
+       {static_cast<QWidget*>(tools_), static_cast<QWidget*>(zoomBox_), static_cast<QWidget*>(layersBox_),
         static_cast<QWidget*>(layersPanel_), static_cast<QWidget*>(legend_)})
     box->installEventFilter(this);
   rebuild();
@@ -192,7 +197,7 @@ void MapWidget::setCamera(const MapCamera& camera) {
 void MapWidget::setLayersOpen(bool open) {
   layersOpen_ = open;
   layersPanel_->setVisible(open);
-  layersButton_->setVisible(!open);
+  layersBox_->setVisible(!open);
   placeOverlays();
 }
 
@@ -202,7 +207,8 @@ void MapWidget::placeOverlays() {
   tools_->move(static_cast<int>(overlayGap), static_cast<int>(overlayGap));
   zoomBox_->adjustSize();
   zoomBox_->move(width() - static_cast<int>(overlayGap) - zoomBox_->width(), height() - 36 - zoomBox_->height());
-  layersButton_->move(width() - static_cast<int>(overlayGap) - layersButton_->width(), static_cast<int>(overlayGap));
+  layersBox_->adjustSize();
+  layersBox_->move(width() - static_cast<int>(overlayGap) - layersBox_->width(), static_cast<int>(overlayGap));
   layersPanel_->adjustSize();
   layersPanel_->move(width() - static_cast<int>(overlayGap) - layersPanel_->width(), static_cast<int>(overlayGap));
   legend_->setEntries(legend_->entries(), std::max(100, width() - 12 - 72));

@@ -132,6 +132,7 @@ class MapWidget : public QWidget {
   std::string language_;                           // of the texts shown
   std::vector<std::function<void()>> translated_;  // set the texts again
   QFrame* zoomBox_ = nullptr;
+  QFrame* layersBox_ = nullptr;
   QToolButton* layersButton_ = nullptr;
   QFrame* layersPanel_ = nullptr;
   QCheckBox* networkRow_ = nullptr;

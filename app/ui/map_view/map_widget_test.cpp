@@ -337,6 +337,13 @@ TEST_F(MapWidgetTest, TheGroundShowsWhereNoTileIsDrawn) {
   const QPoint c1 = at({52.60, 13.50});
   EXPECT_EQ(shot.pixelColor(c1), QColor(Qt::white));                        // a customer's white disc
   EXPECT_EQ(shot.pixelColor(c1 + QPoint(7, 0)), QColor(0x3D, 0xA6, 0x72));  // in its ring
+  // The boxes over the map, the collapsed layer panel among them, are white.
+  for (const char* name : {"mapLayersBox", "mapZoomBox", "mapTools"}) {
+    const QRect box = w.findChild<QWidget*>(QLatin1String(name))->geometry();
+    EXPECT_EQ(shot.pixelColor(box.topLeft() + QPoint(4, 4)), QColor(Qt::white)) << name;
+    EXPECT_EQ(shot.pixelColor(box.bottomRight() - QPoint(4, 4)), QColor(Qt::white)) << name;
+  }
+  EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("mapLayersBox"))->geometry().topRight(), QPoint(864 - 12 - 1, 12));
 }
 
 TEST_F(MapWidgetTest, HoveringALegShowsItsCardAndATapSelectsIt) {
