@@ -90,7 +90,16 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   fit->setObjectName(QStringLiteral("mapFit"));
   in->setObjectName(QStringLiteral("mapZoomIn"));
   out->setObjectName(QStringLiteral("mapZoomOut"));
-  for (auto* b : {fit, in, out}) zoomColumn->addWidget(b);
+  for (auto* b : {fit, in, out}) {
+    if (b != fit) {  // a thin divider between two buttons
+      auto* divider = new QFrame(zoomBox_);
+      divider->setFixedHeight(1);
+      divider->setStyleSheet(
+          QStringLiteral("background: %1; border: none;").arg(QColor::fromRgba(app::colors::divider).name()));
+      zoomColumn->addWidget(divider);
+    }
+    zoomColumn->addWidget(b);
+  }
   // Texts follow the language: each is set again when it changes.
   translated_.emplace_back([this, fit, in, out] {
     fit->setToolTip(text("ui.map.fitProblem"));

@@ -344,6 +344,15 @@ TEST_F(MapWidgetTest, TheGroundShowsWhereNoTileIsDrawn) {
     EXPECT_EQ(shot.pixelColor(box.bottomRight() - QPoint(4, 4)), QColor(Qt::white)) << name;
   }
   EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("mapLayersBox"))->geometry().topRight(), QPoint(864 - 12 - 1, 12));
+  // The zoom box's three buttons with a thin divider between each two.
+  const auto* fit = w.findChild<QToolButton*>(QStringLiteral("mapFit"));
+  const auto* in = w.findChild<QToolButton*>(QStringLiteral("mapZoomIn"));
+  const auto* out = w.findChild<QToolButton*>(QStringLiteral("mapZoomOut"));
+  const QPoint box = w.findChild<QWidget*>(QStringLiteral("mapZoomBox"))->pos();
+  EXPECT_EQ(in->y() - fit->y(), 41);
+  EXPECT_EQ(out->y() - in->y(), 41);
+  for (const QToolButton* below : {in, out})
+    EXPECT_EQ(shot.pixelColor(box + QPoint(20, below->y() - 1)), QColor(0xE2, 0xE5, 0xEA));
 }
 
 TEST_F(MapWidgetTest, HoveringALegShowsItsCardAndATapSelectsIt) {
