@@ -70,7 +70,7 @@ void addOptions(pyModra::Modra& model, const std::vector<std::string>& options) 
 std::vector<double> realsOf(const Json& vector) {
   std::vector<double> values;
   values.reserve(vector.size());
-  for (const auto& v : vector) values.push_back(v.get<double>());
+  for (const auto& v : vector) values.push_back(realValue(v));
   return values;
 }
 
@@ -92,7 +92,7 @@ CoveringMaps coveringMaps(const Json& distances, const Json& covering, const std
     double minDist = kNoConnection;
     std::int64_t minIdx = -1;
     for (const auto& i : covers) {
-      const double d = distances[i.get<std::int64_t>() - 1][j].get<double>();
+      const double d = realValue(distances[i.get<std::int64_t>() - 1][j]);
       if (d < minDist) {
         minDist = d;
         minIdx = i.get<std::int64_t>();

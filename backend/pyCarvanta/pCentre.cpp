@@ -1,5 +1,7 @@
 #include "pyCarvanta/pCentre.h"
 
+#include "pyCarvanta/values.h"
+
 namespace pyCarvanta {
 
 detail::AssignmentKind pCentreKind() {
@@ -22,7 +24,7 @@ double PCentre::valueOf(double solverValue) const {
   for (std::size_t i = 0; i < shares.size(); ++i)
     for (std::size_t j = 0; j < shares[i].size(); ++j) {
       if (shares[i][j] == 0) continue;
-      const double cost = costs[i][j] * (isDemandWeighted_ == 1 ? demands()[j].get<double>() : 1.0);
+      const double cost = costs[i][j] * (isDemandWeighted_ == 1 ? realValue(demands()[j]) : 1.0);
       if (!any || cost > largest) largest = cost;
       any = true;
     }

@@ -15,6 +15,8 @@ std::int64_t intValue(const base::Json& v) {
   return v.get<std::int64_t>();
 }
 
+double realValue(const base::Json& v) { return v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : v.get<double>(); }
+
 bool intInRange(const base::Json& v, std::int64_t n) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>() < static_cast<std::uint64_t>(n < 0 ? 0 : n);
   std::int64_t x = intValue(v);

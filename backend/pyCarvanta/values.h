@@ -23,6 +23,9 @@ inline bool isArray(const base::Json& v) { return v.is_array(); }
 // int64 range gives kMaxInt. Undefined for other kinds: call after isInteger.
 std::int64_t intValue(const base::Json& v);
 
+// A number as a real (truth values as 0.0 and 1.0). Call after isNumber.
+double realValue(const base::Json& v);
+
 // True when the integer v lies in 0 .. n - 1.
 bool intInRange(const base::Json& v, std::int64_t n);
 

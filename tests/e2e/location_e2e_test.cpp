@@ -147,6 +147,34 @@ TEST_F(LocationE2e, SourceThatCostsNothingAndCoversNothing) {
   EXPECT_LE(wlp["results"]["objVal"].get<double>(), 71 + 1e-9) << wlp.dump();
 }
 
+// A truth value in a cost or distance matrix or among the demands is the number
+// 1 or 0, as for every other number check of the models.
+TEST_F(LocationE2e, TruthValuesCountAsOneAndZero) {
+  struct Case {
+    Json item;
+    double objVal;
+  };
+  const std::vector<Case> cases = {
+      {{{"type", "pmedian"}, {"p", 1}, {"varCosts", {{true, 2}, {3, 4}}}}, 3},
+      {{{"type", "pcentre"}, {"p", 1}, {"varCosts", {{true, 2}, {3, 4}}}}, 2},
+      {{{"type", "pcentre"},
+        {"p", 1},
+        {"varCosts", {{1, 2}, {3, 4}}},
+        {"demands", {true, 1}},
+        {"isDemandWeighted", true}},
+       2},
+      {{{"type", "wlp"}, {"varCosts", {{false, 2}, {3, 9}}}, {"fixedCosts", {1, 1}}, {"demands", {1, 1}}}, 3},
+      // only the second source covers the first customer, at distance false
+      {{{"type", "mcp"}, {"distances", {{5, 5}, {false, 9}}}, {"radius", 2}, {"maxSrcCost", 1}, {"demands", {1, 1}}},
+       1},
+  };
+  for (const Case& c : cases) {
+    const Json answer = solve(c.item);
+    ASSERT_EQ(answer["status"], "solution") << c.item.dump() << "\n" << answer.dump();
+    EXPECT_NEAR(answer["results"]["objVal"].get<double>(), c.objVal, 1e-9) << c.item.dump();
+  }
+}
+
 // Capacitated instances whose every source is open: the solver's preprocessing
 // leaves nothing to branch on, and the answer must still be the optimum
 // (found by trying every assignment).

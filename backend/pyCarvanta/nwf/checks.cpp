@@ -106,8 +106,6 @@ bool truthy(const Json& v) {
   return true;
 }
 
-double realValue(const Json& v) { return v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : v.get<double>(); }
-
 Json sumOf(const Json& values) {
   std::int64_t whole = 0;
   double real = 0;

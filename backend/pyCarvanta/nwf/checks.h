@@ -11,6 +11,7 @@
 
 #include "base/json.h"
 #include "pyCarvanta/exception.h"
+#include "pyCarvanta/values.h"
 
 namespace pyCarvanta::nwf {
 
@@ -50,8 +51,6 @@ int usageOf(const base::Json& flow, bool isFixedCosts, const base::Json& fixedCo
 
 // A value taken as a truth value: null, false, 0, "" and [] are false.
 bool truthy(const base::Json& v);
-// A number (or truth value) as a real.
-double realValue(const base::Json& v);
 
 // Totals that differ by more than 1e-9 are refused; name follows the demand
 // total directly (callers begin it with a blank).
