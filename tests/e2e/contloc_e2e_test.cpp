@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,13 @@ TEST_F(ContlocE2e, RefusedItemsEndTheJobWithTheirMessage) {
        "Carvanta error: The customers must lie within one hemisphere"},
       {{{"type", "contpmedian"}, {"p", 9}, {"coordinates", kCustomers}},
        "Carvanta error: Wrong p <9> - between 1 and the number of customers 8 expected"},
+      // capacities whose sum is beyond the 64-bit integers
+      {{{"type", "contpmedian"},
+        {"p", 2},
+        {"coordinates", kCustomers},
+        {"demands", {1e30, 1, 1, 1, 1, 1, 1, 1}},
+        {"capacities", {INT64_MAX, INT64_MAX}}},
+       "Carvanta error: Total capacity 18446744073709551614 is less than the total demand 1e+30"},
   };
   for (const Case& c : cases) {
     const Json status = jobEnd(c.item);

@@ -57,14 +57,18 @@ std::vector<std::array<double, 2>> checkedCoordinates(const Json& coordinates) {
   return pairs;
 }
 
-// The sum of numbers as given: an integer when every one is an integer.
+// The sum of numbers as given: an integer when every one is an integer and the
+// sum fits one (unsigned values above the int64 range included), else a real.
 Json plainSum(const Json& list) {
   bool whole = true;
   for (const Json& v : list) whole = whole && isInt(v);
   if (whole) {
-    long long total = 0;
-    for (const Json& v : list) total += v.get<long long>();
-    return total;
+    __int128 total = 0;
+    for (const Json& v : list)
+      total += v.is_number_unsigned() ? static_cast<__int128>(v.get<std::uint64_t>()) : v.get<std::int64_t>();
+    if (total >= std::numeric_limits<std::int64_t>::min() && total <= std::numeric_limits<std::int64_t>::max())
+      return static_cast<std::int64_t>(total);
+    if (total > 0 && total <= std::numeric_limits<std::uint64_t>::max()) return static_cast<std::uint64_t>(total);
   }
   double total = 0;
   for (const Json& v : list) total += realOf(v);
