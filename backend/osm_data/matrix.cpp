@@ -19,14 +19,14 @@ std::vector<std::int64_t> allPoints(std::int64_t n) {
   return out;
 }
 
-// A checked index list; an empty list beside points is refused, since a table
-// without rows or columns has nothing to load.
+// A checked index list; an empty list beside points is refused as a faulty
+// request (400), since a table without rows or columns has nothing to load.
 std::vector<std::int64_t> indicesOf(const Json& list, std::int64_t nrOfNodes, const std::string& name) {
   checkIntVector(list);
   std::vector<std::int64_t> out;
   for (const Json& item : list) out.push_back(integerOf(item));
   if (out.empty()) {
-    if (nrOfNodes > 0) throw OsmException("Wrong " + name + " indices - no index given");
+    if (nrOfNodes > 0) throw OsmException("Wrong " + name + " indices - no index given", 400);
     return out;
   }
   const auto [low, high] = std::minmax_element(out.begin(), out.end());

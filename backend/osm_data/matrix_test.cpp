@@ -145,7 +145,8 @@ TEST_F(MatrixTest, RefusesWrongArguments) {
       {three, Json::array({-1}), nullptr, "Wrong source indices - out of range", 500},
       {three, nullptr, Json::array({0, 5}), "Wrong destinations indices - out of range", 500},
       {three, Json::array({0, 1.0}), nullptr, "OsmTools error: Wrong vector. Contains more than just integers.", 500},
-      {three, Json::array(), nullptr, "Wrong source indices - no index given", 500},
+      {three, Json::array(), nullptr, "Wrong source indices - no index given", 400},
+      {three, nullptr, Json::array(), "Wrong destinations indices - no index given", 400},
   };
   for (const Case& c : cases) {
     const OsmException e = testing::osmFailure([&] { Matrix(c.points, c.sources, c.destinations, orsConf()); });

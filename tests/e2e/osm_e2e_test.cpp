@@ -122,6 +122,40 @@ TEST(OsmE2e, TheHostAnswersGeoRequestsFromTheConfiguredServers) {
   EXPECT_FALSE(fs::exists(dump));  // the host removes its own dump at its stop
 }
 
+// Index lists of a matrix request that no table can be loaded for are the
+// request's fault (400), on the download path as on the bee line.
+TEST(OsmE2e, MatrixIndicesThatSelectNoTableAreRefused) {
+  fakes::FakeOrs ors;
+  fakes::TempFolder folder;
+  StdioProcess host({.args = {"--osmConfig", writeOrsConfiguration(folder, ors, "carvanta.yml")}});
+  ASSERT_EQ(host.readMessage().value("method", ""), "ready") << host.stderrText();
+  const Json points = Json::array({Json::array({52.5, 13.4}), Json::array({52.52, 13.45})});
+  struct Case {
+    Json params;
+    std::string message;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{{"sources", Json::array()}}, "Wrong source indices - no index given", 400},
+      {{{"destinations", Json::array()}}, "Wrong destinations indices - no index given", 400},
+      {{{"sources", {5}}}, "wrong source index 5 - 0 to 1 expected", 400},
+      {{{"sources", {0}}, {"destinations", {-1}}}, "Input should be greater than or equal to 0", 422},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    Json params = c.params;
+    params["coordinates"] = points;
+    const Json answer = answerOf(host, ++id, "matrix", params);
+    ASSERT_TRUE(answer.contains("error")) << answer;
+    const Json& error = answer["error"];
+    EXPECT_NE(error.dump().find(c.message), std::string::npos) << error;
+    EXPECT_EQ(error["data"]["httpStatus"], c.status) << error;
+  }
+  host.send(R"({"jsonrpc": "2.0", "id": 99, "method": "shutdown"})");
+  host.readToEnd();
+  EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+}
+
 // Two hosts with different configurations: each one's solver processes use its own servers, and
 // each dump is gone when its host has stopped.
 TEST(OsmE2e, EachHostKeepsItsOwnConfiguration) {
