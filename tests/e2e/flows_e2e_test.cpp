@@ -3,8 +3,10 @@
 // "nwf_" run folder left behind.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
@@ -104,6 +106,18 @@ TEST_F(FlowsE2e, MaxFlowWithNodeCapacitiesAndAnUnboundedOne) {
   EXPECT_EQ(unbounded["message"],
             "Carvanta error: The maximal flow is unbounded - there is a path from source to sink without capacity "
             "limits");
+
+  // A node beyond the largest 64-bit integer gives no node count: the edge is refused.
+  const std::vector<std::pair<Json, std::string>> beyond = {
+      {INT64_MAX, "Carvanta error: Wrong edges [1, 9223372036854775807]"},
+      {UINT64_MAX, "Carvanta error: Wrong edges [1, 18446744073709551615]"},
+  };
+  for (const auto& [node, message] : beyond) {
+    const Json refused =
+        solve({{"type", "maxflow"}, {"edges", {{0, 1}, {1, node}}}, {"source", 0}, {"sink", 1}, {"maxCaps", {1, 1}}});
+    EXPECT_EQ(refused["status"], "error") << refused.dump();
+    EXPECT_EQ(refused["message"], message) << refused.dump();
+  }
 }
 
 TEST_F(FlowsE2e, InfeasibleMinimalCapacitiesGiveNoSolution) {

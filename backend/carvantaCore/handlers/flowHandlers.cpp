@@ -8,6 +8,7 @@
 #include "pyCarvanta/nwf/multiCommodityFlow.h"
 #include "pyCarvanta/nwf/multiModalFlow.h"
 #include "pyCarvanta/nwf/multiStageWlp.h"
+#include "pyCarvanta/values.h"
 
 namespace carvantaCore {
 
@@ -108,14 +109,14 @@ void MinCostFlowHandler::setResults_(const nwf::Extended& p) {
 
 std::int64_t MaxFlowHandler::nrOfNodes(const Json& item) {
   const Json given = itemField(item, "nrOfNodes");
-  if (given.is_number_integer()) return given.get<std::int64_t>();
+  if (given.is_number_integer()) return pyCarvanta::intValue(given);
   std::int64_t count = 0;
   const Json edges = itemField(item, "edges");
   if (edges.is_array())
     for (const Json& edge : edges) {
       if (!edge.is_array()) continue;
       for (const Json& member : edge)
-        if (member.is_number_integer()) count = std::max(count, member.get<std::int64_t>() + 1);
+        if (member.is_number_integer()) count = std::max(count, pyCarvanta::satAdd(pyCarvanta::intValue(member), 1));
     }
   return count;
 }

@@ -16,8 +16,12 @@ std::int64_t nodeCountOf(const Json& edges) {
   if (!edges.is_array()) return 0;
   for (const Json& edge : edges) {
     if (!edge.is_array()) continue;
-    for (const Json& item : edge)
-      if (isInteger(item)) count = std::max(count, intValue(item) + 1);
+    for (const Json& item : edge) {
+      if (!isInteger(item)) continue;
+      // No node count holds a node beyond the largest 64-bit integer.
+      if (intValue(item) == kMaxInt) throw CarvException("Carvanta error: Wrong edges " + base::textOf(edge));
+      count = std::max(count, intValue(item) + 1);
+    }
   }
   return count;
 }
