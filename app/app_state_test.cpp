@@ -140,6 +140,9 @@ TEST_F(State, ASolutionIsNotStoredForAnotherProblemOfTheSameName) {
       {"nothing changes", [](AppState&) {}, true},
       {"a node value is edited", [](AppState& s) { s.edit([](Scenario& sc) { sc.nodes()[0].set("name", "a"); }); },
        true},
+      {"a parameter of the problem is edited",
+       [](AppState& s) { s.edit([](Scenario& sc) { sc.problem("Tour")->parameters().set("startNode", "B"); }); }, true},
+      {"another problem is deleted", [](AppState& s) { s.deleteProblem("Other"); }, true},
       {"another file with that problem is opened", [&](AppState& s) { s.openScenario(Scenario::parse(tsp)); }, false},
       {"the problem is deleted and a new one gets its name",
        [](AppState& s) {
