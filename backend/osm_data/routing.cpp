@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <stdexcept>
+#include <string_view>
 
 #include "osm_data/exception.h"
 
@@ -71,6 +71,37 @@ ShiftCandidates shiftCandidates(double lat, double lon, double towardsLat, doubl
 
 namespace detail {
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The two numbers of the first "between points <a> ... and <b>" in a server's
+// message, where "..." is any stretch within one line that is followed by
+// " and " and digits (the first such). Scanned by hand: the message comes from
+// outside and may be of any length.
+std::optional<std::pair<std::string, std::string>> pointsNamed(const std::string& text) {
+  constexpr std::string_view lead = "between points ", joint = " and ";
+  const auto digitsFrom = [&](std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && isDigit(text[end])) ++end;
+    return end;
+  };
+  for (std::size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+    const std::size_t first = at + lead.size(), firstEnd = digitsFrom(first);
+    if (firstEnd == first || firstEnd >= text.size() || text[firstEnd] != ' ') continue;
+    const std::size_t lineEnd = text.find_first_of("\r\n", firstEnd + 1);
+    for (std::size_t k = text.find(joint, firstEnd + 1); k != std::string::npos && k < lineEnd;
+         k = text.find(joint, k + 1)) {
+      const std::size_t second = k + joint.size(), secondEnd = digitsFrom(second);
+      if (secondEnd > second)
+        return std::make_pair(text.substr(first, firstEnd - first), text.substr(second, secondEnd - second));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::pair<std::int64_t, std::int64_t>> unroutablePair(const std::string& serverTyp, const Json& data,
                                                                     std::int64_t nrOfCoords) {
   if (serverTyp != "ors") return std::nullopt;
@@ -81,11 +112,8 @@ std::optional<std::pair<std::int64_t, std::int64_t>> unroutablePair(const std::s
   if (code == error->end() || !code->is_number() || code->get<double>() != ORS_ROUTE_NOT_FOUND) return std::nullopt;
   auto message = error->find("message");
   if (message == error->end() || !message->is_string()) return std::nullopt;
-  static const std::regex pattern("between points (\\d+) .*? and (\\d+)");
-  std::smatch match;
-  const std::string& text = message->get_ref<const std::string&>();
-  if (std::regex_search(text, match, pattern)) {
-    const auto first = numberOf(match[1].str()), second = numberOf(match[2].str());
+  if (const auto named = pointsNamed(message->get_ref<const std::string&>())) {
+    const auto first = numberOf(named->first), second = numberOf(named->second);
     if (!first || !second) return std::nullopt;
     const std::int64_t a = *first - 1, b = *second - 1;
     if (a >= 0 && a < nrOfCoords && b >= 0 && b < nrOfCoords && a != b) return std::make_pair(a, b);

@@ -248,6 +248,15 @@ TEST(UnroutablePair, ReadsThePositionsOfTheErrorMessage) {
       {"ors", notFound("no positions"), 2, P{0, 1}},
       {"ors", notFound("between points 3 (a) and 3 (b)"), 5, std::nullopt},
       {"ors", notFound("between points 99999999999999999999 (a) and 1 (b)"), 2, std::nullopt},
+      // The pattern's reading: digits and a blank, then the first " and " and digits on the same line.
+      {"ors", notFound("between points 3 and 4 (b)"), 5, std::nullopt},
+      {"ors", notFound("between points 3x (a) and 4 (b); between points 1 (a) and 2 (b)"), 5, P{0, 1}},
+      {"ors", notFound("between points 3 (a) and x, and 4 (b)"), 5, P{2, 3}},
+      {"ors", notFound("between points 3 (a)\nand 4 (b)"), 5, std::nullopt},
+      {"ors", notFound("between points 3 (a) and 4 (b)\n"), 5, P{2, 3}},
+      // A message of a million characters is read without recursion per character.
+      {"ors", notFound("between points 3 " + std::string(1000000, 'x') + " and 4 (b)"), 5, P{2, 3}},
+      {"ors", notFound("between points 3 " + std::string(1000000, ' ') + "(b)"), 5, std::nullopt},
       {"ors", Json{{"error", {{"code", 2010}, {"message", forward}}}}, 5, std::nullopt},
       {"ors", Json{{"error", {{"code", 2009.0}, {"message", forward}}}}, 5, P{2, 3}},
       {"osrm", notFound(forward), 5, std::nullopt},
