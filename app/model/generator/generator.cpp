@@ -28,6 +28,10 @@ class Vary {
   Json operator()(double mean) const {
     const double r = random_.uniform();
     const double x = mean * (settings_.variation * (2 * r - 1) + 1);
+    // From 2^53 on every number is whole, so rounding changes nothing; it is left
+    // out there, where x × 100 could overflow and a whole number may not fit the
+    // integers.
+    if (std::fabs(x) >= 0x1p53) return std::max(0.0, x);
     if (settings_.integers) return std::max<std::int64_t>(0, std::llround(x));
     return std::max(0.0, std::round(x * 100) / 100);
   }

@@ -155,7 +155,7 @@ void cover_(const GroupMap& groups, const std::vector<std::string>& commodityIds
     auto scaled = [&](double v) -> Json {
       const double product = v * needed;
       const double x = std::isfinite(product) ? product / available : v * (needed / available);
-      if (integers) return static_cast<std::int64_t>(std::ceil(x));
+      if (integers && std::fabs(x) < 0x1p53) return static_cast<std::int64_t>(std::ceil(x));
       return x;
     };
     for (Node n : sources) {

@@ -169,7 +169,14 @@ TEST(Generate, Values) {
     double mean;
     bool integers;
     const char* expected;
-  } cases[] = {{30, false, "30.0"}, {33.333, false, "33.33"}, {33.5, true, "34"}, {-5, false, "0.0"}, {-5, true, "0"}};
+  } cases[] = {{30, false, "30.0"},
+               {33.333, false, "33.33"},
+               {33.5, true, "34"},
+               {-5, false, "0.0"},
+               {-5, true, "0"},
+               // Means beyond what whole numbers or two decimals can change are kept as typed.
+               {1e19, true, "10000000000000000000.0"},
+               {1e307, false, "1e+307"}};
   for (const Case& c : cases) {
     GeneratorSettings s = defaults("tpp");
     s.variation = 0;
