@@ -56,6 +56,7 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   setMouseTracking(true);
   setMinimumSize(200, 200);
   setAttribute(Qt::WA_AcceptTouchEvents);
+  installMapAccessibility();
   grabGesture(Qt::PinchGesture);
   clock_.start();
   fitTimer_.setSingleShot(true);
@@ -297,6 +298,34 @@ void MapWidget::buildScene(const std::vector<CoverCircle>& circles) {
     }
   renderer_.linesChanged();
   indexZoom_ = -1;
+  buttons_.reset();
+}
+
+const std::vector<SymbolButton>& MapWidget::symbolButtons() const {
+  if (buttons_) return *buttons_;
+  buttons_.emplace();
+  buttonIndex_.clear();
+  std::unordered_map<std::string, QString> names;
+  for (const Node& n : state_.scenario().nodes()) names.emplace(n.id(), QString::fromStdString(n.name()));
+  for (const SceneMarker& m : scene_.markers) {
+    if (m.found) continue;
+    const QPointF c = camera_.toScreen(m.position);
+    const QRect box(static_cast<int>(std::lround(c.x() - markerBox / 2)),
+                    static_cast<int>(std::lround(c.y() - markerBox / 2)), static_cast<int>(markerBox),
+                    static_cast<int>(markerBox));
+    if (!box.intersects(rect())) continue;
+    auto name = names.find(m.id);
+    buttonIndex_[m.id] = buttons_->size();
+    buttons_->push_back({m.id, name != names.end() ? name->second : QString::fromStdString(m.id), box,
+                         symbols_.selected && *symbols_.selected == m.id});
+  }
+  return *buttons_;
+}
+
+const SymbolButton* MapWidget::symbolButton(const std::string& id) const {
+  const auto& buttons = symbolButtons();
+  auto it = buttonIndex_.find(id);
+  return it != buttonIndex_.end() ? &buttons[it->second] : nullptr;
 }
 
 void MapWidget::buildSolutionLines() {
@@ -344,6 +373,7 @@ void MapWidget::zoomStep(double delta) {
 void MapWidget::cameraChanged() {
   // Read by the generator's city choice; no notification of its own.
   state_.visibleArea = camera_.visibleBounds();
+  buttons_.reset();
   card_->hide();
   tooltip_->dismiss();
   update();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/ui/map_view/map_accessible.h"
 #include "app/ui/map_view/map_camera.h"
 #include "app/ui/map_view/map_circles.h"
 #include "app/ui/map_view/map_flows.h"
@@ -74,6 +75,9 @@ class MapWidget : public QWidget {
   const HoverCard& hoverCard() const { return *card_; }
   const MapTooltip& tooltip() const { return *tooltip_; }
   const MapLegend& legend() const { return *legend_; }
+  // The node symbols in view, in drawing order, as assistive technology sees them.
+  const std::vector<SymbolButton>& symbolButtons() const;
+  const SymbolButton* symbolButton(const std::string& id) const;
 
  signals:
   // A note for the user (a translation key), such as a refused edge.
@@ -152,6 +156,9 @@ class MapWidget : public QWidget {
   double solutionZoom_ = -1;
   LineIndex networkIndex_, solutionIndex_;
   double indexZoom_ = -1;
+
+  mutable std::optional<std::vector<SymbolButton>> buttons_;  // made when asked for, until the scene or camera changes
+  mutable std::unordered_map<std::string, std::size_t> buttonIndex_;
 
   QImage layers_;  // everything above the tiles at layersCamera_
   MapCamera layersCamera_;

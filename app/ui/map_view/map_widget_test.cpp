@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -93,6 +94,56 @@ TEST_F(MapWidgetTest, NodesFarOutsideTheWorldAreDrawnLikeTheOthers) {
   EXPECT_EQ(w.scene().network.size(), 1u);
   for (int x = 0; x < w.width(); x += 48)
     for (int y = 0; y < w.height(); y += 41) QTest::mouseMove(&w, QPoint(x, y));
+}
+
+// The painted node symbols as assistive technology reads them: name and selection.
+std::map<QString, bool> symbolsSeen(MapWidget& w) {
+  std::map<QString, bool> seen;
+  QAccessibleInterface* map = QAccessible::queryAccessibleInterface(&w);
+  for (int i = 0; i < map->childCount(); ++i)
+    if (QAccessibleInterface* c = map->child(i); c && !c->object() && c->role() == QAccessible::Button) {
+      EXPECT_EQ(map->indexOfChild(c), i);
+      seen[c->text(QAccessible::Name)] = c->state().selected;
+    }
+  return seen;
+}
+
+TEST_F(MapWidgetTest, AssistiveTechnologySeesEachNodeSymbolAsAButtonWithItsSelection) {
+  AppState& s = open(doc(R"([
+      {"id": "S1", "name": "Plant", "coordinates": [52.40, 13.00], "roles": ["supplier"], "supply": 10},
+      {"id": "C1", "coordinates": [52.60, 13.50], "roles": ["customer"], "demand": 6},
+      {"id": "C2", "coordinates": [52.30, 13.80], "roles": ["customer"], "demand": 4}])",
+                         kNetwork),
+                     std::string("T"));
+  MapWidget& w = show(s);
+  s.selectNode(std::nullopt);
+  QApplication::processEvents();
+  using Seen = std::map<QString, bool>;
+  EXPECT_EQ(symbolsSeen(w), (Seen{{"Plant", false}, {"C1", false}, {"C2", false}}));
+  s.selectNode("C1");
+  QApplication::processEvents();
+  EXPECT_EQ(symbolsSeen(w), (Seen{{"Plant", false}, {"C1", true}, {"C2", false}}));
+  // While an edge is drawn, its start node is the selected one.
+  s.setDrawingEdge(true);
+  QTest::mouseClick(&w, Qt::LeftButton, {}, at({52.40, 13.00}));
+  QApplication::processEvents();
+  EXPECT_EQ(symbolsSeen(w), (Seen{{"Plant", true}, {"C1", false}, {"C2", false}}));
+  // The symbol under a point, and where it lies on the screen.
+  QAccessibleInterface* map = QAccessible::queryAccessibleInterface(&w);
+  QAccessibleInterface* c2 = map->childAt(w.mapToGlobal(at({52.30, 13.80})).x(), w.mapToGlobal(at({52.30, 13.80})).y());
+  ASSERT_TRUE(c2);
+  EXPECT_EQ(c2->text(QAccessible::Name), QStringLiteral("C2"));
+  EXPECT_EQ(c2->rect().size(), QSize(44, 44));
+  EXPECT_EQ(c2->rect().topLeft(), w.mapToGlobal(at({52.30, 13.80})) - QPoint(22, 22));
+  // A node out of view is not offered; a deleted one is gone.
+  w.zoomStep(4);
+  QApplication::processEvents();
+  EXPECT_LT(symbolsSeen(w).size(), 3u);
+  w.fitProblem();
+  s.edit([](Scenario& sc) { sc.removeNode("C2"); });
+  QApplication::processEvents();
+  EXPECT_EQ(symbolsSeen(w).count(QStringLiteral("C2")), 0u);
+  EXPECT_FALSE(c2->isValid());
 }
 
 TEST_F(MapWidgetTest, AClickWithTheAddToolAddsANodeWhereClicked) {
