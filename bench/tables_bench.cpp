@@ -1,7 +1,7 @@
 // The paste of a 10,000-row node table (parse, analysis and check) into a
 // transportation problem, the analysis of a paste of one line of 50,000 cells,
-// and the workbook of a solution with 10,000 connections (sheets and xlsx
-// bytes). Targets: below 300 ms each.
+// the workbook of a solution with 10,000 connections (sheets and xlsx bytes) and
+// that of a tour of 10,000 legs. Targets: below 300 ms each.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -104,6 +104,37 @@ void workbook(benchmark::State& s) {
   }
 }
 BENCHMARK(workbook)->Unit(benchmark::kMillisecond);
+
+// The workbook of a vehicle routing solution of one tour over 10,000 customers
+// with time windows (its legs sheet shows each destination's window).
+void routeWorkbook(benchmark::State& s) {
+  World w;
+  std::string nodes = R"({"id": "D", "coordinates": [50, 8], "roles": ["depot"], "timeWindow": [0, 1440]})";
+  std::string legs;
+  for (int i = 0; i < 10000; ++i) {
+    nodes += R"(, {"id": "C)" + std::to_string(i) + R"(", "name": "Kunde )" + std::to_string(i) +
+             R"(", "coordinates": [51, 9], "roles": ["customer"], "demand": 1, "timeWindow": [480, 1020]})";
+    legs += std::string(i ? "," : "") + R"({"from": ")" + (i ? "C" + std::to_string(i - 1) : std::string("D")) +
+            R"(", "to": "C)" + std::to_string(i) + R"(", "value": 3, "amount": 1, "departure": )" +
+            std::to_string(480 + i) + R"(, "travel": 1, "arrival": )" + std::to_string(481 + i) +
+            R"(, "waiting": 0, "service": 1})";
+  }
+  w.state.openScenario(app::Scenario::parse(
+      R"({"format": "carvanta", "nodes": [)" + nodes +
+      R"(], "problems": [{"name": "Tours", "type": "vrp", "parameters": {"useTimeWindows": true}}]})"));
+  w.state.problemName = "Tours";
+  const auto solution =
+      app::readJson(
+          R"({"status": "solution", "valueUnit": "km", "results": {"routes": [{"vehicle": "V1", "capacity": 10000, "duration": 20000, "start": 480, "end": 20480, "legs": [)" +
+          legs + "]}]}}")
+          .asObject();
+  w.state.solutions["Tours"] = app::SolutionState{solution, w.state.editCount, w.state.structure().first, {}};
+  for (auto _ : s) {
+    const std::string bytes = app::solutionXlsx(w.state, [] { return std::time_t{1767225600}; });
+    benchmark::DoNotOptimize(bytes.size());
+  }
+}
+BENCHMARK(routeWorkbook)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

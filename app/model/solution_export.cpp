@@ -1,6 +1,7 @@
 #include "app/model/solution_export.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/base/json_text.h"
 #include "app/model/core_texts.h"
@@ -23,14 +24,30 @@ JsonArray listIn(const JsonObject& o, std::string_view key) {
 std::string idText(const Json& v) { return v.isString() ? v.asString() : plainText(v); }
 Json numberOr(const Json& v, Json fallback) { return v.isNumber() ? v : fallback; }
 
-// The text of the node's first time window among its field texts, or empty.
-std::string timeWindowText(AppState& state, const std::string& nodeId) {
-  const auto node = state.scenario().node(nodeId);
-  if (!node) return "";
-  for (const auto& entry : state.nodeData(*node))
-    if (entry.first->kind == FieldKind::timeWindow) return entry.second;
-  return "";
-}
+// The text of a node's first time window among its field texts, or empty; each
+// node is found and read once, however many legs end at it.
+class TimeWindowTexts {
+ public:
+  explicit TimeWindowTexts(AppState& state) : state_(state) {}
+  const std::string& of(const std::string& nodeId) {
+    if (nodes_.empty())
+      for (const Node& n : state_.scenario().nodes()) nodes_.try_emplace(n.id(), n);  // the first of an id
+    auto [text, fresh] = texts_.try_emplace(nodeId);
+    if (!fresh) return text->second;
+    if (const auto node = nodes_.find(nodeId); node != nodes_.end())
+      for (const auto& entry : state_.nodeData(node->second))
+        if (entry.first->kind == FieldKind::timeWindow) {
+          text->second = entry.second;
+          break;
+        }
+    return text->second;
+  }
+
+ private:
+  AppState& state_;
+  std::unordered_map<std::string, Node> nodes_;
+  std::unordered_map<std::string, std::string> texts_;
+};
 Json percent(const Json& v) { return v.isNumber() ? Json(v.asNumber() * 100) : Json(); }
 
 // What every sheet builder reads.
@@ -193,9 +210,10 @@ void routeSheets(const Book& b, std::vector<XlsxSheet>& out) {
     waits = waits || (w.isNumber() && w.asNumber() > 0.5);
     passes = passes || leg.contains("passes");
   }
+  TimeWindowTexts windowTexts(b.state);
   if (timed)
     for (const auto& leg : legs)
-      if (!timeWindowText(b.state, idText(leg.get("to"))).empty()) windows = true;
+      if (!windowTexts.of(idText(leg.get("to"))).empty()) windows = true;
   XlsxSheet sheet(b.t("ui.export.legs"));
   Row header;
   if (tours) header.push_back(b.t("ui.sol.tourVehicle"));
@@ -241,7 +259,7 @@ void routeSheets(const Book& b, std::vector<XlsxSheet>& out) {
       row.push_back(arrival.isNumber()
                         ? Json(b.clock(Json(arrival.asNumber() + (waiting.isNumber() ? waiting.asNumber() : 0))))
                         : Json(""));
-      if (windows) row.push_back(timeWindowText(b.state, idText(leg.get("to"))));
+      if (windows) row.push_back(windowTexts.of(idText(leg.get("to"))));
       row.push_back(leg.get("service"));
     } else if (waits) {
       row.push_back(leg.get("waiting"));
