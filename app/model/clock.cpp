@@ -45,8 +45,12 @@ std::string Clock::format(std::optional<double> value) const {
 }
 
 std::string Clock::duration(double value) const {
-  long long m = minutes_(value);
-  return std::to_string(m / 60) + ":" + twoDigits(((m % 60) + 60) % 60) + " h";
+  // A negative duration keeps its sign in front: -70 minutes are "-1:10 h"
+  // (hours and minutes of the amount), not "-1:50 h", and -30 are not "0:30 h".
+  const long long m = minutes_(value);
+  const unsigned long long amount =
+      m < 0 ? 0ULL - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
+  return (m < 0 ? "-" : "") + std::to_string(amount / 60) + ":" + twoDigits(static_cast<long long>(amount % 60)) + " h";
 }
 
 namespace {

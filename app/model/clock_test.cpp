@@ -25,6 +25,9 @@ TEST(Clock, TheTable) {
   EXPECT_EQ(Clock("min").duration(1500), "25:00 h");
   EXPECT_EQ(Clock("min").duration(0), "0:00 h");
   EXPECT_EQ(Clock("s").duration(5430), "1:31 h");  // 90.5 minutes round away from zero
+  for (const auto& [minutes, text] : std::vector<std::pair<double, std::string>>{
+           {-30, "-0:30 h"}, {-70, "-1:10 h"}, {-90, "-1:30 h"}, {-60, "-1:00 h"}, {-1500, "-25:00 h"}})
+    EXPECT_EQ(Clock("min").duration(minutes), text) << minutes;
 
   // Typed or pasted texts of any length.
   const std::string blanks(200000, ' '), digits(200000, '1');
