@@ -249,8 +249,10 @@ void MapWidget::rebuild() {
   coverRow_->setVisible(!circles.empty());
   legend_->setEntries(legendEntries(state_, showSolution, showCover, circles), std::max(100, width() - 84));
   placeOverlays();
-  card_->hide();
   invalidateLayers();
+  // A card shown stays while the pointer rests, told afresh from the new state
+  // (a road that arrived, a selection made elsewhere).
+  if (card_->isVisible()) hover(hoverAt_);
 }
 
 std::size_t MapWidget::spriteOf(const SymbolLook& look) {
@@ -511,6 +513,7 @@ void MapWidget::paintEvent(QPaintEvent*) {
 
 void MapWidget::hover(QPointF point) {
   settle();
+  hoverAt_ = point;
   if (auto i = markerIndexAt(point)) {
     card_->hide();
     setCursor(Qt::PointingHandCursor);

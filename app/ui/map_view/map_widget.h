@@ -125,6 +125,7 @@ class MapWidget : public QWidget {
   std::optional<QPointF> pressAt_, lastDrag_;
   bool dragging_ = false, afterDoubleClick_ = false;
   GeoPoint pendingTap_;  // a tap on the ground waiting for a possible double click
+  QPointF hoverAt_;      // where the pointer last moved over the map
   // Recent drag positions for the fling's speed.
   std::deque<std::pair<qint64, QPointF>> dragTrail_;
   QElapsedTimer clock_;

@@ -419,6 +419,11 @@ TEST_F(MapWidgetTest, HoveringALegShowsItsCardAndATapSelectsIt) {
   EXPECT_EQ(card.detail(), QString::fromStdString(text("ui.sol.amount") + " 3"));
   EXPECT_EQ(card.pos(), middle + QPoint(14, 16));
   EXPECT_TRUE(card.testAttribute(Qt::WA_TransparentForMouseEvents));
+  // A change of the state while the pointer rests keeps the card, told afresh.
+  s.selectNode("C2");
+  QApplication::processEvents();
+  EXPECT_TRUE(card.isVisible());
+  EXPECT_EQ(card.title(), QStringLiteral("1. S1 → C1"));
   QTest::mouseMove(&w, QPoint(20, 790));
   EXPECT_FALSE(card.isVisible());
   // From the line straight onto a box over the map: the card goes as well.
