@@ -1,7 +1,8 @@
 // The paste of a 10,000-row node table (parse, analysis and check) into a
-// transportation problem, the analysis of a paste of one line of 50,000 cells,
-// the workbook of a solution with 10,000 connections (sheets and xlsx bytes) and
-// that of a tour of 10,000 legs. Targets: below 300 ms each.
+// transportation problem, the check of 10,000 edge rows against as many edges,
+// the analysis of a paste of one line of 50,000 cells, the workbook of a
+// solution with 10,000 connections (sheets and xlsx bytes) and that of a tour of
+// 10,000 legs. Targets: below 300 ms each.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -52,6 +53,32 @@ void pasteAndCheck(benchmark::State& s) {
   }
 }
 BENCHMARK(pasteAndCheck)->Unit(benchmark::kMillisecond);
+
+// The check of a paste of 10,000 edge rows that update the edges of a network of
+// 10,000 edges (each row's edge is the reverse of an undirected one).
+void edgePaste(benchmark::State& s) {
+  World w;
+  std::string nodes, edges, text = "Von;Nach;Kapazität\n";
+  for (int i = 0; i < 10001; ++i)
+    nodes += std::string(i ? "," : "") + R"({"id": "N)" + std::to_string(i) +
+             R"(", "coordinates": [50, 8], "roles": ["transit"]})";
+  for (int i = 0; i < 10000; ++i) {
+    edges += std::string(i ? "," : "") + R"({"from": "N)" + std::to_string(i) + R"(", "to": "N)" +
+             std::to_string(i + 1) + R"("})";
+    text += "N" + std::to_string(i + 1) + ";N" + std::to_string(i) + ";5\n";
+  }
+  w.state.openScenario(app::Scenario::parse(
+      R"({"format": "carvanta", "nodes": [)" + nodes + R"(], "networks": {"Road": {"directed": false, "edges": [)" +
+      edges + R"(]}}, "problems": [{"name": "Flow", "type": "mincostflow", "network": "Road", "parameters": {}}]})"));
+  w.state.problemName = "Flow";
+  for (auto _ : s) {
+    app::TableImport t(w.state, app::TableKind::edges, text);
+    t.mode = app::ImportMode::update;
+    const auto check = t.check();
+    if (check.updated != 10000) s.SkipWithError("rows were refused");
+  }
+}
+BENCHMARK(edgePaste)->Unit(benchmark::kMillisecond);
 
 // A paste of one long line, a column per cell: 50,000 numbers without a header,
 // and a header of 50,000 words that name no column and one cell of 1,000,000

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,10 @@ struct TableImport::Context {
   JsonObject parameters;
   Clock clock{"min"};
   std::optional<Network> network;
+  // The network's edges, and the first of them per (from, to): any edge, and an
+  // edge that is not directed in the network (which also joins to with from).
+  std::vector<Edge> edges;
+  std::map<std::pair<std::string, std::string>, std::size_t> firstEdge, firstUndirected;
   std::unordered_set<std::string> ids;
   std::unordered_map<std::string, std::string> names;  // normalised name -> id
   std::unordered_map<std::string, Node> nodes;         // the scenario's nodes by id
@@ -213,6 +218,14 @@ ImportCheck TableImport::check() {
   c.parameters = state.parameters();
   c.clock = state.clock();
   c.network = state.network();
+  if (c.network) {
+    c.edges = c.network->edges();
+    for (std::size_t k = 0; k < c.edges.size(); ++k) {
+      const Edge& e = c.edges[k];
+      c.firstEdge.try_emplace({e.from(), e.to()}, k);
+      if (!e.directedIn(*c.network)) c.firstUndirected.try_emplace({e.from(), e.to()}, k);
+    }
+  }
   for (const Node& n : state.scenario().nodes()) {
     const std::string id = n.id();
     c.ids.insert(id);
@@ -551,14 +564,11 @@ void TableImport::checkEdge(Context& c, const TableRow& row, int number, ImportC
     for (auto& e : errors) out.errors.push_back(std::move(e));
     return;
   }
-  const Network& network = *c.network;
+  // The first edge from -> to, or to -> from when that one is not directed.
   std::optional<std::size_t> existing;
-  const auto edges = network.edges();
-  for (std::size_t k = 0; k < edges.size() && !existing; ++k) {
-    const Edge& e = edges[k];
-    if ((e.from() == *from && e.to() == *to) || (e.from() == *to && e.to() == *from && !e.directedIn(network)))
-      existing = k;
-  }
+  if (const auto k = c.firstEdge.find({*from, *to}); k != c.firstEdge.end()) existing = k->second;
+  if (const auto k = c.firstUndirected.find({*to, *from}); k != c.firstUndirected.end())
+    existing = std::min(existing.value_or(k->second), k->second);
   JsonObject pair;
   pair.set("from", fromCell);
   pair.set("to", toCell);
@@ -575,7 +585,7 @@ void TableImport::checkEdge(Context& c, const TableRow& row, int number, ImportC
   else
     ++out.added;
   std::optional<JsonObject> edgeData;
-  if (existing) edgeData = edges[*existing].data();
+  if (existing) edgeData = c.edges[*existing].data();
   out.changes.push_back([edgeData, a = *from, b = *to, directed, values](
                             Scenario& scenario, const std::optional<Network>& net, const LocatedRows&) {
     if (!net) return;

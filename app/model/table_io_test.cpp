@@ -324,6 +324,14 @@ TEST_F(Tables, EdgeRows) {
   EXPECT_EQ(writeJsonLine(state.scenario().data().get("networks").asObject().get("Road")),
             R"({"directed":false,"edges":[{"from":"B","to":"N1"},{"from":"N1","to":"N3","directed":true}]})");
 
+  // The new edge N1 -> N3 is directed of its own, so its reverse is no edge even
+  // in this undirected network.
+  TableImport own(state, TableKind::edges, "Von;Nach\nN3;N1\nN1;N3");
+  own.mode = ImportMode::update;
+  const auto ownCheck = own.check();
+  EXPECT_EQ(errors(ownCheck), "2 ui.import.noEdge {from: N3, to: N1}\n");
+  EXPECT_EQ(ownCheck.updated, 1);
+
   // In a directed network the reverse of B -> N1 is a new edge.
   TableImport rail(open("de", "Rail flow"), TableKind::edges, "Von;Nach\nN1;B\nN1;B");
   EXPECT_EQ(rail.check().added, 2);
