@@ -3,7 +3,9 @@
 #include <elf.h>
 #include <unistd.h>
 
+#include <QByteArrayView>
 #include <QFile>
+#include <QString>
 #include <QStringList>
 #include <csignal>
 
@@ -180,6 +182,13 @@ void LocalBackend::onStdout() {
 }
 
 void LocalBackend::onLine(std::string_view line) {
+  // The line is read as UTF-8: a byte that is none (a Latin-1 letter in a solver's
+  // message) becomes U+FFFD, so that its answer still reaches the caller.
+  std::string decoded;
+  if (!QByteArrayView(line.data(), static_cast<qsizetype>(line.size())).isValidUtf8()) {
+    decoded = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toStdString();
+    line = decoded;
+  }
   JsonObject message;
   try {
     const Json value = readJsonLine(line);

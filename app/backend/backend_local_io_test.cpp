@@ -81,6 +81,22 @@ TEST(LocalBackend, SpeaksTheLineProtocol) {
   EXPECT_EQ(failure(b->geocode("x", std::nullopt)), (std::pair<int, std::string>{500, "local solver is not running"}));
 }
 
+TEST(LocalBackend, ALineThatIsNoValidUtf8IsReadWithReplacementCharacters) {
+  auto b = fake("latin1");
+  await(b->start());
+  std::vector<std::string> seen;
+  const Task<ProblemAnswer> solving =
+      b->solveScenario(JsonObject(), "p", [&](const ProblemAnswer& a) { seen.push_back(a.message); });
+  ASSERT_TRUE(testing::runUntilDone(solving, 3s)) << "the job's final status was dropped";
+  const ProblemAnswer done = solving.result();
+  EXPECT_EQ(seen, std::vector<std::string>{"L\uFFFDsung"});
+  EXPECT_EQ(done.status, "solution");
+  EXPECT_EQ(done.message, "L\uFFFDsung");
+  ASSERT_TRUE(done.solution);
+  EXPECT_EQ(done.solution->get("name").asString(), "L\uFFFDsung");
+  await(b->close());
+}
+
 TEST(LocalBackend, StartFailures) {
   EXPECT_EQ(failure(LocalBackend("", {}, std::nullopt, quick()).start()),
             (std::pair<int, std::string>{500, "no program for local computing - see settings"}));

@@ -5,6 +5,8 @@
 //   silent    never sends "ready" (and ignores everything)
 //   stubborn  "ready", then ignores "shutdown" and the end of its input
 //   dies      "ready", then ends at the first request
+//   latin1    as normal, but the job's messages and its solution hold a Latin-1
+//             letter, a byte that is no UTF-8
 // Methods of "normal": solveScenario sends the job's final jobStatus before its
 // answer; result answers with a solution; coordinates answers one hit; reverse
 // fails with data {"httpStatus": 422}; routing fails without data; convert fails
@@ -58,6 +60,17 @@ int main(int argc, char** argv) {
       return 3;
     }
     if (script == "stubborn") continue;
+    if (script == "latin1" && (method == "solveScenario" || method == "result")) {
+      const std::string word = "L\xf6sung";  // "Lösung" in Latin-1
+      if (method == "solveScenario")
+        std::cout << R"({"jsonrpc":"2.0","method":"jobStatus","params":{"id":"job1","status":"solution","message":")"
+                  << word << "\"}}\n";
+      std::cout << R"({"jsonrpc":"2.0","id":)" << id.dump() << R"(,"result":{"id":"job1","status":")"
+                << (method == "result" ? "solution" : "waiting") << R"(","message":")" << word
+                << R"(","solution":{"format":"carvantaSolution","status":"solution","name":")" << word << "\"}}}\n"
+                << std::flush;
+      continue;
+    }
     if (method == "solveScenario") {
       const std::string job = "job" + std::to_string(++jobs);
       send({{"jsonrpc", "2.0"},
