@@ -1,8 +1,8 @@
 // The paste of a 10,000-row node table (parse, analysis and check) into a
-// transportation problem, the check of 10,000 edge rows against as many edges,
-// the analysis of a paste of one line of 50,000 cells, the workbook of a
-// solution with 10,000 connections (sheets and xlsx bytes) and that of a tour of
-// 10,000 legs. Targets: below 300 ms each.
+// transportation problem and its application (added, then updated), the check
+// of 10,000 edge rows against as many edges, the analysis of a paste of one line
+// of 50,000 cells, the workbook of a solution with 10,000 connections (sheets
+// and xlsx bytes) and that of a tour of 10,000 legs. Targets: below 300 ms each.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/base/async_testing.h"
 #include "app/base/json_text.h"
 #include "app/model/solution_export.h"
 #include "app/model/table_io.h"
@@ -53,6 +54,25 @@ void pasteAndCheck(benchmark::State& s) {
   }
 }
 BENCHMARK(pasteAndCheck)->Unit(benchmark::kMillisecond);
+
+// The same paste applied: 10,000 nodes added, then updated by pasting it again.
+void pasteApplied(benchmark::State& s) {
+  for (auto _ : s) {
+    s.PauseTiming();
+    World w;
+    w.state.openScenario(app::Scenario::parse(
+        R"({"format": "carvanta", "problems": [{"name": "Plan", "type": "tpp", "parameters": {}}]})"));
+    w.state.problemName = "Plan";
+    const std::string text = paste(10000);
+    s.ResumeTiming();
+    app::TableImport t(w.state, app::TableKind::nodes, text);
+    const auto added = app::testing::await(t.apply([] { return false; }, [](int, int) {}));
+    app::TableImport again(w.state, app::TableKind::nodes, text);
+    const auto updated = app::testing::await(again.apply([] { return false; }, [](int, int) {}));
+    if (added.added != 10000 || updated.updated != 10000) s.SkipWithError("rows were refused");
+  }
+}
+BENCHMARK(pasteApplied)->Unit(benchmark::kMillisecond);
 
 // The check of a paste of 10,000 edge rows that update the edges of a network of
 // 10,000 edges (each row's edge is the reverse of an undirected one).

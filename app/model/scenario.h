@@ -197,6 +197,9 @@ class Scenario {
 
   // Structure edits.
   Node addNode(GeoPoint position, const std::vector<std::string>& roles);
+  // The same with the given id instead of a fresh one (no search over the ids);
+  // the caller makes sure that no node has it.
+  Node addNode(std::string_view id, GeoPoint position, const std::vector<std::string>& roles);
   Network addNetwork(std::string_view name, bool directed);
   Problem addProblem(std::string_view type, std::string_view name, JsonObject parameters);
   void removeNode(std::string_view id);

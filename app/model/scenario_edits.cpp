@@ -38,8 +38,11 @@ std::string freshId(const std::set<std::string>& ids, const std::string& prefix)
 }  // namespace
 
 Node Scenario::addNode(GeoPoint position, const std::vector<std::string>& roles) {
+  return addNode(freshId(idsOf(listIn(data_, "nodes", false)), "N"), position, roles);
+}
+
+Node Scenario::addNode(std::string_view id, GeoPoint position, const std::vector<std::string>& roles) {
   JsonArray nodes = listIn(data_, "nodes", true);
-  std::string id = freshId(idsOf(nodes), "N");
   JsonObject node;
   node.set("id", id);
   node.set("name", id);

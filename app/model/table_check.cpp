@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,6 +28,10 @@ struct TableImport::Context {
   int counter = 1;
   std::map<std::string, std::size_t> column;  // import column key -> table column
   std::vector<std::string> roleTexts;         // normalised "role.<r>" texts in roleOrder
+  // The nodes of the scenario that the deferred updates change, by id (the first
+  // of an id), made by the first of them: one pass instead of one per row.
+  using NodeIndex = std::optional<std::unordered_map<std::string, Node>>;
+  std::shared_ptr<NodeIndex> updated = std::make_shared<NodeIndex>();
 
   std::optional<std::string> nodeId(const std::string& text) const {
     const std::string t = trimText(text);
@@ -518,8 +523,9 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
       std::optional<GeoPoint> position = given;
       if (const auto l = located.find(number); l != located.end()) position = l->second;
       if (!position) return;
-      Node node = scenario.addNode(*position, roles ? *roles : fallback);
-      node.setId(newId);
+      // Added under its new id at once: searching a fresh id that is then
+      // replaced would cost a pass over all nodes for every row.
+      Node node = scenario.addNode(newId, *position, roles ? *roles : fallback);
       node.set("name", Json(name));
       if (address && !address->empty()) node.setAddress(*address);
       if (active == false) node.setActive(false);
@@ -532,10 +538,15 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
   const std::string matchedId = match->id();
   std::optional<GeoPoint> given;
   if (both) given = GeoPoint{*coordinates[0], *coordinates[1]};
-  out.changes.push_back([number, given, matchedId, name, address, active, roles, values](
+  out.changes.push_back([number, given, matchedId, name, address, active, roles, values, index = c.updated](
                             Scenario& scenario, const std::optional<Network>&, const LocatedRows& located) {
-    auto node = scenario.node(matchedId);
-    if (!node) return;
+    if (!*index) {
+      index->emplace();
+      for (const Node& n : scenario.nodes()) (*index)->try_emplace(n.id(), n);
+    }
+    const auto found = (*index)->find(matchedId);
+    if (found == (*index)->end()) return;
+    Node* node = &found->second;
     node->set("name", Json(name));
     if (given) node->setPosition(*given);
     if (const auto l = located.find(number); l != located.end()) node->setPosition(l->second);
