@@ -192,6 +192,12 @@ Task<void> AppState::setBackendSettings(BackendSettings settings) {
 Task<BackendPtr> AppState::getBackend() {
   // A backend started behind the close sequence would outlive the app.
   if (quitting_) throw BackendException(499, "the solver has been stopped");
+  if (backend_ && backend_->hasStopped()) {
+    // Its process has ended (the calls it had were failed with its last words);
+    // the next need starts another instead of failing for the rest of the run.
+    co_await closeBackend();
+    if (quitting_) throw BackendException(499, "the solver has been stopped");
+  }
   if (backend_) co_return backend_;
   if (backendStart_) co_return co_await *backendStart_;
   auto task = startBackend();

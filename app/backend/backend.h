@@ -94,6 +94,9 @@ class Backend : public QObject {
   virtual Task<JsonObject> coveringRadius(JsonObject scenario, std::string problem) = 0;
   virtual Task<std::optional<GeoHit>> reverse(GeoPoint position) = 0;
   virtual Task<std::vector<GeoHit>> geocode(std::string text, std::optional<GeoPoint> near) = 0;
+  // True once the client can no longer serve (a local backend whose process has
+  // ended); every later call fails at once.
+  virtual bool hasStopped() const { return false; }
 };
 
 // Clients are QObjects deleted from the event loop, so that one of their own

@@ -32,6 +32,7 @@ class LocalBackend : public Backend {
   Task<JsonObject> coveringRadius(JsonObject scenario, std::string problem) override;
   Task<std::optional<GeoHit>> reverse(GeoPoint position) override;
   Task<std::vector<GeoHit>> geocode(std::string text, std::optional<GeoPoint> near) override;
+  bool hasStopped() const override { return stopped_.has_value(); }
 
   // The child's process id while it runs (0 otherwise), for tests and logs.
   qint64 processId() const;

@@ -220,6 +220,39 @@ TEST_F(RealStdio, TheStateSolvesCancelsAndQuits) {
   for (int child : below) EXPECT_FALSE(alive(child)) << "process " << child << " outlived the backend";
 }
 
+// A backend that dies (here killed with its solver processes while a job runs)
+// fails that solve with its last words; the next solve starts a new backend
+// instead of failing at once for the rest of the run.
+TEST_F(RealStdio, TheNextNeedAfterTheBackendDiedStartsANewOne) {
+  QTemporaryDir prefsDir;
+  QSettings prefs(prefsDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
+  MemorySecretStore secrets;
+  AppState state(Strings::load(resourceAssets(), "en"), prefs, secrets);
+  state.openScenario(Scenario::parse(
+      writeJson(manyCustomers(R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}},
+      {"name": "Round", "type": "tsp", "parameters": {"startNode": "D"}}])"))));
+  auto solving = state.solve();
+  ASSERT_TRUE(testing::spinUntil([&] { return state.solveStatus == "running" || solving.isDone(); }, 60s));
+  ASSERT_FALSE(solving.isDone()) << state.statusMessage.value_or("");
+  const int dead = static_cast<int>(dynamic_cast<LocalBackend&>(*await(state.getBackend())).processId());
+  ASSERT_GT(dead, 0);
+  ::kill(-dead, SIGKILL);
+  await(solving, 60s);
+  EXPECT_EQ(state.lastStatus, "error");
+  EXPECT_NE(state.statusMessage.value_or("").find("local solver has stopped"), std::string::npos)
+      << state.statusMessage.value_or("");
+
+  state.problemName = "Round";
+  await(state.solve(), 120s);
+  EXPECT_EQ(state.lastStatus, "solution") << state.statusMessage.value_or("");
+  EXPECT_TRUE(state.solution());
+  const int next = static_cast<int>(dynamic_cast<LocalBackend&>(*await(state.getBackend())).processId());
+  EXPECT_NE(next, dead);
+  EXPECT_TRUE(alive(next));
+  await(state.quit(), 60s);
+  EXPECT_FALSE(alive(next));
+}
+
 // Work the window scheduled before the app's end (the covering radius after its
 // quiet time, a road geometry retried) starts no backend once the state has
 // quit: such a backend would be left running after the app.
