@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "app/model/generator/geocoded_places.h"
@@ -312,7 +313,13 @@ void GeneratorForm::rebuild_() {
   if (module.usesCommodities)
     values->add(number_(values, "commodities", q(t.call("ui.commodities")), choices_.commodities, 0, std::nullopt,
                         changed([this](std::optional<double> v) {
-                          choices_.commodities = v ? static_cast<int>(std::max<long long>(1, std::llround(*v))) : 1;
+                          // Rounded and held within 1 and the largest count an int holds
+                          // (a larger one would otherwise wrap around).
+                          choices_.commodities =
+                              v && !std::isnan(*v)
+                                  ? static_cast<int>(std::clamp(std::round(*v), 1.0,
+                                                                static_cast<double>(std::numeric_limits<int>::max())))
+                                  : 1;
                         })));
   if (module.usesVehicles)
     values->add(number_(values, "vehicleCapacity", q(t.call("ui.generator.vehicleCapacity")), choices_.vehicleCapacity,

@@ -98,6 +98,15 @@ TEST_F(Generator, ChangeRulesOfTheInputs) {
   EXPECT_GE(dialog()->seed(), 1000);
   EXPECT_LE(dialog()->seed(), 9999);
   EXPECT_EQ(dialog()->field("seed")->values().value, static_cast<double>(dialog()->seed()));
+
+  // The commodity count: rounded, at least 1, and a count beyond what an int holds
+  // is held at the largest one instead of wrapping around.
+  chooseKind("multicommodity");
+  for (const auto& [typed, expected] : std::vector<std::pair<QString, int>>{
+           {QStringLiteral("2.6"), 3}, {QString(), 1}, {QStringLiteral("3000000000"), 2147483647}}) {
+    type("commodities", typed);
+    EXPECT_EQ(dialog()->choices().commodities, expected) << typed.toStdString();
+  }
 }
 
 TEST_F(Generator, ChoicesPerKindSurviveAndPickupDeliveryHasNoDeliveryInputs) {
