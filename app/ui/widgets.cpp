@@ -197,7 +197,9 @@ int SplitView::freeLength_() const { return std::max(0, (axis_ == Axis::horizont
 
 void SplitView::layoutPanes_() {
   const int free = freeLength_();
-  const int firstLength = std::clamp(static_cast<int>(std::floor(free * ratio_)), 0, free);
+  // Clamped before it becomes an integer: a stored share far beyond the ends
+  // would not fit one.
+  const int firstLength = static_cast<int>(std::clamp(std::floor(free * ratio_), 0.0, static_cast<double>(free)));
   if (axis_ == Axis::horizontal) {
     first_->setGeometry(0, 0, firstLength, height());
     band_->setGeometry(firstLength, 0, kBand, height());

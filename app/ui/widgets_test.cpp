@@ -53,6 +53,16 @@ TEST(SplitView, GivesTheFirstPaneTheFloorOfItsShareOfTheFreeLength) {
   EXPECT_EQ(f.split.first()->geometry(), QRect(0, 0, 300, 33));
   EXPECT_EQ(f.split.second()->geometry(), QRect(0, 45, 300, 67));
   EXPECT_EQ(f.split.valueText(), QStringLiteral("33 %"));
+  // A share beyond the ends (a stored preference is taken as it stands) gives one
+  // pane the whole free length, however far beyond it lies.
+  f.split.setAxis(SplitView::Axis::horizontal);
+  f.split.resize(1012, 500);
+  const std::pair<double, int> beyond[] = {{1.5, 1000}, {1e300, 1000}, {-0.5, 0}, {-1e300, 0}};
+  for (const auto& [ratio, first] : beyond) {
+    f.split.setRatio(ratio);
+    EXPECT_EQ(f.split.first()->width(), first) << ratio;
+    EXPECT_EQ(f.split.second()->width(), 1000 - first) << ratio;
+  }
 }
 
 TEST(SplitView, ADragReportsUnclampedRatiosAndEndsOnceOnRelease) {
