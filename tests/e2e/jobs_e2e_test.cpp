@@ -134,6 +134,35 @@ TEST_F(JobsE2e, QueueLimitAndCancels) {
   expectCleanStop();
 }
 
+TEST_F(JobsE2e, AFinishedJobIsAnsweredOnceToRequestsThatArriveTogether) {
+  start();
+  // Eight requests for the same result at once run on eight request threads.
+  for (int round = 0; round < 5; ++round) {
+    const std::string id = submit(Json{{"type", "echo"}, {"results", {{"round", round}}}});
+    ASSERT_EQ(finalStatus(id)["status"], "solution");
+    const auto requestId = [&](int i) { return "f" + std::to_string(round) + "_" + std::to_string(i); };
+    std::string lines;
+    for (int i = 0; i < 8; ++i)
+      lines += base::writeProtocol(Json{{"id", requestId(i)}, {"method", "result"}, {"params", {{"id", id}}}}) + "\n";
+    host->sendRaw(lines);
+    int answered = 0;
+    for (int i = 0; i < 8; ++i) {
+      // Answers come in any order: one may have been read while waiting for another.
+      const Json answer = waitFor([&](const Json& m) { return m.value("id", Json()) == requestId(i); });
+      if (answer.contains("result")) {
+        ++answered;
+        EXPECT_EQ(answer["result"]["results"]["round"], round);
+      } else {
+        EXPECT_EQ(answer["error"]["message"], "problem id: " + id + " not found");
+        EXPECT_EQ(answer["error"]["data"], (Json{{"httpStatus", 400}}));
+      }
+    }
+    EXPECT_EQ(answered, 1) << "round " << round;
+  }
+  host->closeInput();
+  expectCleanStop();
+}
+
 TEST_F(JobsE2e, AJobOverItsTimeLimit) {
   start();
   // The limit is the solving time plus 60 s of grace: -59 s leaves 1 s.

@@ -155,7 +155,9 @@ FetchResult CarvantaCore::fetch(const std::string& id) {
   job->touch();
   FetchResult result{job->toDict(true), job->httpStatus()};
   if (isFinished(result.answer["status"].get<std::string>())) {
-    jobs_->deleteJob(id);
+    // Of several requests for the same finished job, only the one that takes it
+    // out of the table is answered with it; for the others it is gone already.
+    if (!jobs_->deleteJob(id)) throw CarvCoreException("problem id: " + id + " not found", 400);
     std::unique_ptr<ScenarioSolver> solver;
     {
       std::lock_guard lock(lock_);

@@ -280,12 +280,13 @@ JobPtr JobManager::get(const std::string& id) const {
   return it == index_.end() ? nullptr : table_.at(it->second);
 }
 
-void JobManager::deleteJob(const std::string& id) {
+bool JobManager::deleteJob(const std::string& id) {
   std::lock_guard lock(lock_);
   auto it = index_.find(id);
-  if (it == index_.end()) return;
+  if (it == index_.end()) return false;
   table_.erase(it->second);
   index_.erase(it);
+  return true;
 }
 
 JobPtr JobManager::cancel(const std::string& id, const std::string& message) {

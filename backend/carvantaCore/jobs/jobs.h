@@ -156,7 +156,8 @@ class JobManager {
   std::string submit(const std::string& type, base::Json data, std::optional<std::string> owner = std::nullopt,
                      std::optional<long long> maxOpenProblems = std::nullopt);
   JobPtr get(const std::string& id) const;
-  void deleteJob(const std::string& id);
+  // Removes the job; false when the table did not hold it (deleted already).
+  bool deleteJob(const std::string& id);
   // Cancels a waiting job at once, or requests the stop of a dispatched one.
   // Returns the job after the call, or null for an unknown id.
   JobPtr cancel(const std::string& id, const std::string& message = "");
