@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -85,6 +86,28 @@ void killProcessTree(pid_t pid, std::chrono::milliseconds grace) {
   // Whatever started in the meantime is collected again before the hard kill.
   for (pid_t p : descendantsOf(pid)) tree.push_back(p);
   signalAll(SIGKILL);
+}
+
+std::vector<pid_t> processesWithEnvironmentEntry(std::string_view entry) {
+  std::vector<pid_t> result;
+  DIR* dir = ::opendir("/proc");
+  if (!dir) return result;
+  const pid_t self = ::getpid();
+  while (dirent* e = ::readdir(dir)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    if (end == e->d_name || *end != '\0' || pid <= 0 || pid == self) continue;
+    std::ifstream in("/proc/" + std::string(e->d_name) + "/environ", std::ios::binary);
+    std::string variable;
+    while (std::getline(in, variable, '\0')) {
+      if (variable == entry) {
+        result.push_back(static_cast<pid_t>(pid));
+        break;
+      }
+    }
+  }
+  ::closedir(dir);
+  return result;
 }
 
 }  // namespace base

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <string_view>
 #include <vector>
 
 namespace base {
@@ -25,5 +26,11 @@ std::vector<pid_t> descendantsOf(pid_t pid);
 // SIGTERM; whatever is still alive after `grace` gets SIGKILL. Does not reap
 // pid: its owner still waits for it.
 void killProcessTree(pid_t pid, std::chrono::milliseconds grace = std::chrono::milliseconds(500));
+
+// The processes other than this one whose environment, as they were started with
+// it, holds `entry` ("NAME=value") - also those whose parent has ended, which
+// descendantsOf no longer finds. Processes whose environment cannot be read are
+// left out.
+std::vector<pid_t> processesWithEnvironmentEntry(std::string_view entry);
 
 }  // namespace base

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +186,36 @@ TEST_F(JobsE2e, AKilledSolverProcessIsReplaced) {
             (Json{{"id", id}, {"status", "error"}, {"message", "solver process has stopped unexpectedly"}}));
   const std::string next = submit(Json{{"type", "echo"}});
   EXPECT_EQ(finalStatus(next)["status"], "solution");
+  host->closeInput();
+  expectCleanStop();
+}
+
+TEST_F(JobsE2e, WhatAKilledSolverProcessStartedEndsWithIt) {
+  start({"--maxProblems", "1"});
+  const fs::path pidFile = fs::temp_directory_path() / ("jobs_e2e_killed_" + std::to_string(::getpid()));
+  struct Remove {
+    fs::path file;
+    ~Remove() {
+      std::error_code ignored;
+      fs::remove(file, ignored);
+    }
+  } removeAfterwards{pidFile};
+  const std::string id = submit(Json{{"type", "hang"}, {"pidFile", pidFile.string()}});
+  for (int i = 0; i < 12000 && !fs::exists(pidFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(pidFile));
+  // One process in the solver's process group, one in a session of its own.
+  std::vector<pid_t> started;
+  std::ifstream in(pidFile);
+  for (pid_t pid; in >> pid;) started.push_back(pid);
+  ASSERT_EQ(started.size(), 2u);
+  const std::vector<pid_t> solvers = host->descendants();
+  ASSERT_FALSE(solvers.empty());
+  ASSERT_EQ(::kill(solvers[0], SIGKILL), 0);
+  EXPECT_EQ(finalStatus(id)["message"], "solver process has stopped unexpectedly");
+  // Once the slot has replaced the process and solved the next job with it,
+  // nothing that the dead one started is left running.
+  EXPECT_EQ(finalStatus(submit(Json{{"type", "echo"}}))["status"], "solution");
+  for (const pid_t pid : started) EXPECT_FALSE(base::processExists(pid)) << pid;
   host->closeInput();
   expectCleanStop();
 }

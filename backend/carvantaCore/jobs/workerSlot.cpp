@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/paths.h"
+#include "base/process.h"
 #include "carvantaCore/jobs/orphans.h"
 #include "carvantaCore/jobs/worker.h"
 
@@ -29,6 +30,22 @@ std::string secondsText(std::chrono::milliseconds ms) {
 }
 
 std::string textOrEmpty(const base::Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
+
+// The variable that marks a solver process and everything it starts: its path is
+// new at every start.
+std::string traceEntry(const fs::path& tmpDir) { return "CARV_WORKER_TRACE=" + (tmpDir / "start.trace").string(); }
+
+// A solver process that ended by itself (a crash, a kill from outside) leaves what
+// it started with a new parent, out of reach of the tree kill; every such process
+// still carries the solver's mark. Also what they start meanwhile is caught.
+void killLeftBehind(const std::string& mark) {
+  for (int round = 0; round < 20; ++round) {
+    const std::vector<pid_t> found = base::processesWithEnvironmentEntry(mark);
+    if (found.empty()) return;
+    for (const pid_t pid : found) ::kill(pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 fs::path makeSolverDir(const fs::path& root) {
   std::string pattern = (root / (std::string(TMP_PREFIX) + std::to_string(::getpid()) + "_XXXXXX")).string();
@@ -93,8 +110,8 @@ void WorkerSlot::start() {
   auto [host, child] = MessagePipe::createPair();
   tmpDir_ = makeSolverDir(settings.tmpRoot.empty() ? fs::temp_directory_path() : settings.tmpRoot);
   try {
-    std::vector<std::string> vars{"CARV_WORKER_TRACE=" + (tmpDir_ / "start.trace").string(),
-                                  "TMPDIR=" + tmpDir_.string(), std::string(SOLVER_PROCESS_VAR) + "=1"};
+    std::vector<std::string> vars{traceEntry(tmpDir_), "TMPDIR=" + tmpDir_.string(),
+                                  std::string(SOLVER_PROCESS_VAR) + "=1"};
     for (const char* name : THREAD_VARS) {
       const char* value = std::getenv(name);
       vars.push_back(std::string(name) + "=" + (value ? value : "1"));
@@ -129,6 +146,7 @@ void WorkerSlot::kill() {
   std::lock_guard lock(processLock_);
   if (process_) process_->killTree(settings.killGrace, settings.killWait);
   if (!tmpDir_.empty()) {
+    killLeftBehind(traceEntry(tmpDir_));
     std::error_code ignored;
     fs::remove_all(tmpDir_, ignored);
     tmpDir_.clear();
