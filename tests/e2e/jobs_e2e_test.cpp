@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/paths.h"
 #include "base/process.h"
 #include "tests/e2e/stdioProcess.h"
 
@@ -218,6 +220,43 @@ TEST_F(JobsE2e, WhatAKilledSolverProcessStartedEndsWithIt) {
   for (const pid_t pid : started) EXPECT_FALSE(base::processExists(pid)) << pid;
   host->closeInput();
   expectCleanStop();
+}
+
+// At a stop, queued jobs stay as they are: no slot fails them as not started or
+// as crashed; only a job that runs may end as a crashed run. The running
+// jobs ignore SIGTERM, so that each slot's stop takes a while.
+TEST_F(JobsE2e, AStopLeavesQueuedJobsAlone) {
+  struct Case {
+    const char* name;
+    bool waitUntilRunning;  // else the stop comes while the solver processes load
+  };
+  for (const Case& c : {Case{"behind running jobs", true}, Case{"while the solver processes load", false}}) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+    start({"--maxProblems", "2"});
+    std::set<std::string> running;
+    for (int i = 0; i < 2; ++i) running.insert(submit(Json{{"type", "hang"}}));
+    if (c.waitUntilRunning)
+      for (const std::string& id : running) jobStatus(id, "running");
+    for (int i = 0; i < 4; ++i) submit(Json{{"type", "sleep"}, {"seconds", 600}});
+    host->send(R"({"id":"stop","method":"shutdown"})");
+    std::vector<Json> after;
+    bool stopped = false;
+    for (const std::string& line : host->readToEnd()) {
+      const Json message = base::parseJson(line);
+      if (stopped) after.push_back(message);
+      stopped = stopped || message.value("id", Json()) == "stop";
+    }
+    ASSERT_TRUE(stopped);
+    for (const Json& message : after) {
+      EXPECT_TRUE(running.contains(message["params"]["id"].get<std::string>())) << message.dump();
+      // A slot that is stopped after another may still see its job start.
+      const std::string text = message["params"]["message"];
+      EXPECT_TRUE(text == "solver process has stopped unexpectedly" || text == "Problem is running") << text;
+    }
+    expectCleanStop();
+    EXPECT_EQ(base::readFile(host->logDir() / "carvantaLocal.log").find("has not started"), std::string::npos);
+  }
 }
 
 TEST_F(JobsE2e, EndOfInputWhileJobsRunLeavesNothingBehind) {

@@ -85,6 +85,11 @@ WorkerSlot::WorkerSlot(JobManager& manager, int index) : manager_(manager), inde
 }
 
 WorkerSlot::~WorkerSlot() {
+  {
+    std::lock_guard lock(processLock_);
+    ending_ = true;
+  }
+  endingChanged_.notify_all();
   stop();
   if (feeder_.joinable()) feeder_.join();
 }
@@ -176,16 +181,24 @@ void WorkerSlot::restart() {
   }
 }
 
+bool WorkerSlot::isStopped() const {
+  std::lock_guard lock(processLock_);
+  return stopped_;
+}
+
 bool WorkerSlot::processAlive() {
   std::lock_guard lock(processLock_);
   return process_ && !process_->hasEnded();
 }
 
 void WorkerSlot::run() {
-  while (!manager_.stopping()) {
+  // A stopped slot has no process any more: the jobs still queued stay as they
+  // are, and the host ends.
+  while (!manager_.stopping() && !isStopped()) {
     JobPtr job = manager_.nextJob();
-    if (!job) continue;
+    if (!job || isStopped()) continue;
     if (!started_ && !waitForStart()) {
+      if (isStopped()) continue;
       manager_.finishJob(*job, "error", "the solver process does not start", 500);
       continue;
     }
@@ -200,6 +213,8 @@ void WorkerSlot::run() {
       restart();
     }
   }
+  std::unique_lock lock(processLock_);
+  endingChanged_.wait(lock, [this] { return ending_; });
 }
 
 bool WorkerSlot::waitForStart() {
@@ -207,7 +222,8 @@ bool WorkerSlot::waitForStart() {
   for (int attempt = 1; attempt <= settings.startupTries; ++attempt) {
     const auto deadline = std::chrono::steady_clock::now() + settings.startupTimeout;
     try {
-      while (!started_ && std::chrono::steady_clock::now() < deadline && processAlive() && !manager_.stopping()) {
+      while (!started_ && std::chrono::steady_clock::now() < deadline && processAlive() && !manager_.stopping() &&
+             !isStopped()) {
         if (!conn_.poll(settings.pollStep)) continue;
         base::Json message = conn_.receive();
         if (!message.is_array() || message.empty() || !message[0].is_string()) continue;
@@ -224,7 +240,7 @@ bool WorkerSlot::waitForStart() {
       if (process_) process_->waitFor(settings.killWait);
     }
     if (started_) return true;
-    if (manager_.stopping()) return false;
+    if (manager_.stopping() || isStopped()) return false;
 
     std::string what;
     bool alive = false;

@@ -7,6 +7,7 @@
 // limit. A process that does not start, dies, hangs, or whose job is cancelled or
 // over its limit is killed with its whole tree and replaced, together with its
 // pipe and its temporary folder.
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,7 @@ class WorkerSlot {
   void waitForJob(Job& job);
   void relay(const base::Json& message);
   bool processAlive();
+  bool isStopped() const;
   void logTrace(std::size_t maxLines = 120);
   void logNativeStacks(std::size_t maxLines = 250);
   std::string prefix() const;  // "solver process <index>"
@@ -64,6 +66,10 @@ class WorkerSlot {
   std::unique_ptr<base::ChildProcess> process_;
   std::filesystem::path tmpDir_;
   bool stopped_ = false;
+  // Set by the destructor: a stopped feeder waits for it, since the host ends
+  // without joining its threads.
+  bool ending_ = false;
+  std::condition_variable endingChanged_;
 
   // Used by the feeder thread only.
   MessagePipe conn_;
