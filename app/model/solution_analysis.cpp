@@ -121,7 +121,10 @@ std::vector<JsonObject> routeLegs(const JsonObject& results) {
       const JsonObject edge = e.asObject();
       const Json usages = edge.get("usages");
       if (!usages.isNumber()) continue;
-      const auto n = static_cast<std::int64_t>(std::trunc(usages.asNumber()));
+      // A count from the answer, held within what 64 bits hold (1e308 would not fit).
+      const double u = std::trunc(usages.asNumber());
+      if (std::isnan(u)) continue;
+      const auto n = static_cast<std::int64_t>(std::clamp(u, -9e18, 9e18));
       const std::string from = idText(edge.get("from")), to = idText(edge.get("to"));
       for (const std::string& key : {from + "|" + to, to + "|" + from}) count[key] = std::max(count[key], n);
     }

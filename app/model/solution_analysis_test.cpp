@@ -45,6 +45,13 @@ TEST(SolutionAnalysis, RouteLegsAreNumberedAndRepeatedEdgesCountTheirPasses) {
   EXPECT_FALSE(legs[0].contains("vehicle"));
   // The legs are copies: the document is not changed.
   EXPECT_FALSE(cpp->get("routes").asArray()[0].asObject().get("legs").asArray()[0].asObject().contains("leg"));
+  // A usage count far beyond any whole number is counted as the most that 64 bits hold.
+  const auto huge = results(R"({"routes": [{"legs": [{"from": "A", "to": "B"}, {"from": "B", "to": "A"}]}],
+    "edges": [{"from": "A", "to": "B", "usages": 1e308}]})");
+  const auto hugeLegs = SolutionAnalysis::connectionsOf(huge);
+  ASSERT_EQ(hugeLegs.size(), 2u);
+  EXPECT_EQ(hugeLegs[1].get("passes").asInt(), 9000000000000000000);
+  EXPECT_EQ(hugeLegs[1].get("pass").asInt(), 2);
 
   const auto vrp = results(R"({"routes": [
       {"vehicle": "Truck", "legs": [{"from": "D", "to": "A"}, {"from": "A", "to": "D"}]},

@@ -1,6 +1,7 @@
 #include "app/model/solution_export.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "app/base/json_text.h"
@@ -407,7 +408,9 @@ void locationSheets(const Book& b, std::vector<XlsxSheet>& out) {
   }
   const auto openValue = [](const JsonObject& m) {
     const Json o = m.get("open");
-    return o.isNumber() ? static_cast<long long>(o.asNumber()) : 1;
+    // Held within what a long long holds: a broken answer may say 1e308.
+    return o.isNumber() && !std::isnan(o.asNumber()) ? static_cast<long long>(std::clamp(o.asNumber(), -9e18, 9e18))
+                                                     : 1;
   };
   std::stable_sort(locations.begin(), locations.end(),
                    [&](const auto& x, const auto& y) { return openValue(x.second) > openValue(y.second); });
