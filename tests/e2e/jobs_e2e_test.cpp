@@ -13,6 +13,7 @@
 
 #include "base/paths.h"
 #include "base/process.h"
+#include "base/tempDir_test.h"
 #include "tests/e2e/stdioProcess.h"
 
 namespace e2e {
@@ -194,14 +195,8 @@ TEST_F(JobsE2e, AKilledSolverProcessIsReplaced) {
 
 TEST_F(JobsE2e, WhatAKilledSolverProcessStartedEndsWithIt) {
   start({"--maxProblems", "1"});
-  const fs::path pidFile = fs::temp_directory_path() / ("jobs_e2e_killed_" + std::to_string(::getpid()));
-  struct Remove {
-    fs::path file;
-    ~Remove() {
-      std::error_code ignored;
-      fs::remove(file, ignored);
-    }
-  } removeAfterwards{pidFile};
+  const base::testing::TempDir folder("jobs_e2e_killed_");
+  const fs::path pidFile = folder / "pids";
   const std::string id = submit(Json{{"type", "hang"}, {"pidFile", pidFile.string()}});
   for (int i = 0; i < 12000 && !fs::exists(pidFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(pidFile));
@@ -261,14 +256,8 @@ TEST_F(JobsE2e, AStopLeavesQueuedJobsAlone) {
 
 TEST_F(JobsE2e, EndOfInputWhileJobsRunLeavesNothingBehind) {
   start({"--maxProblems", "2"});
-  const fs::path pidFile = fs::temp_directory_path() / ("jobs_e2e_" + std::to_string(::getpid()));
-  struct Remove {
-    fs::path file;
-    ~Remove() {
-      std::error_code ignored;
-      fs::remove(file, ignored);
-    }
-  } removeAfterwards{pidFile};
+  const base::testing::TempDir folder("jobs_e2e_");
+  const fs::path pidFile = folder / "pids";
   const std::string a = submit(Json{{"type", "hang"}, {"pidFile", pidFile.string()}});
   const std::string b = submit(Json{{"type", "sleep"}, {"seconds", 600}});
   jobStatus(a, "running");
