@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fstream>
 #include <set>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/backend/backend_local_io.h"
@@ -60,6 +61,16 @@ bool alive(int pid) {
   const auto close = text.rfind(')');
   return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
 }
+
+// A state in English with preferences and secrets of its own.
+struct OwnState {
+  explicit OwnState(Timings timings = {})
+      : state(Strings::load(resourceAssets(), "en"), prefs, secrets, std::move(timings)) {}
+  QTemporaryDir prefsDir;
+  QSettings prefs{prefsDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat};
+  MemorySecretStore secrets;
+  AppState state;
+};
 
 class RealStdio : public ::testing::Test {
  protected:
@@ -167,10 +178,8 @@ TEST_F(RealStdio, SolvesCancelsAndLeavesNothingBehind) {
 }
 
 TEST_F(RealStdio, TheStateSolvesCancelsAndQuits) {
-  QTemporaryDir prefsDir;
-  QSettings prefs(prefsDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
-  MemorySecretStore secrets;
-  AppState state(Strings::load(resourceAssets(), "en"), prefs, secrets);
+  OwnState own;
+  AppState& state = own.state;
   std::vector<std::string> progress;
   QObject::connect(&state, &AppState::changed, &state, [&] {
     if (state.solveStatus && (progress.empty() || progress.back() != *state.solveStatus))
@@ -224,10 +233,8 @@ TEST_F(RealStdio, TheStateSolvesCancelsAndQuits) {
 // fails that solve with its last words; the next solve starts a new backend
 // instead of failing at once for the rest of the run.
 TEST_F(RealStdio, TheNextNeedAfterTheBackendDiedStartsANewOne) {
-  QTemporaryDir prefsDir;
-  QSettings prefs(prefsDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
-  MemorySecretStore secrets;
-  AppState state(Strings::load(resourceAssets(), "en"), prefs, secrets);
+  OwnState own;
+  AppState& state = own.state;
   state.openScenario(Scenario::parse(
       writeJson(manyCustomers(R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}},
       {"name": "Round", "type": "tsp", "parameters": {"startNode": "D"}}])"))));
@@ -257,13 +264,11 @@ TEST_F(RealStdio, TheNextNeedAfterTheBackendDiedStartsANewOne) {
 // quiet time, a road geometry retried) starts no backend once the state has
 // quit: such a backend would be left running after the app.
 TEST_F(RealStdio, NoBackendStartsOnceTheStateHasQuit) {
-  QTemporaryDir prefsDir;
-  QSettings prefs(prefsDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
-  MemorySecretStore secrets;
   Timings timings;
   timings.radiusQuiet = 50ms;
   timings.routeRetry = {Timings::ms{20}, Timings::ms{20}, Timings::ms{20}};
-  AppState state(Strings::load(resourceAssets(), "en"), prefs, secrets, timings);
+  OwnState own(timings);
+  AppState& state = own.state;
   state.openScenario(Scenario::parse(writeJson(scenario(R"([{"name": "Cover", "type": "scp"}])"))));
   const int pid = static_cast<int>(dynamic_cast<LocalBackend&>(*await(state.getBackend())).processId());
   const std::set<int> before = descendants(::getpid());
@@ -288,10 +293,8 @@ TEST_F(RealStdio, NoBackendStartsOnceTheStateHasQuit) {
 // Quitting while a job runs: the solver process ends with the backend, and the
 // solve ends instead of waiting for a backend that is gone.
 TEST_F(RealStdio, QuittingWhileAJobRunsLeavesNothing) {
-  QTemporaryDir prefsDir;
-  QSettings prefs(prefsDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
-  MemorySecretStore secrets;
-  AppState state(Strings::load(resourceAssets(), "en"), prefs, secrets);
+  OwnState own;
+  AppState& state = own.state;
   state.openScenario(Scenario::parse(
       writeJson(manyCustomers(R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}}])"))));
   auto solving = state.solve();
@@ -310,10 +313,8 @@ TEST_F(RealStdio, QuittingWhileAJobRunsLeavesNothing) {
 // Quitting while the backend is still starting: the start is superseded, and its
 // process ends before the quit is done.
 TEST_F(RealStdio, QuittingWhileTheBackendStartsLeavesNothing) {
-  QTemporaryDir prefsDir;
-  QSettings prefs(prefsDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
-  MemorySecretStore secrets;
-  AppState state(Strings::load(resourceAssets(), "en"), prefs, secrets);
+  OwnState own;
+  AppState& state = own.state;
   const std::set<int> before = descendants(::getpid());
   auto starting = state.getBackend();
   ASSERT_FALSE(starting.isDone());
