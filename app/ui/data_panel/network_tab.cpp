@@ -27,6 +27,8 @@ namespace app {
 
 namespace {
 
+constexpr QRgb kSelectedEnds = 0xFFC25A0E;  // the ends of the selected edge in its row
+
 // A check box row whose line outside the box toggles too.
 class CheckRow : public QWidget {
  public:
@@ -291,7 +293,10 @@ NetworkTab::NetworkTab(AppState& state, TableActions tables, QWidget* parent)
   });
   connect(delete_, &QPushButton::clicked, this, [this] { state_.deleteEdge(); });
 
-  table_ = new RowTable(RowTable::Rows{}, RowTable::Look::orange(), RowTable::Height::rows);
+  // Of a selected edge only its ends stand out; its values keep their weight and colour.
+  RowTable::Look look = RowTable::Look::orange();
+  look.selectedText.reset();
+  table_ = new RowTable(RowTable::Rows{}, look, RowTable::Height::rows);
   table_->setObjectName(QStringLiteral("edgeTable"));
   list_ = new Section(table_, 0);
   layout_ = new ListAndMask(ListAndMask::Values{.header = header_, .list = list_}, this);
@@ -441,6 +446,10 @@ void NetworkTab::refreshTable_(const Network& network) {
             for (const std::string& t : edgeCells(state_, network, (*edges)[static_cast<std::size_t>(i)], fields))
               row.cells.push_back(RowTable::Cell{.text = q(t)});
             row.selected = state_.selectedEdge == i;
+            if (row.selected && !row.cells.empty()) {
+              row.cells[0].bold = true;
+              row.cells[0].color = QColor::fromRgba(kSelectedEnds);
+            }
             return row;
           },
       .onTap = [this](int i) { state_.selectEdge(i); },

@@ -66,6 +66,48 @@ TEST_F(NetworkTabTest, ATappedEdgeRowIsAnnouncedSelectedAndFadesIntoItsHighlight
   EXPECT_EQ(view->grab().toImage().pixelColor(middle).rgba(), 0xFFFBEEE4u);
 }
 
+TEST_F(NetworkTabTest, TheSelectedEdgeRowMarksOnlyItsEndsInOrange) {
+  DataPanel& panel = show(doc(kNodes, R"(, "networks": {"n": {"directed": true,
+      "edges": [{"from": "A", "to": "B", "minFlow": 2, "capacity": 5}, {"from": "B", "to": "C", "capacity": 7}]}},
+      "problems": [{"name": "F", "type": "maxflow", "network": "n"}])"));
+  click(panel.tabButton(DataTab::network));
+  RowTable* table = tab()->table();
+  ASSERT_EQ(table->rows().columns.size(), 3u);  // ends, minFlow, capacity
+  QWidget* view = table->viewport();
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(20, table->rowHeight() / 2));
+  settle();
+  ASSERT_EQ(state_->selectedEdge, 0);
+  // Counts the orange text pixels of each column of a row, the left bar left out.
+  const auto orangeIn = [&](int row) {
+    const QImage image = view->grab().toImage();
+    std::vector<int> counts;
+    for (int c = 0; c < 3; ++c) {
+      const QRect cell = table->visualRect(table->model()->index(row, c));
+      int n = 0;
+      for (int y = cell.top() + 2; y < cell.bottom(); ++y)
+        for (int x = cell.left() + 6; x < cell.right(); ++x) {
+          const QColor p = image.pixelColor(x, y);
+          n += p.red() > 150 && p.green() < 120 && p.blue() < 80;
+        }
+      counts.push_back(n);
+    }
+    return counts;
+  };
+  struct Case {
+    int row;
+    bool endsOrange;
+  } cases[] = {{0, true}, {1, false}};
+  for (const Case& c : cases) {
+    const std::vector<int> orange = orangeIn(c.row);
+    EXPECT_EQ(orange[0] > 0, c.endsOrange) << "row " << c.row;
+    EXPECT_EQ(orange[1], 0) << "minFlow of row " << c.row;
+    EXPECT_EQ(orange[2], 0) << "capacity of row " << c.row;
+  }
+  const RowTable::Row& selected = table->rowAt(0);
+  EXPECT_TRUE(selected.cells[0].bold);
+  EXPECT_FALSE(selected.cells[1].bold || selected.cells[2].bold);
+}
+
 TEST_F(NetworkTabTest, NewNetworkDialogProposesAFreeNameAndRefusesTakenOnes) {
   DataPanel& panel = show(doc(kNodes, R"(, "networks": {"P": {"edges": []}, "P 2": {"edges": []}},
       "problems": [{"name": "P", "type": "tsp"}])"));
