@@ -103,11 +103,28 @@ void EdgeForm::refresh() {
   keyed_.begin();
   emptyLayout(column);
 
-  QLabel* title = keyed_.label(
-      QStringLiteral("title"), this,
-      q(endName(scenario, edge->from()) + " " + edge->arrowIn(*net) + " " + endName(scenario, edge->to()) + "  ") +
-          q(s.call("ui.node.detail")));
-  styleText(title, colors::text, 15, true);
+  // Title: the ends in large type, then the grey note on the same baseline.
+  auto* title = keyed_.get<QWidget>(QStringLiteral("title"), this, [](QWidget* p) {
+    auto* row = new QWidget(p);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* ends = new QLabel(row);
+    ends->setObjectName(QStringLiteral("ends"));
+    ends->setTextFormat(Qt::PlainText);
+    ends->setWordWrap(true);
+    styleText(ends, colors::text, 15, true);
+    auto* detail = new QLabel(row);
+    detail->setObjectName(QStringLiteral("detail"));
+    detail->setTextFormat(Qt::PlainText);
+    styleText(detail, colors::muted, 13);
+    layout->addWidget(ends, 0, Qt::AlignBottom);
+    layout->addWidget(detail, 1, Qt::AlignBottom);
+    return row;
+  });
+  title->findChild<QLabel*>(QStringLiteral("ends"))
+      ->setText(q(endName(scenario, edge->from()) + " " + edge->arrowIn(*net) + " " + endName(scenario, edge->to())));
+  title->findChild<QLabel*>(QStringLiteral("detail"))->setText(q(s.call("ui.node.detail")));
   column->addWidget(title);
 
   auto* ends = keyed_.get<FieldGrid>(QStringLiteral("ends"), this, [](QWidget* p) { return new FieldGrid(2, p); });

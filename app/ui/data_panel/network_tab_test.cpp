@@ -108,6 +108,32 @@ TEST_F(NetworkTabTest, TheSelectedEdgeRowMarksOnlyItsEndsInOrange) {
   EXPECT_FALSE(selected.cells[1].bold || selected.cells[2].bold);
 }
 
+TEST_F(NetworkTabTest, TheFormTitleNamesTheEndsAndThenTheGreyNote) {
+  DataPanel& panel = show(doc(kNodes, R"(, "networks": {"n": {"directed": true,
+      "edges": [{"from": "A", "to": "B"}, {"from": "B", "to": "C", "directed": false}, {"from": "A", "to": "Z"}]}},
+      "problems": [{"name": "T", "type": "tsp", "network": "n"}])"));
+  click(panel.tabButton(DataTab::network));
+  struct Case {
+    int edge;
+    const char* ends;
+  } cases[] = {{0, "Alpha → B"}, {1, "B ↔ C"}, {2, "Alpha → Z"}};  // a missing node shows its id
+  for (const Case& c : cases) {
+    state_->selectEdge(c.edge, true);
+    settle();
+    QWidget* form = tab()->mask();
+    ASSERT_NE(form, nullptr);
+    auto* ends = form->findChild<QLabel*>(QStringLiteral("ends"));
+    auto* detail = form->findChild<QLabel*>(QStringLiteral("detail"));
+    ASSERT_TRUE(ends && detail) << c.ends;
+    EXPECT_EQ(ends->text(), QString::fromUtf8(c.ends));
+    EXPECT_EQ(detail->text(), QString::fromStdString(de("ui.node.detail")));
+    EXPECT_EQ(ends->font().pixelSize(), 15);
+    EXPECT_EQ(detail->font().pixelSize(), 13);
+    EXPECT_EQ(detail->palette().color(QPalette::WindowText).rgba(), 0xFF5B6470u);
+    EXPECT_LE(detail->x() - (ends->x() + ends->width()), 8);
+  }
+}
+
 TEST_F(NetworkTabTest, NewNetworkDialogProposesAFreeNameAndRefusesTakenOnes) {
   DataPanel& panel = show(doc(kNodes, R"(, "networks": {"P": {"edges": []}, "P 2": {"edges": []}},
       "problems": [{"name": "P", "type": "tsp"}])"));
