@@ -227,8 +227,8 @@ Section::Section(QWidget* child, int padding, QWidget* parent) : QFrame(parent),
   setStyleSheet(QStringLiteral("QFrame#section { background: #ffffff; border: 1px solid %1; border-radius: 8px; }")
                     .arg(QColor::fromRgba(colors::divider).name()));
   auto* layout = new QVBoxLayout(this);
-  // One pixel of the border on each side, then the padding.
-  layout->setContentsMargins(padding + 1, padding + 1, padding + 1, padding + 1);
+  // The style sheet's border already keeps its pixel free: inside it, the padding.
+  layout->setContentsMargins(padding, padding, padding, padding);
   layout->addWidget(child_);
 }
 

@@ -56,11 +56,15 @@ class CheckRow : public QWidget {
 
 // ---- EdgeForm
 
-EdgeForm::EdgeForm(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+EdgeForm::EdgeForm(AppState& state, QWidget* parent) : QWidget(parent), state_(state), body_(new QWidget) {
   setObjectName(QStringLiteral("edgeForm"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 16);
+  auto* column = new QVBoxLayout(body_);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
+  // The form is a white card of its own in the form pane.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new Section(body_, 16, this));
 }
 
 QComboBox* EdgeForm::endChooser(bool from) const {
@@ -99,12 +103,12 @@ void EdgeForm::refresh() {
   if (!edge || !net) return;
   const Strings& s = state_.strings();
   Scenario& scenario = state_.scenario();
-  auto* column = static_cast<QVBoxLayout*>(layout());
+  auto* column = static_cast<QVBoxLayout*>(body_->layout());
   keyed_.begin();
   emptyLayout(column);
 
   // Title: the ends in large type, then the grey note on the same baseline.
-  auto* title = keyed_.get<QWidget>(QStringLiteral("title"), this, [](QWidget* p) {
+  auto* title = keyed_.get<QWidget>(QStringLiteral("title"), body_, [](QWidget* p) {
     auto* row = new QWidget(p);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -127,7 +131,7 @@ void EdgeForm::refresh() {
   title->findChild<QLabel*>(QStringLiteral("detail"))->setText(q(s.call("ui.node.detail")));
   column->addWidget(title);
 
-  auto* ends = keyed_.get<FieldGrid>(QStringLiteral("ends"), this, [](QWidget* p) { return new FieldGrid(2, p); });
+  auto* ends = keyed_.get<FieldGrid>(QStringLiteral("ends"), body_, [](QWidget* p) { return new FieldGrid(2, p); });
   emptyLayout(ends->layout());
   for (bool from : {true, false}) {
     auto* box =
@@ -165,7 +169,7 @@ void EdgeForm::refresh() {
 
   const ModuleSpec* m = state_.spec();
   if (m && m->edgeDirection) {
-    auto* direction = keyed_.get<QWidget>(QStringLiteral("direction"), this, [this](QWidget* p) {
+    auto* direction = keyed_.get<QWidget>(QStringLiteral("direction"), body_, [this](QWidget* p) {
       auto* w = new QWidget(p);
       auto* layout = new QVBoxLayout(w);
       layout->setContentsMargins(0, 0, 0, 0);
@@ -211,12 +215,12 @@ void EdgeForm::refresh() {
   if (!fields.empty()) {
     const auto problem = state_.problem();
     if (const auto variant = problem ? problem->variant() : std::nullopt) {
-      auto* note = keyed_.get<VariantNote>(QStringLiteral("variantNote"), this,
+      auto* note = keyed_.get<VariantNote>(QStringLiteral("variantNote"), body_,
                                            [&](QWidget* p) { return new VariantNote(state_, *variant, p); });
       note->setVariant(*variant);
       column->addWidget(note);
     }
-    auto* grid = keyed_.get<FieldGrid>(QStringLiteral("fields"), this, [](QWidget* p) { return new FieldGrid(2, p); });
+    auto* grid = keyed_.get<FieldGrid>(QStringLiteral("fields"), body_, [](QWidget* p) { return new FieldGrid(2, p); });
     emptyLayout(grid->layout());
     JsonObject data = edge->data();
     for (const FieldSpec* f : fields) {

@@ -37,6 +37,7 @@ class EdgeForm : public QWidget {
   void changeEnd_(bool from, const std::string& id);
 
   AppState& state_;
+  QWidget* body_;  // inside the form's card
   KeyedChildren keyed_;
 };
 

@@ -15,6 +15,7 @@
 #include "app/ui/inputs.h"
 #include "app/ui/messages.h"
 #include "app/ui/row_table.h"
+#include "app/ui/widgets.h"
 
 namespace app {
 namespace {
@@ -131,6 +132,12 @@ TEST_F(NetworkTabTest, TheFormTitleNamesTheEndsAndThenTheGreyNote) {
     EXPECT_EQ(detail->font().pixelSize(), 13);
     EXPECT_EQ(detail->palette().color(QPalette::WindowText).rgba(), 0xFF5B6470u);
     EXPECT_LE(detail->x() - (ends->x() + ends->width()), 8);
+    // The form stands in a white card with 16 px inside its one-pixel border.
+    auto* card = form->findChild<Section*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isAncestorOf(ends) && card->isAncestorOf(tab()->findChild<QComboBox*>(QStringLiteral("edgeTo"))));
+    EXPECT_EQ(ends->mapTo(card, QPoint(0, 0)), QPoint(17, 17));
+    EXPECT_EQ(card->grab().toImage().pixelColor(card->width() / 2, 8).rgba(), 0xFFFFFFFFu);
   }
 }
 
