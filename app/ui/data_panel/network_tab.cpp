@@ -60,7 +60,7 @@ EdgeForm::EdgeForm(AppState& state, QWidget* parent) : QWidget(parent), state_(s
   setObjectName(QStringLiteral("edgeForm"));
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
+  column->setSpacing(0);  // the space between the parts is given part by part
   // The form is a white card of its own in the form pane.
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -130,6 +130,7 @@ void EdgeForm::refresh() {
       ->setText(q(endName(scenario, edge->from()) + " " + edge->arrowIn(*net) + " " + endName(scenario, edge->to())));
   title->findChild<QLabel*>(QStringLiteral("detail"))->setText(q(s.call("ui.node.detail")));
   column->addWidget(title);
+  column->addSpacing(14);
 
   auto* ends = keyed_.get<FieldGrid>(QStringLiteral("ends"), body_, [](QWidget* p) { return new FieldGrid(2, p); });
   emptyLayout(ends->layout());
@@ -169,6 +170,7 @@ void EdgeForm::refresh() {
 
   const ModuleSpec* m = state_.spec();
   if (m && m->edgeDirection) {
+    column->addSpacing(14);
     auto* direction = keyed_.get<QWidget>(QStringLiteral("direction"), body_, [this](QWidget* p) {
       auto* w = new QWidget(p);
       auto* layout = new QVBoxLayout(w);
@@ -213,12 +215,14 @@ void EdgeForm::refresh() {
 
   const auto fields = shownEdgeFields(state_);
   if (!fields.empty()) {
+    column->addSpacing(14);
     const auto problem = state_.problem();
     if (const auto variant = problem ? problem->variant() : std::nullopt) {
       auto* note = keyed_.get<VariantNote>(QStringLiteral("variantNote"), body_,
                                            [&](QWidget* p) { return new VariantNote(state_, *variant, p); });
       note->setVariant(*variant);
       column->addWidget(note);
+      column->addSpacing(8);
     }
     auto* grid = keyed_.get<FieldGrid>(QStringLiteral("fields"), body_, [](QWidget* p) { return new FieldGrid(2, p); });
     emptyLayout(grid->layout());

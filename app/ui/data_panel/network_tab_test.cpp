@@ -12,6 +12,7 @@
 #include "app/ui/animation_testing.h"
 #include "app/ui/data_panel/panel_testing.h"
 #include "app/ui/data_panel/spec_field.h"
+#include "app/ui/data_panel/variants.h"
 #include "app/ui/inputs.h"
 #include "app/ui/messages.h"
 #include "app/ui/row_table.h"
@@ -237,6 +238,13 @@ TEST_F(NetworkTabTest, EdgeFieldsFollowTheParametersAndVariants) {
   settle();
   EXPECT_EQ(headings().size(), 4u);
   ASSERT_NE(find<SpecField>("field:fixedCost"), nullptr);
+  // The variant's note stands 8 px above the fields, the parts of the form 14 px apart.
+  auto* note = tab()->mask()->findChild<VariantNote*>();
+  ASSERT_NE(note, nullptr);
+  QWidget* fields = find<SpecField>("field:minFlow")->parentWidget();
+  QWidget* ends = tab()->mask()->findChild<QComboBox*>(QStringLiteral("edgeFrom"))->parentWidget()->parentWidget();
+  EXPECT_EQ(fields->y() - (note->y() + note->height()), 8);
+  EXPECT_EQ(note->y() - (ends->y() + ends->height()), 14);
 
   // With the variant chosen, a value typed is its override, with a reset.
   SpecField* minFlow = find<SpecField>("field:minFlow");
