@@ -3,6 +3,7 @@
 #include "app/ui/data_panel/network_tab.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -139,6 +140,41 @@ TEST_F(NetworkTabTest, TheFormTitleNamesTheEndsAndThenTheGreyNote) {
     EXPECT_TRUE(card->isAncestorOf(ends) && card->isAncestorOf(tab()->findChild<QComboBox*>(QStringLiteral("edgeTo"))));
     EXPECT_EQ(ends->mapTo(card, QPoint(0, 0)), QPoint(17, 17));
     EXPECT_EQ(card->grab().toImage().pixelColor(card->width() / 2, 8).rgba(), 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(NetworkTabTest, AnEndAgainstTheProblemsDirectionIsRefusedWithANote) {
+  show(doc(R"([{"id": "A", "coordinates": [0, 0], "roles": ["supplier"]},
+      {"id": "B", "coordinates": [0, 1], "roles": ["supplier"]}, {"id": "X", "coordinates": [1, 0], "roles": ["customer"]},
+      {"id": "Y", "coordinates": [1, 1], "roles": ["customer"]}])",
+           R"(, "networks": {"n": {"edges": [{"from": "A", "to": "X"}]}},
+      "problems": [{"name": "T", "type": "tpp", "network": "n"}])"));
+  state_->selectEdge(0, true);
+  settle();
+  auto* form = qobject_cast<EdgeForm*>(tab()->mask());
+  ASSERT_NE(form, nullptr);
+  struct Case {
+    bool from;
+    const char* choice;
+    const char* note;  // the note shown; none: the end is moved
+    const char* edge;
+  } cases[] = {
+      {false, "B", "Eine Kante in dieser Richtung lässt dieses Problem nicht zu.", "A X"},  // supplier to supplier
+      {true, "Y", "Eine Kante in dieser Richtung lässt dieses Problem nicht zu.", "A X"},   // customer to customer
+      {false, "Y", nullptr, "A Y"},
+      {true, "B", nullptr, "B Y"},
+  };
+  for (const Case& c : cases) {
+    // The keyboard search would take the letter as the next one of the last choice.
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    choose(form->endChooser(c.from), QString::fromLatin1(c.choice));
+    const Edge edge = state_->network()->edges()[0];
+    EXPECT_EQ(edge.from() + " " + edge.to(), c.edge) << c.choice;
+    if (c.note) {
+      ASSERT_NE(currentNote(window_.get()), nullptr) << c.choice;
+      EXPECT_EQ(currentNote(window_.get())->text().toStdString(), c.note);
+    }
+    EXPECT_EQ(form->endChooser(c.from)->currentData().toString().toStdString(), c.from ? edge.from() : edge.to());
   }
 }
 
