@@ -5,6 +5,19 @@
 #include "routing/construction.h"
 
 namespace routing {
+namespace {
+
+// Without pairs: at most so many entities ejected from one route for one insertion, found
+// in at most so many search steps per route.
+constexpr int kMaxEjected = 3;
+constexpr int64_t kEjectionSteps = 4000;
+// Without pairs, a route elimination that succeeds is repeated from the same solution, each
+// time emptying the next of the smallest routes, at most this many times in all, with at most
+// twice the ejection steps that the first one took; the cheapest result is kept. Where the
+// elimination lands decides much of the distance that the search reaches afterwards.
+constexpr int kLandings = 3;
+
+}  // namespace
 
 Repair::Repair(MoveEngine& engine, const std::vector<Entity>& entities, Rng& rng)
     : engine_(engine),
@@ -15,8 +28,10 @@ Repair::Repair(MoveEngine& engine, const std::vector<Entity>& entities, Rng& rng
       inserter_(engine),
       entityOf_(static_cast<size_t>(engine.solution().problem().numIndices), -1),
       weight_(entities.size(), 1),
-      segments_(engine.solution().problem()) {
+      segments_(engine.solution().problem()),
+      ejection_(engine.solution().problem(), engine.solution().costs(), entities, entityOf_) {
   for (size_t e = 0; e < entities.size(); ++e) {
+    paired_ = paired_ || entities[e].second >= 0;
     entityOf_[static_cast<size_t>(entities[e].first)] = static_cast<int>(e);
     if (entities[e].second >= 0) entityOf_[static_cast<size_t>(entities[e].second)] = static_cast<int>(e);
   }
@@ -115,6 +130,35 @@ bool Repair::insertInto(int e, int vehicle, const std::vector<int>& visits, std:
 }
 
 bool Repair::ejectAndInsert(int e) {
+  // With pairs the one-entity ejection measured better: the ruin and recreate that such
+  // models take turns with removes routes there.
+  if (paired_) return ejectOneAndInsert(e);
+  Ejection best;
+  int bestRoute = -1;
+  const bool whole = !problem_.differences.empty();
+  for (int r = 0; r < solution_.numRoutes(); ++r) {
+    const Route& route = solution_.route(r);
+    if (route.empty()) continue;
+    std::function<bool(const std::vector<int>&)> accept;
+    if (whole)
+      accept = [this, &route](const std::vector<int>& visits) {
+        return engine_.checker().feasibleVisits(route.vehicle, visits);
+      };
+    const bool found = best.found;
+    const int64_t weight = best.weight;
+    const Wide delta = best.delta;
+    engine_.budget().spend(ejection_.search(route, e, weight_, kMaxEjected, kEjectionSteps, accept, best));
+    if (best.found && (!found || best.weight != weight || best.delta != delta)) bestRoute = r;
+    if (engine_.budget().exhausted()) return false;
+  }
+  if (!best.found) return false;
+  solution_.setRoute(bestRoute, best.visits);
+  engine_.resync();
+  for (int ejected : best.ejected) pool_.push_back(ejected);
+  return true;
+}
+
+bool Repair::ejectOneAndInsert(int e) {
   int64_t bestWeight = -1;
   Wide bestDelta = 0;
   int bestRoute = -1, bestEjected = -1;
@@ -198,6 +242,7 @@ bool Repair::run(bool allowNewRoutes, int64_t maxSteps, double shareEnd) {
     perturb();
     ++steps;
   }
+  lastSteps_ = steps;
   return true;
 }
 
@@ -207,18 +252,39 @@ bool Repair::eliminateRoute(int attempt, int64_t maxSteps, double shareEnd) {
     if (!solution_.route(r).empty()) sizes.emplace_back(solution_.route(r).customers(), r);
   if (sizes.size() <= 1) return false;
   std::sort(sizes.begin(), sizes.end());
-  const int pick = sizes[static_cast<size_t>(attempt) % std::min<size_t>(sizes.size(), 3)].second;
+  const size_t choices = std::min<size_t>(sizes.size(), 3);
   const auto saved = solution_.snapshot();
-  const Wide before = engine_.trueCost();
-  const Route& route = solution_.route(pick);
-  solution_.setRoute(pick, {route.visits.front(), route.visits.back()});
-  engine_.resync();
-  std::fill(weight_.begin(), weight_.end(), 1);
-  const bool placed = run(false, maxSteps, shareEnd);
-  if (placed && engine_.trueCost() < before) return true;
-  solution_.restore(saved);
-  engine_.resync();
-  return false;
+  std::vector<std::vector<int>> chosen;
+  Wide chosenCost = engine_.trueCost();
+  int64_t firstSteps = 0;
+  bool chosenIsCurrent = false;
+  const int landings = paired_ ? 1 : kLandings;
+  for (int t = 0; t < landings; ++t) {
+    if (t > 0) {
+      if (engine_.budget().exhausted() || engine_.budget().beyond(shareEnd)) break;
+      solution_.restore(saved);
+      engine_.resync();
+    }
+    const int pick = sizes[static_cast<size_t>(attempt + t) % choices].second;
+    const Route& route = solution_.route(pick);
+    solution_.setRoute(pick, {route.visits.front(), route.visits.back()});
+    engine_.resync();
+    std::fill(weight_.begin(), weight_.end(), 1);
+    const bool placed = run(false, t == 0 ? maxSteps : std::min(maxSteps, 2 * firstSteps + 50), shareEnd);
+    if (t == 0) firstSteps = lastSteps_;
+    chosenIsCurrent = placed && engine_.trueCost() < chosenCost;
+    if (chosenIsCurrent) {
+      chosen = solution_.snapshot();
+      chosenCost = engine_.trueCost();
+    } else if (t == 0) {
+      break;
+    }
+  }
+  if (!chosenIsCurrent) {
+    solution_.restore(chosen.empty() ? saved : chosen);
+    engine_.resync();
+  }
+  return !chosen.empty();
 }
 
 }  // namespace routing

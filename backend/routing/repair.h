@@ -1,11 +1,13 @@
 #pragma once
 // Ejection pool: entities that fit nowhere are inserted by ejecting the visits of least
 // weight (weights grow each time an entity fails to fit), with a few random feasible
-// moves in between. It repairs a construction that left entities unplaced, and it removes
-// whole routes (route elimination) when fixed vehicle costs make fewer routes cheaper.
+// moves in between. Without pairs up to three entities come out of one route for an
+// insertion (the set of least total weight); with pairs one. It repairs a construction that left entities unplaced, and
+// it removes whole routes (route elimination) when fixed vehicle costs make fewer routes cheaper.
 #include <cstdint>
 #include <vector>
 
+#include "routing/ejectionSearch.h"
 #include "routing/insertion.h"
 #include "routing/visitSegments.h"
 
@@ -21,12 +23,14 @@ class Repair {
   bool run(bool allowNewRoutes, int64_t maxSteps, double shareEnd = 1.0);
   // Empties one small route and repairs without opening a route, until the budget share
   // shareEnd; keeps the result only when the objective fell, else restores the solution.
-  // attempt picks among the smallest routes.
+  // attempt picks among the smallest routes. Without pairs a success is repeated from the
+  // same solution on the next small routes and the cheapest result kept.
   bool eliminateRoute(int attempt, int64_t maxSteps, double shareEnd);
 
  private:
   bool insertCheapest(int e, bool allowNewRoutes);
   bool ejectAndInsert(int e);
+  bool ejectOneAndInsert(int e);  // with pairs
   void perturb();
   // Cheapest feasible insertion of entity e into a route given by its visits.
   bool insertInto(int e, int vehicle, const std::vector<int>& visits, std::vector<int>& result, Wide& delta);
@@ -41,9 +45,12 @@ class Repair {
   std::vector<int> entityOf_;  // per index
   std::vector<int64_t> weight_;
   std::vector<int> pool_;
+  bool paired_ = false;
+  int64_t lastSteps_ = 0;
   std::vector<int> reduced_, trial_, bestVisits_;
   std::vector<std::pair<Wide, int>> positions_;
   VisitSegments segments_;
+  EjectionSearch ejection_;
 };
 
 }  // namespace routing
