@@ -27,18 +27,45 @@ constexpr double kFirstEliminationShare = 0.15;
 constexpr int kFirstEliminationFailures = 3;
 constexpr double kMinimiseSlice = 0.1, kAnnealSlice = 0.1, kGuidedSlice = 0.05;
 constexpr double kHot = 1.0, kCold = 0.01;
+// Routes count as long when the load alone would allow at least so many customers per route.
+constexpr double kLongRouteCustomers = 20.0;
 // After a route removed by strings, so many further removals from the same solution.
 constexpr int kFurtherRemovals = 5;
 // Within guided local search there, one short elimination attempt every so many local optima.
 constexpr double kShortAttemptShare = 0.03;
 
 // Pickup and delivery pairs: ruin and recreate pays there (a pair moves only with its partner,
-// and the local search's pair moves rarely get out of a local optimum). With windows alone
-// the guided local search with route elimination did as well or better when measured.
+// and the local search's pair moves rarely get out of a local optimum).
 bool pairedModel(const Problem& p) {
   for (int c : p.customers)
     if (p.partner[static_cast<size_t>(c)] >= 0) return true;
   return false;
+}
+
+// Windows alone on long routes: guided local search stays in the optimum it first reaches,
+// which the route elimination's last step decides, while ruin and recreate moves whole strings
+// between those few routes. On short routes (many vehicles) the long phase of the ejection
+// pool reaches fewer vehicles, so those models keep the guided search with it.
+bool longRoutesWithWindows(const Problem& p) {
+  bool windows = false;
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (d.unary) continue;
+    for (int c : p.customers)
+      if (d.lo[static_cast<size_t>(c)] > 0 || d.hi[static_cast<size_t>(c)] < d.capacity.front()) windows = true;
+  }
+  if (!windows || p.fixedCost <= 0 || p.numVehicles == 0) return false;
+  // The fewest routes that the loads allow, on every load-like dimension (a value per node, no slack).
+  double fewest = 1;
+  for (const DimensionData& d : p.dims) {
+    if (!d.unary || d.slackMax != 0 || !d.nonNegativeTransits) continue;
+    double demand = 0;
+    for (int c : p.customers)
+      demand += static_cast<double>(d.transit[static_cast<size_t>(p.nodeOf[static_cast<size_t>(c)])]);
+    const int64_t room = *std::max_element(d.capacity.begin(), d.capacity.end());
+    if (room > 0) fewest = std::max(fewest, std::ceil(demand / static_cast<double>(room)));
+  }
+  return static_cast<double>(p.customers.size()) / fewest >= kLongRouteCustomers;
 }
 
 }  // namespace
@@ -53,7 +80,8 @@ GuidedSearch::GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& c
       best_(best),
       solution_(engine.solution()),
       problem_(engine.solution().problem()),
-      pairsAlternate_(pairedModel(engine.solution().problem())) {}
+      pairsAlternate_(pairedModel(engine.solution().problem())),
+      longWindows_(!pairsAlternate_ && longRoutesWithWindows(engine.solution().problem())) {}
 
 void GuidedSearch::record() {
   if (solution_.unplacedCount() > 0) return;
@@ -163,7 +191,8 @@ void GuidedSearch::guide(double shareEnd) {
     if (!penalise()) break;
     search_.descend();
     record();
-    if (problem_.fixedCost > 0 && ++optima_ % kOptimaBetweenEliminations == 0)
+    // Not on long routes with windows: there the short attempts took the slices and failed.
+    if (problem_.fixedCost > 0 && !longWindows_ && ++optima_ % kOptimaBetweenEliminations == 0)
       eliminateRoutes(std::min(1.0, engine_.budget().fraction() + kShortAttemptShare), 1);
   }
 }
@@ -230,7 +259,7 @@ void GuidedSearch::run() {
   search_.activateAll();
   search_.descend();
   record();
-  if (pairsAlternate_) {
+  if (pairsAlternate_ || longWindows_) {
     alternate();
     search_.setOnMove(nullptr);
     return;

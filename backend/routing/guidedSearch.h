@@ -49,6 +49,7 @@ class GuidedSearch {
   Solution& solution_;
   const Problem& problem_;
   const bool pairsAlternate_;  // take turns with ruin and recreate
+  const bool longWindows_;     // windows alone on long routes: the same turns
   int attempts_ = 0;
   int optima_ = 0;  // local optima of guide()
 };

@@ -1,7 +1,8 @@
 // Ruin and recreate on instances with windows, pairs, ride limits, capacities and two vehicle
 // classes: every solution it holds passes the independent route check at the cost the engine
 // counts, route minimisation either removes a route or leaves the solution as it was, and the
-// public solve, which runs it on such models, repeats itself under a work budget.
+// public solve, which runs it on such models (pairs, or windows alone on long routes), repeats
+// itself under a work budget.
 #include "routing/ruinRecreate.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,39 @@ TEST(RuinRecreate, PublicSolveChecksOutAndRepeatsUnderAWorkBudget) {
       }
     }
   EXPECT_GE(solved, 8);
+}
+
+// Windows alone on long routes (room in each vehicle for every customer, a fixed cost per
+// vehicle): the public solve takes the same turns there, so the same checks hold.
+TEST(RuinRecreate, PublicSolveOnLongRoutesWithWindowsChecksOutAndRepeats) {
+  const Shape shapes[] = {
+      {.customers = 40, .vehicles = 6, .windows = true, .fixedCost = true},
+      {.customers = 32, .vehicles = 5, .windows = true, .slack = true, .span = true, .fixedCost = true},
+  };
+  int solved = 0;
+  for (const Shape& shape : shapes)
+    for (int seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(shapeName(shape, seed));
+      testing::Instance instance = testing::randomInstance(static_cast<uint64_t>(seed), shape);
+      for (int64_t& capacity : instance.capacity) capacity = 400;
+      for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
+      if (instance.maxTime) *instance.maxTime += 150;
+      testing::NodeRoutes first;
+      for (int run = 0; run < 2; ++run) {
+        testing::Built built = testing::buildModel(instance);
+        const Assignment* assignment = built.model->SolveWithParameters(budgeted(150000));
+        if (!assignment) break;
+        EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+        const testing::NodeRoutes routes = testing::routesOf(built, *assignment);
+        if (run == 0) {
+          first = routes;
+          ++solved;
+        } else {
+          EXPECT_EQ(routes, first);
+        }
+      }
+    }
+  EXPECT_GE(solved, 4);
 }
 
 }  // namespace
