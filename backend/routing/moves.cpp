@@ -1,10 +1,56 @@
 #include "routing/moves.h"
 
 namespace routing {
+namespace {
+
+// The table of closed arcs costs numIndices² bytes; larger problems go without it.
+constexpr int kClosedArcIndices = 2048;
+
+// Arcs a -> b between customers where, on some checked dimension, leaving a at the start of
+// its range and adding the transit passes the end of b's range: no cumuls satisfy both.
+std::vector<char> closedArcs(const Problem& p) {
+  if (p.numIndices > kClosedArcIndices) return {};
+  const size_t n = static_cast<size_t>(p.numIndices);
+  std::vector<char> closed(n * n, 0);
+  bool any = false;
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    for (int a : p.customers)
+      for (int b : p.customers) {
+        const size_t ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
+        if (a == b || static_cast<Wide>(d.lo[ia]) + p.transit(dim, a, b) <= static_cast<Wide>(d.hi[ib])) continue;
+        closed[ia * n + ib] = 1;
+        any = true;
+      }
+  }
+  if (!any) closed.clear();
+  return closed;
+}
+
+}  // namespace
 
 MoveEngine::MoveEngine(Solution& solution, RouteChecker& checker, Budget& budget)
-    : solution_(solution), checker_(checker), budget_(budget), trueCost_(solution.cost()) {
+    : solution_(solution),
+      checker_(checker),
+      budget_(budget),
+      trueCost_(solution.cost()),
+      closedArc_(closedArcs(solution.problem())) {
   refreshEmpty();
+}
+
+bool MoveEngine::joinsClosedArc(const NewRoute* routes, int count) const {
+  if (closedArc_.empty()) return false;
+  const size_t n = static_cast<size_t>(solution_.problem().numIndices);
+  for (int k = 0; k < count; ++k) {
+    const NewRoute& next = routes[k];
+    for (int i = 1; i < next.count; ++i) {
+      const size_t a = static_cast<size_t>(solution_.lastOf(next.pieces[static_cast<size_t>(i - 1)]));
+      const size_t b = static_cast<size_t>(solution_.firstOf(next.pieces[static_cast<size_t>(i)]));
+      // Only customers have entries: start and end indices stay 0.
+      if (closedArc_[a * n + b]) return true;
+    }
+  }
+  return false;
 }
 
 void MoveEngine::refreshEmpty() {
@@ -26,6 +72,7 @@ Wide MoveEngine::delta(const NewRoute* routes, int count) const {
 }
 
 bool MoveEngine::feasible(const NewRoute* routes, int count) {
+  if (joinsClosedArc(routes, count)) return false;
   for (int k = 0; k < count; ++k) {
     const Route& route = solution_.route(routes[k].route);
     if (!checker_.feasible(solution_, route.vehicle, routes[k].pieces.data(), routes[k].count)) return false;
@@ -36,6 +83,8 @@ bool MoveEngine::feasible(const NewRoute* routes, int count) {
 bool MoveEngine::improve(const NewRoute* routes, int count) {
   budget_.spend();
   if (delta(routes, count) >= 0) return false;
+  // The same arc joins the customers in any vehicle, so no other class is tried either.
+  if (joinsClosedArc(routes, count)) return false;
   const bool classes = solution_.problem().numClasses > 1;
   int bad = -1;
   for (int k = 0; k < count; ++k) {

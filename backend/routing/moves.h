@@ -2,7 +2,9 @@
 // Evaluating and applying a move: a move is the new content of one or two routes, each
 // given as pieces of the current solution. The engine computes the change of the search
 // cost in O(pieces), checks feasibility only for improving moves, and applies a move by
-// rebuilding the routes it changes.
+// rebuilding the routes it changes. A move that joins two customers by an arc no route can
+// take (the second's range ends before the first's earliest arrival) is refused without
+// the full check.
 #include <array>
 #include <vector>
 
@@ -52,6 +54,8 @@ class MoveEngine {
 
  private:
   bool rehome(const NewRoute* routes, int count, int bad);
+  // A new arc between two pieces that no route can take.
+  bool joinsClosedArc(const NewRoute* routes, int count) const;
   void refreshEmpty();
 
   Solution& solution_;
@@ -61,6 +65,9 @@ class MoveEngine {
   std::vector<int> touched_;
   std::array<std::vector<int>, 3> spelled_;
   std::vector<int> emptyByClass_;  // the first empty route of every vehicle class, or -1
+  // Per pair of customer indices (numIndices * numIndices), 1 when the arc is closed; empty
+  // when no arc is closed or the problem is too large for the table.
+  std::vector<char> closedArc_;
 };
 
 }  // namespace routing
