@@ -20,12 +20,6 @@ namespace {
 
 using testing::Shape;
 
-RoutingSearchParameters budgeted(int64_t work) {
-  RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
-  parameters.work_limit = work;
-  return parameters;
-}
-
 struct Harness {
   explicit Harness(const testing::Instance& in)
       : instance(in),
@@ -33,7 +27,7 @@ struct Harness {
         problem(compileProblem(*built.model)),
         costs(problem),
         checker(problem),
-        budget(budgeted(int64_t{1} << 40)),
+        budget(testing::workBudget(int64_t{1} << 40)),
         solution(problem, costs),
         engine(solution, checker, budget),
         rng(3),

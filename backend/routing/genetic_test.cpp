@@ -22,12 +22,6 @@ testing::Instance alike(uint64_t seed, const Shape& shape, int64_t capacity) {
   return instance;
 }
 
-RoutingSearchParameters budgeted(int64_t work) {
-  RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
-  parameters.work_limit = work;
-  return parameters;
-}
-
 TEST(CapacityOnly, ServesOnlyModelsWhoseRoutesAreBoundByLoadAlone) {
   struct Case {
     const char* name;
@@ -78,7 +72,8 @@ TEST(GeneticSearch, FindsTheOptimumOfSmallCapacityProblems) {
       const std::optional<int64_t> optimum = testing::bruteForce(instance);
       testing::Built built = testing::buildModel(instance);
       const Problem problem = compileProblem(*built.model);
-      const SearchResult result = searchProblem(problem, budgeted(150000), SearchOptions{.exactSmall = false});
+      const SearchResult result =
+          searchProblem(problem, testing::workBudget(150000), SearchOptions{.exactSmall = false});
       ASSERT_EQ(result.found, optimum.has_value());
       if (!optimum) continue;
       ASSERT_TRUE(capacityOnly(problem));
@@ -112,9 +107,9 @@ TEST(GeneticSearch, LargerProblemsSolvedThroughTheModelCheckOutAndRepeat) {
           c.capacity);
       testing::Built first = testing::buildModel(instance);
       ASSERT_TRUE(capacityOnly(compileProblem(*first.model)));
-      const Assignment* a = first.model->SolveWithParameters(budgeted(300000));
+      const Assignment* a = first.model->SolveWithParameters(testing::workBudget(300000));
       testing::Built second = testing::buildModel(instance);
-      const Assignment* b = second.model->SolveWithParameters(budgeted(300000));
+      const Assignment* b = second.model->SolveWithParameters(testing::workBudget(300000));
       ASSERT_NE(a, nullptr);
       ASSERT_NE(b, nullptr);
       EXPECT_EQ(testing::checkAssignment(instance, first, *a), "");

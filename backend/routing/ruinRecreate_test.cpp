@@ -41,12 +41,6 @@ testing::Instance instanceFor(const Shape& shape, int seed) {
   return instance;
 }
 
-RoutingSearchParameters budgeted(int64_t work) {
-  RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
-  parameters.work_limit = work;
-  return parameters;
-}
-
 // The engine's parts on one instance, with a first solution.
 struct Harness {
   explicit Harness(const testing::Instance& in)
@@ -55,7 +49,7 @@ struct Harness {
         problem(compileProblem(*built.model)),
         costs(problem),
         checker(problem),
-        budget(budgeted(int64_t{1} << 40)),
+        budget(testing::workBudget(int64_t{1} << 40)),
         solution(problem, costs),
         engine(solution, checker, budget),
         rng(7),
@@ -140,7 +134,7 @@ TEST(RuinRecreate, RouteMinimisationRemovesARouteOrLeavesTheSolution) {
       for (int attempt = 0; attempt < 3 && h.usedRoutes() > 1; ++attempt) {
         const auto before = h.solution.snapshot();
         const int routes = h.usedRoutes();
-        Budget attemptBudget(budgeted(20000));
+        Budget attemptBudget(testing::workBudget(20000));
         MoveEngine engine(h.solution, h.checker, attemptBudget);
         Rng rng(static_cast<uint64_t>(attempt + 1));
         RuinRecreate ruin(engine, h.entities, rng);
@@ -167,7 +161,7 @@ TEST(RuinRecreate, AnnealingAcceptsOnlyFeasibleSolutionsAndEndsOnOne) {
       SCOPED_TRACE(shapeName(shape, seed));
       Harness h(instanceFor(shape, seed));
       if (h.solution.unplacedCount() > 0) continue;
-      Budget budget(budgeted(30000));
+      Budget budget(testing::workBudget(30000));
       MoveEngine engine(h.solution, h.checker, budget);
       RuinRecreate ruin(engine, h.entities, h.rng);
       const Wide first = engine.trueCost();
@@ -186,29 +180,31 @@ TEST(RuinRecreate, AnnealingAcceptsOnlyFeasibleSolutionsAndEndsOnOne) {
     }
 }
 
-// The public solve, which takes turns with ruin and recreate on models with pairs: every answer
-// checks out, and the same work
-// budget gives the same routes.
+// Solves an instance twice through the public solve under a work budget: every answer must
+// check out and the second must repeat the first. Returns whether it was solved.
+bool solvesAndRepeats(const testing::Instance& instance, int64_t work) {
+  testing::NodeRoutes first;
+  for (int run = 0; run < 2; ++run) {
+    testing::Built built = testing::buildModel(instance);
+    const Assignment* assignment = built.model->SolveWithParameters(testing::workBudget(work));
+    if (!assignment) return false;
+    EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+    const testing::NodeRoutes routes = testing::routesOf(built, *assignment);
+    if (run == 0)
+      first = routes;
+    else
+      EXPECT_EQ(routes, first);
+  }
+  return true;
+}
+
+// The public solve, which takes turns with ruin and recreate on models with pairs.
 TEST(RuinRecreate, PublicSolveChecksOutAndRepeatsUnderAWorkBudget) {
   int solved = 0;
   for (const Shape& shape : kShapes)
     for (int seed = 1; seed <= 3; ++seed) {
       SCOPED_TRACE(shapeName(shape, seed));
-      const testing::Instance instance = instanceFor(shape, seed);
-      testing::NodeRoutes first;
-      for (int run = 0; run < 2; ++run) {
-        testing::Built built = testing::buildModel(instance);
-        const Assignment* assignment = built.model->SolveWithParameters(budgeted(60000));
-        if (!assignment) break;
-        EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
-        const testing::NodeRoutes routes = testing::routesOf(built, *assignment);
-        if (run == 0) {
-          first = routes;
-          ++solved;
-        } else {
-          EXPECT_EQ(routes, first);
-        }
-      }
+      solved += solvesAndRepeats(instanceFor(shape, seed), 60000) ? 1 : 0;
     }
   EXPECT_GE(solved, 8);
 }
@@ -228,20 +224,7 @@ TEST(RuinRecreate, PublicSolveOnLongRoutesWithWindowsChecksOutAndRepeats) {
       for (int64_t& capacity : instance.capacity) capacity = 400;
       for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
       if (instance.maxTime) *instance.maxTime += 150;
-      testing::NodeRoutes first;
-      for (int run = 0; run < 2; ++run) {
-        testing::Built built = testing::buildModel(instance);
-        const Assignment* assignment = built.model->SolveWithParameters(budgeted(150000));
-        if (!assignment) break;
-        EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
-        const testing::NodeRoutes routes = testing::routesOf(built, *assignment);
-        if (run == 0) {
-          first = routes;
-          ++solved;
-        } else {
-          EXPECT_EQ(routes, first);
-        }
-      }
+      solved += solvesAndRepeats(instance, 150000) ? 1 : 0;
     }
   EXPECT_GE(solved, 4);
 }

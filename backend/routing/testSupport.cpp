@@ -435,4 +435,10 @@ std::string caseName(const char* text) {
   return name;
 }
 
+RoutingSearchParameters workBudget(int64_t work) {
+  RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
+  parameters.work_limit = work;
+  return parameters;
+}
+
 }  // namespace routing::testing

@@ -72,4 +72,7 @@ std::optional<int64_t> bruteForce(const Instance& instance);
 // A case's name as a test name: its letters and digits.
 std::string caseName(const char* text);
 
+// The default search parameters, ended by a work budget (so a solve repeats).
+RoutingSearchParameters workBudget(int64_t work);
+
 }  // namespace routing::testing

@@ -34,12 +34,6 @@ const Case kCases[] = {
     {"asymmetric, windows, eight customers", {.customers = 8, .vehicles = 2, .windows = true, .asymmetric = true}, 4},
 };
 
-RoutingSearchParameters budgeted(int64_t work) {
-  RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
-  parameters.work_limit = work;
-  return parameters;
-}
-
 class VrpBruteForce : public ::testing::TestWithParam<Case> {};
 
 TEST_P(VrpBruteForce, EngineFindsTheOptimumAndEverySolutionChecksOut) {
@@ -51,7 +45,7 @@ TEST_P(VrpBruteForce, EngineFindsTheOptimumAndEverySolutionChecksOut) {
     const std::optional<int64_t> optimum = testing::bruteForce(instance);
     feasible += optimum ? 1 : 0;
     for (int strategy = 0; strategy < 2; ++strategy) {
-      RoutingSearchParameters parameters = budgeted(60000);
+      RoutingSearchParameters parameters = testing::workBudget(60000);
       parameters.first_solution_strategy =
           strategy == 0 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
       // The public solve (small problems are solved exactly).
@@ -115,7 +109,7 @@ TEST(VrpChecked, MediumInstancesWithEveryFeatureCheckOut) {
         if (limit) *limit += 100;
       if (instance.maxTime) *instance.maxTime += 150;
       testing::Built built = testing::buildModel(instance);
-      RoutingSearchParameters parameters = budgeted(40000);
+      RoutingSearchParameters parameters = testing::workBudget(40000);
       parameters.first_solution_strategy =
           seed % 2 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
       const Assignment* assignment = built.model->SolveWithParameters(parameters);
