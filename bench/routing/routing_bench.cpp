@@ -5,6 +5,8 @@
 //   routing_bench [--time SECONDS] [--work MOVES] FILE...
 //   routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS]
 //   either with [--routes DIR]: each solution also goes to DIR/<instance>.sol
+//   and with [--seed N]: the search's random seed (default: the engine's own), to judge a
+//   change over several runs under the same work budget
 //
 // With --all it solves every instance of the shared reference sets (Solomon, Li & Lim,
 // TSPLIB, CVRPLIB A and X) at 1 s and at 10 s (or at the given --time only), N solves at
@@ -20,13 +22,17 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "instances.h"
+#include "routing/problem.h"
+#include "routing/readout.h"
 #include "routing/routing.h"
+#include "routing/search.h"
 
 namespace {
 
@@ -83,7 +89,20 @@ bool writeSolution(const std::filesystem::path& folder, const bench::Instance& i
   return static_cast<bool>(out.flush());
 }
 
-Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work) {
+// What RoutingModel::SolveWithParameters does, with the search's seed chosen: at the
+// engine's default seed the result is the same.
+std::unique_ptr<routing::Assignment> solveWithSeed(const routing::RoutingModel& model,
+                                                   const routing::RoutingSearchParameters& parameters, uint64_t seed) {
+  using namespace routing;
+  const Problem problem = compileProblem(model);
+  SearchOptions options;
+  options.seed = seed;
+  const SearchResult result = searchProblem(problem, parameters, options);
+  if (!result.found) return nullptr;
+  return readOut(problem, result.routes);
+}
+
+Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work, uint64_t seed) {
   using namespace routing;
   const int n = static_cast<int>(in.dist.size());
   const bool tsp = in.kind == "tsp";
@@ -149,7 +168,7 @@ Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work) {
   parameters.time_limit.seconds = seconds;
   parameters.work_limit = work;
   const auto start = std::chrono::steady_clock::now();
-  const Assignment* solution = model.SolveWithParameters(parameters);
+  const std::unique_ptr<Assignment> solution = solveWithSeed(model, parameters, seed);
   Outcome outcome;
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!solution) return outcome;
@@ -200,7 +219,8 @@ std::vector<std::string> instanceFiles(const std::filesystem::path& folder) {
   return files;
 }
 
-int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits, const std::string& routes) {
+int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits, const std::string& routes,
+           uint64_t seed) {
   std::vector<Run> runs;
   for (const Family& family : kFamilies)
     for (const std::string& file : instanceFiles(std::filesystem::path(root) / family.folder)) {
@@ -225,7 +245,7 @@ int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits
     std::vector<std::thread> workers;
     for (int w = 0; w < std::max(1, jobs); ++w)
       workers.emplace_back([&] {
-        for (size_t k = next++; k < runs.size(); k = next++) runs[k].outcome = solve(runs[k].instance, limit, 0);
+        for (size_t k = next++; k < runs.size(); k = next++) runs[k].outcome = solve(runs[k].instance, limit, 0, seed);
       });
     for (std::thread& worker : workers) worker.join();
     if (!routes.empty())
@@ -290,6 +310,7 @@ int main(int argc, char** argv) {
   int jobs = 1;
   std::string root = "/work/shared/bench/instances";
   std::string routes;
+  uint64_t seed = routing::SearchOptions{}.seed;
   std::vector<std::string> files;
   for (int k = 1; k < argc; ++k) {
     if (!std::strcmp(argv[k], "--time") && k + 1 < argc)
@@ -304,14 +325,18 @@ int main(int argc, char** argv) {
       jobs = std::stoi(argv[++k]);
     else if (!std::strcmp(argv[k], "--routes") && k + 1 < argc)
       routes = argv[++k];
+    else if (!std::strcmp(argv[k], "--seed") && k + 1 < argc)
+      seed = std::stoull(argv[++k]);
     else
       files.emplace_back(argv[k]);
   }
-  if (all) return runAll(root, jobs, timeGiven ? std::vector<int64_t>{seconds} : std::vector<int64_t>{1, 10}, routes);
+  if (all)
+    return runAll(root, jobs, timeGiven ? std::vector<int64_t>{seconds} : std::vector<int64_t>{1, 10}, routes, seed);
   if (files.empty()) {
-    std::fprintf(stderr,
-                 "usage: routing_bench [--time SECONDS] [--work MOVES] [--routes DIR] FILE...\n"
-                 "       routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS] [--routes DIR]\n");
+    std::fprintf(
+        stderr,
+        "usage: routing_bench [--time SECONDS] [--work MOVES] [--routes DIR] [--seed N] FILE...\n"
+        "       routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS] [--routes DIR] [--seed N]\n");
     return 2;
   }
   std::printf("%-10s %-6s %5s %12s %4s %14s %8s %7s\n", "instance", "kind", "n", "objective", "veh", "best known",
@@ -320,7 +345,7 @@ int main(int argc, char** argv) {
   for (const std::string& file : files) {
     try {
       const bench::Instance instance = bench::readInstance(file);
-      const Outcome outcome = solve(instance, seconds, work);
+      const Outcome outcome = solve(instance, seconds, work, seed);
       const auto best = bench::bestKnown(file, instance.name);
       const double objective = outcome.cost;
       if (outcome.found && !routes.empty() && !writeSolution(routes, instance, outcome)) {
