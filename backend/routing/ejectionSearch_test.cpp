@@ -1,8 +1,7 @@
 // Ejection of several entities from one route for an insertion: on random routes with
 // windows, pairs, ride limits, capacities and spans the search finds exactly the lightest
-// (then cheapest) ejection that brute force over every subset and place finds; and on a
-// small model where no single ejection lets a customer in, route elimination and the public
-// solve reach the fewer routes.
+// (then cheapest) ejection that brute force over every subset and place finds. (The public
+// solve's brute-force agreement tests run route elimination with it on windowed models.)
 #include "routing/ejectionSearch.h"
 
 #include <gtest/gtest.h>
@@ -20,40 +19,15 @@ namespace {
 
 using testing::Shape;
 
-struct Harness {
+struct Harness : testing::EngineParts {
   explicit Harness(const testing::Instance& in)
-      : instance(in),
-        built(testing::buildModel(in)),
-        problem(compileProblem(*built.model)),
-        costs(problem),
-        checker(problem),
-        budget(testing::workBudget(int64_t{1} << 40)),
-        solution(problem, costs),
-        engine(solution, checker, budget),
-        rng(3),
-        entities(makeEntities(problem)),
-        entityOf(static_cast<size_t>(problem.numIndices), -1) {
+      : EngineParts(in, 3), entityOf(static_cast<size_t>(problem.numIndices), -1) {
     for (size_t e = 0; e < entities.size(); ++e) {
       entityOf[static_cast<size_t>(entities[e].first)] = static_cast<int>(e);
       if (entities[e].second >= 0) entityOf[static_cast<size_t>(entities[e].second)] = static_cast<int>(e);
     }
   }
-  int usedRoutes() const {
-    int used = 0;
-    for (int r = 0; r < solution.numRoutes(); ++r) used += solution.route(r).empty() ? 0 : 1;
-    return used;
-  }
 
-  testing::Instance instance;
-  testing::Built built;
-  Problem problem;
-  CostModel costs;
-  RouteChecker checker;
-  Budget budget;
-  Solution solution;
-  MoveEngine engine;
-  Rng rng;
-  std::vector<Entity> entities;
   std::vector<int> entityOf;
 };
 

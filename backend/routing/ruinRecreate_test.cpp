@@ -42,19 +42,8 @@ testing::Instance instanceFor(const Shape& shape, int seed) {
 }
 
 // The engine's parts on one instance, with a first solution.
-struct Harness {
-  explicit Harness(const testing::Instance& in)
-      : instance(in),
-        built(testing::buildModel(in)),
-        problem(compileProblem(*built.model)),
-        costs(problem),
-        checker(problem),
-        budget(testing::workBudget(int64_t{1} << 40)),
-        solution(problem, costs),
-        engine(solution, checker, budget),
-        rng(7),
-        entities(makeEntities(problem)),
-        ruin(engine, entities, rng) {
+struct Harness : testing::EngineParts {
+  explicit Harness(const testing::Instance& in) : EngineParts(in, 7), ruin(engine, entities, rng) {
     parallelCheapestInsertion(engine, entities);
     Repair repair(engine, entities, rng);
     repair.run(true, 5000);
@@ -76,22 +65,7 @@ struct Harness {
              std::to_string(static_cast<long long>(engine.trueCost()));
     return "";
   }
-  int usedRoutes() const {
-    int used = 0;
-    for (int r = 0; r < solution.numRoutes(); ++r) used += solution.route(r).empty() ? 0 : 1;
-    return used;
-  }
 
-  testing::Instance instance;
-  testing::Built built;
-  Problem problem;
-  CostModel costs;
-  RouteChecker checker;
-  Budget budget;
-  Solution solution;
-  MoveEngine engine;
-  Rng rng;
-  std::vector<Entity> entities;
   RuinRecreate ruin;
 };
 

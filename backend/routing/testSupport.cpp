@@ -441,4 +441,22 @@ RoutingSearchParameters workBudget(int64_t work) {
   return parameters;
 }
 
+EngineParts::EngineParts(const Instance& in, uint64_t seed)
+    : instance(in),
+      built(buildModel(in)),
+      problem(compileProblem(*built.model)),
+      costs(problem),
+      checker(problem),
+      budget(workBudget(int64_t{1} << 40)),
+      solution(problem, costs),
+      engine(solution, checker, budget),
+      rng(seed),
+      entities(makeEntities(problem)) {}
+
+int EngineParts::usedRoutes() const {
+  int used = 0;
+  for (int r = 0; r < solution.numRoutes(); ++r) used += solution.route(r).empty() ? 0 : 1;
+  return used;
+}
+
 }  // namespace routing::testing

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "routing/budget.h"
+#include "routing/insertion.h"
+#include "routing/moves.h"
 #include "routing/routing.h"
 
 namespace routing::testing {
@@ -74,5 +77,22 @@ std::string caseName(const char* text);
 
 // The default search parameters, ended by a work budget (so a solve repeats).
 RoutingSearchParameters workBudget(int64_t work);
+
+// The search engine's parts on one instance, with an unlimited work budget and no routes yet.
+struct EngineParts {
+  EngineParts(const Instance& in, uint64_t seed);
+  int usedRoutes() const;
+
+  Instance instance;
+  Built built;
+  Problem problem;
+  CostModel costs;
+  RouteChecker checker;
+  Budget budget;
+  Solution solution;
+  MoveEngine engine;
+  Rng rng;
+  std::vector<Entity> entities;
+};
 
 }  // namespace routing::testing
