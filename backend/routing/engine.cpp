@@ -3,13 +3,13 @@
 #include "routing/problem.h"
 #include "routing/readout.h"
 #include "routing/routingModel.h"
-#include "routing/search.h"
 
 namespace routing {
 
-std::unique_ptr<Assignment> solveModel(const RoutingModel& model, const RoutingSearchParameters& parameters) {
+std::unique_ptr<Assignment> solveModel(const RoutingModel& model, const RoutingSearchParameters& parameters,
+                                       const SearchOptions& options) {
   const Problem problem = compileProblem(model);
-  const SearchResult result = searchProblem(problem, parameters);
+  const SearchResult result = searchProblem(problem, parameters, options);
   if (!result.found) return nullptr;
   return readOut(problem, result.routes);
 }

@@ -50,9 +50,7 @@ bool longRoutesWithWindows(const Problem& p) {
   bool windows = false;
   for (int dim : p.checkedDims) {
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-    if (d.unary) continue;
-    for (int c : p.customers)
-      if (d.lo[static_cast<size_t>(c)] > 0 || d.hi[static_cast<size_t>(c)] < d.capacity.front()) windows = true;
+    windows = windows || (!d.unary && p.narrowsRanges(d));
   }
   if (!windows || p.fixedCost <= 0 || p.numVehicles == 0) return false;
   // The fewest routes that the loads allow, on every load-like dimension (a value per node, no slack).

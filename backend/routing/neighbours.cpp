@@ -46,14 +46,8 @@ std::vector<std::vector<int>> nearestByArcs(const Problem& p, int count) {
 
 Neighbours::Neighbours(const Problem& p, int count) {
   std::vector<int> ranged;  // dimensions whose customer ranges are narrower than the capacity
-  for (int dim : p.checkedDims) {
-    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-    for (int c : p.customers)
-      if (d.lo[static_cast<size_t>(c)] > 0 || d.hi[static_cast<size_t>(c)] < d.capacity.front()) {
-        ranged.push_back(dim);
-        break;
-      }
-  }
+  for (int dim : p.checkedDims)
+    if (p.narrowsRanges(p.dims[static_cast<size_t>(dim)])) ranged.push_back(dim);
   lists_ = nearest(p, count, [&p, &ranged](int u, int v) {
     Wide there = p.arcCost(u, v), back = p.arcCost(v, u);
     for (int dim : ranged) {

@@ -85,6 +85,12 @@ struct Problem {
     return dims[static_cast<size_t>(dim)].transitByNode(nodeOf[static_cast<size_t>(from)],
                                                         nodeOf[static_cast<size_t>(to)]);
   }
+  // Some customer's range on the dimension is narrower than its capacity (a time window).
+  bool narrowsRanges(const DimensionData& d) const {
+    for (int c : customers)
+      if (d.lo[static_cast<size_t>(c)] > 0 || d.hi[static_cast<size_t>(c)] < d.capacity.front()) return true;
+    return false;
+  }
 };
 
 // Builds the flat problem; calls every callback once per pair of nodes. Throws

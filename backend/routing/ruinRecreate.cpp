@@ -48,10 +48,10 @@ RuinRecreate::RuinRecreate(MoveEngine& engine, const std::vector<Entity>& entiti
     }
   for (int dim : p.checkedDims) {
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-    if (d.unary) continue;
-    for (int c : p.customers)
-      if (d.lo[static_cast<size_t>(c)] > 0 || d.hi[static_cast<size_t>(c)] < d.capacity.front()) window = &d;
-    if (window) break;
+    if (!d.unary && p.narrowsRanges(d)) {
+      window = &d;
+      break;
+    }
   }
   const int depot = p.numVehicles > 0 ? p.startOf.front() : 0;
   for (const Entity& entity : entities) {

@@ -29,10 +29,8 @@
 #include <vector>
 
 #include "instances.h"
-#include "routing/problem.h"
-#include "routing/readout.h"
+#include "routing/engine.h"
 #include "routing/routing.h"
-#include "routing/search.h"
 
 namespace {
 
@@ -87,19 +85,6 @@ bool writeSolution(const std::filesystem::path& folder, const bench::Instance& i
   }
   out << "Cost " << costText(in, outcome) << '\n';
   return static_cast<bool>(out.flush());
-}
-
-// What RoutingModel::SolveWithParameters does, with the search's seed chosen: at the
-// engine's default seed the result is the same.
-std::unique_ptr<routing::Assignment> solveWithSeed(const routing::RoutingModel& model,
-                                                   const routing::RoutingSearchParameters& parameters, uint64_t seed) {
-  using namespace routing;
-  const Problem problem = compileProblem(model);
-  SearchOptions options;
-  options.seed = seed;
-  const SearchResult result = searchProblem(problem, parameters, options);
-  if (!result.found) return nullptr;
-  return readOut(problem, result.routes);
 }
 
 Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work, uint64_t seed) {
@@ -168,7 +153,10 @@ Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work, uint64_t
   parameters.time_limit.seconds = seconds;
   parameters.work_limit = work;
   const auto start = std::chrono::steady_clock::now();
-  const std::unique_ptr<Assignment> solution = solveWithSeed(model, parameters, seed);
+  // The solve behind SolveWithParameters, with the seed chosen (the default repeats it).
+  SearchOptions options;
+  options.seed = seed;
+  const std::unique_ptr<Assignment> solution = solveModel(model, parameters, options);
   Outcome outcome;
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!solution) return outcome;
