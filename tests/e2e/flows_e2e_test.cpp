@@ -120,6 +120,81 @@ TEST_F(FlowsE2e, MaxFlowWithNodeCapacitiesAndAnUnboundedOne) {
   }
 }
 
+// Node numbers far apart (a max flow's node count is its largest node + 1, or
+// given) are solved on the nodes that occur; the other kinds count their nodes
+// by their supplies and refuse a node beyond them.
+TEST_F(FlowsE2e, NodeNumbersFarApart) {
+  const std::int64_t far = 3000000000, beyond53 = 9007199254740993;  // 2^53 + 1: no double holds it
+  struct MaxFlowCase {
+    const char* name;
+    Json item;
+    Json objVal, flows;
+    std::string size;
+  };
+  const std::vector<MaxFlowCase> solved = {
+      {"derived count",
+       {{"edges", {{0, far}, {far, 7}, {0, 7}}}, {"source", 0}, {"sink", 7}, {"maxCaps", {4, 3, 1}}},
+       4.0,
+       {3.0, 3.0, 1.0},
+       "3000000001 nodes, 3 edges"},
+      {"given count, sink without edges",
+       {{"edges", {{0, 1}, {1, 2}}},
+        {"source", 0},
+        {"sink", 1099511627775},
+        {"maxCaps", {4, 3}},
+        {"nrOfNodes", 1099511627776}},
+       0,
+       {0, 0},
+       "1099511627776 nodes, 2 edges"},
+      {"neighbours beyond 2^53",
+       {{"edges", {{beyond53, beyond53 - 1}, {beyond53, 5}, {5, beyond53 - 1}}},
+        {"source", beyond53},
+        {"sink", beyond53 - 1},
+        {"maxCaps", {2, 5, 4}}},
+       6.0,
+       {2.0, 4.0, 4.0},
+       "9007199254740994 nodes, 3 edges"},
+  };
+  for (const MaxFlowCase& c : solved) {
+    Json item = c.item;
+    item["type"] = "maxflow";
+    const Json answer = solve(item);
+    ASSERT_EQ(answer["status"], "solution") << c.name << ": " << answer.dump();
+    const Json& r = answer["results"];
+    EXPECT_EQ(keysOf(r), (std::vector<std::string>{"objVal", "solvingTime", "flows"})) << c.name;
+    EXPECT_EQ(r["objVal"], c.objVal) << c.name;
+    EXPECT_EQ(r["flows"], c.flows) << c.name;
+  }
+  // the size texts count the nodes as given or derived
+  const fs::path log = host->logDir() / "carvantaLocal.log";
+  const std::string text = fs::exists(log) ? base::readFile(log) : "";
+  for (const MaxFlowCase& c : solved)
+    EXPECT_NE(text.find(" - " + c.size + " - solution - "), std::string::npos) << c.size;
+
+  const std::vector<std::pair<Json, std::string>> refused = {
+      {{{"type", "maxflow"},
+        {"edges", {{0, far}}},
+        {"source", 0},
+        {"sink", far},
+        {"maxCaps", {1}},
+        {"nodeMaxCaps", {nullptr, 1}}},
+       "Carvanta error: Wrong maximal capacities of the nodes - 3000000001 values expected"},
+      {{{"type", "mincostflow"}, {"edges", {{0, far}}}, {"costs", {1}}, {"supplies", {1, 0}}, {"demands", {0, 1}}},
+       "Carvanta error: Wrong edges [0, 3000000000]"},
+      {{{"type", "multicommodity"}, {"edges", {{far, 1}}}, {"costs", {{1}}}, {"supplies", {{1}, {0}}}},
+       "Carvanta error: Wrong edges [3000000000, 1]"},
+      {{{"type", "multimodal"}, {"edges", {{0, far}}}, {"costs", {{1}}}, {"supplies", {1, 0}}},
+       "Carvanta error: Wrong edges [0, 3000000000]"},
+      {{{"type", "multistagewlp"}, {"edges", {{0, far}}}, {"costs", {1}}, {"supplies", {1, 0}}},
+       "Carvanta error: Wrong edges [0, 3000000000]"},
+  };
+  for (const auto& [item, message] : refused) {
+    const Json answer = solve(item);
+    EXPECT_EQ(answer["status"], "error") << answer.dump();
+    EXPECT_EQ(answer["message"], message) << answer.dump();
+  }
+}
+
 TEST_F(FlowsE2e, InfeasibleMinimalCapacitiesGiveNoSolution) {
   const Json answer = solve({{"type", "maxflow"},
                              {"edges", {{0, 1}, {1, 2}}},

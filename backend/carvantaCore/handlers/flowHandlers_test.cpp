@@ -32,7 +32,8 @@ TEST(FlowHandlers, SizeTextCountsSuppliesOrTheNodesOfMaxFlow) {
       itemOf("maxflow", R"({"edges": [[0, 1], [1, 3]], "source": 0, "sink": 3, "maxCaps": [1, 1], "nrOfNodes": 10})"),
       log, Json::object());
   EXPECT_EQ(given.size(), "10 nodes, 2 edges");
-  EXPECT_EQ(given.problem().model().nrOfNodes(), 10);
+  EXPECT_EQ(static_cast<const pyCarvanta::nwf::MaxFlow&>(given.problem()).nrOfNodes(), 10);
+  EXPECT_EQ(given.problem().model().nrOfNodes(), 3);  // the model's nodes: 0, 1 and 3, which occur
 }
 
 TEST(FlowHandlers, RefusalsBecomeCoreErrorsWithStatus400) {

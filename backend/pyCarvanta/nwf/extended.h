@@ -31,9 +31,9 @@ class Extended {
   // supply and unmet demand of every caller's node: one number each, or a row
   // per commodity for the multi-commodity class.
   virtual base::Json getFlows() const { return out_(flows_); }
-  base::Json getNodeFlows() const { return out_(through_); }
-  base::Json getUnusedSupplies() const { return out_(unused_); }
-  base::Json getUnmetDemands() const { return out_(unmet_); }
+  virtual base::Json getNodeFlows() const { return out_(through_); }
+  virtual base::Json getUnusedSupplies() const { return out_(unused_); }
+  virtual base::Json getUnmetDemands() const { return out_(unmet_); }
   // Shortage cost x unmet demand, summed over the nodes and commodities.
   base::Json getShortageCosts() const;
 

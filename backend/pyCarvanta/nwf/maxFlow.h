@@ -3,7 +3,13 @@
 // with minimal and maximal capacities of the edges and optionally of the
 // nodes (which also apply to the source and the sink). Results refer to the
 // caller's edges and nodes; the node flow of the source is the maximal flow.
+//
+// Without node capacities the model is built on the nodes that occur (the
+// ends of the edges, the source and the sink), numbered in the caller's order:
+// node numbers far apart, such as 0 and 3000000000, cost nothing. When every
+// node 0 .. nrOfNodes - 1 occurs, that numbering is the caller's own.
 #include <cstdint>
+#include <vector>
 
 #include "base/json.h"
 #include "pyCarvanta/logger.h"
@@ -30,11 +36,24 @@ class MaxFlow : public Extended {
   // CarvException when the flow is unbounded; after a solution the source's
   // node flow is the maximal flow.
   void solve() override;
+  // One value per caller's node 0 .. nrOfNodes() - 1 (0 for a node that occurs
+  // in no edge and is neither source nor sink).
+  base::Json getNodeFlows() const override;
+  base::Json getUnusedSupplies() const override;
+  base::Json getUnmetDemands() const override;
 
+  // The caller's node count: given, or the largest node of the edges + 1.
+  std::int64_t nrOfNodes() const { return nrOfNodes_; }
   const MaxFlowModel& inner() const { return *inner_; }
 
  private:
-  std::int64_t source_;
+  // The rows of the model's nodes as one value per caller's node.
+  base::Json callerNodes_(base::Json values) const;
+
+  std::int64_t nrOfNodes_ = 0;
+  // The caller's node of each node of the model; empty when both are the same.
+  std::vector<std::int64_t> nodes_;
+  std::int64_t sourceRow_ = 0;
   MaxFlowModel* inner_;
 };
 

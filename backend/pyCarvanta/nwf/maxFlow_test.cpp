@@ -69,6 +69,26 @@ TEST_F(MaxFlowTest, ChecksInTheirOrder) {
             "Carvanta error: Wrong maximal solving time: 1.5");
 }
 
+TEST_F(MaxFlowTest, TheModelHasOnlyTheNodesThatOccur) {
+  // nodes 1, 2 and 4 occur nowhere; 6 is the given count's last node
+  MaxFlow flow(Json::parse("[[0, 3], [3, 5], [0, 5]]"), 0, 5, Json::parse("[2, 3, 1]"), {.nrOfNodes = 7});
+  EXPECT_EQ(flow.nrOfNodes(), 7);
+  EXPECT_EQ(flow.inner().nrOfNodes(), 3);
+  EXPECT_EQ(flow.inner().edges(), Json::parse("[[0, 1], [1, 2], [0, 2]]"));
+  EXPECT_EQ(flow.inner().sink(), 2);
+  EXPECT_EQ(flow.getNodeFlows(), Json::array());  // before a solution
+  EXPECT_DOUBLE_EQ(maximalFlow(flow), 3);
+  EXPECT_EQ(flow.getFlows(), Json::parse("[2.0, 2.0, 1.0]"));
+  EXPECT_EQ(flow.getNodeFlows(), Json::parse("[3.0, 0, 0, 2.0, 0, 3.0, 0]"));
+  EXPECT_EQ(flow.getUnusedSupplies(), Json::parse("[0, 0, 0, 0, 0, 0, 0]"));
+  EXPECT_EQ(flow.getUnmetDemands(), Json::parse("[0, 0, 0, 0, 0, 0, 0]"));
+
+  // every node occurs: the caller's numbering
+  MaxFlow dense(kPath, 0, 2, Json::parse("[1, 1]"));
+  EXPECT_EQ(dense.inner().edges(), kPath);
+  EXPECT_EQ(dense.inner().nrOfNodes(), 3);
+}
+
 TEST_F(MaxFlowTest, ParallelEdgesAddTheirCapacities) {
   MaxFlow flow(Json::parse("[[0, 1], [0, 1], [1, 2]]"), 0, 2, Json::parse("[2, 3, 10]"));
   EXPECT_DOUBLE_EQ(maximalFlow(flow), 5);
