@@ -5,11 +5,16 @@
 #include <glpk.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pyCarvanta/nwf/maxFlow.h"
 #include "pyCarvanta/nwf/minCostFlow.h"
@@ -129,12 +134,32 @@ void multiCommodity(std::int64_t nodes, std::int64_t arcs, int commodities, doub
 
 }  // namespace
 
-int main() {
+// Without arguments every case once; else the named cases (mincost, maxflow,
+// commodities, mincost-large), each as often as --runs N says (default 1).
+int main(int argc, char** argv) {
   pyCarvanta::applyModraHomeDefault(CARVANTA_MODRAHOME);
   glp_term_out(GLP_OFF);
-  minCost(1000, 10000, 1);
-  maxFlow(13, 14, 1);
-  multiCommodity(1000, 10000, 5, 5);
-  minCost(10000, 100000, 15);
+  const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+      {"mincost", [] { minCost(1000, 10000, 1); }},
+      {"maxflow", [] { maxFlow(13, 14, 1); }},
+      {"commodities", [] { multiCommodity(1000, 10000, 5, 5); }},
+      {"mincost-large", [] { minCost(10000, 100000, 15); }},
+  };
+  std::vector<std::string> chosen;
+  int runs = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (std::none_of(cases.begin(), cases.end(), [&](const auto& c) { return c.first == arg; })) {
+      std::fprintf(stderr, "unknown case %s (mincost, maxflow, commodities, mincost-large)\n", arg.c_str());
+      return 2;
+    } else {
+      chosen.push_back(arg);
+    }
+  }
+  for (const auto& [name, run] : cases)
+    if (chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end())
+      for (int k = 0; k < runs; ++k) run();
   return 0;
 }
