@@ -315,11 +315,15 @@ Task<std::optional<GeoHit>> chooseHit(QWidget* context, const Strings& strings, 
 
 // ---- NodeForm
 
-NodeForm::NodeForm(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+NodeForm::NodeForm(AppState& state, QWidget* parent) : QWidget(parent), state_(state), body_(new QWidget) {
   setObjectName(QStringLiteral("nodeForm"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 16);
+  auto* column = new QVBoxLayout(body_);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
+  // The form is a white card of its own in the form pane, like the edge form.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new Section(body_, 16, this));
 }
 
 void NodeForm::refresh() {
@@ -328,23 +332,27 @@ void NodeForm::refresh() {
   const Node node = *selected;
   JsonObject data = node.data();
   const Strings& s = state_.strings();
-  auto* column = static_cast<QVBoxLayout*>(layout());
+  auto* column = static_cast<QVBoxLayout*>(body_->layout());
   keyed_.begin();
   emptyLayout(column);
 
-  // Heading.
-  auto* heading = keyed_.get<QWidget>(QStringLiteral("heading"), this, [](QWidget* p) {
+  // Heading: the node's name in bold, then the grey note on the same baseline.
+  auto* heading = keyed_.get<QWidget>(QStringLiteral("heading"), body_, [](QWidget* p) {
     auto* row = new QWidget(p);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
     auto* name = new QLabel(row);
     name->setObjectName(QStringLiteral("name"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
     styleText(name, colors::text, 16, true);
     auto* detail = new QLabel(row);
     detail->setObjectName(QStringLiteral("detail"));
+    detail->setTextFormat(Qt::PlainText);
     styleText(detail, colors::muted, 13);
-    layout->addWidget(name);
-    layout->addWidget(detail, 1);
+    layout->addWidget(name, 0, Qt::AlignBottom);
+    layout->addWidget(detail, 1, Qt::AlignBottom);
     return row;
   });
   heading->findChild<QLabel*>(QStringLiteral("name"))->setText(q(node.name()));
@@ -352,7 +360,7 @@ void NodeForm::refresh() {
   column->addWidget(heading);
 
   // Name and id, the name three times as wide.
-  auto* nameRow = keyed_.get<QWidget>(QStringLiteral("nameRow"), this, [](QWidget* p) {
+  auto* nameRow = keyed_.get<QWidget>(QStringLiteral("nameRow"), body_, [](QWidget* p) {
     auto* row = new QWidget(p);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -407,12 +415,12 @@ void NodeForm::refresh() {
   column->addWidget(nameRow);
 
   auto* chips =
-      keyed_.get<RoleChips>(QStringLiteral("roles"), this, [this](QWidget* p) { return new RoleChips(state_, p); });
+      keyed_.get<RoleChips>(QStringLiteral("roles"), body_, [this](QWidget* p) { return new RoleChips(state_, p); });
   chips->refresh(node);
   column->addWidget(chips);
 
   // Address and its look-up.
-  auto* addressRow = keyed_.get<QWidget>(QStringLiteral("addressRow"), this, [this, data](QWidget* p) {
+  auto* addressRow = keyed_.get<QWidget>(QStringLiteral("addressRow"), body_, [this, data](QWidget* p) {
     auto* row = new QWidget(p);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -444,7 +452,7 @@ void NodeForm::refresh() {
 
   // Position and the move-node tool.
   auto* position =
-      keyed_.get<FieldGrid>(QStringLiteral("position"), this, [](QWidget* p) { return new FieldGrid(3, p); });
+      keyed_.get<FieldGrid>(QStringLiteral("position"), body_, [](QWidget* p) { return new FieldGrid(3, p); });
   emptyLayout(position->layout());
   const GeoPoint at = node.position();
   const auto coordinate = [&](const char* key, const char* label, double value, double bound) {
@@ -503,7 +511,7 @@ void NodeForm::refresh() {
   problemFields_(node, column);
 
   // Active.
-  auto* active = keyed_.get<QCheckBox>(QStringLiteral("active"), this, [this, data](QWidget* p) {
+  auto* active = keyed_.get<QCheckBox>(QStringLiteral("active"), body_, [this, data](QWidget* p) {
     auto* box = new QCheckBox(p);
     box->setObjectName(QStringLiteral("activeBox"));
     box->setMinimumHeight(40);
@@ -527,7 +535,7 @@ void NodeForm::problemFields_(const Node& node, QVBoxLayout* column) {
   const auto fields = m->nodeFieldsFor(node.roles(), parameters, node.data());
   if (fields.empty()) return;
   const Strings& s = state_.strings();
-  auto* divider = keyed_.get<QFrame>(QStringLiteral("divider"), this, [](QWidget* p) {
+  auto* divider = keyed_.get<QFrame>(QStringLiteral("divider"), body_, [](QWidget* p) {
     auto* line = new QFrame(p);
     line->setFrameShape(QFrame::HLine);
     return line;
@@ -535,16 +543,16 @@ void NodeForm::problemFields_(const Node& node, QVBoxLayout* column) {
   column->addWidget(divider);
   JsonObject args;
   args.set("type", "module." + m->id);
-  QLabel* heading = keyed_.label(QStringLiteral("fieldsFor"), this, q(s.call("ui.node.fieldsFor", args)));
+  QLabel* heading = keyed_.label(QStringLiteral("fieldsFor"), body_, q(s.call("ui.node.fieldsFor", args)));
   styleText(heading, colors::text, 15, true);
   column->addWidget(heading);
   if (const auto variant = problem->variant()) {
-    auto* note = keyed_.get<VariantNote>(QStringLiteral("variantNote"), this,
+    auto* note = keyed_.get<VariantNote>(QStringLiteral("variantNote"), body_,
                                          [&](QWidget* p) { return new VariantNote(state_, *variant, p); });
     note->setVariant(*variant);
     column->addWidget(note);
   }
-  auto* grid = keyed_.get<FieldGrid>(QStringLiteral("fields"), this, [](QWidget* p) { return new FieldGrid(2, p); });
+  auto* grid = keyed_.get<FieldGrid>(QStringLiteral("fields"), body_, [](QWidget* p) { return new FieldGrid(2, p); });
   emptyLayout(grid->layout());
   JsonObject data = node.data();
   for (const FieldSpec* f : fields) {

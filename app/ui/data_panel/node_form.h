@@ -114,6 +114,7 @@ class NodeForm : public QWidget {
   void problemFields_(const Node& node, class QVBoxLayout* column);
 
   AppState& state_;
+  QWidget* body_;  // the form's parts, inside its card
   KeyedChildren keyed_;
   GeocodeButton* geocode_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "app/ui/data_panel/spec_field.h"
 #include "app/ui/inputs.h"
 #include "app/ui/row_table.h"
+#include "app/ui/widgets.h"
 
 namespace app {
 namespace {
@@ -77,6 +78,38 @@ TEST_F(NodesTabTest, AddingToAnEmptyScenarioPlacesN1InBerlinWithTheToolOn) {
   EXPECT_EQ(tab()->table()->rows().count, 1);
   EXPECT_EQ(coordinate("lat")->input()->text(), "52,52");
   EXPECT_TRUE(tab()->deleteButton()->isEnabled());
+}
+
+TEST_F(NodesTabTest, TheFormStandsInACardUnderTheNodesNameAndTheGreyNote) {
+  show(doc(R"([{"id": "N1", "name": "Lager", "coordinates": [52.5, 13.4]}, {"id": "N2", "coordinates": [52.6, 13.5]},
+      {"id": "N3", "name": "<b>Mühle</b>", "coordinates": [52.7, 13.6]}])"));
+  struct Case {
+    const char* node;
+    const char* heading;
+  } cases[] = {{"N1", "Lager"}, {"N2", "N2"}, {"N3", "<b>Mühle</b>"}};  // no name: the id; a name as typed
+  for (const Case& c : cases) {
+    state_->selectNode(std::string(c.node));
+    settle();
+    auto* form = find<NodeForm>("nodeForm");
+    ASSERT_NE(form, nullptr) << c.node;
+    auto* name = form->findChild<QLabel*>(QStringLiteral("name"));
+    auto* detail = form->findChild<QLabel*>(QStringLiteral("detail"));
+    ASSERT_TRUE(name && detail) << c.node;
+    EXPECT_EQ(name->text(), QString::fromUtf8(c.heading));
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(detail->text(), QString::fromStdString(de("ui.node.detail")));
+    EXPECT_EQ(detail->palette().color(QPalette::WindowText).rgba(), 0xFF5B6470u);
+    EXPECT_TRUE(name->font().bold());
+    EXPECT_LE(detail->x() - (name->x() + name->width()), 8);
+    EXPECT_EQ(detail->y() + detail->height(), name->y() + name->height());  // on one bottom line
+    // A white card with 16 px inside its one-pixel border holds the whole form.
+    auto* card = form->findChild<Section*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isAncestorOf(name) && card->isAncestorOf(idInput()) &&
+                card->isAncestorOf(find<QCheckBox>("activeBox")));
+    EXPECT_EQ(name->mapTo(card, QPoint(0, 0)), QPoint(17, 17));
+    EXPECT_EQ(card->grab().toImage().pixelColor(card->width() / 2, 8).rgba(), 0xFFFFFFFFu);
+  }
 }
 
 TEST_F(NodesTabTest, CoordinatesAreReadInGermanAndOutOfRangeValuesRefused) {
