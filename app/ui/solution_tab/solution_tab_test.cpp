@@ -295,6 +295,58 @@ TEST_F(Tab, NodeUseChipsFilterAndFallBackToAll) {
   EXPECT_TRUE(tab.nodeUseChips()[0]->isChecked());
 }
 
+// A solution table marks its selected row with an orange bar and background and
+// draws every cell of it in orange; the node uses mark theirs as the node list
+// does, in blue, with only the name in semi-bold.
+TEST_F(Tab, SelectedRowsAreOrangeInTheSolutionTablesAndBlueInTheNodeUses) {
+  AppState& s = open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supply": 5},
+      {"id": "T", "coordinates": [0, 1]}, {"id": "C", "coordinates": [1, 0], "roles": ["customer"], "demand": 5}])",
+                         R"(, "networks": {"net": {"edges": [{"from": "S", "to": "T"}, {"from": "T", "to": "C"}]}},
+      "problems": [{"name": "F", "type": "mincostflow", "network": "net"}])"),
+                     std::string("F"));
+  storeSolution(s, fixtures::mincostflow);
+  SolutionTab& tab = show(s);
+  // The darkest pixel of a cell, that is the colour of its text.
+  const auto ink = [](RowTable* t, int row, int column) {
+    const QImage image = t->viewport()->grab().toImage();
+    const QRect cell = t->visualRect(t->model()->index(row, column)).adjusted(RowTable::kBar + 2, 8, -2, -8);
+    QColor darkest = Qt::white;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        if (image.pixelColor(x, y).lightness() < darkest.lightness()) darkest = image.pixelColor(x, y);
+    return darkest;
+  };
+  const auto near = [](QColor a, QRgb b) {
+    const QColor c = QColor::fromRgba(b);
+    return std::abs(a.red() - c.red()) <= 40 && std::abs(a.green() - c.green()) <= 40 &&
+           std::abs(a.blue() - c.blue()) <= 40;
+  };
+  struct Case {
+    int table;  // 0: the flow table; -1: the node uses, the last table
+    QRgb bar, background;
+    std::vector<bool> orangeCells;  // per column: drawn in the selection's orange
+  } cases[] = {{0, 0xFFC25A0E, 0xFFFBEEE4, {true, true, true, true, true}},
+               {-1, colors::accent, colors::chipSelected, {false, false, false, false}}};
+  for (const Case& c : cases) {
+    const int index = c.table >= 0 ? c.table : static_cast<int>(tab.tables().size()) - 1;
+    tap(index, 1);
+    RowTable* t = tab.tables()[static_cast<std::size_t>(index)];
+    ASSERT_TRUE(t->rowAt(0).selected) << c.table;
+    const int y = t->rowViewportPosition(0) + t->rowHeight() / 2;
+    const QImage image = t->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(1, y).rgba(), c.bar) << c.table;
+    EXPECT_EQ(image.pixelColor(t->viewport()->width() - 3, y).rgba(), c.background) << c.table;
+    for (std::size_t column = 0; column < c.orangeCells.size(); ++column)
+      EXPECT_EQ(near(ink(t, 0, static_cast<int>(column)), 0xFFC25A0E), c.orangeCells[column])
+          << c.table << " column " << column;
+    if (c.table < 0) {
+      EXPECT_TRUE(t->rowAt(0).cells[0].bold);  // the selected node's name
+      EXPECT_FALSE(t->rowAt(0).cells[2].bold);
+    }
+    tap(index, 1);  // leaves the next case a plain tab
+  }
+}
+
 TEST_F(Tab, PartChooserNarrowsTheFlowTable) {
   AppState& s = open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"]},
       {"id": "T", "coordinates": [0, 1]}, {"id": "C", "coordinates": [1, 0], "roles": ["customer"]}])",
