@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -28,29 +27,6 @@ namespace app {
 namespace {
 
 constexpr QRgb kSelectedEnds = 0xFFC25A0E;  // the ends of the selected edge in its row
-
-// A check box row whose line outside the box toggles too.
-class CheckRow : public QWidget {
- public:
-  explicit CheckRow(QWidget* parent) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    box = new QCheckBox(this);
-    label = new QLabel(this);
-    styleText(label, colors::text, 13);
-    row->addWidget(box);
-    row->addWidget(label, 1);
-    setCursor(Qt::PointingHandCursor);
-  }
-  QCheckBox* box;
-  QLabel* label;
-  std::function<void()> onRowTap;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && onRowTap) onRowTap();
-  }
-};
 
 }  // namespace
 

@@ -510,18 +510,24 @@ void NodeForm::refresh() {
 
   problemFields_(node, column);
 
-  // Active.
-  auto* active = keyed_.get<QCheckBox>(QStringLiteral("active"), body_, [this, data](QWidget* p) {
-    auto* box = new QCheckBox(p);
-    box->setObjectName(QStringLiteral("activeBox"));
-    box->setMinimumHeight(40);
-    connect(box, &QCheckBox::clicked, this, [this, data](bool on) {
+  // Active: the box, or a tap anywhere on its line.
+  auto* active = keyed_.get<CheckRow>(QStringLiteral("active"), body_, [this, data](QWidget* p) {
+    auto* row = new CheckRow(p);
+    row->setMinimumHeight(40);
+    row->box->setObjectName(QStringLiteral("activeBox"));
+    connect(row->box, &QCheckBox::clicked, this, [this, data](bool on) {
       state_.edit([&](Scenario& sc) { Node(data, sc.activeVariant()).setActive(on); });
     });
-    return box;
+    row->onRowTap = [this, data] {
+      state_.edit([&](Scenario& sc) {
+        Node n(data, sc.activeVariant());
+        n.setActive(!n.active());
+      });
+    };
+    return row;
   });
-  active->setText(q(s.call("ui.node.active")));
-  active->setChecked(node.active());
+  active->label->setText(q(s.call("ui.node.active")));
+  active->box->setChecked(node.active());
   column->addWidget(active);
   column->addStretch(1);
   keyed_.sweep();

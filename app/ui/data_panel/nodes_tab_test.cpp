@@ -321,6 +321,18 @@ TEST_F(NodesTabTest, FilterChipsCountAllNodesAndTheTableFollows) {
   settle();
   EXPECT_NE(json().find(R"("active": false)"), std::string::npos);
   EXPECT_TRUE(tab()->table()->rowAt(1).cells[0].color.isValid());
+  // A tap anywhere on the box's line toggles it too: far right of the label sets it
+  // active again (the key goes), on the label clears it again.
+  QWidget* line = active->parentWidget();
+  const QPoint ends[] = {QPoint(line->width() - 4, line->height() / 2),
+                         active->mapTo(line, QPoint(active->width() + 12, active->height() / 2))};
+  for (std::size_t i = 0; i < std::size(ends); ++i) {
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, ends[i]);
+    settle();
+    active = find<QCheckBox>("activeBox");
+    EXPECT_EQ(json().find(R"("active")") == std::string::npos, i == 0) << i;
+    EXPECT_EQ(active->isChecked(), i == 0) << i;
+  }
 }
 
 TEST_F(NodesTabTest, AddressLookUpThroughTheBackend) {

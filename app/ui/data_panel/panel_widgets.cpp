@@ -1,6 +1,7 @@
 #include "app/ui/data_panel/panel_widgets.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <deque>
@@ -21,6 +22,22 @@ QLabel* makeNote(QWidget* parent) {
   l->setContentsMargins(16, 16, 16, 16);
   styleText(l, colors::muted, 14);
   return l;
+}
+
+CheckRow::CheckRow(QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  box = new QCheckBox(this);
+  label = new QLabel(this);
+  label->setTextFormat(Qt::PlainText);
+  styleText(label, colors::text, 13);
+  row->addWidget(box);
+  row->addWidget(label, 1);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void CheckRow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && onRowTap) onRowTap();
 }
 
 void styleText(QLabel* label, QRgb color, int pixels, bool bold) {

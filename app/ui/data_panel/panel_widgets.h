@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the data tabs share: plain texts, icon buttons, the confirmation
 // card and the notes that wait behind the one showing.
+#include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -25,6 +26,21 @@ void styleText(QLabel* label, QRgb color, int pixels, bool bold = false);
 QPushButton* makeIconButton(const QString& glyph, const QString& tooltip, QWidget* parent);
 // An outlined button with a leading glyph.
 QPushButton* makeOutlinedButton(const QString& glyph, const QString& text, QWidget* parent);
+
+// A check box with its label on one line; a tap anywhere on the line outside
+// the box runs `onRowTap` (the owner toggles the value there).
+class CheckRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CheckRow(QWidget* parent = nullptr);
+  QCheckBox* box;
+  QLabel* label;
+  std::function<void()> onRowTap;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+};
 
 // The lower pane of a list: the form of the selected record, or a note when
 // nothing is selected. The form is made again only when another record is
