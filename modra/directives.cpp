@@ -83,6 +83,9 @@ Directives readDirectives(std::string_view modelText, const std::string& fileNam
         continue;
       }
       result.arcSets.push_back(ArcSets{w[1], w[2], w[3], location});
+    } else if (w[0] == "primal-simplex") {
+      if (w.size() != 1) fault("#@primal-simplex takes no arguments");
+      result.primalSimplex = true;
     } else {
       messages.push_back(warningMessage(kModule, location, "unknown directive #@" + w[0] + " ignored"));
     }

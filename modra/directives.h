@@ -7,6 +7,9 @@
 //                                            IN[j] = {i: (i,j) in A}, added to the data (the model
 //                                            declares them with "default {}"), so that sums over the
 //                                            arcs of a node stay linear in the arcs
+//   #@primal-simplex                         a linear program (or a relaxed one) is solved by the
+//                                            primal simplex method instead of the solver's default; for
+//                                            models whose all-zero start is feasible, such as max flow
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +47,7 @@ struct Directives {
   // Names to list in the solution, each with its "nonzero" mark; empty: list everything.
   std::map<std::string, bool> display;
   std::vector<ArcSets> arcSets;
+  bool primalSimplex = false;
 };
 
 // Reads the directives of a model text; fileName names it in messages. Faulty

@@ -14,6 +14,7 @@ TEST(DirectivesTest, ReadsTheDirectives) {
       "#@display x y nonzero\n"
       "#@display supplies\n"
       "#@arc-sets A OUT IN\n"
+      "#@primal-simplex\n"
       "# an ordinary comment #@display z\n",
       "m.modra", messages);
   EXPECT_TRUE(messages.empty());
@@ -32,6 +33,8 @@ TEST(DirectivesTest, ReadsTheDirectives) {
   EXPECT_EQ(d.arcSets[0].out, "OUT");
   EXPECT_EQ(d.arcSets[0].in, "IN");
   EXPECT_EQ(d.arcSets[0].location, "m.modra:6");
+  EXPECT_TRUE(d.primalSimplex);
+  EXPECT_FALSE(readDirectives("#@arc-sets A OUT IN\n", "m.modra", messages).primalSimplex);
 }
 
 TEST(DirectivesTest, FaultyDirectivesAreErrorsUnknownOnesWarnings) {
@@ -43,7 +46,7 @@ TEST(DirectivesTest, FaultyDirectivesAreErrorsUnknownOnesWarnings) {
       {"#@sense-param goal", "error"},     {"#@sense-param goal 1=biggest", "error"},
       {"#@relax-when isRelaxed", "error"}, {"#@relax-when a=1 b=2", "error"},
       {"#@display nonzero", "error"},      {"#@arc-sets A OUT", "error"},
-      {"#@solve-faster", "warning"},
+      {"#@primal-simplex now", "error"},   {"#@solve-faster", "warning"},
   };
   for (const Case& c : cases) {
     std::vector<Message> messages;

@@ -183,7 +183,8 @@ class Run {
                      line_.settings,
                      [this](std::string_view l) { progress(l); },
                      [](pid_t pid) { shutdown::setSolverChild(pid); },
-                     deadline};
+                     deadline,
+                     directives.primalSimplex};
     SolveResult result = solveProblem(problem, setup, messages_);
     shutdown::setSolverChild(0);
     if (hasErrors(messages_)) return finish(nullptr);

@@ -37,6 +37,8 @@ struct SolveSetup {
   // Where the time limit ends when it counts from the program's start: the
   // solver gets only what the translation left of it.
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  // A linear program goes to the primal simplex method (#@primal-simplex).
+  bool primalSimplex = false;
 };
 
 // Solver faults (the program cannot be started, ends abnormally) become error messages.
@@ -47,9 +49,10 @@ inline constexpr const char* kMpsFile = "problem.mps";
 inline constexpr const char* kStatusFile = "status.txt";
 inline constexpr const char* kValuesFile = "values.bin";
 
-// The argument vector of the cbc child; without preprocessing on request.
+// The argument vector of the cbc child; without preprocessing on request; a
+// linear program by the primal simplex method on request.
 std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
                                       const std::filesystem::path& status, const std::filesystem::path& values,
-                                      const SolverSettings& settings, bool preprocess = true);
+                                      const SolverSettings& settings, bool preprocess = true, bool primal = false);
 
 }  // namespace modra

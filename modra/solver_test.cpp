@@ -27,7 +27,9 @@ class SolverTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = base::makeTempDir("modra_test_"); }
   void TearDown() override { fs::remove_all(dir_); }
-  SolveSetup setup(const std::string& program) { return {program, dir_, false, {}, nullptr, nullptr, std::nullopt}; }
+  SolveSetup setup(const std::string& program, bool primal = false) {
+    return {program, dir_, false, {}, nullptr, nullptr, std::nullopt, primal};
+  }
   fs::path dir_;
 };
 
@@ -36,42 +38,58 @@ TEST_F(SolverTest, CbcArgumentsCarryTheLimitAndTheGap) {
   std::vector<std::string> expected{"/usr/bin/cbc", "/r/p.mps",  "-sec",     "2.5",           "-ratioGap", "1e-05",
                                     "-solve",       "-solution", "/r/s.txt", "-saveSolution", "/r/v.bin"};
   EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s), expected);
+  expected[6] = "-primalS";
+  EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s, true, true), expected);
 }
 
+// The default dual and the primal simplex method (#@primal-simplex) alike.
 TEST_F(SolverTest, LinearProgramGivesValuesAndDuals) {
-  std::vector<Message> messages;
-  SolveResult r = solveProblem(sample(false), setup("/usr/bin/cbc"), messages);
-  EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(r.status, SolverStatus::Optimal);
-  EXPECT_EQ(r.solverName, "CLP");
-  ASSERT_TRUE(r.hasSolution);
-  EXPECT_TRUE(r.hasDuals);
-  EXPECT_DOUBLE_EQ(r.columnValue[0], 2);
-  EXPECT_DOUBLE_EQ(r.columnValue[1], 1);
-  EXPECT_DOUBLE_EQ(r.rowDual[0], 2);  // one more unit of c costs one more y
+  for (bool primal : {false, true}) {
+    std::vector<Message> messages;
+    SolveResult r = solveProblem(sample(false), setup("/usr/bin/cbc", primal), messages);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(r.status, SolverStatus::Optimal);
+    EXPECT_EQ(r.solverName, "CLP");
+    ASSERT_TRUE(r.hasSolution) << primal;
+    EXPECT_TRUE(r.hasDuals);
+    EXPECT_DOUBLE_EQ(r.columnValue[0], 2);
+    EXPECT_DOUBLE_EQ(r.columnValue[1], 1);
+    EXPECT_DOUBLE_EQ(r.rowDual[0], 2) << primal;  // one more unit of c costs one more y
+  }
 }
 
 TEST_F(SolverTest, MaximisationRestoresTheSignsOfTheDuals) {
-  Problem p = sample(false);
-  p.maximize = true;  // max x + 2y with x + y >= 3 is unbounded
-  std::vector<Message> messages;
-  EXPECT_EQ(solveProblem(p, setup("/usr/bin/cbc"), messages).status, SolverStatus::Unbounded);
-  p.columns[1].upper = 4;  // max x + 2y: x = 2, y = 4; a larger bound of c would cost
-  p.rows[0] = {"c", RowType::Upper, -kInfinity, 5};
-  SolveResult r = solveProblem(p, setup("/usr/bin/cbc"), messages);
-  ASSERT_TRUE(r.hasSolution);
-  EXPECT_DOUBLE_EQ(r.columnValue[0], 1);
-  EXPECT_DOUBLE_EQ(r.columnValue[1], 4);
-  EXPECT_DOUBLE_EQ(r.rowDual[0], 1);  // one more unit of c gives one more x
+  for (bool primal : {false, true}) {
+    Problem p = sample(false);
+    p.maximize = true;  // max x + 2y with x + y >= 3 is unbounded
+    std::vector<Message> messages;
+    EXPECT_EQ(solveProblem(p, setup("/usr/bin/cbc", primal), messages).status, SolverStatus::Unbounded) << primal;
+    p.columns[1].upper = 4;  // max x + 2y: x = 2, y = 4; a larger bound of c would cost
+    p.rows[0] = {"c", RowType::Upper, -kInfinity, 5};
+    SolveResult r = solveProblem(p, setup("/usr/bin/cbc", primal), messages);
+    ASSERT_TRUE(r.hasSolution) << primal;
+    EXPECT_DOUBLE_EQ(r.columnValue[0], 1);
+    EXPECT_DOUBLE_EQ(r.columnValue[1], 4);
+    EXPECT_DOUBLE_EQ(r.rowDual[0], 1) << primal;  // one more unit of c gives one more x
+    // infeasible: x + y <= 5 and x + y >= 7
+    p.rows.push_back({"d", RowType::Lower, 7, kInfinity});
+    p.rowIndex = {0, 1, 0, 1};
+    p.value = {1, 1, 1, 1};
+    p.columnStart = {0, 2, 4};
+    EXPECT_EQ(solveProblem(p, setup("/usr/bin/cbc", primal), messages).status, SolverStatus::Infeasible) << primal;
+  }
 }
 
 TEST_F(SolverTest, MixedIntegerProgramHasNoDuals) {
-  std::vector<Message> messages;
-  SolveResult r = solveProblem(sample(true), setup("/usr/bin/cbc"), messages);
-  EXPECT_EQ(r.solverName, "CBC");
-  ASSERT_TRUE(r.hasSolution);
-  EXPECT_FALSE(r.hasDuals);
-  EXPECT_DOUBLE_EQ(r.columnValue[1], 1);
+  // a mixed-integer program goes to the branch and bound also under #@primal-simplex
+  for (bool primal : {false, true}) {
+    std::vector<Message> messages;
+    SolveResult r = solveProblem(sample(true), setup("/usr/bin/cbc", primal), messages);
+    EXPECT_EQ(r.solverName, "CBC");
+    ASSERT_TRUE(r.hasSolution);
+    EXPECT_FALSE(r.hasDuals);
+    EXPECT_DOUBLE_EQ(r.columnValue[1], 1);
+  }
 }
 
 TEST_F(SolverTest, ASolverThatFailsIsAnErrorNotAResult) {
