@@ -16,10 +16,11 @@ namespace {
 // ascending and each once.
 std::vector<std::int64_t> occurringNodes(const Json& edges, std::int64_t source, std::int64_t sink) {
   std::vector<std::int64_t> nodes{source, sink};
-  for (const Json& edge : edges) {
-    nodes.push_back(intValue(edge[0]));
-    nodes.push_back(intValue(edge[1]));
-  }
+  if (edges.is_array())
+    for (const Json& edge : edges) {
+      nodes.push_back(intValue(edge[0]));
+      nodes.push_back(intValue(edge[1]));
+    }
   std::sort(nodes.begin(), nodes.end());
   nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
   return nodes;
@@ -60,13 +61,14 @@ MaxFlow::MaxFlow(const Json& edges, const Json& source, const Json& sink, const 
 
   Json network = edges;
   std::int64_t nodes = n, modelSource = sourceNode, modelSink = sinkNode;
-  if (!nodeCaps && edges.is_array()) {
+  if (!nodeCaps) {
     std::vector<std::int64_t> occurring = occurringNodes(edges, sourceNode, sinkNode);
     if (static_cast<std::int64_t>(occurring.size()) < n) {
       network = Json::array();
-      for (const Json& edge : edges)
-        network.push_back(
-            Json::array({positionOf(occurring, intValue(edge[0])), positionOf(occurring, intValue(edge[1]))}));
+      if (edges.is_array())
+        for (const Json& edge : edges)
+          network.push_back(
+              Json::array({positionOf(occurring, intValue(edge[0])), positionOf(occurring, intValue(edge[1]))}));
       nodes = static_cast<std::int64_t>(occurring.size());
       modelSource = positionOf(occurring, sourceNode);
       modelSink = positionOf(occurring, sinkNode);
