@@ -119,7 +119,9 @@ Scenario generate(const GeneratorSettings& settings, const std::vector<City>& ci
       const City& city = picked[next++];
       std::vector<std::string> roles;
       if (group.role) roles.push_back(*group.role);
-      Node node = scenario.addNode(city.position, roles);
+      // The ids addNode would choose in a new scenario, "N1", "N2" ..., without it
+      // looking through every id so far for each node.
+      Node node = scenario.addNode("N" + std::to_string(next), city.position, roles);
       JsonObject data = node.data();
       data.set("name", nameCount[city.name] > 1 ? city.name + " (" + city.country + ")" : city.name);
       node.setAddress(city.name + ", " + countryLabel(city.country));

@@ -2,27 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
+#include <queue>
 #include <set>
+#include <tuple>
+
+#include "app/model/generator/km_index.h"
 
 namespace app {
 namespace {
 
 constexpr double kUnlimited = 1e12;
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-
-std::vector<std::vector<double>> distances(const std::vector<Node>& nodes) {
-  std::vector<GeoPoint> at;
-  for (const Node& n : nodes) at.push_back(n.position());
-  std::vector<std::vector<double>> d(at.size(), std::vector<double>(at.size(), 0));
-  for (std::size_t i = 0; i < at.size(); ++i)
-    for (std::size_t j = i + 1; j < at.size(); ++j) d[i][j] = d[j][i] = km_(at[i], at[j]);
-  return d;
-}
 
 EdgePair ordered(std::size_t a, std::size_t b) { return a < b ? EdgePair{a, b} : EdgePair{b, a}; }
 
@@ -61,24 +55,36 @@ class FlowNetwork {
   }
   double flowOn(std::size_t arc) const { return residual_[arc ^ 1]; }
   double maxFlow(std::size_t source, std::size_t sink) {
+    // The arcs leaving each vertex in one array, in their order of creation.
+    std::vector<std::size_t> first(out_.size() + 1, 0), arcs;
+    for (std::size_t v = 0; v < out_.size(); ++v) {
+      arcs.insert(arcs.end(), out_[v].begin(), out_[v].end());
+      first[v + 1] = arcs.size();
+    }
+    std::vector<std::size_t> via(out_.size(), kNone), queue(out_.size());
+    std::vector<std::size_t> seenIn(out_.size(), 0);  // the search that reached a vertex, 0 for none
     double total = 0;
-    for (;;) {
-      std::vector<std::size_t> via(out_.size(), kNone);
-      std::vector<bool> seen(out_.size(), false);
-      std::deque<std::size_t> queue{source};
-      seen[source] = true;
-      while (!queue.empty() && !seen[sink]) {
-        const std::size_t v = queue.front();
-        queue.pop_front();
-        for (std::size_t arc : out_[v]) {
-          const std::size_t w = head_[arc];
-          if (seen[w] || residual_[arc] <= 1e-9) continue;
-          seen[w] = true;
+    for (std::size_t search = 1;; ++search) {
+      // Breadth first; the path to the sink is fixed once the sink is reached.
+      std::size_t read = 0, write = 0;
+      queue[write++] = source;
+      seenIn[source] = search;
+      bool reached = false;
+      while (read < write && !reached) {
+        const std::size_t v = queue[read++];
+        for (std::size_t k = first[v]; k < first[v + 1]; ++k) {
+          const std::size_t arc = arcs[k], w = head_[arc];
+          if (seenIn[w] == search || residual_[arc] <= 1e-9) continue;
+          seenIn[w] = search;
           via[w] = arc;
-          queue.push_back(w);
+          if (w == sink) {
+            reached = true;
+            break;
+          }
+          queue[write++] = w;
         }
       }
-      if (!seen[sink]) return total;
+      if (!reached) return total;
       double push = std::numeric_limits<double>::infinity();
       for (std::size_t v = sink; v != source; v = head_[via[v] ^ 1]) push = std::min(push, residual_[via[v]]);
       for (std::size_t v = sink; v != source; v = head_[via[v] ^ 1]) {
@@ -99,7 +105,10 @@ class FlowNetwork {
 
 std::vector<EdgePair> edges_(const std::vector<Node>& nodes) {
   const std::size_t n = nodes.size();
-  const std::vector<std::vector<double>> d = distances(nodes);
+  std::vector<GeoPoint> at;
+  for (const Node& node : nodes) at.push_back(node.position());
+  // The distance of two nodes, measured from the one created earlier.
+  auto d = [&](std::size_t i, std::size_t j) { return i < j ? km_(at[i], at[j]) : km_(at[j], at[i]); };
   std::vector<EdgePair> pairs;
   std::set<EdgePair> have;
   auto add = [&](EdgePair p) {
@@ -108,37 +117,45 @@ std::vector<EdgePair> edges_(const std::vector<Node>& nodes) {
   if (n < 2) return pairs;
 
   // Prim. The best pair is the first of least distance met when the tree nodes are
-  // visited in joining order, each over the free nodes by index: so every free node
-  // keeps its nearest tree node (the earliest joined among equals), and among free
-  // nodes at the least distance the one whose tree node joined first, then the lowest.
-  std::vector<std::size_t> joined(n, kNone);  // rank of joining, kNone while free
-  std::vector<std::size_t> nearest(n, 0);
-  joined[0] = 0;
-  for (std::size_t i = 1; i < n; ++i) nearest[i] = 0;
+  // visited in joining order, each over the free nodes by index: the least of
+  // (distance, joining rank of the tree node, free node). For one tree node that is
+  // its nearest free node by (distance, index), so a queue of tree nodes under that
+  // key gives the pair; a tree node whose nearest free node has joined in the
+  // meantime looks for its next one when it comes up.
+  struct Nearest {
+    double km;
+    std::size_t rank, to, from;
+    bool operator>(const Nearest& o) const { return std::tie(km, rank, to) > std::tie(o.km, o.rank, o.to); }
+  };
+  KmIndex free(at, true);
+  std::vector<std::size_t> rankOf(n, kNone);
+  std::priority_queue<Nearest, std::vector<Nearest>, std::greater<>> queue;
+  auto lookFrom = [&](std::size_t a) {
+    const auto next = free.nearest(at[a], 1, a, [&](std::size_t i) { return d(a, i); });
+    if (!next.empty()) queue.push({next[0].first, rankOf[a], next[0].second, a});
+  };
+  rankOf[0] = 0;
+  free.erase(0);
+  lookFrom(0);
   for (std::size_t rank = 1; rank < n; ++rank) {
-    std::size_t best = kNone;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (joined[i] != kNone) continue;
-      if (best == kNone) {
-        best = i;
-        continue;
-      }
-      const double di = d[nearest[i]][i], db = d[nearest[best]][best];
-      if (di < db || (di == db && joined[nearest[i]] < joined[nearest[best]])) best = i;
+    Nearest best = queue.top();
+    queue.pop();
+    while (!free.contains(best.to)) {
+      lookFrom(best.from);
+      best = queue.top();
+      queue.pop();
     }
-    add(ordered(nearest[best], best));
-    joined[best] = rank;
-    for (std::size_t i = 0; i < n; ++i)
-      if (joined[i] == kNone && d[best][i] < d[nearest[i]][i]) nearest[i] = best;
+    add(ordered(best.from, best.to));
+    rankOf[best.to] = rank;
+    free.erase(best.to);
+    lookFrom(best.from);
+    lookFrom(best.to);
   }
 
-  for (std::size_t a = 0; a < n; ++a) {
-    std::vector<std::size_t> others;
-    for (std::size_t i = 0; i < n; ++i)
-      if (i != a) others.push_back(i);
-    std::stable_sort(others.begin(), others.end(), [&](std::size_t x, std::size_t y) { return d[a][x] < d[a][y]; });
-    for (std::size_t k = 0; k < std::min<std::size_t>(2, others.size()); ++k) add(ordered(a, others[k]));
-  }
+  // Each node's two nearest others by (distance, index).
+  const KmIndex all(at, true);
+  for (std::size_t a = 0; a < n; ++a)
+    for (const auto& [km, b] : all.nearest(at[a], 2, a, [&](std::size_t i) { return d(a, i); })) add(ordered(a, b));
   return pairs;
 }
 

@@ -9,6 +9,7 @@
 #include "app/base/assets.h"
 #include "app/base/json_text.h"
 #include "app/model/generator/generator.h"
+#include "app/model/generator/point_sets_test.h"
 #include "app/modules/modules.h"
 
 namespace app {
@@ -226,6 +227,59 @@ TEST(GeneratedNetwork, MultimodalShortEdgesAreRoadOnly) {
   }
   EXPECT_GT(roadOnly, 0u);
   EXPECT_LE(roadOnly, edges.size() / 2);
+}
+
+// The pairs as their definition reads: a table of all distances, Prim over the tree
+// nodes in joining order and for each over the free nodes by index, then each
+// node's two nearest others by a stable sort.
+std::vector<EdgePair> pairsByDefinition(const std::vector<Node>& nodes) {
+  const std::size_t n = nodes.size();
+  std::vector<std::vector<double>> d(n, std::vector<double>(n, 0));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j) d[i][j] = d[j][i] = km_(nodes[i].position(), nodes[j].position());
+  std::vector<EdgePair> pairs;
+  auto add = [&](std::size_t a, std::size_t b) {
+    const EdgePair p{std::min(a, b), std::max(a, b)};
+    if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
+  };
+  std::vector<std::size_t> tree{0};
+  std::vector<bool> inTree(n, false);
+  inTree[0] = true;
+  while (tree.size() < n) {
+    std::size_t from = n, to = n;
+    for (std::size_t a : tree)
+      for (std::size_t i = 0; i < n; ++i)
+        if (!inTree[i] && (from == n || d[a][i] < d[from][to])) from = a, to = i;
+    add(from, to);
+    tree.push_back(to);
+    inTree[to] = true;
+  }
+  for (std::size_t a = 0; a < n; ++a) {
+    std::vector<std::size_t> others;
+    for (std::size_t i = 0; i < n; ++i)
+      if (i != a) others.push_back(i);
+    std::stable_sort(others.begin(), others.end(), [&](std::size_t x, std::size_t y) { return d[a][x] < d[a][y]; });
+    for (std::size_t k = 0; k < std::min<std::size_t>(2, others.size()); ++k) add(a, others[k]);
+  }
+  return pairs;
+}
+
+TEST(GeneratedNetwork, PairsAsByTheirDefinition) {
+  for (const testing::PointSet& set : testing::pointSets(4)) {
+    Scenario s = Scenario::empty();
+    std::vector<Node> nodes;
+    for (std::size_t i = 0; i < set.points.size() && i < 200; ++i) nodes.push_back(s.addNode(set.points[i], {}));
+    EXPECT_EQ(edges_(nodes), pairsByDefinition(nodes)) << set.name;
+  }
+  // And a generated network of 200 German cities.
+  GeneratorSettings settings = defaults("cpp", 4711);
+  settings.counts["nodes"] = 200;
+  const Scenario generated = make(settings);
+  const std::vector<Node> nodes = generated.nodes();
+  std::vector<EdgePair> edges;
+  const auto index = indexes(generated);
+  for (const Edge& e : generated.networks()[0].edges()) edges.emplace_back(index.at(e.from()), index.at(e.to()));
+  EXPECT_EQ(edges, pairsByDefinition(nodes));
 }
 
 // Hand-made networks for the exact orders.

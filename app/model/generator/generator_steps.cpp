@@ -1,10 +1,13 @@
 #include "app/model/generator/generator_steps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 
+#include "app/model/generator/km_index.h"
 #include "app/model/geo.h"
 
 namespace app {
@@ -76,37 +79,85 @@ std::vector<City> pick_(const std::vector<City>& cities, std::size_t n, RandomSo
   for (const City& c : cities) order.push_back(&c);
   for (std::size_t i = order.size(); i-- > 1;) std::swap(order[i], order[random.below(i + 1)]);
 
+  // A city is chosen when no chosen one lies nearer than the spacing; the index
+  // asks only the chosen cities that may lie that near. It covers the cities of the
+  // order up to the one at hand and doubles when a pass goes beyond them, since a
+  // pass often ends long before the order does.
+  std::vector<GeoPoint> positions;
+  positions.reserve(order.size());
+  for (const City* c : order) positions.push_back(c->position);
+  std::optional<KmIndex> chosenIndex;
+  std::size_t covered = 0;
+  std::vector<std::size_t> chosen;
   for (;;) {
-    std::vector<const City*> chosen;
-    for (const City* c : order) {
-      const bool apart = std::all_of(chosen.begin(), chosen.end(),
-                                     [&](const City* o) { return km_(c->position, o->position) >= spacing; });
-      if (!apart) continue;
-      chosen.push_back(c);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (k == covered) {
+        covered = std::min(order.size(), std::max<std::size_t>(2 * covered, 2 * n + 64));
+        chosenIndex.emplace(
+            std::vector<GeoPoint>(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(covered)), false);
+        for (std::size_t c : chosen) chosenIndex->insert(c);
+      }
+      const GeoPoint at = positions[k];
+      if (chosenIndex->any(at, spacing, [&](std::size_t o) { return !(km_(at, positions[o]) >= spacing); })) continue;
+      chosen.push_back(k);
+      chosenIndex->insert(k);
       if (chosen.size() == n) {
         std::vector<City> out;
-        for (const City* p : chosen) out.push_back(*p);
+        for (std::size_t p : chosen) out.push_back(*order[p]);
         return out;
       }
     }
+    for (std::size_t k : chosen) chosenIndex->erase(k);
+    chosen.clear();
     spacing = spacing >= 1 ? 0.7 * spacing : 0;
   }
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> farthest_(const std::vector<Node>& nodes) {
   if (nodes.size() < 2) return std::nullopt;
+  const std::size_t n = nodes.size();
   std::vector<GeoPoint> at;
-  for (const Node& n : nodes) at.push_back(n.position());
+  std::vector<std::array<double, 3>> direction;  // from the Earth's centre, of length 1
+  for (const Node& node : nodes) {
+    at.push_back(node.position());
+    if (const auto xyz = earthCentred(at.back())) {
+      const double length = std::hypot((*xyz)[0], (*xyz)[1], (*xyz)[2]);
+      direction.push_back({(*xyz)[0] / length, (*xyz)[1] / length, (*xyz)[2] / length});
+    }
+  }
   std::pair<std::size_t, std::size_t> best{0, 1};
   double bestKm = km_(at[0], at[1]);
-  for (std::size_t a = 0; a < at.size(); ++a)
-    for (std::size_t b = 0; b < at.size(); ++b) {
-      const double d = km_(at[a], at[b]);
-      if (d > bestKm) {
-        best = {a, b};
-        bestKm = d;
-      }
+  auto visit = [&](std::size_t a, std::size_t b) {
+    const double d = km_(at[a], at[b]);
+    if (d > bestKm) {
+      best = {a, b};
+      bestKm = d;
     }
+  };
+  if (direction.size() < n) {  // a position off the ellipsoid: every pair
+    for (std::size_t a = 0; a < n; ++a)
+      for (std::size_t b = 0; b < n; ++b) visit(a, b);
+    return best;
+  }
+
+  // Every ordered pair in turn, as above, would take the first of the farthest; only
+  // pairs that may reach the distance of the widest pair seen from the centre can be
+  // among the farthest, so only they are measured, in the same order.
+  auto cosine = [&](std::size_t a, std::size_t b) {
+    return direction[a][0] * direction[b][0] + direction[a][1] * direction[b][1] + direction[a][2] * direction[b][2];
+  };
+  std::pair<std::size_t, std::size_t> widest{0, 1};
+  double least = cosine(0, 1);
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = a + 1; b < n; ++b)
+      if (const double c = cosine(a, b); c < least) {
+        least = c;
+        widest = {a, b};
+      }
+  const double bound = cosineOfAtLeast(std::max(bestKm, km_(at[widest.first], at[widest.second])));
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = 0; b < n; ++b)
+      if (a != b && cosine(a, b) <= bound) visit(a, b);
   return best;
 }
 

@@ -5,10 +5,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cmath>
+#include <numbers>
 #include <sstream>
 
 #include "app/base/assets.h"
 #include "app/base/json_text.h"
+#include "app/model/generator/point_sets_test.h"
 #include "app/model/geo.h"
 #include "app/modules/modules.h"
 
@@ -109,6 +111,46 @@ TEST(GeneratorPick, CitiesAtOnePlaceAreTakenInShuffledOrder) {
   for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(picked[k].name, "S" + std::to_string(order[k]));
 }
 
+// The choice as its definition reads: every candidate against every chosen city.
+std::vector<City> pickByDefinition(const std::vector<City>& cities, std::size_t n, RandomSource& random) {
+  GeoPoint sw = cities[0].position, ne = sw;
+  for (const City& c : cities) {
+    sw = {std::min(sw.lat, c.position.lat), std::min(sw.lon, c.position.lon)};
+    ne = {std::max(ne.lat, c.position.lat), std::max(ne.lon, c.position.lon)};
+  }
+  double spacing = 0.7 * std::sqrt(km_(sw, {sw.lat, ne.lon}) * km_(sw, {ne.lat, sw.lon}) /
+                                   (static_cast<double>(n) * std::numbers::pi));
+  std::vector<City> order = cities;
+  for (std::size_t i = order.size(); i-- > 1;) std::swap(order[i], order[random.below(i + 1)]);
+  for (;;) {
+    std::vector<City> chosen;
+    for (const City& c : order) {
+      if (!std::all_of(chosen.begin(), chosen.end(),
+                       [&](const City& o) { return km_(c.position, o.position) >= spacing; }))
+        continue;
+      chosen.push_back(c);
+      if (chosen.size() == n) return chosen;
+    }
+    spacing = spacing >= 1 ? 0.7 * spacing : 0;
+  }
+}
+
+TEST(GeneratorPick, AsByItsDefinition) {
+  for (const testing::PointSet& set : testing::pointSets(3)) {
+    std::vector<City> cities;
+    for (std::size_t i = 0; i < set.points.size() && i < 200; ++i)
+      cities.push_back({std::to_string(i), set.points[i], "XX"});
+    for (std::size_t n : {std::size_t{2}, cities.size() / 3, cities.size()})
+      for (std::int64_t seed : {1, 4711}) {
+        RandomSource fast(seed), slow(seed);
+        std::string got, expected;
+        for (const City& c : pick_(cities, n, fast)) got += c.name + " ";
+        for (const City& c : pickByDefinition(cities, n, slow)) expected += c.name + " ";
+        EXPECT_EQ(got, expected) << set.name << ", " << n << " of " << cities.size() << ", seed " << seed;
+      }
+  }
+}
+
 class Steps : public ::testing::Test {
  protected:
   Node add(GeoPoint at, const char* role, const char* group) {
@@ -128,6 +170,24 @@ TEST_F(Steps, FarthestPairFirstMetAmongEquals) {
   EXPECT_EQ(farthest_(two), (std::pair<std::size_t, std::size_t>{0, 1}));
   EXPECT_FALSE(farthest_({nodes[0]}));
   EXPECT_FALSE(farthest_({}));
+}
+
+// Every ordered pair in turn; a pair replaces the best only when strictly farther.
+TEST_F(Steps, FarthestPairAsByItsDefinition) {
+  for (const testing::PointSet& set : testing::pointSets(2)) {
+    std::vector<Node> nodes;
+    for (std::size_t i = 0; i < set.points.size() && i < 250; ++i) nodes.push_back(s.addNode(set.points[i], {}));
+    // Also the same points in reverse order, so that ties are met the other way round.
+    for (bool reversed : {false, true}) {
+      if (reversed) std::reverse(nodes.begin(), nodes.end());
+      std::pair<std::size_t, std::size_t> best{0, 1};
+      double bestKm = km_(nodes[0].position(), nodes[1].position());
+      for (std::size_t a = 0; a < nodes.size(); ++a)
+        for (std::size_t b = 0; b < nodes.size(); ++b)
+          if (const double d = km_(nodes[a].position(), nodes[b].position()); d > bestKm) best = {a, b}, bestKm = d;
+      EXPECT_EQ(farthest_(nodes), best) << set.name << (reversed ? ", reversed" : "");
+    }
+  }
 }
 
 TEST_F(Steps, Locations) {

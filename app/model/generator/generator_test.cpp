@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <set>
 
 #include "app/base/assets.h"
 #include "app/base/json_text.h"
@@ -52,6 +54,90 @@ TEST(Generate, SameSeedSameDocumentForEveryModule) {
     const std::string a = make(defaults(m->id)).toText();
     EXPECT_EQ(a, make(defaults(m->id)).toText()) << m->id;
     EXPECT_NE(a, make(defaults(m->id, 4712)).toText()) << m->id;
+  }
+}
+
+std::uint64_t fnv1a(const std::string& text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// Documents of a given seed stay as they were generated before: every module at
+// 500 nodes from all countries and at 300 from three neighbouring ones, where
+// whole-kilometre ties are common, pinned by the FNV-1a hash and length of their
+// text. A change here means that a seed no longer gives the scenario it gave.
+TEST(Generate, DocumentsOfASeedStayAsTheyWere) {
+  struct Case {
+    const char* module;
+    std::int64_t nodes;
+    std::set<std::string> countries;
+    std::uint64_t hash;
+    std::size_t length;
+  };
+  const std::vector<Case> cases{
+      {"tpp", 500, {}, 0x617beb2cd6e0b004, 156952},
+      {"tpp", 300, {"DE", "AT", "CH"}, 0x139edc74f854f87d, 94324},
+      {"wlp", 500, {}, 0x45d9b38e08034599, 158143},
+      {"wlp", 300, {"DE", "AT", "CH"}, 0x3570c894e1fd6958, 94988},
+      {"pmedian", 500, {}, 0xadb5dcd37e087797, 158238},
+      {"pmedian", 300, {"DE", "AT", "CH"}, 0x57fa3432f2d62172, 95083},
+      {"pcentre", 500, {}, 0xacab66d2ad6d44d3, 158238},
+      {"pcentre", 300, {"DE", "AT", "CH"}, 0xce36ebb5672af9e0, 95083},
+      {"scp", 500, {}, 0xd2ff8b99a35b4932, 152684},
+      {"scp", 300, {"DE", "AT", "CH"}, 0x21486d11ca5f2e35, 91726},
+      {"mcp", 500, {}, 0xe6eaf4720cae31d3, 158177},
+      {"mcp", 300, {"DE", "AT", "CH"}, 0x159892d4a2a74c54, 95022},
+      {"contpmedian", 500, {}, 0x696a5223b6e81d8e, 157117},
+      {"contpmedian", 300, {"DE", "AT", "CH"}, 0x134f097e66eae652, 94542},
+      {"contpcentre", 500, {}, 0xcfc5de60013102b3, 157118},
+      {"contpcentre", 300, {"DE", "AT", "CH"}, 0xd0544b5390909891, 94543},
+      {"mincostflow", 500, {}, 0xb81a486bdc55d1cd, 210007},
+      {"mincostflow", 300, {"DE", "AT", "CH"}, 0x823811b52281b24c, 121638},
+      {"maxflow", 500, {}, 0x9b406127f85b4699, 211439},
+      {"maxflow", 300, {"DE", "AT", "CH"}, 0xe419fb46d5f9e1e2, 120458},
+      {"multicommodity", 500, {}, 0x7d4a84bbd52a56b6, 226080},
+      {"multicommodity", 300, {"DE", "AT", "CH"}, 0x4056dbf9ea0cf13a, 131374},
+      {"multimodal", 500, {}, 0xe167e3e002ada4b0, 232223},
+      {"multimodal", 300, {"DE", "AT", "CH"}, 0x06afe89d819bba6f, 132744},
+      {"multistagewlp", 500, {}, 0xe698d2b9aa995094, 258488},
+      {"multistagewlp", 300, {"DE", "AT", "CH"}, 0xf5b8ce146e0185d4, 146785},
+      {"shortestpath", 500, {}, 0xbe18d1af1c250ee1, 183464},
+      {"shortestpath", 300, {"DE", "AT", "CH"}, 0x818a92198b3b15a2, 108555},
+      {"tsp", 500, {}, 0xac1e66145cb31e10, 134057},
+      {"tsp", 300, {"DE", "AT", "CH"}, 0x254d545695adb3e2, 80683},
+      {"cpp", 500, {}, 0x2ba9e5318718400c, 183397},
+      {"cpp", 300, {"DE", "AT", "CH"}, 0x226814fe923be4e9, 108488},
+      {"vrp", 500, {}, 0x40e32647fb543e70, 155555},
+      {"vrp", 300, {"DE", "AT", "CH"}, 0xd0f90f58484f757f, 93469},
+      {"pdp", 500, {}, 0xa23039a284aa7280, 282006},
+      {"pdp", 300, {"DE", "AT", "CH"}, 0xc9fb412c2ce16c06, 169797},
+  };
+  for (const Case& c : cases) {
+    const GeneratorPlan plan = GeneratorPlan::of(*moduleFor(c.module));
+    GeneratorSettings s;
+    s.module = c.module;
+    s.countries = c.countries;
+    s.means = plan.defaultMeans();
+    s.variation = 0.3;
+    s.integers = true;
+    s.cover = true;
+    s.commodityCount = 2;
+    s.vehicleCapacity = 50;
+    s.costPerKm = 1.5;
+    s.seed = 4711;
+    // The nodes shared out as the default counts are (pdp's deliveries follow its pickups).
+    std::int64_t share = 0;
+    for (const GeneratorGroup& g : plan.groups())
+      if (s.module != "pdp" || g.key != "destinations") share += plan.defaultCount(g);
+    for (const GeneratorGroup& g : plan.groups())
+      if (s.module != "pdp" || g.key != "destinations")
+        s.counts[g.key] = std::max<std::int64_t>(1, plan.defaultCount(g) * c.nodes / share);
+    const std::string text = generate(s, cityList(), [](const std::string& code) { return code; },
+                                      {{"Road", "Rail"}, "Random", "Network", "Problem", "Truck"})
+                                 .toText();
+    EXPECT_EQ(fnv1a(text), c.hash) << c.module << ", " << c.nodes << " nodes";
+    EXPECT_EQ(text.size(), c.length) << c.module << ", " << c.nodes << " nodes";
   }
 }
 
