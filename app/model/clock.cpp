@@ -15,13 +15,24 @@ double Clock::factor() const {
   return 1.0;
 }
 
-long long Clock::minutes_(double value) const { return std::llround(value / factor()); }
+// Whole minutes, rounded half away from zero; kept as a double so that no
+// value overflows (every double from 2^53 on is a whole number already).
+double Clock::minutes_(double value) const { return std::round(value / factor()); }
 
 namespace {
-std::string twoDigits(long long v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%02lld", v);
+std::string twoDigits(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", v);
   return buf;
+}
+
+// A whole number of any size, without grouping.
+std::string wholeText(double v) {
+  const int n = std::snprintf(nullptr, 0, "%.0f", v);
+  std::string out(static_cast<std::size_t>(n) + 1, '\0');
+  std::snprintf(out.data(), out.size(), "%.0f", v);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
 }
 
 // The result of a parse: the nearest whole number as an integer when the value
@@ -35,22 +46,24 @@ Json numberResult(double value, double tolerance) {
 }  // namespace
 
 std::string Clock::format(std::optional<double> value) const {
-  if (!value) return "";
-  long long m = minutes_(*value);
-  long long days = m / 1440;
-  long long r = ((m % 1440) + 1440) % 1440;
+  if (!value || !std::isfinite(*value)) return "";
+  const double m = minutes_(*value);
+  const double within = std::fmod(m, 1440.0);  // the sign of m
+  const double days = (m - within) / 1440.0;   // whole days, toward zero
+  const int r = static_cast<int>(within < 0 ? within + 1440.0 : within);
   std::string out = twoDigits(r / 60) + ":" + twoDigits(r % 60);
-  if (days >= 1) out += " (+" + std::to_string(days) + ")";
+  if (days >= 1) out += " (+" + wholeText(days) + ")";
   return out;
 }
 
 std::string Clock::duration(double value) const {
+  if (!std::isfinite(value)) return "";
   // A negative duration keeps its sign in front: -70 minutes are "-1:10 h"
   // (hours and minutes of the amount), not "-1:50 h", and -30 are not "0:30 h".
-  const long long m = minutes_(value);
-  const unsigned long long amount =
-      m < 0 ? 0ULL - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
-  return (m < 0 ? "-" : "") + std::to_string(amount / 60) + ":" + twoDigits(static_cast<long long>(amount % 60)) + " h";
+  const double m = minutes_(value);
+  const double amount = std::fabs(m);
+  const double minutes = std::fmod(amount, 60.0);
+  return (m < 0 ? "-" : "") + wholeText((amount - minutes) / 60.0) + ":" + twoDigits(static_cast<int>(minutes)) + " h";
 }
 
 namespace {

@@ -15,9 +15,9 @@ class Clock {
   explicit Clock(std::string unit) : unit_(std::move(unit)) {}
   const std::string& unit() const { return unit_; }
 
-  // A time of day; none gives the empty text.
+  // A time of day; none (or no finite number) gives the empty text.
   std::string format(std::optional<double> value) const;
-  // A duration, "h:mm h" without wrapping at a day.
+  // A duration, "h:mm h" without wrapping at a day; empty for no finite number.
   std::string duration(double value) const;
   // A typed time of day ("8", "8:30", "8.30", up to "24:00"), or none. Whole
   // values come back as integers so that they are written without a fraction.
@@ -27,7 +27,7 @@ class Clock {
 
  private:
   double factor() const;  // units per minute
-  long long minutes_(double value) const;
+  double minutes_(double value) const;
 
   std::string unit_;
 };

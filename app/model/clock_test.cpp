@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/base/json_text.h"
 
 namespace app {
@@ -17,17 +19,37 @@ TEST(Clock, TheTable) {
     double value;
     const char* text;
   } formats[] = {
-      {"min", 90, "01:30"}, {"min", 1500, "01:00 (+1)"}, {"min", 2880, "00:00 (+2)"}, {"min", 89.6, "01:30"},
-      {"h", 1.5, "01:30"},  {"s", 5400, "01:30"},        {"days", 90, "01:30"},       {"min", -30, "23:30"},
+      {"min", 90, "01:30"},
+      {"min", 1500, "01:00 (+1)"},
+      {"min", 2880, "00:00 (+2)"},
+      {"min", 89.6, "01:30"},
+      {"h", 1.5, "01:30"},
+      {"s", 5400, "01:30"},
+      {"days", 90, "01:30"},
+      {"min", -30, "23:30"},
+      // Beyond the range of a 64-bit count of minutes, and no number at all.
+      {"min", 1e19, "10:40 (+6944444444444444)"},
+      {"min", -1e19, "13:20"},
+      {"min", HUGE_VAL, ""},
   };
   for (const auto& f : formats) EXPECT_EQ(Clock(f.unit).format(f.value), f.text) << f.unit << " " << f.value;
   EXPECT_EQ(Clock("min").duration(90), "1:30 h");
   EXPECT_EQ(Clock("min").duration(1500), "25:00 h");
   EXPECT_EQ(Clock("min").duration(0), "0:00 h");
   EXPECT_EQ(Clock("s").duration(5430), "1:31 h");  // 90.5 minutes round away from zero
-  for (const auto& [minutes, text] : std::vector<std::pair<double, std::string>>{
-           {-30, "-0:30 h"}, {-70, "-1:10 h"}, {-90, "-1:30 h"}, {-60, "-1:00 h"}, {-1500, "-25:00 h"}})
+  for (const auto& [minutes, text] : std::vector<std::pair<double, std::string>>{{-30, "-0:30 h"},
+                                                                                 {-70, "-1:10 h"},
+                                                                                 {-90, "-1:30 h"},
+                                                                                 {-60, "-1:00 h"},
+                                                                                 {-1500, "-25:00 h"},
+                                                                                 {6e19, "1000000000000000000:00 h"},
+                                                                                 {-6e19, "-1000000000000000000:00 h"},
+                                                                                 {-HUGE_VAL, ""}})
     EXPECT_EQ(Clock("min").duration(minutes), text) << minutes;
+  // The largest durations keep their sign and their size.
+  const std::string longest = Clock("min").duration(1e308);
+  EXPECT_EQ(longest.substr(0, 4), "1666") << longest;
+  EXPECT_EQ(longest.size(), 307u + std::string(":mm h").size()) << longest;  // 1.67e306 hours
 
   // Typed or pasted texts of any length.
   const std::string blanks(200000, ' '), digits(200000, '1');

@@ -201,6 +201,37 @@ TEST_F(Tab, RidesOfOneTourKeepItSelected) {
   EXPECT_TRUE(selected(rides).empty());
 }
 
+// Values a solution should never hold, shown in the real tab: each case changes
+// one value of the timed pickup-and-delivery tour and reads one cell.
+TEST_F(Tab, OddValuesOfASolutionReadSoundly) {
+  struct Case {
+    const char* from;  // a piece of the solution's text
+    const char* to;    // what it becomes
+    int table;         // -1: the last table (the rides)
+    int row, column;
+    const char* text;
+  } cases[] = {
+      // Times and durations beyond a 64-bit count of minutes keep their sign and size.
+      {R"("travel": 15)", R"("travel": 6e19)", 1, 0, 4, "1000000000000000000:00 h"},
+      {R"("departure": 465)", R"("departure": 1e19)", 1, 0, 3, "10:40 (+6944444444444444)"},
+      {R"("ride": 30)", R"("ride": -6e19)", -1, 0, 5, "-1000000000000000000:00 h"},
+  };
+  for (const Case& c : cases) {
+    std::string results = testing::kPdp;
+    const auto at = results.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    results.replace(at, std::string(c.from).size(), c.to);
+    AppState& s = routes("Pickups", results);
+    SolutionTab& tab = show(s);
+    const int table = c.table >= 0 ? c.table : static_cast<int>(tab.tables().size()) - 1;
+    ASSERT_LT(table, static_cast<int>(tab.tables().size())) << c.to;
+    EXPECT_EQ(
+        tab.tables()[static_cast<std::size_t>(table)]->rowAt(c.row).cells[static_cast<std::size_t>(c.column)].text,
+        QString::fromUtf8(c.text))
+        << c.to;
+  }
+}
+
 TEST_F(Tab, FoundLocationsToggleAdoptAndBecomeSuppliers) {
   AppState& s = open(doc(R"([{"id": "C1", "coordinates": [52, 13], "roles": ["customer"], "demand": 4},
       {"id": "C2", "coordinates": [48, 11], "roles": ["customer"], "demand": 2}])",
