@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "base/paths.h"
 #include "base/process.h"
 #include "base/tempDir_test.h"
+#include "carvantaCore/host/stdio.h"
 #include "tests/e2e/stdioProcess.h"
 
 namespace e2e {
@@ -252,6 +254,70 @@ TEST_F(JobsE2e, AStopLeavesQueuedJobsAlone) {
     expectCleanStop();
     EXPECT_EQ(base::readFile(host->logDir() / "carvantaLocal.log").find("has not started"), std::string::npos);
   }
+}
+
+// The host runs for a whole working day: jobs that end in every way, each of
+// them but the first replacing the solver process, leave its descriptors,
+// threads, processes, solver folders and job table as they were after the first
+// round of the same jobs.
+TEST_F(JobsE2e, JobsOfEveryEndLeaveTheHostAsItWas) {
+  start({"--maxProblems", "1"});
+  const base::testing::TempDir folder("jobs_e2e_day_");
+  struct Resources {
+    std::size_t descriptors, threads, processes, folders;
+  };
+  auto entries = [](const fs::path& dir) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  };
+  const fs::path proc = "/proc/" + std::to_string(host->pid());
+  auto resources = [&] {
+    return Resources{entries(proc / "fd"), entries(proc / "task"), host->descendants().size(), solverFolders().size()};
+  };
+  auto describe = [](const Resources& r) {
+    return std::to_string(r.descriptors) + " descriptors, " + std::to_string(r.threads) + " threads, " +
+           std::to_string(r.processes) + " processes, " + std::to_string(r.folders) + " solver folders";
+  };
+  std::vector<std::string> ids;
+  auto fetched = [&](const std::string& id, const char* status) {
+    EXPECT_EQ(finalStatus(id)["status"], status) << id;
+    EXPECT_EQ(call("result", Json{{"id", id}})["result"]["status"], status) << id;
+    ids.push_back(id);
+  };
+  auto oneOfEach = [&](int round) {
+    fetched(submit(Json{{"type", "echo"}}), "solution");
+    fetched(submit(Json{{"type", "echo"}, {"raise", {{"message", "refused"}}}}), "error");
+    fetched(submit(Json{{"type", "crash"}}), "error");
+    // One waiting job and one running job cancelled; the running one's solver process is killed.
+    const std::string running = submit(Json{{"type", "sleep"}, {"seconds", 600}});
+    const std::string waiting = submit(Json{{"type", "echo"}});
+    jobStatus(running, "running");
+    call("cancel", Json{{"id", waiting}});
+    call("cancel", Json{{"id", running}});
+    fetched(waiting, "cancelled");
+    fetched(running, "cancelled");
+    // A solver process that ignores SIGTERM and has started processes of its own.
+    const fs::path pids = folder / ("pids" + std::to_string(round));
+    const std::string hanging = submit(Json{{"type", "hang"}, {"pidFile", pids.string()}});
+    for (int i = 0; i < 12000 && !fs::exists(pids); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    call("cancel", Json{{"id", hanging}});
+    fetched(hanging, "cancelled");
+    fetched(submit(Json{{"type", "sleep"}, {"seconds", 600}, {"maxSolvingTime", -59}}), "error");
+    // The replaced process has taken a job again.
+    fetched(submit(Json{{"type", "echo"}}), "solution");
+  };
+  oneOfEach(0);
+  const Resources first = resources();
+  for (int round = 1; round <= 3; ++round) oneOfEach(round);
+  Resources last = resources();
+  // The request pool starts its threads as requests overlap, up to 8 of them
+  // (at least one runs already); every other thread is there from the start.
+  EXPECT_LE(last.threads, first.threads + carvantaCore::REQUEST_THREADS - 1) << describe(last);
+  last.threads = first.threads;
+  EXPECT_EQ(describe(last), describe(first));
+  for (const std::string& id : ids)
+    EXPECT_EQ(call("status", Json{{"id", id}})["error"]["message"], "problem id: " + id + " not found");
+  call("shutdown", Json::object());
+  expectCleanStop();
 }
 
 TEST_F(JobsE2e, EndOfInputWhileJobsRunLeavesNothingBehind) {
