@@ -1,6 +1,7 @@
 #include "app/ui/solution_tab/route_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/app_state.h"
@@ -22,6 +23,15 @@ JsonObject objectAt(const JsonArray& list, std::size_t i) {
 }
 
 std::string nameAt(const std::vector<std::string>& names, std::size_t i) { return i < names.size() ? names[i] : ""; }
+
+// A count as its text: a whole number as it is, any other number in the
+// language's format (a sum of counts may be too large for a whole number).
+std::string countText(const Strings& strings, const Json& value) {
+  if (!value.isReal()) return cells::plain(value);
+  const double v = value.asNumber();
+  if (std::trunc(v) == v && std::fabs(v) < 9e15) return std::to_string(static_cast<std::int64_t>(v));
+  return strings.number(v, 2);
+}
 
 bool isSelectedLeg(AppState& state, int index, const JsonObject& leg) {
   if (state.highlightedFlow == index) return true;
@@ -181,7 +191,7 @@ SolutionTable overviewTable(AppState& state, const JsonArray& tours) {
     capacity += cells::numberOf(t.get("capacity")).value_or(0);
   }
   const auto row = [&](const std::string& label, const JsonObject& t) {
-    std::vector<std::string> c{label, cells::plain(t.get("stops")), cells::amount(s, t.get("load"), "0"),
+    std::vector<std::string> c{label, countText(s, t.get("stops")), cells::amount(s, t.get("load"), "0"),
                                cells::percent(s, t.get("utilization")),
                                state.valueText(cells::numberOf(t.get("distance")).value_or(0))};
     if (timed) {
@@ -211,7 +221,7 @@ SolutionTable overviewTable(AppState& state, const JsonArray& tours) {
   }
   if (tours.size() >= 2) {
     JsonObject total;
-    total.set("stops", static_cast<std::int64_t>(stops));
+    total.set("stops", stops);
     total.set("load", load);
     total.set("distance", distance);
     total.set("duration", duration);

@@ -202,9 +202,11 @@ TEST_F(Tab, RidesOfOneTourKeepItSelected) {
 }
 
 // Values a solution should never hold, shown in the real tab: each case changes
-// one value of the timed pickup-and-delivery tour and reads one cell.
+// one value of a route solution and reads one cell.
 TEST_F(Tab, OddValuesOfASolutionReadSoundly) {
   struct Case {
+    const char* problem;
+    const char* results;
     const char* from;  // a piece of the solution's text
     const char* to;    // what it becomes
     int table;         // -1: the last table (the rides)
@@ -212,23 +214,27 @@ TEST_F(Tab, OddValuesOfASolutionReadSoundly) {
     const char* text;
   } cases[] = {
       // Times and durations beyond a 64-bit count of minutes keep their sign and size.
-      {R"("travel": 15)", R"("travel": 6e19)", 1, 0, 4, "1000000000000000000:00 h"},
-      {R"("departure": 465)", R"("departure": 1e19)", 1, 0, 3, "10:40 (+6944444444444444)"},
-      {R"("ride": 30)", R"("ride": -6e19)", -1, 0, 5, "-1000000000000000000:00 h"},
+      {"Pickups", testing::kPdp, R"("travel": 15)", R"("travel": 6e19)", 1, 0, 4, "1000000000000000000:00 h"},
+      {"Pickups", testing::kPdp, R"("departure": 465)", R"("departure": 1e19)", 1, 0, 3, "10:40 (+6944444444444444)"},
+      {"Pickups", testing::kPdp, R"("ride": 30)", R"("ride": -6e19)", -1, 0, 5, "-1000000000000000000:00 h"},
+      // A stop count too large for a whole number, in its tour's row and in the total.
+      {"Routes", testing::kVrpTwo, R"("stops": 1,)", R"("stops": 1e19,)", 0, 0, 1, "10,000,000,000,000,000,000"},
+      {"Routes", testing::kVrpTwo, R"("stops": 1,)", R"("stops": 1e19,)", 0, 2, 1, "10,000,000,000,000,000,000"},
+      {"Routes", testing::kVrpTwo, R"("stops": 1,)", R"("stops": 1,)", 0, 2, 1, "3"},
   };
   for (const Case& c : cases) {
-    std::string results = testing::kPdp;
+    std::string results = c.results;
     const auto at = results.find(c.from);
     ASSERT_NE(at, std::string::npos) << c.from;
     results.replace(at, std::string(c.from).size(), c.to);
-    AppState& s = routes("Pickups", results);
+    AppState& s = routes(c.problem, results);
     SolutionTab& tab = show(s);
     const int table = c.table >= 0 ? c.table : static_cast<int>(tab.tables().size()) - 1;
     ASSERT_LT(table, static_cast<int>(tab.tables().size())) << c.to;
     EXPECT_EQ(
         tab.tables()[static_cast<std::size_t>(table)]->rowAt(c.row).cells[static_cast<std::size_t>(c.column)].text,
         QString::fromUtf8(c.text))
-        << c.to;
+        << c.to << " row " << c.row;
   }
 }
 
