@@ -101,8 +101,8 @@ TEST_F(BoundsE2e, AFleetOfAHundredThousandOverOneCustomerIsSolved) {
   EXPECT_EQ(answer["results"]["objVal"], 2);
 }
 
-// Costs beyond the range of whole numbers (or infinite limits) end the job in an error, never in a
-// wrapped "solution".
+// Costs or times beyond the range of whole numbers (or infinite limits) end the job in an error, never
+// in a wrapped "solution".
 TEST_F(BoundsE2e, CostsThatOverflowEndTheJobInAnError) {
   const struct {
     Json item;
@@ -130,6 +130,14 @@ TEST_F(BoundsE2e, CostsThatOverflowEndTheJobInAnError) {
         {"times", {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}}},
         {"maxRideTimes", {INF}}},
        "Wrong max ride times inf"},
+      // No time dimension: the schedule alone adds the stop time at node 1 to the travel after it.
+      {{{"type", "vrp"},
+        {"distances", {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}}},
+        {"demands", {0, 1, 1}},
+        {"capacities", {2}},
+        {"times", {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}}},
+        {"serviceTimes", {0, INT64_MAX, 0}}},
+       "the schedule overflows the range of whole numbers"},
   };
   for (const auto& c : cases) {
     const Json answer = ended(call("solve", c.item));

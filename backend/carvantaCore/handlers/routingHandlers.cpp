@@ -61,10 +61,21 @@ Json vrpSchedule(const Json& routes, const Json& times, const Json& serviceTimes
                  const Json& handlingTimes, const Json& locations) {
   const bool handling = isFilledList(handlingTimes);
   const bool places = isFilledList(locations);
+  // Sums along a route that leave the range of whole numbers end the job in an error
+  // instead of wrapping into a schedule that looks valid.
+  auto overflow = [] {
+    return CarvCoreException(
+        "the schedule overflows the range of whole numbers - the travel, stop or handling times are too large", 400);
+  };
+  auto sum = [&](std::int64_t a, std::int64_t b) {
+    std::int64_t total;
+    if (__builtin_add_overflow(a, b, &total)) throw overflow();
+    return total;
+  };
   auto service = [&](const Json& a, const Json* b) {
     const std::int64_t own = handling ? handlingTimes.at(nodeOf(a)).get<std::int64_t>() : 0;
     if (b != nullptr && places && locations.at(nodeOf(a)) == locations.at(nodeOf(*b))) return own;
-    return own + serviceTimes.at(nodeOf(a)).get<std::int64_t>();
+    return sum(own, serviceTimes.at(nodeOf(a)).get<std::int64_t>());
   };
 
   Json routeTimes = Json::array(), routeArrivals = Json::array(), routeTravelTimes = Json::array(),
@@ -83,12 +94,14 @@ Json vrpSchedule(const Json& routes, const Json& times, const Json& serviceTimes
       const Json& a = route[p - 1];
       const Json& b = route[p];
       const std::int64_t travel = times.at(nodeOf(a)).at(nodeOf(b)).get<std::int64_t>();
-      const std::int64_t arrival = previous + service(a, &b) + travel;
+      const std::int64_t arrival = sum(sum(previous, service(a, &b)), travel);
       const std::int64_t begin = given != nullptr ? std::max(arrival, (*given)[p].get<std::int64_t>()) : arrival;
       begins.push_back(begin);
       arrivals.push_back(arrival);
       travels.push_back(travel);
-      waits.push_back(begin - arrival);
+      std::int64_t wait;
+      if (__builtin_sub_overflow(begin, arrival, &wait)) throw overflow();
+      waits.push_back(wait);
       previous = begin;
     }
     for (std::size_t i = 0; i < route.size(); ++i)
