@@ -77,17 +77,49 @@ void parallelCheapestInsertion(MoveEngine& engine, const std::vector<Entity>& en
       bestRoute[e] = r;
     }
   };
-  auto evaluateAll = [&](size_t e) {
+  auto evaluateAll = [&](size_t e, bool adjacentPairs = false) {
     best[e] = Insertion{};
     bestRoute[e] = -1;
+    auto look = [&](int r) {
+      if (!adjacentPairs) return consider(e, r);
+      Insertion insertion = inserter.best(entities[e], r, true);
+      if (insertion.found && (!best[e].found || insertion.delta < best[e].delta)) {
+        best[e] = insertion;
+        bestRoute[e] = r;
+      }
+    };
     for (int r = 0; r < solution.numRoutes(); ++r)
-      if (!solution.route(r).empty()) consider(e, r);
+      if (!solution.route(r).empty()) look(r);
     for (int r : empty)
-      if (r >= 0) consider(e, r);
+      if (r >= 0) look(r);
   };
   for (size_t e = 0; e < count; ++e) evaluateAll(e);
 
   for (;;) {
+    // The clock is read at every insertion here: one insertion looks at every entity again.
+    if (engine.budget().beyond(1.0)) {
+      // Past the budget the entities left go in one after another, cheapest first, each at
+      // its cheapest place when its turn comes: one look at every route per entity instead
+      // of a new look at the changed route for every entity after every insertion. A pair
+      // goes where its two indices can stand together, and only where they cannot anywhere
+      // are they placed apart (a look at all such places of a long route costs its square).
+      std::vector<size_t> left;
+      for (size_t e = 0; e < count; ++e)
+        if (!done[e]) left.push_back(e);
+      std::stable_sort(left.begin(), left.end(), [&](size_t a, size_t b) {
+        return best[a].found && (!best[b].found || best[a].delta < best[b].delta);
+      });
+      for (size_t e : left) {
+        evaluateAll(e, entities[e].second >= 0);
+        if (!best[e].found && entities[e].second >= 0) evaluateAll(e);
+        if (!best[e].found) continue;
+        const bool wasEmpty = solution.route(bestRoute[e]).empty();
+        engine.apply(&best[e].route, 1);
+        done[e] = 1;
+        if (wasEmpty) empty = emptyRoutesByClass(solution);
+      }
+      return;
+    }
     size_t pick = count;
     for (size_t e = 0; e < count; ++e)
       if (!done[e] && best[e].found && (pick == count || best[e].delta < best[pick].delta)) pick = e;

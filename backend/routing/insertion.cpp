@@ -1,6 +1,7 @@
 #include "routing/insertion.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace routing {
 
@@ -34,7 +35,7 @@ NewRoute placed(int r, int routeSize, const Entity& entity, const Placement& at)
   return next;
 }
 
-const std::vector<Placement>& PlacementScan::scan(const Entity& entity, int r) {
+const std::vector<Placement>& PlacementScan::scan(const Entity& entity, int r, bool adjacentPairs) {
   const Solution& solution = engine_.solution();
   const CostModel& c = solution.costs();
   const Route& route = solution.route(r);
@@ -55,25 +56,28 @@ const std::vector<Placement>& PlacementScan::scan(const Entity& entity, int r) {
   for (int order = 0; order < (entity.ordered ? 1 : 2); ++order) {
     const int x = order == 0 ? entity.first : entity.second;
     const int y = order == 0 ? entity.second : entity.first;
-    engine_.budget().spend(static_cast<int64_t>(m - 1) * m / 2);
+    engine_.budget().spend(adjacentPairs ? m - 1 : static_cast<int64_t>(m - 1) * m / 2);
     for (int i = 0; i <= m - 2; ++i)
-      segments_.pairScan(i, x, y, [&](int k) {
-        const int a = v[static_cast<size_t>(i)], b = v[static_cast<size_t>(i + 1)];
-        Wide change;
-        if (i == k) {
-          change = c.arc(a, x) + c.arc(x, y) + c.arc(y, b) - c.arc(a, b);
-        } else {
-          const int d = v[static_cast<size_t>(k)], f = v[static_cast<size_t>(k + 1)];
-          change = c.arc(a, x) + c.arc(x, b) - c.arc(a, b) + c.arc(d, y) + c.arc(y, f) - c.arc(d, f);
-        }
-        placements_.push_back({change, i, k, order == 1});
-      });
+      segments_.pairScan(
+          i, x, y,
+          [&](int k) {
+            const int a = v[static_cast<size_t>(i)], b = v[static_cast<size_t>(i + 1)];
+            Wide change;
+            if (i == k) {
+              change = c.arc(a, x) + c.arc(x, y) + c.arc(y, b) - c.arc(a, b);
+            } else {
+              const int d = v[static_cast<size_t>(k)], f = v[static_cast<size_t>(k + 1)];
+              change = c.arc(a, x) + c.arc(x, b) - c.arc(a, b) + c.arc(d, y) + c.arc(y, f) - c.arc(d, f);
+            }
+            placements_.push_back({change, i, k, order == 1});
+          },
+          adjacentPairs ? i : INT_MAX);
   }
   return placements_;
 }
 
-Insertion Inserter::best(const Entity& entity, int r) {
-  const std::vector<Placement>& placements = scan_.scan(entity, r);
+Insertion Inserter::best(const Entity& entity, int r, bool adjacentPairs) {
+  const std::vector<Placement>& placements = scan_.scan(entity, r, adjacentPairs);
   const int m = static_cast<int>(engine_.solution().route(r).visits.size());
   Insertion result;
   if (placements.empty()) return result;

@@ -37,11 +37,12 @@ NewRoute placed(int r, int routeSize, const Entity& entity, const Placement& at)
 // Every placement of an entity into route r that the dimensions allow, in the order
 // (order, i, k), with its cost change; the route's vehicle, pairs on the route and pair
 // order are respected by construction, cumul constraints between indices are not checked.
-// Spends one unit of work per position tried.
+// Spends one unit of work per position tried. adjacentPairs: a pair's two indices only
+// next to each other (a scan in O(route) instead of O(route^2)).
 class PlacementScan {
  public:
   explicit PlacementScan(MoveEngine& engine) : engine_(engine), segments_(engine.solution().problem()) {}
-  const std::vector<Placement>& scan(const Entity& entity, int r);
+  const std::vector<Placement>& scan(const Entity& entity, int r, bool adjacentPairs = false);
 
  private:
   MoveEngine& engine_;
@@ -53,7 +54,7 @@ class Inserter {
  public:
   explicit Inserter(MoveEngine& engine) : engine_(engine), scan_(engine) {}
   // The cheapest feasible insertion of an entity into route r (nothing when none is feasible).
-  Insertion best(const Entity& entity, int r);
+  Insertion best(const Entity& entity, int r, bool adjacentPairs = false);
 
  private:
   MoveEngine& engine_;

@@ -3,6 +3,8 @@
 // or two indices in order, at any positions is checked on the dimensions in O(1) per
 // position instead of walking the whole route. Pairs and cumul constraints between
 // indices are not part of it: the caller checks those on the few candidates it keeps.
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "routing/problem.h"
@@ -22,10 +24,10 @@ class VisitSegments {
   // x inserted after position i.
   bool singleFeasible(int i, int x) const;
   // x after position i and y after position k (i <= k; with i == k, x then y together),
-  // for every k from i on, in order: calls found(k) for each feasible k. Stops early once
-  // no later k can be feasible.
+  // for every k from i to lastK, in order: calls found(k) for each feasible k. Stops early
+  // once no later k can be feasible.
   template <class Found>
-  void pairScan(int i, int x, int y, Found found) const;
+  void pairScan(int i, int x, int y, Found found, int lastK = INT_MAX) const;
 
  private:
   DimSegment visitOf(size_t j, int index) const;
@@ -44,7 +46,7 @@ class VisitSegments {
 };
 
 template <class Found>
-void VisitSegments::pairScan(int i, int x, int y, Found found) const {
+void VisitSegments::pairScan(int i, int x, int y, Found found, int lastK) const {
   const Problem& p = problem_;
   const std::vector<int>& v = *visits_;
   const int m = static_cast<int>(v.size());
@@ -55,7 +57,7 @@ void VisitSegments::pairScan(int i, int x, int y, Found found) const {
     run_[j] = concat(pre(i, j), p.transit(dim, v[static_cast<size_t>(i)], x), d.slackMax, visitOf(j, x));
     if (!run_[j].feasible()) return;
   }
-  for (int k = i; k <= m - 2; ++k) {
+  for (int k = i; k <= std::min(m - 2, lastK); ++k) {
     const int last = k == i ? x : v[static_cast<size_t>(k)];
     if (k > i) {
       for (size_t j = 0; j < nd_; ++j) {

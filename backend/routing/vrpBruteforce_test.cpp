@@ -82,7 +82,8 @@ namespace routing {
 namespace {
 
 // Larger instances, beyond brute force: every solution the heuristic search returns must pass
-// the independent checker (routes, objective, every Min value), whatever moves led to it.
+// the independent checker (routes, objective, every Min value), whatever moves led to it; also
+// when the budget ends within the parallel insertion, which then places the rest one by one.
 TEST(VrpChecked, MediumInstancesWithEveryFeatureCheckOut) {
   const Shape shapes[] = {
       {.customers = 30, .vehicles = 8, .windows = true, .slack = true, .span = true, .fixedCost = true},
@@ -97,7 +98,7 @@ TEST(VrpChecked, MediumInstancesWithEveryFeatureCheckOut) {
        .asymmetric = true},
       {.customers = 40, .vehicles = 10, .pairs = true, .fixedCost = true},
   };
-  int solved = 0;
+  int solved = 0, solvedEarly = 0;
   for (const Shape& shape : shapes)
     for (int seed = 1; seed <= 4; ++seed) {
       SCOPED_TRACE("customers " + std::to_string(shape.customers) + ", seed " + std::to_string(seed));
@@ -108,16 +109,21 @@ TEST(VrpChecked, MediumInstancesWithEveryFeatureCheckOut) {
       for (auto& limit : instance.rideLimit)
         if (limit) *limit += 100;
       if (instance.maxTime) *instance.maxTime += 150;
-      testing::Built built = testing::buildModel(instance);
-      RoutingSearchParameters parameters = testing::workBudget(40000);
-      parameters.first_solution_strategy =
-          seed % 2 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
-      const Assignment* assignment = built.model->SolveWithParameters(parameters);
-      if (!assignment) continue;
-      ++solved;
-      EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+      for (const int64_t work : {40000, 300}) {
+        SCOPED_TRACE("work " + std::to_string(work));
+        testing::Built built = testing::buildModel(instance);
+        RoutingSearchParameters parameters = testing::workBudget(work);
+        parameters.first_solution_strategy = seed % 2 && work > 300
+                                                 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC
+                                                 : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
+        const Assignment* assignment = built.model->SolveWithParameters(parameters);
+        if (!assignment) continue;
+        ++(work > 300 ? solved : solvedEarly);
+        EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+      }
     }
   EXPECT_GE(solved, 8);
+  EXPECT_GE(solvedEarly, 4);
 }
 
 }  // namespace
