@@ -156,7 +156,66 @@ Instance readLiLim(std::ifstream& in, const std::string& first, const std::strin
   return inst;
 }
 
+// splitmix64: the same numbers on every library.
+struct Draw {
+  uint64_t state;
+  uint64_t next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+  int64_t between(int64_t lo, int64_t hi) {
+    return lo + static_cast<int64_t>(next() % static_cast<uint64_t>(hi - lo + 1));
+  }
+};
+
 }  // namespace
+
+Instance generatedInstance(const std::string& kind, int customers, bool longRoutes, uint64_t seed) {
+  constexpr int64_t kDay = 1000, kStop = 10;
+  Instance inst;
+  inst.kind = kind;
+  inst.name = "gen-" + kind + (longRoutes ? "-long-" : "-") + std::to_string(customers);
+  inst.scale = 1000;
+  Draw draw{seed};
+  std::vector<std::pair<double, double>> xy = {{50, 50}};
+  for (int c = 0; c < customers; ++c) xy.emplace_back(100 * draw.unit(), 100 * draw.unit());
+  inst.xy = xy;
+  inst.dist = euclidean(xy, static_cast<double>(inst.scale), true);
+  inst.capacity = longRoutes ? 2000 : 200;
+  inst.vehicles = std::max(1, customers / 4);
+  inst.demand.push_back(0);
+  for (int c = 0; c < customers; ++c) inst.demand.push_back(draw.between(1, 10));
+  if (kind == "cvrp") return inst;
+  const int64_t day = longRoutes ? 20 * kDay : kDay;
+  inst.window.emplace_back(0, day * inst.scale);
+  inst.service.push_back(0);
+  for (int c = 1; c <= customers; ++c) {
+    // Unscaled: reachable from the depot, and back from the window's end with the stop.
+    const int64_t there = inst.dist[0][static_cast<size_t>(c)] / inst.scale + 1;
+    const int64_t back = inst.dist[static_cast<size_t>(c)][0] / inst.scale + 1;
+    const int64_t width = longRoutes ? draw.between(day / 4, day / 2) : draw.between(100, 300);
+    const int64_t ready = draw.between(there, std::max(there, day - width - back - kStop));
+    inst.window.emplace_back(ready * inst.scale, std::min(ready + width, day - back - kStop) * inst.scale);
+    inst.service.push_back(kStop * inst.scale);
+  }
+  if (kind != "pdptw") return inst;
+  std::vector<int> order;
+  for (int c = 1; c <= customers; ++c) order.push_back(c);
+  for (size_t k = order.size(); k > 1; --k) std::swap(order[k - 1], order[static_cast<size_t>(draw.next() % k)]);
+  for (size_t k = 0; k + 1 < order.size(); k += 2) {
+    const int pickup = order[k], delivery = order[k + 1];
+    inst.pairs.emplace_back(pickup, delivery);
+    inst.demand[static_cast<size_t>(delivery)] = -inst.demand[static_cast<size_t>(pickup)];
+    // The delivery stays open from its pickup's opening to the end of the day.
+    const auto& w = inst.window[static_cast<size_t>(pickup)];
+    const int64_t back = inst.dist[static_cast<size_t>(delivery)][0] + inst.scale;
+    inst.window[static_cast<size_t>(delivery)] = {w.first, (day - kStop) * inst.scale - back};
+  }
+  return inst;
+}
 
 Instance readInstance(const std::string& path) {
   std::ifstream in(path);

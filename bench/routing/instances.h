@@ -28,6 +28,12 @@ struct Instance {
 // Lim by a first line of three numbers). Throws std::runtime_error on a file it cannot read.
 Instance readInstance(const std::string& path);
 
+// A random instance of a kind above ("cvrp", "vrptw", "pdptw") with so many customers around
+// a central depot, scaled as the Solomon and Li & Lim files are: windows in a day of 1000
+// time units, a stop of 10 at every customer, demands of 1 to 10. longRoutes: capacities and windows
+// that let a route serve a hundred customers and more. The same seed gives the same instance.
+Instance generatedInstance(const std::string& kind, int customers, bool longRoutes, uint64_t seed);
+
 struct BestKnown {
   std::optional<int> vehicles;
   double value = 0;

@@ -4,6 +4,7 @@
 //
 //   routing_bench [--time SECONDS] [--work MOVES] FILE...
 //   routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS]
+//   routing_bench --deadline [--time SECONDS] [--customers N]
 //   either with [--routes DIR]: each solution also goes to DIR/<instance>.sol
 //   and with [--seed N]: the search's random seed (default: the engine's own), to judge a
 //   change over several runs under the same work budget
@@ -13,6 +14,11 @@
 // a time (each on one thread), and prints per instance its vehicles, value and gap, then
 // per family the mean and largest gap, the instances with more vehicles than the best
 // known and those without a solution.
+//
+// With --deadline it solves generated models of N customers (default 1000: capacities only,
+// windows, windows on long routes, pickup and delivery with windows) at the given time limit
+// (default 1 s) and prints how long each solve took beyond it; the target is at most
+// kDeadlineMargin.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -175,6 +181,32 @@ Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work, uint64_t
   return outcome;
 }
 
+// A solve may end this much after its time limit: the step that is under way when the limit
+// passes ends first.
+constexpr double kDeadlineMargin = 0.25;
+
+int runDeadline(int64_t seconds, int customers, uint64_t seed) {
+  const struct {
+    const char* kind;
+    bool longRoutes;
+  } models[] = {{"cvrp", false}, {"vrptw", false}, {"vrptw", true}, {"pdptw", false}, {"pdptw", true}};
+  std::printf("%-22s %5s %4s %7s %8s %8s\n", "model", "n", "veh", "limit s", "time s", "over s");
+  int late = 0;
+  for (const auto& m : models) {
+    const bench::Instance instance = bench::generatedInstance(m.kind, customers, m.longRoutes, 1);
+    const Outcome outcome = solve(instance, seconds, 0, seed);
+    const double over = outcome.seconds - static_cast<double>(seconds);
+    late += over > kDeadlineMargin ? 1 : 0;
+    std::printf("%-22s %5zu %4s %7lld %8.2f %8.2f%s\n", instance.name.c_str(), instance.dist.size(),
+                outcome.found ? std::to_string(outcome.vehicles).c_str() : "none", static_cast<long long>(seconds),
+                outcome.seconds, over, over > kDeadlineMargin ? "  late" : "");
+    std::fflush(stdout);
+  }
+  std::printf("\n%d of %zu solves ended more than %.2f s after their limit\n", late, std::size(models),
+              kDeadlineMargin);
+  return 0;
+}
+
 struct Family {
   const char* folder;
   const char* name;
@@ -294,7 +326,8 @@ int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits
 
 int main(int argc, char** argv) {
   int64_t seconds = 10, work = 0;
-  bool all = false, timeGiven = false;
+  bool all = false, deadline = false, timeGiven = false;
+  int customers = 1000;
   int jobs = 1;
   std::string root = "/work/shared/bench/instances";
   std::string routes;
@@ -307,6 +340,10 @@ int main(int argc, char** argv) {
       work = std::stoll(argv[++k]);
     else if (!std::strcmp(argv[k], "--all"))
       all = true;
+    else if (!std::strcmp(argv[k], "--deadline"))
+      deadline = true;
+    else if (!std::strcmp(argv[k], "--customers") && k + 1 < argc)
+      customers = std::stoi(argv[++k]);
     else if (!std::strcmp(argv[k], "--instances") && k + 1 < argc)
       root = argv[++k];
     else if (!std::strcmp(argv[k], "--jobs") && k + 1 < argc)
@@ -320,11 +357,12 @@ int main(int argc, char** argv) {
   }
   if (all)
     return runAll(root, jobs, timeGiven ? std::vector<int64_t>{seconds} : std::vector<int64_t>{1, 10}, routes, seed);
+  if (deadline) return runDeadline(timeGiven ? seconds : 1, customers, seed);
   if (files.empty()) {
-    std::fprintf(
-        stderr,
-        "usage: routing_bench [--time SECONDS] [--work MOVES] [--routes DIR] [--seed N] FILE...\n"
-        "       routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS] [--routes DIR] [--seed N]\n");
+    std::fprintf(stderr,
+                 "usage: routing_bench [--time SECONDS] [--work MOVES] [--routes DIR] [--seed N] FILE...\n"
+                 "       routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS] [--routes DIR] [--seed N]\n"
+                 "       routing_bench --deadline [--time SECONDS] [--customers N] [--seed N]\n");
     return 2;
   }
   std::printf("%-10s %-6s %5s %12s %4s %14s %8s %7s\n", "instance", "kind", "n", "objective", "veh", "best known",
