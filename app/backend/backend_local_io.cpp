@@ -172,13 +172,16 @@ void LocalBackend::onStderr() {
 void LocalBackend::onStdout() {
   if (!process_) return;
   stdoutBuffer_ += process_->readAllStandardOutput();
+  // A long line arrives in many reads: only the bytes that came since the last
+  // read are searched for its end.
   qsizetype start = 0;
-  for (qsizetype end; (end = stdoutBuffer_.indexOf('\n', start)) >= 0; start = end + 1) {
+  for (qsizetype end; (end = stdoutBuffer_.indexOf('\n', std::max(start, stdoutScanned_))) >= 0; start = end + 1) {
     qsizetype stop = end;
     if (stop > start && stdoutBuffer_[stop - 1] == '\r') --stop;
     onLine(std::string_view(stdoutBuffer_.constData() + start, static_cast<std::size_t>(stop - start)));
   }
   stdoutBuffer_.remove(0, start);
+  stdoutScanned_ = stdoutBuffer_.size();
 }
 
 void LocalBackend::onLine(std::string_view line) {

@@ -64,6 +64,7 @@ class LocalBackend : public Backend {
   QString stderr_;
   QStringDecoder stderrDecoder_{QStringDecoder::Utf8};
   QByteArray stdoutBuffer_;
+  qsizetype stdoutScanned_ = 0;  // the bytes of the buffer known to hold no line end
   std::optional<BackendException> stopped_;
 };
 

@@ -97,6 +97,30 @@ TEST(LocalBackend, ALineThatIsNoValidUtf8IsReadWithReplacementCharacters) {
   await(b->close());
 }
 
+TEST(LocalBackend, ALongLineArrivesWhole) {
+  // 3 MB in one line: the child's pipe hands it over in many pieces.
+  QTemporaryDir dir;
+  const QString script = dir.filePath(QStringLiteral("script"));
+  QFile f(script);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  const std::string unit(3'000'000, 'm');
+  f.write(R"({"jsonrpc":"2.0","method":"ready","params":{}})"
+          "\n\x1e"
+          R"({"jsonrpc":"2.0","id":@ID@,"result":{"radius":1.5,"unit":")");
+  f.write(unit.data(), static_cast<qint64>(unit.size()));
+  f.write("\"}}\r\n");
+  f.close();
+  Timings t = quick();
+  t.ready = 20s;  // the child reads its script first
+  t.localCall = 20s;
+  LocalBackend b(FAKE_STDIO, {"replay", script.toStdString()}, std::nullopt, t);
+  await(b.start());
+  const JsonObject radius = await(b.coveringRadius(JsonObject(), "scp"));
+  EXPECT_EQ(radius.get("radius").asNumber(), 1.5);
+  EXPECT_EQ(radius.get("unit").asString().size(), unit.size());
+  await(b.close());
+}
+
 TEST(LocalBackend, StartFailures) {
   EXPECT_EQ(failure(LocalBackend("", {}, std::nullopt, quick()).start()),
             (std::pair<int, std::string>{500, "no program for local computing - see settings"}));

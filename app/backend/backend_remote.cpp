@@ -40,8 +40,12 @@ std::string answerMessage(const JsonObject& answer) {
   return plainText(answer);
 }
 
-RemoteBackend::RemoteBackend(QUrl base, std::string apiKey, Timings timings)
-    : base_(std::move(base)), apiKey_(std::move(apiKey)), timings_(timings), client_(new QNetworkAccessManager(this)) {
+RemoteBackend::RemoteBackend(QUrl base, std::string apiKey, Timings timings, std::size_t maxAnswerBytes)
+    : base_(std::move(base)),
+      apiKey_(std::move(apiKey)),
+      timings_(timings),
+      maxAnswerBytes_(maxAnswerBytes),
+      client_(new QNetworkAccessManager(this)) {
   client_->setProxyFactory(new ProxyFactory);
   // A redirect may not take the key to another host, port or scheme.
   client_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
@@ -76,7 +80,15 @@ Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject bod
   QPointer<QNetworkReply> reply = client_->post(request, QByteArray::fromStdString(text));
   Completer<void> finished;
   auto timedOut = std::make_shared<bool>(false);
+  auto tooLarge = std::make_shared<bool>(false);
   connect(reply, &QNetworkReply::finished, this, [finished]() mutable { finished.complete(); });
+  // The answer is kept in memory until it is complete: a server that sends without end is cut off.
+  connect(reply, &QNetworkReply::readyRead, this, [reply, tooLarge, limit = maxAnswerBytes_] {
+    if (reply && static_cast<std::size_t>(reply->bytesAvailable()) > limit) {
+      *tooLarge = true;
+      reply->abort();
+    }
+  });
   auto* deadline = new QTimer(reply);
   deadline->setSingleShot(true);
   connect(deadline, &QTimer::timeout, this, [reply, timedOut] {
@@ -92,6 +104,9 @@ Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject bod
   if (*timedOut)
     throw BackendException(
         504, "no answer of the server " + base + " within " + std::to_string(limit.count() / 1000) + " s");
+  if (*tooLarge)
+    throw BackendException(
+        502, "server " + base + ": the answer is larger than " + std::to_string(maxAnswerBytes_) + " bytes");
   // The HTTP status first: Qt also reports error statuses (401, 404) as errors.
   const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!statusAttribute.isValid())

@@ -7,12 +7,16 @@
 #include <utility>
 
 #include "app/backend/backend.h"
+#include "base/httpClient.h"
 
 namespace app {
 
 class RemoteBackend : public Backend {
  public:
-  RemoteBackend(QUrl base, std::string apiKey, Timings timings = {});
+  // maxAnswerBytes: a longer answer body fails the request (502) instead of
+  // filling the memory.
+  RemoteBackend(QUrl base, std::string apiKey, Timings timings = {},
+                std::size_t maxAnswerBytes = base::kMaxAnswerBytes);
 
   Task<void> start() override;
   Task<void> close() override;
@@ -39,6 +43,7 @@ class RemoteBackend : public Backend {
   QUrl base_;
   std::string apiKey_;
   Timings timings_;
+  std::size_t maxAnswerBytes_;
   QNetworkAccessManager* client_;
 };
 

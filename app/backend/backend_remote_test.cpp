@@ -166,6 +166,20 @@ TEST(RemoteBackend, FailedAnswers) {
   for (const auto& r : stub.requests()) EXPECT_EQ(r.apiKey, "-");  // no key, no header
 }
 
+TEST(RemoteBackend, AnAnswerBeyondTheLimitFailsInsteadOfFillingTheMemory) {
+  Stub stub;
+  const std::string name(3000, 'n');
+  stub.answer("coordinates", {{200, R"({"hits": [[{"coordinates": [5, 6], "name": ")" + name + R"("}]]})"},
+                              {200, R"({"hits": [[{"coordinates": [5, 6], "name": "short"}]]})"}});
+  RemoteBackend b(QUrl(QString::fromStdString(stub.url() + "/")), "", quick(), 1000);
+  const BackendException e = failure(b.geocode("X", std::nullopt));
+  EXPECT_EQ(e.httpStatus(), 502);
+  EXPECT_EQ(e.message(), "server " + stub.url() + "/: the answer is larger than 1000 bytes");
+  const auto hits = await(b.geocode("X", std::nullopt));  // a shorter one is read
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].label(), "short");
+}
+
 TEST(RemoteBackend, APollThatIsNoJobStatusFails) {
   Stub stub;
   stub.answer("scenario", {{200, R"({"id": "j1", "status": "waiting"})"}});

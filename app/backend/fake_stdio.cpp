@@ -7,16 +7,28 @@
 //   dies      "ready", then ends at the first request
 //   latin1    as normal, but the job's messages and its solution hold a Latin-1
 //             letter, a byte that is no UTF-8
+//   replay F  the chunks of file F, split at the byte 0x1e, as they stand: the
+//             first at its start (it ends there when that chunk has no "ready"),
+//             then one per request line with every "@ID@" replaced by the
+//             request's id; it ends at the first request after the last chunk,
+//             at "shutdown" and when no request comes for 0.1 s
 // Methods of "normal": solveScenario sends the job's final jobStatus before its
 // answer; result answers with a solution; coordinates answers one hit; reverse
 // fails with data {"httpStatus": 422}; routing fails without data; convert fails
 // with -32601; coveringRadius answers with the word NaN; shutdown answers {} and ends.
+#include <poll.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using nlohmann::json;
 
@@ -36,6 +48,61 @@ void sleepForever() {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
+std::vector<std::string> chunksOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> chunks;
+  std::size_t from = 0;
+  for (std::size_t end; (end = text.find('\x1e', from)) != std::string::npos; from = end + 1)
+    chunks.push_back(text.substr(from, end - from));
+  chunks.push_back(text.substr(from));
+  return chunks;
+}
+
+std::string withId(std::string chunk, const std::string& id) {
+  for (std::size_t at = chunk.find("@ID@"); at != std::string::npos; at = chunk.find("@ID@", at + id.size()))
+    chunk.replace(at, 4, id);
+  return chunk;
+}
+
+// The next line of stdin, or none at its end or after `quiet` without one.
+std::optional<std::string> lineWithin(std::string& buffer, int quietMs) {
+  for (;;) {
+    const auto end = buffer.find('\n');
+    if (end != std::string::npos) {
+      std::string line = buffer.substr(0, end);
+      buffer.erase(0, end + 1);
+      return line;
+    }
+    pollfd in{0, POLLIN, 0};
+    if (::poll(&in, 1, quietMs) <= 0) return std::nullopt;
+    char bytes[4096];
+    const ssize_t n = ::read(0, bytes, sizeof bytes);
+    if (n <= 0) return std::nullopt;
+    buffer.append(bytes, static_cast<std::size_t>(n));
+  }
+}
+
+int replay(const std::string& path) {
+  const std::vector<std::string> chunks = chunksOf(path);
+  std::cout << chunks[0] << std::flush;
+  if (chunks[0].find("ready") == std::string::npos) return 0;
+  std::size_t next = 1;
+  std::string buffer;
+  // A client that sends nothing more for a while waits for an answer it will not get.
+  while (const auto line = lineWithin(buffer, 100)) {
+    const json request = json::parse(*line, nullptr, false);
+    if (!request.is_object()) continue;
+    if (request.value("method", "") == "shutdown") {
+      answer(request.value("id", json()), json::object());
+      return 0;
+    }
+    if (next >= chunks.size()) return 0;
+    std::cout << withId(chunks[next++], request.value("id", json()).dump()) << std::flush;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +113,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (script == "silent") sleepForever();
+  if (script == "replay") return replay(argc > 2 ? argv[2] : "");
   std::cout << "starting the host (log text, no protocol)\n";
   send({{"jsonrpc", "2.0"}, {"method", "ready"}, {"params", {{"version", "fake"}, {"protocol", 1}}}});
   std::string line;

@@ -44,6 +44,8 @@ Json mainServers(const Json& conf, const ConfigOptions& options) {
   if (auto proxies = conf.find("proxies"); proxies != conf.end()) request.proxies = *proxies;
   request.connectTimeout = options.mainConnect;
   request.readTimeout = options.mainRead;
+  // A longer text would be refused by the reader anyway: it is not downloaded whole.
+  request.maxBytes = MAX_YAML_BYTES + 1;
   const HttpResponse response = sendRequest(request);
   if (response.status != 200) return nullptr;
   const Json document = yamlToJson(response.body);

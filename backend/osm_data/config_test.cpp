@@ -182,8 +182,13 @@ TEST_F(ConfigTest, TakesOnlyTheServersOfAMainConfiguration) {
 
 TEST_F(ConfigTest, KeepsTheFilesServersWhenTheMainConfigurationGivesNone) {
   const std::string file = write(servers() + "main_configuration: " + main_.url() + "\nlogging: true\n");
-  for (const auto& [status, document] : std::vector<std::pair<int, std::string>>{
-           {404, "servers: {}\n"}, {200, "other: 1\n"}, {200, "servers: [unclosed\n"}, {200, ""}}) {
+  for (const auto& [status, document] :
+       std::vector<std::pair<int, std::string>>{{404, "servers: {}\n"},
+                                                {200, "other: 1\n"},
+                                                {200, "servers: [unclosed\n"},
+                                                {200, ""},
+                                                {200, ","},  // the YAML reader once read empty documents here for ever
+                                                {200, "servers: {}\n,\n"}}) {
     SCOPED_TRACE(document);
     fs::remove(logFile());
     main_.setDocument(status, document);

@@ -27,6 +27,8 @@ std::optional<std::int64_t> numberOf(const std::string& digits) {
   return value;
 }
 
+bool isCoordinate(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
+
 double segmentDistance(double px, double py, double ax, double ay, double bx, double by) {
   const double dx = bx - ax, dy = by - ay;
   const double length2 = dx * dx + dy * dy;
@@ -274,6 +276,11 @@ LoadResult Routing::loadRoute(const Json& travelmode, const Json& details) {
       } else {
         throw std::invalid_argument("no routes of server type " + result.serverType);
       }
+      // The route goes to the app as it is: a point that is no pair of finite numbers fails the load.
+      if (!geometry->is_array()) throw std::invalid_argument("the route geometry is not a list");
+      for (const Json& point : *geometry)
+        if (!point.is_array() || point.size() != 2 || !isCoordinate(point[0]) || !isCoordinate(point[1]))
+          throw std::invalid_argument("a point of the route geometry is not a pair of numbers");
       for (Json& point : transformCoords(*geometry)) route_.push_back(std::move(point));
       status = result.status;
       log_.logging("getRoute", request, "done");

@@ -165,6 +165,30 @@ TEST_F(RoutingTest, RefusesWrongModesAndReportsTheServicesErrors) {
   EXPECT_STREQ(e.what(), "Something went wrong while getting OSM routes: out_of_range");
 }
 
+TEST_F(RoutingTest, AGeometryThatIsNoListOfPointsFailsTheLoad) {
+  // Such a route was once reported as loaded, and its points failed whoever read them.
+  struct Case {
+    bool ors;
+    const char* travelmode;
+    std::string geometry;
+  };
+  for (const Case& c : std::vector<Case>{{true, "car", R"([[8.0, 47.0], ["8.1", "47.1"], [8.2, 47.2]])"},
+                                         {true, "foot", R"([[8.0, 47.0], [8.1], [8.2, 47.2]])"},
+                                         {false, "car", R"([[8.0, 47.0], [NaN, 47.1]])"},
+                                         {false, "car", R"([[8.0, 47.0], [8.1, 47.1, 3]])"},
+                                         {false, "car", R"({"a": 1})"}}) {
+    SCOPED_TRACE(c.geometry);
+    const std::string body = c.ors ? R"({"features": [{"geometry": {"coordinates": )" + c.geometry + "}}]}"
+                                   : R"({"code": "Ok", "routes": [{"geometry": {"coordinates": )" + c.geometry + "}}]}";
+    testing::FakeServer& fake = c.ors ? static_cast<testing::FakeServer&>(ors_) : osrm_;
+    fake.script(testing::ScriptedAnswer{200, body});
+    Routing routing(pointsAlong(2), conf(c.ors ? ors_.routingEntry() : osrm_.routingEntry()));
+    const OsmException e = testing::osmFailure([&] { routing.loadRoute(c.travelmode); });
+    EXPECT_STREQ(e.what(), "Something went wrong while getting OSM routes: invalid_argument");
+    EXPECT_EQ(e.statusCode(), 500);
+  }
+}
+
 TEST_F(RoutingTest, MovesAnUnreachablePointToTheNearestReachablePlace) {
   const Json points = pointsAlong(5);
   const double lat3 = points[3][0], lon3 = points[3][1];

@@ -1,5 +1,6 @@
 #include "osm_data/yamlJson.h"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <charconv>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <regex>
+#include <sstream>
 
 namespace osm_data {
 
@@ -118,7 +120,6 @@ Json taggedScalar(const YAML::Node& node) {
 // A configuration is small. The bounds keep a hostile or broken one from taking the memory of the
 // host: the text's size, and the number of values once aliases are expanded (nested aliases
 // multiply: nine lists of nine aliases each are 9^9 values).
-constexpr std::size_t MAX_TEXT = 1 << 20;
 constexpr std::size_t MAX_VALUES = 100000;
 
 struct Budget {
@@ -158,18 +159,59 @@ Json convert(const YAML::Node& node, int depth, Budget& budget) {
   return nullptr;
 }
 
+// The start of each document of a text, from the reader's events.
+class DocumentStarts : public YAML::EventHandler {
+ public:
+  void OnDocumentStart(const YAML::Mark& mark) override {
+    previous_ = last_;
+    last_ = mark;
+    ++count_;
+  }
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
+  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+  void OnSequenceEnd() override {}
+  void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+  void OnMapEnd() override {}
+
+  std::size_t count() const { return count_; }
+  // A document that starts where the one before it started: the reader made no progress.
+  bool stuck() const { return count_ > 1 && last_.pos == previous_.pos; }
+  const YAML::Mark& last() const { return last_; }
+
+ private:
+  YAML::Mark previous_ = YAML::Mark::null_mark(), last_ = YAML::Mark::null_mark();
+  std::size_t count_ = 0;
+};
+
+// The number of documents of the text. yaml-cpp's own LoadAll never ends on some
+// broken texts (a "," outside a flow collection gives an empty document at the
+// same place again and again), so the documents are counted here and such a
+// text is refused.
+std::size_t documentCount(const std::string& text) {
+  std::istringstream in(text);
+  YAML::Parser parser(in);
+  DocumentStarts starts;
+  while (parser.HandleNextDocument(starts)) {
+    if (starts.stuck()) throw YamlError("could not read the text" + where(starts.last()));
+  }
+  return starts.count();
+}
+
 }  // namespace
 
 Json yamlToJson(const std::string& text) {
-  if (text.size() > MAX_TEXT)
+  if (text.size() > MAX_YAML_BYTES)
     throw YamlError("the document is too large: " + std::to_string(text.size()) + " bytes, at most " +
-                    std::to_string(MAX_TEXT));
+                    std::to_string(MAX_YAML_BYTES));
   try {
-    const std::vector<YAML::Node> documents = YAML::LoadAll(text);
-    if (documents.empty()) return nullptr;
-    if (documents.size() > 1) throw YamlError("expected a single document, found " + std::to_string(documents.size()));
+    const std::size_t documents = documentCount(text);
+    if (documents == 0) return nullptr;
+    if (documents > 1) throw YamlError("expected a single document, found " + std::to_string(documents));
     Budget budget;
-    return convert(documents.front(), 0, budget);
+    return convert(YAML::Load(text), 0, budget);
   } catch (const YAML::Exception& e) {
     throw YamlError(e.what());
   }

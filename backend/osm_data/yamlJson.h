@@ -5,12 +5,16 @@
 // in their three spellings) and null (~, null, empty). Dates and times stay texts.
 // Quoted scalars and !!str are texts; other tags than the core ones are refused.
 // A text above 1 MiB, or above 100000 values once its aliases are expanded, is refused.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
 #include "base/json.h"
 
 namespace osm_data {
+
+// The longest text that yamlToJson reads.
+inline constexpr std::size_t MAX_YAML_BYTES = 1 << 20;
 
 class YamlError : public std::runtime_error {
  public:

@@ -94,6 +94,7 @@ TEST(YamlToJson, EmptyTextIsNullAndFaultsAreYamlErrors) {
   EXPECT_THROW(yamlToJson("a: !!int seven"), YamlError);
   EXPECT_THROW(yamlToJson("a: !custom 1"), YamlError);
   EXPECT_THROW(yamlToJson("? [1, 2]\n: x\n"), YamlError);
+  EXPECT_THROW(yamlToJson(","), YamlError);  // no end of empty documents for yaml-cpp
 }
 
 }  // namespace

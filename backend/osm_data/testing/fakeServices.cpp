@@ -270,6 +270,11 @@ void FakeServer::script(int status, const Json& body, int count) {
   script(ScriptedAnswer{status, base::writeProtocol(body)}, count);
 }
 
+void FakeServer::clearScript() {
+  std::lock_guard lock(mutex_);
+  scripted_.clear();
+}
+
 void FakeServer::get(const std::string& pattern, Handler handler) {
   server_->Get(pattern,
                [this, handler](const httplib::Request& rq, httplib::Response& rs) { handle(rq, rs, handler); });

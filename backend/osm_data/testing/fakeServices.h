@@ -81,6 +81,8 @@ class FakeServer {
   // The next `count` requests (all of them for count 0) get this answer instead.
   void script(ScriptedAnswer answer, int count = 1);
   void script(int status, const base::Json& body, int count = 1);
+  // Drops the scripted answers not given yet.
+  void clearScript();
 
  protected:
   using Handler = std::function<void(const RecordedRequest&, httplib::Response&)>;
