@@ -7,12 +7,16 @@
 // chunks split at the byte 0x1e. Local: the chunks are what the child writes, the
 // first at its start, then one per request ("@ID@" becomes the request's id).
 // Remote: each chunk is one answer "<status> <body>" (200 without leading digits),
-// served in turn; later requests get 404 {"detail": "Not Found"}.
+// served in turn; later requests get 404 {"detail": "Not Found"}. From 14 on, the
+// first byte picks a problem of the example scenario, which the application state
+// solves on the remote client; the answer's solution then goes through the
+// state's views of solutions.
 #include <httplib.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +28,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/backend/backend.h"
+#include "app/base/assets.h"
 #include "app/base/async_testing.h"
+#include "app/secret_store.h"
 
 namespace {
 
@@ -78,6 +85,9 @@ struct Harness {
   QCoreApplication application{argc, argv};
   QTemporaryDir folder;
   Server server;
+  QSettings preferences{folder.filePath(QStringLiteral("p.ini")), QSettings::IniFormat};
+  MemorySecretStore secrets;
+  std::string example = *resourceAssets()("assets/examples/brandenburg.crva");
 };
 
 std::vector<std::string> chunksOf(std::string_view text) {
@@ -175,6 +185,60 @@ void operate(const BackendPtr& backend, std::uint8_t pick) {
   }
 }
 
+// Every view of the shown solution, as the panels and the map ask for them.
+void readSolution(AppState& state) {
+  (void)state.solution();
+  (void)state.solutionIsStale();
+  (void)state.solutionHidden();
+  (void)state.solutionParameters();
+  (void)state.isRoute();
+  (void)state.valuesAreTimes();
+  (void)state.ratesAreContributions();
+  (void)state.rateLabels();
+  (void)state.objectiveWeighted();
+  (void)state.foundLocations();
+  (void)state.openNodes();
+  (void)state.routeNames();
+  (void)state.analysis();
+  (void)state.valueText(1234.5);
+  for (const Node& n : state.scenario().nodes()) (void)state.customerServed(n.id());
+  std::vector<std::optional<std::string>> parts{std::nullopt};
+  for (const JsonObject& part : state.solutionParts())
+    parts.push_back(part.get("id").isString() ? std::optional<std::string>(part.get("id").asString()) : std::nullopt);
+  for (const auto& part : parts) {
+    state.setSolutionPart(part);
+    for (const JsonObject& record : state.connections()) {
+      (void)state.split(record);
+      (void)state.rates(record);
+      (void)state.via(record);
+    }
+    (void)state.analysis();
+  }
+  for (int i = 0; i < 3; ++i) {
+    state.selectRoute(i);
+    state.selectFlow(i, true);
+    state.selectEdge(i, true);
+  }
+  state.clearHighlights();
+}
+
+void solveInState(Harness& h, std::uint8_t pick) {
+  AppState state(Strings::load(resourceAssets(), "en"), h.preferences, h.secrets, quick());
+  state.setBackendFactory([&h](const BackendSettings&, const Timings& t) {
+    BackendSettings s;
+    s.remote = true;
+    s.url = h.server.url();
+    return createBackend(s, t);
+  });
+  state.openScenario(Scenario::parse(h.example), "brandenburg.crva");
+  const auto problems = state.scenario().problems();
+  if (problems.empty()) __builtin_trap();
+  state.problemName = problems[pick % problems.size()].name();
+  finish(state.solve());
+  readSolution(state);
+  finish(state.quit());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -182,8 +246,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::vector<std::string> chunks = chunksOf(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   if (chunks.size() > 64) return 0;
+  if (data[0] >= 14) {
+    harness->server.script(repliesOf(chunks));
+    solveInState(*harness, data[0] - 14);
+    app::testing::settle();
+    return 0;
+  }
   BackendSettings settings;
-  const bool remote = data[0] / 7 % 2 == 1;
+  const bool remote = data[0] >= 7;
   if (remote) {
     harness->server.script(repliesOf(chunks));
     settings.remote = true;
