@@ -55,11 +55,19 @@ class FlowNetwork {
   }
   double flowOn(std::size_t arc) const { return residual_[arc ^ 1]; }
   double maxFlow(std::size_t source, std::size_t sink) {
-    // The arcs leaving each vertex in one array, in their order of creation.
-    std::vector<std::size_t> first(out_.size() + 1, 0), arcs;
-    for (std::size_t v = 0; v < out_.size(); ++v) {
-      arcs.insert(arcs.end(), out_[v].begin(), out_[v].end());
-      first[v + 1] = arcs.size();
+    // The arcs leaving each vertex side by side in their order of creation (slots),
+    // with their heads, residual capacities and the slots of their reverse arcs.
+    std::vector<std::size_t> first(out_.size() + 1, 0), slotOf(head_.size());
+    for (std::size_t v = 0, slot = 0; v < out_.size(); ++v) {
+      for (std::size_t arc : out_[v]) slotOf[arc] = slot++;
+      first[v + 1] = slot;
+    }
+    std::vector<std::size_t> to(head_.size()), back(head_.size());
+    std::vector<double> left(head_.size());
+    for (std::size_t arc = 0; arc < head_.size(); ++arc) {
+      to[slotOf[arc]] = head_[arc];
+      back[slotOf[arc]] = slotOf[arc ^ 1];
+      left[slotOf[arc]] = residual_[arc];
     }
     std::vector<std::size_t> via(out_.size(), kNone), queue(out_.size());
     std::vector<std::size_t> seenIn(out_.size(), 0);  // the search that reached a vertex, 0 for none
@@ -72,11 +80,12 @@ class FlowNetwork {
       bool reached = false;
       while (read < write && !reached) {
         const std::size_t v = queue[read++];
-        for (std::size_t k = first[v]; k < first[v + 1]; ++k) {
-          const std::size_t arc = arcs[k], w = head_[arc];
-          if (seenIn[w] == search || residual_[arc] <= 1e-9) continue;
+        for (std::size_t slot = first[v]; slot < first[v + 1]; ++slot) {
+          if (left[slot] <= 1e-9) continue;
+          const std::size_t w = to[slot];
+          if (seenIn[w] == search) continue;
           seenIn[w] = search;
-          via[w] = arc;
+          via[w] = slot;
           if (w == sink) {
             reached = true;
             break;
@@ -84,15 +93,17 @@ class FlowNetwork {
           queue[write++] = w;
         }
       }
-      if (!reached) return total;
+      if (!reached) break;
       double push = std::numeric_limits<double>::infinity();
-      for (std::size_t v = sink; v != source; v = head_[via[v] ^ 1]) push = std::min(push, residual_[via[v]]);
-      for (std::size_t v = sink; v != source; v = head_[via[v] ^ 1]) {
-        residual_[via[v]] -= push;
-        residual_[via[v] ^ 1] += push;
+      for (std::size_t v = sink; v != source; v = to[back[via[v]]]) push = std::min(push, left[via[v]]);
+      for (std::size_t v = sink; v != source; v = to[back[via[v]]]) {
+        left[via[v]] -= push;
+        left[back[via[v]]] += push;
       }
       total += push;
     }
+    for (std::size_t arc = 0; arc < head_.size(); ++arc) residual_[arc] = left[slotOf[arc]];
+    return total;
   }
 
  private:

@@ -183,7 +183,19 @@ std::vector<std::pair<double, std::size_t>> KmIndex::nearest(GeoPoint from, std:
     const Box& box = boxes_[b];
     if (box.present == 0 || (full() && boxKm(origin, box) > best.back().first)) return;
     if (box.left == 0) {
-      for (std::size_t i = box.begin; i < box.end; ++i) offer(order_[i]);
+      // The nearest by the straight line first: the exact distance is then rarely
+      // needed for the others.
+      std::array<std::pair<double, std::size_t>, kLeafSize> near;
+      std::size_t count = 0;
+      for (std::size_t i = box.begin; i < box.end; ++i) {
+        const std::size_t p = order_[i];
+        if (!present_[p]) continue;
+        const std::pair<double, std::size_t> entry{pointKm(origin, p), p};
+        std::size_t at = count++;  // kept in order as they come
+        for (; at > 0 && entry < near[at - 1]; --at) near[at] = near[at - 1];
+        near[at] = entry;
+      }
+      for (std::size_t i = 0; i < count; ++i) offer(near[i].second);
       return;
     }
     const bool leftFirst = boxKm(origin, boxes_[box.left]) <= boxKm(origin, boxes_[box.right]);
