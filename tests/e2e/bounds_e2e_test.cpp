@@ -138,11 +138,34 @@ TEST_F(BoundsE2e, CostsThatOverflowEndTheJobInAnError) {
         {"times", {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}}},
         {"serviceTimes", {0, INT64_MAX, 0}}},
        "the schedule overflows the range of whole numbers"},
+      {{{"type", "vrp"},
+        {"distances", {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}}},
+        {"demands", {0, 1, 1}},
+        {"capacities", {2}},
+        {"times", {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}}},
+        {"serviceTimes", {0, Json(18446744073709551615ULL), 0}}},
+       "the schedule overflows the range of whole numbers"},
   };
   for (const auto& c : cases) {
     const Json answer = ended(call("solve", c.item));
     EXPECT_EQ(answer["status"], "error") << c.item.dump() << " " << answer.dump();
     EXPECT_THAT(answer.value("message", ""), HasSubstr(c.message)) << c.item.dump();
+  }
+}
+
+// A route limit above the range of whole numbers stands at the top of the range, as every whole
+// number of the routing model does, and so limits nothing; it once wrapped to -1.
+TEST_F(BoundsE2e, RouteLimitsAboveTheRangeOfWholeNumbersLimitNothing) {
+  const Json matrix = {{0, 5, 5}, {5, 0, 5}, {5, 5, 0}};
+  for (const char* limit : {"maxTime", "maxDist", "maxWaitingTime"}) {
+    SCOPED_TRACE(limit);
+    Json item = {{"type", "vrp"},        {"distances", matrix}, {"times", matrix},
+                 {"demands", {0, 1, 1}}, {"capacities", {2}},   {"timeWindows", {{0, 100}, {0, 100}, {0, 100}}},
+                 {"maxSolvingTime", 1}};
+    item[limit] = Json(18446744073709551615ULL);
+    const Json answer = ended(call("solve", item));
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    EXPECT_EQ(answer["results"]["objVal"], 15) << answer.dump();
   }
 }
 

@@ -72,10 +72,15 @@ Json vrpSchedule(const Json& routes, const Json& times, const Json& serviceTimes
     if (__builtin_add_overflow(a, b, &total)) throw overflow();
     return total;
   };
+  auto whole = [&](const Json& v) {
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(pyCarvanta::kMaxInt))
+      throw overflow();
+    return v.get<std::int64_t>();
+  };
   auto service = [&](const Json& a, const Json* b) {
-    const std::int64_t own = handling ? handlingTimes.at(nodeOf(a)).get<std::int64_t>() : 0;
+    const std::int64_t own = handling ? whole(handlingTimes.at(nodeOf(a))) : 0;
     if (b != nullptr && places && locations.at(nodeOf(a)) == locations.at(nodeOf(*b))) return own;
-    return sum(own, serviceTimes.at(nodeOf(a)).get<std::int64_t>());
+    return sum(own, whole(serviceTimes.at(nodeOf(a))));
   };
 
   Json routeTimes = Json::array(), routeArrivals = Json::array(), routeTravelTimes = Json::array(),
@@ -85,7 +90,7 @@ Json vrpSchedule(const Json& routes, const Json& times, const Json& serviceTimes
     const Json& route = routes[k];
     const Json* given = nullptr;
     if (withStarts && k < starts.size() && starts[k].is_array() && starts[k].size() == route.size()) given = &starts[k];
-    const std::int64_t start = given != nullptr && !given->empty() ? (*given)[0].get<std::int64_t>() : 0;
+    const std::int64_t start = given != nullptr && !given->empty() ? whole((*given)[0]) : 0;
 
     Json begins = Json::array({start}), arrivals = Json::array({start}), travels = Json::array({0}),
          waits = Json::array({0}), services = Json::array();
@@ -93,9 +98,9 @@ Json vrpSchedule(const Json& routes, const Json& times, const Json& serviceTimes
     for (std::size_t p = 1; p < route.size(); ++p) {
       const Json& a = route[p - 1];
       const Json& b = route[p];
-      const std::int64_t travel = times.at(nodeOf(a)).at(nodeOf(b)).get<std::int64_t>();
+      const std::int64_t travel = whole(times.at(nodeOf(a)).at(nodeOf(b)));
       const std::int64_t arrival = sum(sum(previous, service(a, &b)), travel);
-      const std::int64_t begin = given != nullptr ? std::max(arrival, (*given)[p].get<std::int64_t>()) : arrival;
+      const std::int64_t begin = given != nullptr ? std::max(arrival, whole((*given)[p])) : arrival;
       begins.push_back(begin);
       arrivals.push_back(arrival);
       travels.push_back(travel);
@@ -195,10 +200,11 @@ void VrpHandler::buildModel(const Json& problemData, const Json& distances, cons
                                                  Json(depot), isFilledList(times) ? toInt(times) : Json::array(),
                                                  toInt(timeWindows), toInt(serviceTimes), &logger_);
     problem_->useTimeWindows(!timeWindows.is_null());
-    if (const Json v = itemField(problemData, "maxTime"); !v.is_null()) problem_->setMaxTime(v.get<std::int64_t>());
-    if (const Json v = itemField(problemData, "maxDist"); !v.is_null()) problem_->setMaxDist(v.get<std::int64_t>());
+    // Limits above the int64 range stand at its top, as every whole number of the model does.
+    if (const Json v = itemField(problemData, "maxTime"); !v.is_null()) problem_->setMaxTime(pyCarvanta::intValue(v));
+    if (const Json v = itemField(problemData, "maxDist"); !v.is_null()) problem_->setMaxDist(pyCarvanta::intValue(v));
     if (const Json v = itemField(problemData, "maxWaitingTime"); !v.is_null())
-      problem_->setMaxWaitingTime(v.get<std::int64_t>());
+      problem_->setMaxWaitingTime(pyCarvanta::intValue(v));
     Json requested = itemField(problemData, "maxSolvingTime");
     if (requested.is_null()) requested = kDefaultSolvingTime;
     const Json solvingTime = maxSolvingTime_(requested);
