@@ -3,6 +3,7 @@
 // bee-line matrices and without the matrix cache.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -440,16 +441,26 @@ TEST_F(ScenrouteE2e, PreparationErrorsReachTheCaller) {
 }
 
 TEST_F(ScenrouteE2e, TheExampleScenarioSolvesAndItsResultsFitTheSchema) {
-  const Json scenario = base::parseJson(base::readFile(ROUTING_EXAMPLE));
+  Json scenario = base::parseJson(base::readFile(ROUTING_EXAMPLE));
   ASSERT_GE(scenario["nodes"].size(), 30u);
+  // Vehicles of the largest whole capacity: the summary's sum of capacities leaves the int64
+  // range (it once wrapped, and stopped the host in checked builds).
+  scenario["problems"].push_back(
+      {{"name", "Huge trucks"},
+       {"type", "vrp"},
+       {"parameters", {{"maxSolvingTime", 2}, {"maxTime", 12}, {"capacities", {INT64_MAX, INT64_MAX, 10}}}}});
   std::vector<std::pair<std::string, Json>> answers;
-  for (const char* problem : {"Deliveries", "Pickups", "Round trip"}) {
+  for (const char* problem : {"Deliveries", "Pickups", "Round trip", "Huge trucks"}) {
     SCOPED_TRACE(problem);
     const Json answer = solve(scenario, problem);
     ASSERT_EQ(answer["status"], "solution") << answer.dump();
     const Json& doc = answer["solution"];
     EXPECT_EQ(doc["status"], "solution");
     EXPECT_TRUE(doc["results"]["objVal"].is_number());
+    if (const Json& summary = doc["results"]["summary"]; summary.contains("utilization")) {
+      EXPECT_GE(summary["utilization"].get<double>(), 0.0) << summary.dump();
+      EXPECT_LE(summary["utilization"].get<double>(), 1.0) << summary.dump();
+    }
     answers.emplace_back("", answer);
   }
   EXPECT_TRUE(fitResultSchema(answers));

@@ -1,6 +1,7 @@
 #include "carvantaCore/solver/routingValues.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "base/rounding.h"
@@ -71,17 +72,22 @@ std::string nodeLabel(const base::Record& node) {
 }
 
 namespace {
-bool integral(const Json& v) { return v.is_number_integer() || v.is_boolean(); }
+// Whole numbers within the int64 range; larger ones are added as reals.
+bool integral(const Json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX);
+  return v.is_number_integer() || v.is_boolean();
+}
 std::int64_t integerOf(const Json& v) { return v.is_boolean() ? (v.get<bool>() ? 1 : 0) : v.get<std::int64_t>(); }
 }  // namespace
 
 Json addNumbers(const Json& a, const Json& b) {
-  if (integral(a) && integral(b)) return integerOf(a) + integerOf(b);
+  std::int64_t sum;
+  if (integral(a) && integral(b) && !__builtin_add_overflow(integerOf(a), integerOf(b), &sum)) return sum;
   return numberOf(a) + numberOf(b);
 }
 
 Json negated(const Json& value) {
-  if (integral(value)) return -integerOf(value);
+  if (integral(value) && integerOf(value) != INT64_MIN) return -integerOf(value);
   return -numberOf(value);
 }
 

@@ -44,7 +44,8 @@ std::string nodeName(const base::Record& node);
 // A node named in messages with its id: "name (id)", else its id.
 std::string nodeLabel(const base::Record& node);
 
-// Sum and difference that stay integers when both sides are integers.
+// Sum and difference that stay integers when both sides are integers and the result lies in
+// the int64 range; reals otherwise.
 base::Json addNumbers(const base::Json& a, const base::Json& b);
 base::Json negated(const base::Json& value);
 // The sum of the numbers of a list (the integer 0 for none).
