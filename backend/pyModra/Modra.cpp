@@ -105,7 +105,9 @@ const std::vector<std::shared_ptr<ModraSolution>>& Modra::solutionPool() const {
 }
 
 std::shared_ptr<ModraSolution> Modra::solution() const {
-  if (!solutions_ || solutions_->nrOfSolutions() <= 0) throw ModraException(kNoSolution);
+  // A file may announce solutions that it does not hold.
+  if (!solutions_ || solutions_->nrOfSolutions() <= 0 || solutions_->solutions().empty())
+    throw ModraException(kNoSolution);
   return solutions_->solution();
 }
 
@@ -496,10 +498,12 @@ std::shared_ptr<ModraSolElement> Modra::element(const std::string& name) const {
 
 std::shared_ptr<ModraSolution> Modra::solByNr(std::int64_t solNr) const {
   if (!solutions_ || solutions_->nrOfSolutions() <= 0) throw ModraException(kNoSolution);
-  if (solNr < 0 || solNr >= solutions_->nrOfSolutions()) {
+  // The count is the one the file announces; the list holds the solutions it held.
+  if (solNr < 0 || solNr >= solutions_->nrOfSolutions() ||
+      static_cast<std::size_t>(solNr) >= solutions_->solutions().size()) {
     throw ModraException("Solution with number: " + std::to_string(solNr) + " doesn't exist.");
   }
-  return solutions_->solutions().at(static_cast<std::size_t>(solNr));
+  return solutions_->solutions()[static_cast<std::size_t>(solNr)];
 }
 
 void Modra::checkSolutionNumber(std::int64_t solNr) const {

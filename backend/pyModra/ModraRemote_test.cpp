@@ -218,6 +218,17 @@ TEST_F(Remote, ErrorAnswersEndTheJobWithTheServersMessage) {
               "ERROR: Modra finished with errors\nerror in module <model> at location <tpp.modra:2> x undefined");
     EXPECT_EQ(fresh.methods().back(), "removeProblem");
   }
+  {
+    // A solution text that announces a solution and holds none.
+    ModraServerFake fresh;
+    std::string empty = ModraServerFake::kSolution;
+    empty.erase(empty.find("\t<solution "), empty.find("</ModraSolutions>") - empty.find("\t<solution "));
+    fresh.answer("getSolutions", {PROBLEM_FINISHED, "", empty});
+    auto m = session();
+    m->connect(fresh.url());
+    EXPECT_EQ(refusal([&] { m->solve(); }), "ERROR: Solution with number: 0 doesn't exist.");
+    EXPECT_EQ(refusal([&] { m->solution(); }), "ERROR: No Solution found so far");
+  }
 }
 
 TEST_F(Remote, TransportFailuresAreRetriedThenReported) {
