@@ -69,38 +69,49 @@ class FlowNetwork {
       back[slotOf[arc]] = slotOf[arc ^ 1];
       left[slotOf[arc]] = residual_[arc];
     }
-    std::vector<std::size_t> via(out_.size(), kNone), queue(out_.size());
-    std::vector<std::size_t> seenIn(out_.size(), 0);  // the search that reached a vertex, 0 for none
+    // Breadth first over arcs with capacity left, to the sink. A search is the one
+    // before it up to the first arc of the last path, in the order that search met
+    // them, that the push used up: no other arc changed but the path's own and their
+    // reverse arcs, and a reverse arc leads back to a vertex reached before. So each
+    // search goes on from that point, with the vertices found after it forgotten.
+    std::vector<std::size_t> via(out_.size(), kNone), queue(out_.size()), place(out_.size(), kNone);
+    std::size_t read = 0, write = 1, slot = first[source];  // where the search goes on
+    queue[0] = source;
+    place[source] = 0;
+    auto reached = [&](std::size_t v) { return place[v] < write && queue[place[v]] == v; };
     double total = 0;
-    for (std::size_t search = 1;; ++search) {
-      // Breadth first; the path to the sink is fixed once the sink is reached.
-      std::size_t read = 0, write = 0;
-      queue[write++] = source;
-      seenIn[source] = search;
-      bool reached = false;
-      while (read < write && !reached) {
-        const std::size_t v = queue[read++];
-        for (std::size_t slot = first[v]; slot < first[v + 1]; ++slot) {
+    for (;;) {
+      bool found = false;
+      while (read < write) {
+        for (const std::size_t v = queue[read]; slot < first[v + 1]; ++slot) {
           if (left[slot] <= 1e-9) continue;
           const std::size_t w = to[slot];
-          if (seenIn[w] == search) continue;
-          seenIn[w] = search;
+          if (reached(w)) continue;
+          place[w] = write;
+          queue[write++] = w;
           via[w] = slot;
           if (w == sink) {
-            reached = true;
+            found = true;
             break;
           }
-          queue[write++] = w;
         }
+        if (found) break;
+        if (++read < write) slot = first[queue[read]];
       }
-      if (!reached) break;
+      if (!found) break;
       double push = std::numeric_limits<double>::infinity();
       for (std::size_t v = sink; v != source; v = to[back[via[v]]]) push = std::min(push, left[via[v]]);
+      // The head of the used-up arc nearest the source, which the search met first.
+      std::size_t usedUp = kNone;
       for (std::size_t v = sink; v != source; v = to[back[via[v]]]) {
         left[via[v]] -= push;
         left[back[via[v]]] += push;
+        if (left[via[v]] <= 1e-9) usedUp = v;
       }
       total += push;
+      read = place[to[back[via[usedUp]]]];
+      slot = via[usedUp];
+      write = place[usedUp];
     }
     for (std::size_t arc = 0; arc < head_.size(); ++arc) residual_[arc] = left[slotOf[arc]];
     return total;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -280,6 +284,108 @@ TEST(GeneratedNetwork, PairsAsByTheirDefinition) {
   const auto index = indexes(generated);
   for (const Edge& e : generated.networks()[0].edges()) edges.emplace_back(index.at(e.from()), index.at(e.to()));
   EXPECT_EQ(edges, pairsByDefinition(nodes));
+}
+
+// The flow step as its definition reads: a fresh breadth-first search from the
+// source for every path, each vertex's arcs in their order of creation.
+std::vector<EdgeRecord> alongFlowByDefinition(const std::vector<Node>& nodes, const std::vector<EdgePair>& pairs,
+                                              const std::vector<JsonObject>& values,
+                                              const std::vector<EdgeRecord>& records) {
+  const std::size_t n = nodes.size(), source = 2 * n, sink = 2 * n + 1;
+  std::vector<std::size_t> head;
+  std::vector<double> residual;
+  std::vector<std::vector<std::size_t>> out(2 * n + 2);
+  auto arc = [&](std::size_t from, std::size_t to, double capacity) {
+    out[from].push_back(head.size());
+    head.push_back(to);
+    residual.push_back(capacity);
+    out[to].push_back(head.size());
+    head.push_back(from);
+    residual.push_back(0);
+  };
+  auto number = [](const Json& v) { return v.isNumber() ? v.asNumber() : 0.0; };
+  double demand = 0;
+  bool capacities = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto roles = nodes[i].roles();
+    const bool candidate = std::find(roles.begin(), roles.end(), "candidate") != roles.end();
+    capacities = capacities || (candidate && nodes[i]["capacity"].isNumber());
+    arc(i, n + i, candidate && nodes[i]["capacity"].isNumber() ? nodes[i]["capacity"].asNumber() : 1e12);
+    if (number(nodes[i]["supply"]) > 0) arc(source, i, number(nodes[i]["supply"]));
+    if (number(nodes[i]["demand"]) > 0) arc(n + i, sink, number(nodes[i]["demand"]));
+    demand += std::max(0.0, number(nodes[i]["demand"]));
+  }
+  for (const JsonObject& v : values) capacities = capacities || v.get("capacity").isNumber();
+  if (!capacities || !(demand > 0)) return records;
+  std::vector<std::size_t> forward;
+  for (std::size_t j = 0; j < pairs.size(); ++j) {
+    const Json c = values[j].get("capacity");
+    forward.push_back(head.size());
+    arc(n + pairs[j].first, pairs[j].second, c.isNumber() ? c.asNumber() : 1e12);
+    arc(n + pairs[j].second, pairs[j].first, c.isNumber() ? c.asNumber() : 1e12);
+  }
+  double flow = 0;
+  for (;;) {
+    std::vector<std::size_t> via(2 * n + 2, head.size());
+    std::vector<bool> seen(2 * n + 2, false);
+    std::deque<std::size_t> queue{source};
+    seen[source] = true;
+    while (!queue.empty() && !seen[sink]) {
+      const std::size_t v = queue.front();
+      queue.pop_front();
+      for (std::size_t a : out[v])
+        if (!seen[head[a]] && residual[a] > 1e-9) {
+          seen[head[a]] = true;
+          via[head[a]] = a;
+          queue.push_back(head[a]);
+        }
+    }
+    if (!seen[sink]) break;
+    double push = std::numeric_limits<double>::infinity();
+    for (std::size_t v = sink; v != source; v = head[via[v] ^ 1]) push = std::min(push, residual[via[v]]);
+    for (std::size_t v = sink; v != source; v = head[via[v] ^ 1]) {
+      residual[via[v]] -= push;
+      residual[via[v] ^ 1] += push;
+    }
+    flow += push;
+  }
+  if (flow < demand - 1e-6) return records;
+  std::vector<EdgeRecord> result;
+  for (const EdgeRecord& r : records) {
+    const double net = residual[forward[r.pair] ^ 1] - residual[(forward[r.pair] + 2) ^ 1];
+    const auto both =
+        std::count_if(records.begin(), records.end(), [&](const EdgeRecord& o) { return o.pair == r.pair; });
+    if (both > 1 || std::fabs(net) < 1e-9)
+      result.push_back(r);
+    else
+      result.push_back({r.pair, net > 0 ? pairs[r.pair].first : pairs[r.pair].second,
+                        net > 0 ? pairs[r.pair].second : pairs[r.pair].first});
+  }
+  return result;
+}
+
+// Networks whose capacities carry the demand tightly, so that many paths use up
+// their arcs: the edges are turned as a fresh search for every path turns them.
+TEST(GeneratedNetwork, FlowStepAsByItsDefinition) {
+  int turned = 0;
+  for (const char* module : {"multistagewlp", "mincostflow"})
+    for (std::int64_t seed : {1, 2, 3}) {
+      GeneratorSettings settings = defaults(module, seed);
+      settings.counts = {{"sources", 12}, {"warehouses", 20}, {"destinations", 40}, {"transit", 30}};
+      settings.cover = true;  // supplies up to the demand
+      const Scenario s = make(settings);
+      const std::vector<Node> nodes = s.nodes();
+      const std::vector<EdgePair> pairs = edges_(nodes);
+      const std::vector<EdgeRecord> records = directed_(nodes, pairs, {0});
+      for (double capacity : {150.0, 400.0, 1000.0}) {
+        std::vector<JsonObject> values(pairs.size());
+        for (std::size_t j = 0; j < pairs.size(); ++j) values[j].set("capacity", capacity * (1 + j % 7) / 4);
+        const std::vector<EdgeRecord> expected = alongFlowByDefinition(nodes, pairs, values, records);
+        EXPECT_EQ(alongFlow_(nodes, pairs, values, records), expected) << module << " " << seed << " " << capacity;
+        turned += expected != records;
+      }
+    }
+  EXPECT_GT(turned, 6) << "most cases should carry the demand";
 }
 
 // Hand-made networks for the exact orders.
