@@ -77,6 +77,8 @@ bool LocalSearch::intoEmptyRoute(int u) {
   const Route& route = solution_.route(A);
   const int mA = static_cast<int>(route.visits.size());
   for (int c = 0; c < problem_.numClasses; ++c) {
+    // Thousands of vehicle classes make this one look long: the budget ends it between classes.
+    if (c > 0 && engine_.budget().exhausted()) return false;
     if (route.customers() == 1 && problem_.vehicleClass[static_cast<size_t>(route.vehicle)] == c) continue;
     const int E = emptyRouteOfClass(c);
     if (E < 0) continue;

@@ -50,11 +50,16 @@ std::unique_ptr<Assignment> readOut(const Problem& p, const std::vector<std::vec
   std::vector<int64_t> values;
   for (size_t dim = 0; dim < p.dims.size(); ++dim) {
     Assignment::DimensionValues dimension{p.dims[dim].source, std::vector<int64_t>(n, 0)};
+    // The finalizers of this dimension per vehicle, in their order (one pass, not one per vehicle).
+    std::vector<std::vector<const Problem::Finalizer*>> finalizersOf(static_cast<size_t>(p.numVehicles));
+    for (const Problem::Finalizer& f : p.finalizers)
+      if (f.dim == static_cast<int>(dim))
+        finalizersOf[static_cast<size_t>(p.vehicleOf[static_cast<size_t>(f.index)])].push_back(&f);
     for (int v = 0; v < p.numVehicles; ++v) {
       const std::vector<int>& route = routes[static_cast<size_t>(v)];
       RouteSchedule schedule(p, static_cast<int>(dim), v, route, positions);
-      for (const Problem::Finalizer& f : p.finalizers) {
-        if (f.dim != static_cast<int>(dim) || p.vehicleOf[static_cast<size_t>(f.index)] != v) continue;
+      for (const Problem::Finalizer* finalizer : finalizersOf[static_cast<size_t>(v)]) {
+        const Problem::Finalizer& f = *finalizer;
         const int position = f.index == route.front() ? 0 : static_cast<int>(route.size()) - 1;
         const bool ok = f.minimize ? schedule.least(values) : schedule.greatest(values);
         if (!ok) throw std::logic_error("routing engine: read-out of an infeasible route");
