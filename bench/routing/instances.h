@@ -15,6 +15,7 @@ struct Instance {
   int depot = 0;
   int vehicles = 1;
   int64_t capacity = 0;
+  std::vector<int64_t> capacities;            // per vehicle, when they differ; empty: each has capacity
   int64_t scale = 1;                          // distances, times and windows are multiplied by this and rounded
   std::vector<std::vector<int64_t>> dist;     // scaled
   std::vector<std::pair<double, double>> xy;  // coordinates as read

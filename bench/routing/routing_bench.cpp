@@ -16,8 +16,9 @@
 // known and those without a solution.
 //
 // With --deadline it solves generated models of N customers (default 1000: capacities only,
-// windows, windows on long routes, pickup and delivery with windows) at the given time limit
-// (default 1 s) and prints how long each solve took beyond it; the target is at most
+// windows, windows on long routes, pickup and delivery with windows; and N/10 customers with
+// windows and 200 vehicles per customer, each vehicle a class of its own) at the given time
+// limit (default 1 s) and prints how long each solve took beyond it; the target is at most
 // kDeadlineMargin.
 #include <algorithm>
 #include <atomic>
@@ -139,8 +140,10 @@ Outcome solve(const bench::Instance& in, int64_t seconds, int64_t work, uint64_t
   if (!tsp) {
     const int demand = model.RegisterUnaryTransitCallback(
         [&in, m](int64_t a) { return in.demand[static_cast<size_t>(m->IndexToNode(a))]; });
-    model.AddDimensionWithVehicleCapacity(demand, 0, std::vector<int64_t>(static_cast<size_t>(vehicles), in.capacity),
-                                          true, "Capacity");
+    model.AddDimensionWithVehicleCapacity(
+        demand, 0,
+        in.capacities.empty() ? std::vector<int64_t>(static_cast<size_t>(vehicles), in.capacity) : in.capacities, true,
+        "Capacity");
   }
   if (!in.pairs.empty()) {
     model.AddDimension(distance, 0, rowMaxima, true, "Dist");
@@ -189,17 +192,25 @@ int runDeadline(int64_t seconds, int customers, uint64_t seed) {
   const struct {
     const char* kind;
     bool longRoutes;
-  } models[] = {{"cvrp", false}, {"vrptw", false}, {"vrptw", true}, {"pdptw", false}, {"pdptw", true}};
-  std::printf("%-22s %5s %4s %7s %8s %8s\n", "model", "n", "veh", "limit s", "time s", "over s");
+    bool classes;  // a tenth of the customers, 200 vehicles per customer, each of a capacity of its own
+  } models[] = {{"cvrp", false, false},  {"vrptw", false, false}, {"vrptw", true, false},
+                {"pdptw", false, false}, {"pdptw", true, false},  {"vrptw", false, true}};
+  std::printf("%-26s %5s %6s %4s %7s %8s %8s\n", "model", "n", "fleet", "veh", "limit s", "time s", "over s");
   int late = 0;
   for (const auto& m : models) {
-    const bench::Instance instance = bench::generatedInstance(m.kind, customers, m.longRoutes, 1);
+    bench::Instance instance =
+        bench::generatedInstance(m.kind, m.classes ? std::max(1, customers / 10) : customers, m.longRoutes, 1);
+    if (m.classes) {
+      instance.vehicles = 200 * static_cast<int>(instance.dist.size() - 1);
+      for (int v = 0; v < instance.vehicles; ++v) instance.capacities.push_back(instance.capacity + v);
+      instance.name += "-classes";
+    }
     const Outcome outcome = solve(instance, seconds, 0, seed);
     const double over = outcome.seconds - static_cast<double>(seconds);
     late += over > kDeadlineMargin ? 1 : 0;
-    std::printf("%-22s %5zu %4s %7lld %8.2f %8.2f%s\n", instance.name.c_str(), instance.dist.size(),
-                outcome.found ? std::to_string(outcome.vehicles).c_str() : "none", static_cast<long long>(seconds),
-                outcome.seconds, over, over > kDeadlineMargin ? "  late" : "");
+    std::printf("%-26s %5zu %6d %4s %7lld %8.2f %8.2f%s\n", instance.name.c_str(), instance.dist.size(),
+                instance.vehicles, outcome.found ? std::to_string(outcome.vehicles).c_str() : "none",
+                static_cast<long long>(seconds), outcome.seconds, over, over > kDeadlineMargin ? "  late" : "");
     std::fflush(stdout);
   }
   std::printf("\n%d of %zu solves ended more than %.2f s after their limit\n", late, std::size(models),
