@@ -246,6 +246,10 @@ double similar(const std::u32string& a, const std::u32string& b) {
   if (a == b) return 1.0;
   if (isNumberWord(a) || isNumberWord(b)) return 0.0;
   if (std::min(a.size(), b.size()) < 4) return 0.0;
+  // The ratio is at most 2 min / (|a| + |b|): words of too different lengths need no
+  // matching (a hit word of megabytes would take seconds for every query word).
+  if (2.0 * static_cast<double>(std::min(a.size(), b.size())) / static_cast<double>(a.size() + b.size()) < 0.75)
+    return 0.0;
   const double r = sequenceRatio(a, b);
   return r >= 0.75 ? r : 0.0;
 }
