@@ -77,7 +77,8 @@ void parallelCheapestInsertion(MoveEngine& engine, const std::vector<Entity>& en
       bestRoute[e] = r;
     }
   };
-  auto evaluateAll = [&](size_t e, bool adjacentPairs = false) {
+  // The open routes and (with newRoutes) one empty route per class; adjacentPairs: see PlacementScan.
+  auto evaluateAll = [&](size_t e, bool adjacentPairs = false, bool openRoutes = true, bool newRoutes = true) {
     best[e] = Insertion{};
     bestRoute[e] = -1;
     auto look = [&](int r) {
@@ -88,10 +89,12 @@ void parallelCheapestInsertion(MoveEngine& engine, const std::vector<Entity>& en
         bestRoute[e] = r;
       }
     };
-    for (int r = 0; r < solution.numRoutes(); ++r)
-      if (!solution.route(r).empty()) look(r);
-    for (int r : empty)
-      if (r >= 0) look(r);
+    if (openRoutes)
+      for (int r = 0; r < solution.numRoutes(); ++r)
+        if (!solution.route(r).empty()) look(r);
+    if (newRoutes)
+      for (int r : empty)
+        if (r >= 0) look(r);
   };
   for (size_t e = 0; e < count; ++e) evaluateAll(e);
 
@@ -100,9 +103,11 @@ void parallelCheapestInsertion(MoveEngine& engine, const std::vector<Entity>& en
     if (engine.budget().beyond(1.0)) {
       // Past the budget the entities left go in one after another, cheapest first, each at
       // its cheapest place when its turn comes: one look at every route per entity instead
-      // of a new look at the changed route for every entity after every insertion. A pair
-      // goes where its two indices can stand together, and only where they cannot anywhere
-      // are they placed apart (a look at all such places of a long route costs its square).
+      // of a new look at the changed route for every entity after every insertion. An entity
+      // opens a route only where no open route takes it (one empty route per vehicle class
+      // can be thousands), and a pair goes where its two indices can stand together; only
+      // where they cannot anywhere are they placed apart (a look at all such places of a
+      // long route costs its square).
       std::vector<size_t> left;
       for (size_t e = 0; e < count; ++e)
         if (!done[e]) left.push_back(e);
@@ -110,8 +115,10 @@ void parallelCheapestInsertion(MoveEngine& engine, const std::vector<Entity>& en
         return best[a].found && (!best[b].found || best[a].delta < best[b].delta);
       });
       for (size_t e : left) {
-        evaluateAll(e, entities[e].second >= 0);
-        if (!best[e].found && entities[e].second >= 0) evaluateAll(e);
+        const bool pair = entities[e].second >= 0;
+        evaluateAll(e, pair, true, false);
+        if (!best[e].found) evaluateAll(e, pair, false, true);
+        if (!best[e].found && pair) evaluateAll(e);
         if (!best[e].found) continue;
         const bool wasEmpty = solution.route(bestRoute[e]).empty();
         engine.apply(&best[e].route, 1);

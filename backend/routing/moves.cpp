@@ -111,6 +111,8 @@ bool MoveEngine::rehome(const NewRoute* routes, int count, int bad) {
   const int ownClass = p.vehicleClass[static_cast<size_t>(solution_.route(own).vehicle)];
   const int ownSize = static_cast<int>(solution_.route(own).visits.size());
   for (int c = 0; c < p.numClasses; ++c) {
+    // Thousands of vehicle classes make this one look long: the budget ends it between classes.
+    if (c > 0 && budget_.exhausted()) return false;
     const int target = emptyByClass_[static_cast<size_t>(c)];
     if (c == ownClass || target < 0) continue;
     bool involved = false;

@@ -44,14 +44,16 @@ std::vector<Wide> shortest(const DimensionData& d, int n, int source, bool towar
 // shortest way there and back, on some dimension whose transits are not negative (waiting
 // limits left aside). This needs no triangle inequality.
 bool someCustomerUnreachable(const Problem& p) {
+  // The first vehicle of every class, in class order.
+  std::vector<int> firstOfClass(static_cast<size_t>(p.numClasses), -1);
+  for (int v = p.numVehicles - 1; v >= 0; --v)
+    firstOfClass[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)])] = v;
   for (int dim : p.checkedDims) {
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];
     if (!d.nonNegativeTransits) continue;
     std::map<int, std::vector<Wide>> from, to;  // by start node, by end node
     std::vector<char> reachable(static_cast<size_t>(p.numIndices), 0);
-    for (int c = 0; c < p.numClasses; ++c) {
-      int v = 0;
-      while (p.vehicleClass[static_cast<size_t>(v)] != c) ++v;
+    for (int v : firstOfClass) {
       const size_t vi = static_cast<size_t>(v);
       const size_t start = static_cast<size_t>(p.startOf[vi]), end = static_cast<size_t>(p.endOf[vi]);
       const int startNode = p.nodeOf[start], endNode = p.nodeOf[end];
