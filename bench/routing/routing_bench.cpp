@@ -17,9 +17,9 @@
 //
 // With --deadline it solves generated models of N customers (default 1000: capacities only,
 // windows, windows on long routes, pickup and delivery with windows; and N/10 customers with
-// windows and 200 vehicles per customer, each vehicle a class of its own) at the given time
-// limit (default 1 s) and prints how long each solve took beyond it; the target is at most
-// kDeadlineMargin.
+// windows, with and without pairs, and 200 vehicles per customer, each vehicle a class of its
+// own) at the given time limit (default 1 s) and prints how long each solve took beyond it;
+// the target is at most kDeadlineMargin.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -193,8 +193,8 @@ int runDeadline(int64_t seconds, int customers, uint64_t seed) {
     const char* kind;
     bool longRoutes;
     bool classes;  // a tenth of the customers, 200 vehicles per customer, each of a capacity of its own
-  } models[] = {{"cvrp", false, false},  {"vrptw", false, false}, {"vrptw", true, false},
-                {"pdptw", false, false}, {"pdptw", true, false},  {"vrptw", false, true}};
+  } models[] = {{"cvrp", false, false}, {"vrptw", false, false}, {"vrptw", true, false}, {"pdptw", false, false},
+                {"pdptw", true, false}, {"vrptw", false, true},  {"pdptw", false, true}};
   std::printf("%-26s %5s %6s %4s %7s %8s %8s\n", "model", "n", "fleet", "veh", "limit s", "time s", "over s");
   int late = 0;
   for (const auto& m : models) {
