@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -258,6 +260,68 @@ TEST_F(RealStdio, TheNextNeedAfterTheBackendDiedStartsANewOne) {
   EXPECT_TRUE(alive(next));
   await(state.quit(), 60s);
   EXPECT_FALSE(alive(next));
+}
+
+// A working day of the state: solves, a cancel, and a backend that dies or is
+// reset, round after round. Every round ends with one backend of the state's
+// (the fixture's own aside) and with the descriptors that the first round left:
+// a replaced client leaves neither its process nor its pipes behind.
+TEST_F(RealStdio, ADayOfSolvesCancelsAndReplacedBackendsKeepsOneBackendAndItsDescriptors) {
+  OwnState own;
+  AppState& state = own.state;
+  state.openScenario(Scenario::parse(
+      writeJson(manyCustomers(R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}},
+      {"name": "Round", "type": "tsp", "parameters": {"startNode": "D"}}])"))));
+  const int fixture = static_cast<int>(dynamic_cast<LocalBackend&>(*backend_).processId());
+  auto backends = [&] {
+    std::set<int> found;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream in(task.path() / "children");
+      for (int child; in >> child;)
+        if (child != fixture && alive(child)) found.insert(child);
+    }
+    return found;
+  };
+  auto descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  auto solveRound = [&] {
+    state.problemName = "Round";
+    await(state.solve(), 120s);
+    EXPECT_EQ(state.lastStatus, "solution") << state.statusMessage.value_or("");
+  };
+  auto startLong = [&] {
+    state.problemName = "Long";
+    auto solving = state.solve();
+    EXPECT_TRUE(testing::spinUntil([&] { return state.solveStatus == "running" || solving.isDone(); }, 60s));
+    return solving;
+  };
+  enum class End { killed, reset };
+  auto oneRound = [&](End end) {
+    solveRound();
+    auto cancelled = startLong();
+    await(state.cancel(), 60s);
+    await(cancelled, 60s);
+    EXPECT_EQ(state.lastStatus, "cancelled");
+    if (end == End::killed) {
+      auto dying = startLong();
+      ::kill(-static_cast<int>(dynamic_cast<LocalBackend&>(*await(state.getBackend())).processId()), SIGKILL);
+      await(dying, 60s);
+      EXPECT_EQ(state.lastStatus, "error");
+    } else {
+      await(state.resetBackend(true), 60s);
+    }
+    solveRound();  // on a new backend
+    EXPECT_EQ(backends().size(), 1u);
+  };
+  oneRound(End::killed);
+  const auto first = descriptors();
+  for (End end : {End::reset, End::killed}) {
+    oneRound(end);
+    EXPECT_EQ(descriptors(), first);
+  }
+  await(state.quit(), 60s);
+  EXPECT_TRUE(backends().empty());
 }
 
 // Work the window scheduled before the app's end (the covering radius after its
