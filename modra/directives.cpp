@@ -83,6 +83,13 @@ Directives readDirectives(std::string_view modelText, const std::string& fileNam
         continue;
       }
       result.arcSets.push_back(ArcSets{w[1], w[2], w[3], location});
+    } else if (w[0] == "integer-when") {
+      std::string param, value;
+      if (w.size() < 3 || !splitPair(w[1], param, value)) {
+        fault("#@integer-when needs one parameter=value and at least one variable");
+        continue;
+      }
+      result.integerWhen.push_back(IntegerWhen{param, value, {w.begin() + 2, w.end()}, location});
     } else if (w[0] == "primal-simplex") {
       if (w.size() != 1) fault("#@primal-simplex takes no arguments");
       result.primalSimplex = true;
@@ -123,7 +130,25 @@ DirectiveChoice applyDirectives(const Directives& directives, const std::map<std
       choice.relax = valueMatches(found->second, relax->value);
     }
   }
+  for (const IntegerWhen& integer : directives.integerWhen) {
+    auto found = scalars.find(integer.param);
+    if (found == scalars.end()) {
+      messages.push_back(warningMessage(
+          kModule, integer.location,
+          "parameter " + integer.param + " has no value in the data; the variables " + "keep their kinds"));
+    } else if (valueMatches(found->second, integer.value)) {
+      choice.integer.insert(integer.names.begin(), integer.names.end());
+    }
+  }
   return choice;
+}
+
+void makeInteger(const std::set<std::string>& names, Problem& problem) {
+  if (names.empty()) return;
+  for (Column& column : problem.columns) {
+    if (column.type != 'C' || !names.count(column.name.substr(0, column.name.find('[')))) continue;
+    column.type = column.lower >= 0 && column.upper <= 1 ? 'B' : 'I';
+  }
 }
 
 }  // namespace modra

@@ -10,8 +10,13 @@
 //   #@primal-simplex                         a linear program (or a relaxed one) is solved by the
 //                                            primal simplex method instead of the solver's default; for
 //                                            models whose all-zero start is feasible, such as max flow
+//   #@integer-when P=v NAME...               the variables NAME... are integer when P has the value v
+//                                            (binary where their bounds lie within 0 and 1), so that a
+//                                            model needs no binary copy of a variable that is integer
+//                                            only for some data; a relaxation keeps them continuous
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +24,7 @@
 
 #include "modra/dataText.h"
 #include "modra/message.h"
+#include "modra/problem.h"
 
 namespace modra {
 
@@ -41,6 +47,13 @@ struct ArcSets {
   std::string location;
 };
 
+struct IntegerWhen {
+  std::string param;
+  std::string value;
+  std::vector<std::string> names;
+  std::string location;
+};
+
 struct Directives {
   std::optional<SenseParam> senseParam;
   std::optional<RelaxWhen> relaxWhen;
@@ -48,6 +61,7 @@ struct Directives {
   std::map<std::string, bool> display;
   std::vector<ArcSets> arcSets;
   bool primalSimplex = false;
+  std::vector<IntegerWhen> integerWhen;
 };
 
 // Reads the directives of a model text; fileName names it in messages. Faulty
@@ -58,7 +72,12 @@ Directives readDirectives(std::string_view modelText, const std::string& fileNam
 struct DirectiveChoice {
   std::optional<bool> maximize;  // set when the sense parameter chose a sense
   bool relax = false;
+  std::set<std::string> integer;  // variables made integer by the data
 };
+
+// Makes the columns of the chosen variables integer: binary where their bounds
+// lie within 0 and 1, else general integers.
+void makeInteger(const std::set<std::string>& names, Problem& problem);
 
 DirectiveChoice applyDirectives(const Directives& directives, const std::map<std::string, DataValue>& scalars,
                                 std::vector<Message>& messages);

@@ -15,6 +15,7 @@ TEST(DirectivesTest, ReadsTheDirectives) {
       "#@display supplies\n"
       "#@arc-sets A OUT IN\n"
       "#@primal-simplex\n"
+      "#@integer-when isSingleSource=1 x u\n"
       "# an ordinary comment #@display z\n",
       "m.modra", messages);
   EXPECT_TRUE(messages.empty());
@@ -34,6 +35,11 @@ TEST(DirectivesTest, ReadsTheDirectives) {
   EXPECT_EQ(d.arcSets[0].in, "IN");
   EXPECT_EQ(d.arcSets[0].location, "m.modra:6");
   EXPECT_TRUE(d.primalSimplex);
+  ASSERT_EQ(d.integerWhen.size(), 1u);
+  EXPECT_EQ(d.integerWhen[0].param, "isSingleSource");
+  EXPECT_EQ(d.integerWhen[0].value, "1");
+  EXPECT_EQ(d.integerWhen[0].names, (std::vector<std::string>{"x", "u"}));
+  EXPECT_EQ(d.integerWhen[0].location, "m.modra:8");
   EXPECT_FALSE(readDirectives("#@arc-sets A OUT IN\n", "m.modra", messages).primalSimplex);
 }
 
@@ -47,6 +53,7 @@ TEST(DirectivesTest, FaultyDirectivesAreErrorsUnknownOnesWarnings) {
       {"#@relax-when isRelaxed", "error"}, {"#@relax-when a=1 b=2", "error"},
       {"#@display nonzero", "error"},      {"#@arc-sets A OUT", "error"},
       {"#@primal-simplex now", "error"},   {"#@solve-faster", "warning"},
+      {"#@integer-when x", "error"},       {"#@integer-when single=1", "error"},
   };
   for (const Case& c : cases) {
     std::vector<Message> messages;
@@ -69,6 +76,28 @@ TEST(DirectivesTest, DataChoosesSenseAndRelaxation) {
   EXPECT_EQ(choice.maximize, false);
   EXPECT_FALSE(choice.relax);
   EXPECT_TRUE(messages.empty());
+}
+
+TEST(DirectivesTest, IntegerWhenTurnsTheChosenColumnsIntoIntegers) {
+  std::vector<Message> messages;
+  Directives d = readDirectives("#@integer-when single=1 x\n#@integer-when whole=yes n\n", "m", messages);
+  EXPECT_EQ(applyDirectives(d, {{"single", {false, "1", 1}}, {"whole", {true, "no", 0}}}, messages).integer,
+            (std::set<std::string>{"x"}));
+  EXPECT_EQ(applyDirectives(d, {{"single", {false, "1.0", 1}}, {"whole", {true, "yes", 0}}}, messages).integer,
+            (std::set<std::string>{"x", "n"}));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(applyDirectives(d, {{"single", {false, "0", 0}}}, messages).integer.empty());
+  ASSERT_EQ(messages.size(), 1u);  // whole has no value
+  EXPECT_EQ(messages[0].type, "warning");
+
+  Problem p;
+  // within 0 and 1 (also when held at 0): binary; wider: integer; other names and kinds stay
+  p.columns = {{"x[1,1]", 'C', 0, 1, 0}, {"x[1,2]", 'C', 0, 0, 0}, {"x[2,1]", 'C', 0, 4, 0},
+               {"x", 'C', -1, 1, 0},     {"xy[1]", 'C', 0, 1, 0},  {"y[1]", 'B', 0, 1, 0}};
+  makeInteger({"x", "y"}, p);
+  std::string types;
+  for (const Column& c : p.columns) types += c.type;
+  EXPECT_EQ(types, "BBIICB");
 }
 
 TEST(DirectivesTest, MissingOrUnmatchedValuesKeepTheModelAndWarn) {

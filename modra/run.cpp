@@ -172,6 +172,7 @@ class Run {
 
     DirectiveChoice choice = applyDirectives(directives, data.scalars, messages_);
     if (choice.maximize) problem.maximize = *choice.maximize;
+    makeInteger(choice.integer, problem);
     progress("MODRA: " + std::to_string(problem.columns.size()) + " variables, " + std::to_string(problem.rows.size()) +
              " constraints" + (choice.relax ? " (relaxed)" : ""));
 

@@ -233,6 +233,28 @@ TEST_F(ModraProgramTest, RelaxWhenSolvesTheLinearRelaxation) {
   EXPECT_NE(s.variables["y[1]"].marginal, "-");
 }
 
+TEST_F(ModraProgramTest, IntegerWhenMakesTheNamedVariablesIntegerForTheirData) {
+  struct Case {
+    const char* data;
+    double value;
+    const char* xType;
+    const char* nType;
+    const char* status;
+  };
+  // Continuous: item 1 whole, item 2 for 0.9; whole: item 1 and one n.
+  for (const Case& c : {Case{"%whole < 1 >\n", 8, "B", "I", "normal"}, Case{"%whole < 0 >\n", 8.6, "C", "C", "normal"},
+                        Case{"", 8.6, "C", "C", "warning"}}) {
+    Finished f =
+        run(args("integer_when.modra", {"-opt", "highs", "mip_rel_gap=0"}, {"-data-stdin", "{}.mdat"}), c.data);
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_EQ(readMessages(mmsg()).status, c.status) << c.data;
+    Solution s = readSolution(msol());
+    EXPECT_NEAR(s.value, c.value, 1e-9) << c.data;
+    EXPECT_EQ(s.variables["x[1]"].type, c.xType) << c.data;
+    EXPECT_EQ(s.variables["n"].type, c.nType) << c.data;
+  }
+}
+
 TEST_F(ModraProgramTest, SenseParameterChoosesTheSense) {
   for (auto [goal, sense, value] : {std::tuple{"0", "minimize", 3.0}, std::tuple{"1", "maximize", 11.0}}) {
     Finished f = run(args("sense.modra", {}, {"-data-stdin", "{}.mdat"}), std::string("%goal < ") + goal + " >\n");
