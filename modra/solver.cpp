@@ -43,7 +43,7 @@ constexpr std::string_view kNothingLeftToBranchOn = "Cbc3007W";
 
 std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
                                       const std::filesystem::path& status, const std::filesystem::path& values,
-                                      const SolverSettings& settings, bool preprocess, bool primal) {
+                                      const SolverSettings& settings, bool preprocess, bool primal, bool mip) {
   std::vector<std::string> argv{program, mps.string()};
   if (!preprocess) {
     argv.push_back("-preprocess");
@@ -60,6 +60,10 @@ std::vector<std::string> cbcArguments(const std::string& program, const std::fil
   // Only the status line of the text solution is read (it lists the nonzero
   // columns); the values come in full precision from the binary file. (cbc's
   // "-printMask" would shorten the text but crashes cbc 2.10 on larger problems.)
+  // The search of cbc solves its root without the presolve of a linear
+  // program: on the location models with 250,000 columns that took minutes
+  // where "-dualS" takes seconds, and the search then starts from its optimum.
+  if (mip) argv.emplace_back("-dualS");
   for (const char* a : {primal ? "-primalS" : "-solve", "-solution"}) argv.emplace_back(a);
   argv.push_back(status.string());
   argv.push_back("-saveSolution");
@@ -121,7 +125,7 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
       settings.timeLimit = static_cast<double>(left.count()) / 1000.0;
     }
   }
-  run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings, true, lp && setup.primalSimplex);
+  run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings, true, lp && setup.primalSimplex, !lp);
   bool preprocessedAway = false;
   run.output = [&](std::string_view line) {
     if (line.find(kNothingLeftToBranchOn) != std::string_view::npos) preprocessedAway = true;
@@ -150,7 +154,7 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
         timeLeft = run.timeLimit->count() > 0;
       }
       if (timeLeft) {
-        run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings, false);
+        run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings, false, false, true);
         outcome = runSolver(run);
       }
     }
