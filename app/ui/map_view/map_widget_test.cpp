@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -473,18 +474,31 @@ TEST_F(MapWidgetTest, ToolsLegendAndLayerRowsFollowTheState) {
 TEST_F(MapWidgetTest, AFlingCarriesOnAfterAQuickDrag) {
   AppState& s = open(doc(kNodes));
   MapWidget& w = show(s);
-  const QPointF before = w.camera().toScreen({52.40, 13.00});
-  QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(300, 400));
-  for (int x = 310; x <= 400; x += 10) {
-    QTest::qWait(5);
-    QTest::mouseMove(&w, QPoint(x, 400));
+  // The gesture is quick only if the machine lets it be: on a loaded machine
+  // the waits between the moves can stretch, and a slow drag rightly does not
+  // fling. So the gesture is repeated until one came out quick.
+  for (int attempt = 0;; ++attempt) {
+    ASSERT_LT(attempt, 5) << "no drag came out quick enough";
+    const QPointF before = w.camera().toScreen({52.40, 13.00});
+    QElapsedTimer gesture;
+    gesture.start();
+    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(300, 400));
+    qint64 lastMove = 0;
+    for (int x = 310; x <= 400; x += 10) {
+      QTest::qWait(5);
+      QTest::mouseMove(&w, QPoint(x, 400));
+      lastMove = gesture.elapsed();
+    }
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(400, 400));
+    const bool quick = gesture.elapsed() <= 200 && gesture.elapsed() - lastMove < 20;
+    const double dragged = w.camera().toScreen({52.40, 13.00}).x() - before.x();
+    EXPECT_NEAR(dragged, 100, 1e-6);
+    QTest::qWait(400);
+    if (!quick) continue;
+    EXPECT_GT(w.camera().toScreen({52.40, 13.00}).x() - before.x(), dragged + 20);
+    EXPECT_NEAR(w.camera().toScreen({52.40, 13.00}).y(), before.y(), 1e-6);
+    break;
   }
-  QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(400, 400));
-  const double dragged = w.camera().toScreen({52.40, 13.00}).x() - before.x();
-  EXPECT_NEAR(dragged, 100, 1e-6);
-  QTest::qWait(400);
-  EXPECT_GT(w.camera().toScreen({52.40, 13.00}).x() - before.x(), dragged + 20);
-  EXPECT_NEAR(w.camera().toScreen({52.40, 13.00}).y(), before.y(), 1e-6);
 }
 
 TEST_F(MapWidgetTest, APinchZoomsAboutItsCentreWithinBounds) {
