@@ -36,6 +36,13 @@ std::string seconds(double s) { return base::formatReal(s); }
 // below this.
 constexpr double kLargestMipCost = 1e25;
 
+// From this many columns on, a mixed-integer problem is first solved as a
+// linear program: the root of cbc's search, solved without that presolve, took
+// minutes on location models of 250,000 columns where this takes seconds;
+// smaller problems keep cbc's own start (p-centre models of 10,000 columns were
+// 1-2 s slower with it).
+constexpr std::size_t kLpFirstColumns = 20000;
+
 // cbc's warning when its preprocessing has left no integer column.
 constexpr std::string_view kNothingLeftToBranchOn = "Cbc3007W";
 
@@ -43,7 +50,7 @@ constexpr std::string_view kNothingLeftToBranchOn = "Cbc3007W";
 
 std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
                                       const std::filesystem::path& status, const std::filesystem::path& values,
-                                      const SolverSettings& settings, bool preprocess, bool primal, bool mip) {
+                                      const SolverSettings& settings, bool preprocess, bool primal, bool lpFirst) {
   std::vector<std::string> argv{program, mps.string()};
   if (!preprocess) {
     argv.push_back("-preprocess");
@@ -60,10 +67,7 @@ std::vector<std::string> cbcArguments(const std::string& program, const std::fil
   // Only the status line of the text solution is read (it lists the nonzero
   // columns); the values come in full precision from the binary file. (cbc's
   // "-printMask" would shorten the text but crashes cbc 2.10 on larger problems.)
-  // The search of cbc solves its root without the presolve of a linear
-  // program: on the location models with 250,000 columns that took minutes
-  // where "-dualS" takes seconds, and the search then starts from its optimum.
-  if (mip) argv.emplace_back("-dualS");
+  if (lpFirst) argv.emplace_back("-dualS");
   for (const char* a : {primal ? "-primalS" : "-solve", "-solution"}) argv.emplace_back(a);
   argv.push_back(status.string());
   argv.push_back("-saveSolution");
@@ -125,7 +129,9 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
       settings.timeLimit = static_cast<double>(left.count()) / 1000.0;
     }
   }
-  run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings, true, lp && setup.primalSimplex, !lp);
+  const bool lpFirst = !lp && problem.columns.size() >= kLpFirstColumns;
+  run.argv =
+      cbcArguments(setup.program, mps, statusFile, valuesFile, settings, true, lp && setup.primalSimplex, lpFirst);
   bool preprocessedAway = false;
   run.output = [&](std::string_view line) {
     if (line.find(kNothingLeftToBranchOn) != std::string_view::npos) preprocessedAway = true;
@@ -154,7 +160,7 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
         timeLeft = run.timeLimit->count() > 0;
       }
       if (timeLeft) {
-        run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings, false, false, true);
+        run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings, false, false, lpFirst);
         outcome = runSolver(run);
       }
     }

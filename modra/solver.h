@@ -50,12 +50,12 @@ inline constexpr const char* kStatusFile = "status.txt";
 inline constexpr const char* kValuesFile = "values.bin";
 
 // The argument vector of the cbc child; without preprocessing on request; a
-// linear program by the primal simplex method on request; a mixed-integer
-// problem (mip) first solved as a linear program (with its presolve), so that
-// the search starts from that optimum.
+// linear program by the primal simplex method on request; a large
+// mixed-integer problem (lpFirst) first solved as a linear program (with its
+// presolve), so that the search starts from that optimum.
 std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
                                       const std::filesystem::path& status, const std::filesystem::path& values,
                                       const SolverSettings& settings, bool preprocess = true, bool primal = false,
-                                      bool mip = false);
+                                      bool lpFirst = false);
 
 }  // namespace modra

@@ -41,7 +41,7 @@ TEST_F(SolverTest, CbcArgumentsCarryTheLimitAndTheGap) {
   expected[6] = "-primalS";
   EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s, true, true), expected);
   expected[6] = "-solve";
-  expected.insert(expected.begin() + 6, "-dualS");  // a mixed-integer problem starts from its linear optimum
+  expected.insert(expected.begin() + 6, "-dualS");  // a large mixed-integer problem starts from its linear optimum
   EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s, true, false, true), expected);
 }
 
