@@ -1,5 +1,6 @@
 #include "modra/solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -43,10 +44,37 @@ constexpr double kLargestMipCost = 1e25;
 // 1-2 s slower with it).
 constexpr std::size_t kLpFirstColumns = 20000;
 
+// How far an incumbent may lie from whole numbers and from its bounds (relative
+// to bounds beyond 1).
+constexpr double kIntegerTolerance = 1e-5;
+constexpr double kFeasibilityTolerance = 1e-6;
+
 // cbc's warning when its preprocessing has left no integer column.
 constexpr std::string_view kNothingLeftToBranchOn = "Cbc3007W";
 
 }  // namespace
+
+bool isMipIncumbent(const Problem& problem, const std::vector<double>& values) {
+  if (values.size() != problem.columns.size()) return false;
+  const auto within = [](double v, double lower, double upper) {
+    return v >= lower - kFeasibilityTolerance * std::max(1.0, std::fabs(lower)) &&
+           v <= upper + kFeasibilityTolerance * std::max(1.0, std::fabs(upper));
+  };
+  std::vector<double> activity(problem.rows.size(), 0.0);
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const Column& c = problem.columns[j];
+    const double v = values[j];
+    if (!std::isfinite(v) || !within(v, c.lower, c.upper)) return false;
+    if (c.type != 'C' && std::fabs(v - std::nearbyint(v)) > kIntegerTolerance) return false;
+    for (std::size_t k = problem.columnStart[j]; k < problem.columnStart[j + 1]; ++k)
+      activity[static_cast<std::size_t>(problem.rowIndex[k])] += problem.value[k] * v;
+  }
+  for (std::size_t i = 0; i < problem.rows.size(); ++i) {
+    const Row& row = problem.rows[i];
+    if (row.type != RowType::Free && !within(activity[i], row.lower, row.upper)) return false;
+  }
+  return true;
+}
 
 std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
                                       const std::filesystem::path& status, const std::filesystem::path& values,
@@ -212,6 +240,14 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
     saved = readSavedSolution(base::readFile(valuesFile), mpsRows.size(), problem.columns.size());
   } catch (const std::runtime_error& e) {
     messages.push_back(errorMessage(kModule, "", e.what()));
+    return r;
+  }
+  // Stopped in its first step, the linear program, cbc writes that program's
+  // point as if it were an incumbent: it is none unless it is whole and feasible.
+  if (lpFirst && r.status == SolverStatus::Stopped && !isMipIncumbent(problem, saved.columnValue)) {
+    r.status = SolverStatus::StoppedNoSolution;
+    r.solverMsg = timeUp || settings.timeLimit.has_value() ? "Time limit reached without a solution"
+                                                           : "Solver stopped without a solution";
     return r;
   }
   r.hasSolution = true;

@@ -49,6 +49,11 @@ inline constexpr const char* kMpsFile = "problem.mps";
 inline constexpr const char* kStatusFile = "status.txt";
 inline constexpr const char* kValuesFile = "values.bin";
 
+// Whether the values are a solution of the mixed-integer problem: whole where
+// the column is integer, within the bounds of every column and row (small
+// tolerances).
+bool isMipIncumbent(const Problem& problem, const std::vector<double>& values);
+
 // The argument vector of the cbc child; without preprocessing on request; a
 // linear program by the primal simplex method on request; a large
 // mixed-integer problem (lpFirst) first solved as a linear program (with its

@@ -45,6 +45,26 @@ TEST_F(SolverTest, CbcArgumentsCarryTheLimitAndTheGap) {
   EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s, true, false, true), expected);
 }
 
+// A large problem stopped in its linear first step leaves that program's point,
+// which is no incumbent unless it is whole and feasible.
+TEST_F(SolverTest, AnIncumbentIsWholeAndWithinEveryBound) {
+  struct Case {
+    std::vector<double> values;
+    bool incumbent;
+  };
+  const Problem p = sample(true);
+  for (const Case& c : std::vector<Case>{{{2, 1}, true},
+                                         {{0, 3}, true},
+                                         {{2, 1.0000001}, true},  // within the tolerance
+                                         {{1.5, 1.5}, false},     // y not whole
+                                         {{1, 1}, false},         // row c below 3
+                                         {{2.5, 1}, false},       // x above its bound
+                                         {{-1, 4}, false},        // x below its bound
+                                         {{2}, false}}) {         // a value missing
+    EXPECT_EQ(isMipIncumbent(p, c.values), c.incumbent) << ::testing::PrintToString(c.values);
+  }
+}
+
 // The default dual and the primal simplex method (#@primal-simplex) alike.
 TEST_F(SolverTest, LinearProgramGivesValuesAndDuals) {
   for (bool primal : {false, true}) {
