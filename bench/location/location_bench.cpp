@@ -6,7 +6,7 @@
 // points (p = 10 and 50), capacitated single-source warehouse location of 100 x
 // 500, set and maximal covering of 2000 x 300 and 5000 x 500 (radius 60);
 // target: done within the budget and its grace. A second word keeps the cases
-// whose name or kind contains it.
+// whose name or kind contains it. Figures before and after in README.md.
 // Usage: location_bench [repeats, default 1 | large [filter]]
 #include <chrono>
 #include <cmath>
