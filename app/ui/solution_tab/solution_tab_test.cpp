@@ -57,6 +57,16 @@ class Tab : public testing::SolutionModelTest {
   static void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
+  // A min-cost flow from S through T to C, with its solution stored.
+  AppState& openFlow() {
+    AppState& s = open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supply": 5},
+      {"id": "T", "coordinates": [0, 1]}, {"id": "C", "coordinates": [1, 0], "roles": ["customer"], "demand": 5}])",
+                           R"(, "networks": {"net": {"edges": [{"from": "S", "to": "T"}, {"from": "T", "to": "C"}]}},
+      "problems": [{"name": "F", "type": "mincostflow", "network": "net"}])"),
+                       std::string("F"));
+    storeSolution(s, fixtures::mincostflow);
+    return s;
+  }
   // A tap on a row of the tab's i-th table; row 0 is the header.
   void tap(int table, int row) {
     ASSERT_LT(table, static_cast<int>(tab_->tables().size()));
@@ -336,12 +346,7 @@ TEST_F(Tab, NodeUseChipsFilterAndFallBackToAll) {
 // draws every cell of it in orange; the node uses mark theirs as the node list
 // does, in blue, with only the name in semi-bold.
 TEST_F(Tab, SelectedRowsAreOrangeInTheSolutionTablesAndBlueInTheNodeUses) {
-  AppState& s = open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supply": 5},
-      {"id": "T", "coordinates": [0, 1]}, {"id": "C", "coordinates": [1, 0], "roles": ["customer"], "demand": 5}])",
-                         R"(, "networks": {"net": {"edges": [{"from": "S", "to": "T"}, {"from": "T", "to": "C"}]}},
-      "problems": [{"name": "F", "type": "mincostflow", "network": "net"}])"),
-                     std::string("F"));
-  storeSolution(s, fixtures::mincostflow);
+  AppState& s = openFlow();
   SolutionTab& tab = show(s);
   // The darkest pixel of a cell, that is the colour of its text.
   const auto ink = [](RowTable* t, int row, int column) {
@@ -415,12 +420,7 @@ TEST_F(Tab, WideToggleSetsTheSplitAndBack) {
 }
 
 TEST_F(Tab, CopyPutsTheSolutionOnTheClipboardAndCountsItsLines) {
-  AppState& s = open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supply": 5},
-      {"id": "T", "coordinates": [0, 1]}, {"id": "C", "coordinates": [1, 0], "roles": ["customer"], "demand": 5}])",
-                         R"(, "networks": {"net": {"edges": [{"from": "S", "to": "T"}, {"from": "T", "to": "C"}]}},
-      "problems": [{"name": "F", "type": "mincostflow", "network": "net"}])"),
-                     std::string("F"));
-  storeSolution(s, fixtures::mincostflow);
+  AppState& s = openFlow();
   SolutionTab& tab = show(s);
   QApplication::clipboard()->clear();
   click(tab.copyButton());
