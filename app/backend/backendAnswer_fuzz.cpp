@@ -33,16 +33,14 @@
 #include "app/base/assets.h"
 #include "app/base/async_testing.h"
 #include "app/secret_store.h"
+#include "base/fuzzInput_test.h"
 
 namespace {
 
 using namespace app;
 using namespace std::chrono_literals;
 
-struct Reply {
-  int status = 200;
-  std::string body;
-};
+using Reply = base::testing::FuzzAnswer;
 
 class Server {
  public:
@@ -90,30 +88,10 @@ struct Harness {
   std::string example = *resourceAssets()("assets/examples/brandenburg.crva");
 };
 
-std::vector<std::string> chunksOf(std::string_view text) {
-  std::vector<std::string> out(1);
-  for (char c : text) {
-    if (c == '\x1e')
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
-  return out;
-}
-
 std::deque<Reply> repliesOf(const std::vector<std::string>& chunks) {
   std::deque<Reply> out;
   for (const std::string& chunk : chunks) {
-    Reply r;
-    std::string_view body(chunk);
-    std::size_t digits = 0;
-    while (digits < body.size() && digits < 3 && body[digits] >= '0' && body[digits] <= '9') ++digits;
-    if (digits == 3) {
-      r.status = std::stoi(chunk.substr(0, 3));
-      body.remove_prefix(body.size() > 3 && body[3] == ' ' ? 4 : 3);
-    }
-    r.body = std::string(body);
-    out.push_back(std::move(r));
+    out.push_back(base::testing::fuzzAnswer(chunk));
   }
   return out;
 }
@@ -244,7 +222,8 @@ void solveInState(Harness& h, std::uint8_t pick) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness* harness = new Harness();
   if (size < 1) return 0;
-  const std::vector<std::string> chunks = chunksOf(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const std::vector<std::string> chunks =
+      base::testing::fuzzChunks(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   if (chunks.size() > 64) return 0;
   if (data[0] >= 14) {
     harness->server.script(repliesOf(chunks));

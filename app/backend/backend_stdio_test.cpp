@@ -106,6 +106,10 @@ class RealStdio : public ::testing::Test {
   BackendPtr backend_;
 };
 
+// A vrp that runs long and a quick tsp over the same customers.
+constexpr const char* kLongThenRound = R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}},
+      {"name": "Round", "type": "tsp", "parameters": {"startNode": "D"}}])";
+
 // Many customers on a grid around the depot, so that a vrp search has work to do.
 JsonObject manyCustomers(const char* problems) {
   JsonObject s = readJson(std::string(R"({"format": "carvanta", "version": 1, "id": "many",
@@ -237,9 +241,7 @@ TEST_F(RealStdio, TheStateSolvesCancelsAndQuits) {
 TEST_F(RealStdio, TheNextNeedAfterTheBackendDiedStartsANewOne) {
   OwnState own;
   AppState& state = own.state;
-  state.openScenario(Scenario::parse(
-      writeJson(manyCustomers(R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}},
-      {"name": "Round", "type": "tsp", "parameters": {"startNode": "D"}}])"))));
+  state.openScenario(Scenario::parse(writeJson(manyCustomers(kLongThenRound))));
   auto solving = state.solve();
   ASSERT_TRUE(testing::spinUntil([&] { return state.solveStatus == "running" || solving.isDone(); }, 60s));
   ASSERT_FALSE(solving.isDone()) << state.statusMessage.value_or("");
@@ -269,9 +271,7 @@ TEST_F(RealStdio, TheNextNeedAfterTheBackendDiedStartsANewOne) {
 TEST_F(RealStdio, ADayOfSolvesCancelsAndReplacedBackendsKeepsOneBackendAndItsDescriptors) {
   OwnState own;
   AppState& state = own.state;
-  state.openScenario(Scenario::parse(
-      writeJson(manyCustomers(R"([{"name": "Long", "type": "vrp", "parameters": {"maxSolvingTime": 120}},
-      {"name": "Round", "type": "tsp", "parameters": {"startNode": "D"}}])"))));
+  state.openScenario(Scenario::parse(writeJson(manyCustomers(kLongThenRound))));
   const int fixture = static_cast<int>(dynamic_cast<LocalBackend&>(*backend_).processId());
   auto backends = [&] {
     std::set<int> found;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/fuzzInput_test.h"
 #include "osm_data/osm_data.h"
 #include "osm_data/testing/fakeServices.h"
 
@@ -47,28 +48,9 @@ struct Servers {
   std::vector<fakes::FakeServer*> all() { return {&ors, &osrm, &photon, &nominatim}; }
 };
 
-struct Answer {
-  int status = 200;
-  std::string body;
-};
-
-std::vector<Answer> answersOf(std::string_view text) {
-  std::vector<Answer> out;
-  while (true) {
-    const std::size_t end = text.find('\x1e');
-    std::string_view chunk = text.substr(0, end);
-    Answer a;
-    std::size_t digits = 0;
-    while (digits < chunk.size() && digits < 3 && chunk[digits] >= '0' && chunk[digits] <= '9') ++digits;
-    if (digits == 3) {
-      a.status = std::stoi(std::string(chunk.substr(0, 3)));
-      chunk.remove_prefix(chunk.size() > 3 && chunk[3] == ' ' ? 4 : 3);
-    }
-    a.body = std::string(chunk);
-    out.push_back(std::move(a));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+std::vector<base::testing::FuzzAnswer> answersOf(std::string_view text) {
+  std::vector<base::testing::FuzzAnswer> out;
+  for (const std::string& chunk : base::testing::fuzzChunks(text)) out.push_back(base::testing::fuzzAnswer(chunk));
   return out;
 }
 
@@ -143,10 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Servers* servers = new Servers();
   if (size < 2) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::vector<Answer> answers = answersOf(text);
+  const std::vector<base::testing::FuzzAnswer> answers = answersOf(text);
   if (answers.size() > 64) return 0;
   for (fakes::FakeServer* s : servers->all()) {
-    for (const Answer& a : answers) s->script(fakes::ScriptedAnswer{a.status, a.body});
+    for (const base::testing::FuzzAnswer& a : answers) s->script(fakes::ScriptedAnswer{a.status, a.body});
   }
   try {
     load(*servers, data[0], data[1]);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/fuzzInput_test.h"
 #include "base/paths.h"
 #include "pyModra/pyModra.h"
 #include "pyModra/testing/modraServerFake.h"
@@ -33,14 +34,9 @@ struct Harness {
   }
 };
 
+// At least three chunks: the messages, the solutions and the last answer.
 std::vector<std::string> chunksOf(std::string_view text) {
-  std::vector<std::string> out(1);
-  for (char c : text) {
-    if (c == '\x1e')
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
+  std::vector<std::string> out = base::testing::fuzzChunks(text);
   out.resize(std::max<std::size_t>(out.size(), 3));
   return out;
 }
