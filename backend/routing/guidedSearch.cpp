@@ -91,8 +91,9 @@ void GuidedSearch::record() {
 }
 
 void GuidedSearch::eliminateRoutes(double shareEnd, int failuresAllowed) {
+  shareEnd = std::min(shareEnd, shareEnd_);
   int failures = 0;
-  while (failures < failuresAllowed && !engine_.budget().exhausted() && !engine_.budget().beyond(shareEnd)) {
+  while (failures < failuresAllowed && !over() && !engine_.budget().beyond(shareEnd)) {
     const int64_t steps =
         kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
     const double end = std::min(shareEnd, engine_.budget().fraction() + kAttemptShare);
@@ -185,13 +186,13 @@ void GuidedSearch::onTrueCosts(const std::function<void()>& step) {
 
 void GuidedSearch::guide(double shareEnd) {
   search_.activateAll();
-  while (!engine_.budget().exhausted() && !engine_.budget().beyond(shareEnd)) {
+  while (!over() && !engine_.budget().beyond(shareEnd)) {
     if (!penalise()) break;
     search_.descend();
     record();
     // Not on long routes with windows: there the short attempts took the slices and failed.
     if (problem_.fixedCost > 0 && !longWindows_ && ++optima_ % kOptimaBetweenEliminations == 0)
-      eliminateRoutes(std::min(1.0, engine_.budget().fraction() + kShortAttemptShare), 1);
+      eliminateRoutes(std::min(shareEnd_, engine_.budget().fraction() + kShortAttemptShare), 1);
   }
 }
 
@@ -231,10 +232,10 @@ void GuidedSearch::alternate() {
   const bool fewerRoutesPay = problem_.fixedCost > 0;
   if (fewerRoutesPay) eliminateRoutes(kFirstEliminationShare, kFirstEliminationFailures);
   int failures = 0, wait = 0;
-  while (!budget.exhausted()) {
+  while (!over()) {
     if (fewerRoutesPay && wait-- <= 0) {
       // Route minimisation, by strings and by the ejection pool in turn.
-      const bool fewer = minimise(failures % 2 == 1, std::min(1.0, budget.fraction() + kMinimiseSlice));
+      const bool fewer = minimise(failures % 2 == 1, std::min(shareEnd_, budget.fraction() + kMinimiseSlice));
       if (fewer) {
         failures = wait = 0;
         continue;
@@ -243,10 +244,10 @@ void GuidedSearch::alternate() {
       wait = 1 << std::min(failures, 4);
     }
     onTrueCosts([&] {
-      ruin_.anneal(budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), kHot, kCold,
+      ruin_.anneal(budget.fraction(), std::min(shareEnd_, budget.fraction() + kAnnealSlice), kHot, kCold,
                    [this] { record(); });
     });
-    guide(std::min(1.0, budget.fraction() + kGuidedSlice));
+    guide(std::min(shareEnd_, budget.fraction() + kGuidedSlice));
     restoreBest();
   }
 }
@@ -265,13 +266,23 @@ void GuidedSearch::run() {
   const bool fewerRoutesPay = problem_.fixedCost > 0;
   if (fewerRoutesPay) eliminateRoutes(kEliminationShare, kEliminationFailures);
   int optima = 0;
-  while (!engine_.budget().exhausted()) {
+  while (!over()) {
     if (!penalise()) break;
     search_.descend();
     record();
     if (fewerRoutesPay && ++optima % kOptimaBetweenEliminations == 0) eliminateRoutes(0.9, 1);
   }
   search_.setOnMove(nullptr);
+}
+
+void GuidedSearch::runUntil(double shareEnd) {
+  shareEnd_ = shareEnd;
+  run();
+  shareEnd_ = 1.0;
+  // The caller goes on with the objective's own costs.
+  costs_.setLambda(0);
+  restoreBest();
+  refreshAll();
 }
 
 }  // namespace routing

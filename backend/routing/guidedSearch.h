@@ -24,6 +24,10 @@ class GuidedSearch {
   GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& costs, Repair& repair, RuinRecreate& ruin,
                BestSolution& best);
   void run();
+  // The same schedule (first descent, route elimination, ...) stopped once the budget's share
+  // reaches shareEnd; the solution is then the best one found, priced by the objective's costs
+  // alone (guided penalties off).
+  void runUntil(double shareEnd);
   void record();
 
  private:
@@ -39,6 +43,8 @@ class GuidedSearch {
   void onTrueCosts(const std::function<void()>& step);
   void restoreBest();
   void refreshAll();
+  // The budget is spent or its share reached the end of this run.
+  bool over() { return engine_.budget().exhausted() || (shareEnd_ < 1.0 && engine_.budget().beyond(shareEnd_)); }
 
   MoveEngine& engine_;
   LocalSearch& search_;
@@ -52,6 +58,7 @@ class GuidedSearch {
   const bool longWindows_;     // windows alone on long routes: the same turns
   int attempts_ = 0;
   int optima_ = 0;  // local optima of guide()
+  double shareEnd_ = 1.0;
 };
 
 }  // namespace routing
