@@ -6,6 +6,7 @@
 
 #include "routing/errors.h"
 #include "routing/problem.h"
+#include "routing/routeChecker.h"
 #include "routing/routingModel.h"
 
 namespace routing {
@@ -65,6 +66,7 @@ class Compiler {
     finalizers();
     markUncheckedDimensions();
     vehicleClasses();
+    mustUseVehicles();
     return std::move(problem_);
   }
 
@@ -323,6 +325,24 @@ class Compiler {
       p.vehicleClass.push_back(it->second);
     }
     p.numClasses = static_cast<int>(classes.size());
+  }
+
+  // A vehicle whose empty route is infeasible must be used. Vehicles of one class share
+  // start, end, capacities, spans and the ranges at both ends: one check per class.
+  void mustUseVehicles() {
+    Problem& p = problem_;
+    p.mustUse.assign(static_cast<size_t>(p.numVehicles), 0);
+    p.mustUseCount = 0;
+    if (p.emptyRange) return;
+    RouteChecker checker(p);
+    std::vector<int> byClass(static_cast<size_t>(p.numClasses), -1);  // -1 unknown, else 0 or 1
+    for (int v = 0; v < p.numVehicles; ++v) {
+      int& known = byClass[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)])];
+      if (known < 0)
+        known = checker.feasibleVisits(v, {p.startOf[static_cast<size_t>(v)], p.endOf[static_cast<size_t>(v)]}) ? 0 : 1;
+      p.mustUse[static_cast<size_t>(v)] = static_cast<char>(known);
+      p.mustUseCount += known;
+    }
   }
 
   const RoutingModel& model_;

@@ -2,8 +2,190 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 namespace routing {
+namespace {
+
+// The visits of route r with an entity alone on it (second index first when reversed).
+std::vector<int> aloneOn(const Solution& solution, int r, const Entity& entity, bool reversed) {
+  const std::vector<int>& visits = solution.route(r).visits;
+  std::vector<int> alone{visits.front(), reversed ? entity.second : entity.first};
+  if (entity.second >= 0) alone.push_back(reversed ? entity.first : entity.second);
+  alone.push_back(visits.back());
+  return alone;
+}
+
+Wide visitsCost(const CostModel& costs, const std::vector<int>& visits) {
+  Wide total = 0;
+  for (size_t k = 1; k < visits.size(); ++k) total += costs.arc(visits[k - 1], visits[k]);
+  return total;
+}
+
+// A choice of one entity per route that must be used, among the entities that make such a route
+// feasible on their own: cheapest first, then augmenting paths (Kuhn) for the routes left.
+class MustUseMatching {
+ public:
+  struct Option {
+    int entity;
+    bool reversed;
+  };
+  // options: per route, its entities, cheapest first.
+  explicit MustUseMatching(const std::vector<const std::vector<Option>*>& options)
+      : options_(options), chosen_(options.size(), -1) {}
+
+  // Per route, its option (an index into its options), or -1.
+  const std::vector<int>& run(size_t entities) {
+    routeOf_.assign(entities, -1);
+    seen_.assign(entities, -1);
+    for (size_t r = 0; r < options_.size(); ++r)
+      for (size_t k = 0; k < options_[r]->size(); ++k) {
+        const int e = (*options_[r])[k].entity;
+        if (routeOf_[static_cast<size_t>(e)] >= 0) continue;
+        take(r, static_cast<int>(k));
+        break;
+      }
+    for (size_t r = 0; r < options_.size(); ++r)
+      if (chosen_[r] < 0) augment(r);
+    return chosen_;
+  }
+
+ private:
+  void take(size_t r, int k) {
+    chosen_[r] = k;
+    routeOf_[static_cast<size_t>((*options_[r])[static_cast<size_t>(k)].entity)] = static_cast<int>(r);
+  }
+
+  // A path from route root through entities taken by other routes to a free entity; iterative,
+  // as fleets may be long.
+  void augment(size_t root) {
+    struct Frame {
+      size_t route;
+      size_t next;
+    };
+    std::vector<Frame> path{{root, 0}};
+    while (!path.empty()) {
+      Frame& top = path.back();
+      if (top.next == options_[top.route]->size()) {
+        path.pop_back();
+        continue;
+      }
+      const int e = (*options_[top.route])[top.next++].entity;
+      if (seen_[static_cast<size_t>(e)] == static_cast<int>(root)) continue;
+      seen_[static_cast<size_t>(e)] = static_cast<int>(root);
+      const int holder = routeOf_[static_cast<size_t>(e)];
+      if (holder >= 0) {
+        path.push_back({static_cast<size_t>(holder), 0});
+        continue;
+      }
+      // Every route on the path takes the entity it went on by.
+      for (const Frame& frame : path) take(frame.route, static_cast<int>(frame.next) - 1);
+      return;
+    }
+  }
+
+  const std::vector<const std::vector<Option>*>& options_;
+  std::vector<int> chosen_;
+  std::vector<int> routeOf_;  // per entity: the route that took it, or -1
+  std::vector<int> seen_;     // per entity: the root of the last search that saw it
+};
+
+// Candidates looked at for a feasible end once one that keeps the route going is known.
+constexpr int kGrowLook = 32;
+
+// Appends entities to an empty route, cheapest arc first, while its visits stay feasible so far,
+// until the route can end; true when it does (the route is then set), false (nothing changed)
+// when no entity left opens a way to a feasible end.
+bool growUntilFeasible(MoveEngine& engine, int r, const std::vector<Entity>& entities) {
+  Solution& solution = engine.solution();
+  const CostModel& costs = solution.costs();
+  const int vehicle = solution.route(r).vehicle;
+  const int end = solution.route(r).visits.back();
+  std::vector<int> visits{solution.route(r).visits.front()};
+  std::vector<char> taken(entities.size(), 0);
+  std::vector<std::pair<Wide, size_t>> order;
+  std::vector<int> trial;
+  for (size_t step = 0; step < entities.size(); ++step) {
+    order.clear();
+    for (size_t e = 0; e < entities.size(); ++e)
+      if (!taken[e] && !solution.placed(entities[e].first))
+        order.emplace_back(costs.arc(visits.back(), entities[e].first), e);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t extend = entities.size();
+    int beyond = 0;  // candidates looked at since the first that can extend the route
+    for (const auto& [arc, e] : order) {
+      if (extend < entities.size() && ++beyond > kGrowLook) break;
+      trial = visits;
+      trial.push_back(entities[e].first);
+      if (entities[e].second >= 0) trial.push_back(entities[e].second);
+      engine.budget().spend();
+      if (!engine.checker().prefixFeasible(trial)) continue;
+      trial.push_back(end);
+      if (engine.checker().feasibleVisits(vehicle, trial)) {
+        solution.setRoute(r, trial);
+        return true;
+      }
+      if (extend == entities.size()) extend = e;
+    }
+    if (extend == entities.size()) return false;
+    taken[extend] = 1;
+    visits.push_back(entities[extend].first);
+    if (entities[extend].second >= 0) visits.push_back(entities[extend].second);
+  }
+  return false;
+}
+
+// Routes of vehicles that must be used get entities before the strategies run, so that no
+// such route is left empty: one entity each where one entity alone makes the route feasible
+// (a matching of routes to entities), else entities appended until the route can end.
+void fillMustUseRoutes(MoveEngine& engine, const std::vector<Entity>& entities) {
+  Solution& solution = engine.solution();
+  const Problem& p = solution.problem();
+  if (p.mustUseCount == 0) return;
+  std::vector<int> routes;
+  for (int r = 0; r < solution.numRoutes(); ++r)
+    if (solution.route(r).empty() && p.mustUseVehicle(solution.route(r).vehicle)) routes.push_back(r);
+  // Vehicles of one class take the same entities: the options are found once per class.
+  std::map<int, std::vector<MustUseMatching::Option>> byClass;
+  std::vector<const std::vector<MustUseMatching::Option>*> options;
+  for (int r : routes) {
+    const int vehicleClass = p.vehicleClass[static_cast<size_t>(solution.route(r).vehicle)];
+    auto found = byClass.find(vehicleClass);
+    if (found == byClass.end()) {
+      std::vector<std::pair<Wide, MustUseMatching::Option>> priced;
+      for (size_t e = 0; e < entities.size(); ++e) {
+        const Entity& entity = entities[e];
+        if (solution.placed(entity.first)) continue;
+        for (bool reversed : {false, true}) {
+          if (reversed && (entity.second < 0 || entity.ordered)) break;
+          const std::vector<int> alone = aloneOn(solution, r, entity, reversed);
+          engine.budget().spend();
+          if (!engine.checker().feasibleVisits(solution.route(r).vehicle, alone)) continue;
+          priced.push_back({visitsCost(solution.costs(), alone), {static_cast<int>(e), reversed}});
+          break;
+        }
+      }
+      std::stable_sort(priced.begin(), priced.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::vector<MustUseMatching::Option> list;
+      for (const auto& [price, option] : priced) list.push_back(option);
+      found = byClass.emplace(vehicleClass, std::move(list)).first;
+    }
+    options.push_back(&found->second);
+  }
+  MustUseMatching matching(options);
+  const std::vector<int>& chosen = matching.run(entities.size());
+  for (size_t k = 0; k < routes.size(); ++k) {
+    if (chosen[k] < 0) continue;
+    const MustUseMatching::Option& option = (*options[k])[static_cast<size_t>(chosen[k])];
+    solution.setRoute(routes[k],
+                      aloneOn(solution, routes[k], entities[static_cast<size_t>(option.entity)], option.reversed));
+  }
+  for (size_t k = 0; k < routes.size(); ++k)
+    if (chosen[k] < 0) growUntilFeasible(engine, routes[k], entities);
+  engine.resync();
+}
+
+}  // namespace
 
 std::vector<int> emptyRoutesByClass(const Solution& solution) {
   const Problem& p = solution.problem();
@@ -19,8 +201,14 @@ void pathCheapestArc(MoveEngine& engine, const std::vector<Entity>& entities) {
   Solution& solution = engine.solution();
   const Problem& p = solution.problem();
   const CostModel& costs = solution.costs();
+  fillMustUseRoutes(engine, entities);
   std::vector<char> done(entities.size(), 0);
   size_t left = entities.size();
+  for (size_t e = 0; e < entities.size(); ++e)
+    if (solution.placed(entities[e].first)) {
+      done[e] = 1;
+      --left;
+    }
   std::vector<std::pair<Wide, int>> order;
   std::vector<char> classFailed(static_cast<size_t>(p.numClasses), 0);
   for (int r = 0; r < solution.numRoutes() && left > 0; ++r) {
@@ -62,6 +250,7 @@ void pathCheapestArc(MoveEngine& engine, const std::vector<Entity>& entities) {
 void parallelCheapestInsertion(MoveEngine& engine, const std::vector<Entity>& entities) {
   Solution& solution = engine.solution();
   const Problem& p = solution.problem();
+  fillMustUseRoutes(engine, entities);
   Inserter inserter(engine);
   const size_t count = entities.size();
   // Per entity: its best insertion and the route it goes to. An empty route stands for its class.
@@ -96,7 +285,12 @@ void parallelCheapestInsertion(MoveEngine& engine, const std::vector<Entity>& en
       for (int r : empty)
         if (r >= 0) look(r);
   };
-  for (size_t e = 0; e < count; ++e) evaluateAll(e);
+  for (size_t e = 0; e < count; ++e) {
+    if (solution.placed(entities[e].first))
+      done[e] = 1;
+    else
+      evaluateAll(e);
+  }
 
   for (;;) {
     // The clock is read at every insertion here: one insertion looks at every entity again.

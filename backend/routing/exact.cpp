@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "routing/segment.h"
-
 namespace routing {
 
 bool subsetProgrammeApplies(const Problem& p) {
@@ -88,22 +86,6 @@ class Enumerator {
   }
 
  private:
-  bool prefixFeasible(int v, const std::vector<int>& visits) const {
-    // A prefix that no cumul can pass stays infeasible however it goes on.
-    for (int dim : p_.checkedDims) {
-      const DimensionData& d = p_.dims[static_cast<size_t>(dim)];
-      DimSegment s = DimSegment::visit(d.lo[static_cast<size_t>(visits[0])], d.hi[static_cast<size_t>(visits[0])]);
-      for (size_t k = 1; k < visits.size() && s.feasible(); ++k) {
-        const size_t index = static_cast<size_t>(visits[k]);
-        s = concat(s, p_.transit(dim, visits[k - 1], visits[k]), d.slackMax,
-                   DimSegment::visit(d.lo[index], d.hi[index]));
-      }
-      if (!s.feasible()) return false;
-      (void)v;
-    }
-    return true;
-  }
-
   void vehicle(int v, Wide cost, int left) {
     if (nodes_ > nodeLimit_) return;
     // Once one vehicle of a class stays unused, so do the later ones of its class:
@@ -175,7 +157,7 @@ class Enumerator {
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [arc, customer] : order) {
       route.push_back(customer);
-      if (prefixFeasible(v, route)) {
+      if (checker_.prefixFeasible(route)) {
         visited_[static_cast<size_t>(customer)] = 1;
         extend(v, cost + arc, left - 1);
         visited_[static_cast<size_t>(customer)] = 0;

@@ -82,7 +82,7 @@ GuidedSearch::GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& c
       longWindows_(!pairsAlternate_ && longRoutesWithWindows(engine.solution().problem())) {}
 
 void GuidedSearch::record() {
-  if (solution_.unplacedCount() > 0) return;
+  if (!solution_.complete()) return;
   const Wide cost = engine_.trueCost();
   if (best_.found && cost >= best_.cost) return;
   best_.found = true;

@@ -74,7 +74,13 @@ struct Problem {
   int numClasses = 0;
   bool emptyRange = false;  // a cumul range is empty: nothing is feasible
 
+  // Per vehicle, 1 when its start joined straight to its end breaks a constraint (the
+  // dimensions hold on that arc too): every solution uses such a vehicle. Empty: none.
+  std::vector<char> mustUse;
+  int mustUseCount = 0;
+
   bool isEndpoint(int index) const { return vehicleOf[static_cast<size_t>(index)] >= 0; }
+  bool mustUseVehicle(int vehicle) const { return !mustUse.empty() && mustUse[static_cast<size_t>(vehicle)] != 0; }
   int64_t arcCost(int from, int to) const {
     if (cost.empty()) return 0;
     const size_t a = static_cast<size_t>(nodeOf[static_cast<size_t>(from)]);

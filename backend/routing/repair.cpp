@@ -248,8 +248,10 @@ bool Repair::run(bool allowNewRoutes, int64_t maxSteps, double shareEnd) {
 
 bool Repair::eliminateRoute(int attempt, int64_t maxSteps, double shareEnd) {
   std::vector<std::pair<int, int>> sizes;
+  // A vehicle that must be used keeps its route.
   for (int r = 0; r < solution_.numRoutes(); ++r)
-    if (!solution_.route(r).empty()) sizes.emplace_back(solution_.route(r).customers(), r);
+    if (!solution_.route(r).empty() && !problem_.mustUseVehicle(solution_.route(r).vehicle))
+      sizes.emplace_back(solution_.route(r).customers(), r);
   if (sizes.size() <= 1) return false;
   std::sort(sizes.begin(), sizes.end());
   const size_t choices = std::min<size_t>(sizes.size(), 3);

@@ -119,6 +119,20 @@ bool RouteChecker::feasible(const Solution& solution, int vehicle, const Piece* 
   return true;
 }
 
+bool RouteChecker::prefixFeasible(const std::vector<int>& visits) const {
+  const Problem& p = problem_;
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    DimSegment s = DimSegment::visit(d.lo[static_cast<size_t>(visits[0])], d.hi[static_cast<size_t>(visits[0])]);
+    for (size_t k = 1; k < visits.size() && s.feasible(); ++k) {
+      const size_t index = static_cast<size_t>(visits[k]);
+      s = concat(s, p.transit(dim, visits[k - 1], visits[k]), d.slackMax, DimSegment::visit(d.lo[index], d.hi[index]));
+    }
+    if (!s.feasible()) return false;
+  }
+  return true;
+}
+
 bool RouteChecker::feasibleVisits(int vehicle, const std::vector<int>& visits) {
   const Problem& p = problem_;
   const size_t v = static_cast<size_t>(vehicle);

@@ -21,6 +21,9 @@ class RouteChecker {
   bool feasible(const Solution& solution, int vehicle, const Piece* pieces, int count);
   // The same for a route given by its visits (start and end included).
   bool feasibleVisits(int vehicle, const std::vector<int>& visits);
+  // Whether the ranges of the visits so far (from the start, the end not yet reached) admit
+  // cumuls: a prefix that fails stays infeasible however the route goes on.
+  bool prefixFeasible(const std::vector<int>& visits) const;
 
  private:
   bool dimensionsFeasible(const Solution& solution, int vehicle, const Piece* pieces, int count) const;

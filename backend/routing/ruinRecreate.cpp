@@ -248,8 +248,10 @@ void RuinRecreate::restoreCurrent() {
 bool RuinRecreate::removeRoute(double shareEnd) {
   Budget& budget = engine_.budget();
   std::vector<std::pair<int, int>> sizes;
+  // A vehicle that must be used keeps its route.
   for (int r = 0; r < solution_.numRoutes(); ++r)
-    if (!solution_.route(r).empty()) sizes.emplace_back(solution_.route(r).customers(), r);
+    if (!solution_.route(r).empty() && !problem_.mustUseVehicle(solution_.route(r).vehicle))
+      sizes.emplace_back(solution_.route(r).customers(), r);
   if (sizes.size() <= 1) return false;
   std::sort(sizes.begin(), sizes.end());
   const int pick = sizes[static_cast<size_t>(minimiseAttempt_++) % std::min<size_t>(sizes.size(), 3)].second;

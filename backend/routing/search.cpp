@@ -40,20 +40,65 @@ std::vector<Wide> shortest(const DimensionData& d, int n, int source, bool towar
   return dist;
 }
 
-// A customer that no vehicle can reach within its range and still end in time, even by the
-// shortest way there and back, on some dimension whose transits are not negative (waiting
-// limits left aside). This needs no triangle inequality.
-bool someCustomerUnreachable(const Problem& p) {
-  // The first vehicle of every class, in class order.
-  std::vector<int> firstOfClass(static_cast<size_t>(p.numClasses), -1);
-  for (int v = p.numVehicles - 1; v >= 0; --v)
-    firstOfClass[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)])] = v;
-  for (int dim : p.checkedDims) {
+// Customers that no vehicle can reach within their ranges and still end in time, even by
+// the shortest way there and back, on some dimension whose transits are not negative (waiting
+// limits left aside); this needs no triangle inequality. The same reach tells which entities
+// a vehicle that must be used could take: each such vehicle needs one of its own.
+class Reach {
+ public:
+  explicit Reach(const Problem& p) : p_(p), firstOfClass_(static_cast<size_t>(p.numClasses), -1) {
+    // The first vehicle of every class, in class order.
+    for (int v = p.numVehicles - 1; v >= 0; --v)
+      firstOfClass_[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)])] = v;
+    // Per class of vehicles that must be used, the customers it reaches; bounded memory.
+    std::vector<int> mustUseInClass(static_cast<size_t>(p.numClasses), 0);
+    for (int v = 0; v < p.numVehicles; ++v)
+      if (p.mustUseVehicle(v)) ++mustUseInClass[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)])];
+    slotOfClass_.assign(static_cast<size_t>(p.numClasses), -1);
+    for (int c = 0; c < p.numClasses; ++c) {
+      if (mustUseInClass[static_cast<size_t>(c)] == 0) continue;
+      slotOfClass_[static_cast<size_t>(c)] = static_cast<int>(slotCount_.size());
+      slotCount_.push_back(mustUseInClass[static_cast<size_t>(c)]);
+    }
+    const size_t cells = slotCount_.size() * static_cast<size_t>(p.numIndices);
+    if (cells > kMostCells) slotCount_.clear();  // the proof for vehicles that must be used is left out
+    slotReach_.assign(slotCount_.size(), std::vector<char>(static_cast<size_t>(p.numIndices), 1));
+  }
+
+  // Some customer no vehicle reaches, or vehicles that must be used that cannot all have one
+  // reachable entity of their own (Hall's condition per class and over all of them).
+  bool proves(const std::vector<Entity>& entities) {
+    for (int dim : p_.checkedDims)
+      if (someCustomerUnreachable(dim)) return true;
+    if (slotCount_.empty()) return false;
+    auto takes = [&](const std::vector<char>& reach, const Entity& e) {
+      return reach[static_cast<size_t>(e.first)] && (e.second < 0 || reach[static_cast<size_t>(e.second)]);
+    };
+    std::vector<char> any(static_cast<size_t>(p_.numIndices), 0);
+    int64_t vehicles = 0;
+    for (size_t slot = 0; slot < slotCount_.size(); ++slot) {
+      const std::vector<char>& reach = slotReach_[slot];
+      const int64_t reachable =
+          std::count_if(entities.begin(), entities.end(), [&](const Entity& e) { return takes(reach, e); });
+      if (slotCount_[slot] > reachable) return true;
+      for (size_t i = 0; i < reach.size(); ++i) any[i] = any[i] || reach[i];
+      vehicles += slotCount_[slot];
+    }
+    const int64_t reachable =
+        std::count_if(entities.begin(), entities.end(), [&](const Entity& e) { return takes(any, e); });
+    return vehicles > reachable;
+  }
+
+ private:
+  static constexpr size_t kMostCells = size_t{1} << 26;
+
+  bool someCustomerUnreachable(int dim) {
+    const Problem& p = p_;
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-    if (!d.nonNegativeTransits) continue;
+    if (!d.nonNegativeTransits) return false;
     std::map<int, std::vector<Wide>> from, to;  // by start node, by end node
     std::vector<char> reachable(static_cast<size_t>(p.numIndices), 0);
-    for (int v : firstOfClass) {
+    for (int v : firstOfClass_) {
       const size_t vi = static_cast<size_t>(v);
       const size_t start = static_cast<size_t>(p.startOf[vi]), end = static_cast<size_t>(p.endOf[vi]);
       const int startNode = p.nodeOf[start], endNode = p.nodeOf[end];
@@ -62,21 +107,32 @@ bool someCustomerUnreachable(const Problem& p) {
       const std::vector<Wide>& there = from.at(startNode);
       const std::vector<Wide>& back = to.at(endNode);
       const Wide endHigh = std::min(d.hi[end], d.capacity[vi]);
+      const int slot =
+          slotCount_.empty() ? -1 : slotOfClass_[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)])];
       for (int customer : p.customers) {
         const size_t i = static_cast<size_t>(customer);
         const size_t node = static_cast<size_t>(p.nodeOf[i]);
         const Wide arrive = std::max<Wide>(d.lo[i], static_cast<Wide>(d.lo[start]) + there[node]);
-        if (arrive > std::min(d.hi[i], d.capacity[vi])) continue;
-        if (std::max<Wide>(arrive + back[node], d.lo[end]) > endHigh) continue;
-        if (d.span[vi] != kInt64Max && there[node] + back[node] > d.span[vi]) continue;
-        reachable[i] = 1;
+        const bool reaches = arrive <= std::min(d.hi[i], d.capacity[vi]) &&
+                             std::max<Wide>(arrive + back[node], d.lo[end]) <= endHigh &&
+                             (d.span[vi] == kInt64Max || there[node] + back[node] <= d.span[vi]);
+        if (reaches)
+          reachable[i] = 1;
+        else if (slot >= 0)
+          slotReach_[static_cast<size_t>(slot)][i] = 0;
       }
     }
     for (int customer : p.customers)
       if (!reachable[static_cast<size_t>(customer)]) return true;
+    return false;
   }
-  return false;
-}
+
+  const Problem& p_;
+  std::vector<int> firstOfClass_;
+  std::vector<int> slotOfClass_;              // per class: its slot when it holds vehicles that must be used, else -1
+  std::vector<int64_t> slotCount_;            // per slot: its vehicles that must be used
+  std::vector<std::vector<char>> slotReach_;  // per slot, per index: reached on every dimension so far
+};
 
 // A pair whose bound cumul(a) - cumul(b) <= limit its ranges already break (lo(a) - hi(b)),
 // or, with b first on the route and transits that are not negative, the shortest way from
@@ -126,10 +182,10 @@ bool demandExceedsFleet(const Problem& p) {
 bool provenInfeasible(const Problem& p) {
   if (p.emptyRange) return true;
   if (p.numVehicles == 0) return !p.customers.empty();
-  RouteChecker checker(p);
-  for (int v = 0; v < p.numVehicles; ++v)
-    if (!checker.feasibleVisits(v, {p.startOf[static_cast<size_t>(v)], p.endOf[static_cast<size_t>(v)]})) return true;
-  return someCustomerUnreachable(p) || someDifferenceImpossible(p) || demandExceedsFleet(p);
+  const std::vector<Entity> entities = makeEntities(p);
+  // Each vehicle that must be used takes at least one entity of its own.
+  if (p.mustUseCount > static_cast<int>(entities.size())) return true;
+  return Reach(p).proves(entities) || someDifferenceImpossible(p) || demandExceedsFleet(p);
 }
 
 SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& parameters, const SearchOptions& options) {
@@ -173,7 +229,8 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
   Neighbours neighbours(p, options.neighbours);
   LocalSearch search(engine, neighbours);
   BestSolution best;
-  if (populationSearchFits(p)) {
+  // The population search keeps no count of vehicles that must be used.
+  if (populationSearchFits(p) && p.mustUseCount == 0) {
     GeneticSearch(engine, search, rng, best).run();
   } else {
     RuinRecreate ruin(engine, entities, rng);
@@ -181,7 +238,7 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
     guided.record();
     guided.run();
   }
-  result.found = best.found;
+  result.found = best.found && mustUseVehiclesUsed(p, best.routes);
   result.routes = best.routes;
   return result;
 }

@@ -24,9 +24,10 @@ SearchResult searchProblem(const Problem& problem, const RoutingSearchParameters
                            const SearchOptions& options = {});
 
 // Reasons to answer "no solution" at once: an empty cumul range, customers without
-// vehicles, a vehicle that cannot stay unused, a customer that no vehicle reaches within
-// its range even by the shortest way, a pair whose cumul bound its ranges and the shortest
-// way between them break, or more demand than all vehicles hold.
+// vehicles, vehicles that must be used (Problem::mustUse) that cannot all have an entity of
+// their own that they reach, a customer that no vehicle reaches within its range even by the
+// shortest way, a pair whose cumul bound its ranges and the shortest way between them break,
+// or more demand than all vehicles hold.
 bool provenInfeasible(const Problem& problem);
 
 }  // namespace routing

@@ -10,6 +10,7 @@ Solution::Solution(const Problem& problem, const CostModel& costs)
       routeOf_(static_cast<size_t>(problem.numIndices), -1),
       posOf_(static_cast<size_t>(problem.numIndices), -1) {
   unplaced_ = static_cast<int>(problem.customers.size());
+  idleMustUse_ = problem.mustUseCount;
   routes_.resize(static_cast<size_t>(problem.numVehicles));
   version_.assign(static_cast<size_t>(problem.numVehicles), 0);
   for (int v = 0; v < problem.numVehicles; ++v) {
@@ -34,11 +35,13 @@ Solution& Solution::operator=(const Solution& other) {
   version_ = other.version_;
   changes_ = other.changes_;
   unplaced_ = other.unplaced_;
+  idleMustUse_ = other.idleMustUse_;
   return *this;
 }
 
 void Solution::setRoute(int r, std::vector<int> visits) {
   Route& route = routes_[static_cast<size_t>(r)];
+  const bool wasEmpty = route.empty();
   for (size_t k = 1; k + 1 < route.visits.size(); ++k) {
     const size_t index = static_cast<size_t>(route.visits[k]);
     if (routeOf_[index] == r) {
@@ -55,6 +58,7 @@ void Solution::setRoute(int r, std::vector<int> visits) {
     routeOf_[index] = r;
     posOf_[index] = static_cast<int>(k);
   }
+  if (wasEmpty != route.empty() && problem_->mustUseVehicle(route.vehicle)) idleMustUse_ += route.empty() ? 1 : -1;
   rebuild(route);
 }
 
@@ -207,6 +211,13 @@ void Solution::snapshotInto(std::vector<std::vector<int>>& routes, std::vector<u
     routes[r] = routes_[r].visits;
     versions[r] = version_[r];
   }
+}
+
+bool mustUseVehiclesUsed(const Problem& problem, const std::vector<std::vector<int>>& routes) {
+  if (problem.mustUseCount == 0) return true;
+  for (size_t v = 0; v < routes.size(); ++v)
+    if (routes[v].size() <= 2 && problem.mustUseVehicle(static_cast<int>(v))) return false;
+  return true;
 }
 
 void Solution::restore(const std::vector<std::vector<int>>& routes) {

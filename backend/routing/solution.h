@@ -52,6 +52,10 @@ class Solution {
   int posOf(int index) const { return posOf_[static_cast<size_t>(index)]; }
   bool placed(int index) const { return routeOf_[static_cast<size_t>(index)] >= 0; }
   int unplacedCount() const { return unplaced_; }
+  // The vehicles that must be used (Problem::mustUse) whose routes are empty.
+  int idleMustUse() const { return idleMustUse_; }
+  // Every customer placed and every vehicle that must be used in use: a solution to keep.
+  bool complete() const { return unplaced_ == 0 && idleMustUse_ == 0; }
   // Raised by every change of route r.
   uint64_t version(int r) const { return version_[static_cast<size_t>(r)]; }
 
@@ -85,6 +89,10 @@ class Solution {
   std::vector<uint64_t> version_;  // per route, raised by every change
   uint64_t changes_ = 0;
   int unplaced_ = 0;
+  int idleMustUse_ = 0;
 };
+
+// Whether routes (one per vehicle, start and end included) leave no vehicle that must be used empty.
+bool mustUseVehiclesUsed(const Problem& problem, const std::vector<std::vector<int>>& routes);
 
 }  // namespace routing

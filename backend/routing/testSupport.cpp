@@ -104,6 +104,10 @@ bool routeSystem(const Instance& in, int vehicle, const std::vector<int>& route,
         lo = w.first;
         hi = std::min(w.second, in.horizon);
         if (k == 0 && in.fixedStart) hi = lo;
+        if (k == m - 1 && !open && in.endWindow) {
+          lo = in.endWindow->first;
+          hi = std::min(in.endWindow->second, in.horizon);
+        }
       }
     }
     sys.lo[static_cast<size_t>(k)] = lo;
@@ -259,7 +263,8 @@ Built buildModel(const Instance& in) {
           timeDim.CumulVar(model.Start(v)).SetRange(w.first, w.first);
         else
           timeDim.CumulVar(model.Start(v)).SetRange(w.first, std::min(w.second, in.horizon));
-        timeDim.CumulVar(model.End(v)).SetRange(w.first, std::min(w.second, in.horizon));
+        const auto& e = in.endWindow ? *in.endWindow : w;
+        timeDim.CumulVar(model.End(v)).SetRange(e.first, std::min(e.second, in.horizon));
       }
       if (in.finalizers) {
         for (int v = 0; v < in.vehicles; ++v) model.AddVariableMinimizedByFinalizer(timeDim.CumulVar(model.End(v)));

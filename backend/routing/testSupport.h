@@ -19,11 +19,12 @@ struct Instance {
   int nodes = 0;  // node 0 is the depot
   int vehicles = 1;
   std::vector<std::vector<int64_t>> dist;
-  std::vector<std::vector<int64_t>> time;           // empty: no time dimension
-  std::vector<int64_t> service;                     // per node, added to the time of leaving it
-  std::vector<int64_t> demand;                      // per node; deliveries negative
-  std::vector<int64_t> capacity;                    // per vehicle
-  std::vector<std::pair<int64_t, int64_t>> window;  // per node; the depot's is used for starts and ends
+  std::vector<std::vector<int64_t>> time;                // empty: no time dimension
+  std::vector<int64_t> service;                          // per node, added to the time of leaving it
+  std::vector<int64_t> demand;                           // per node; deliveries negative
+  std::vector<int64_t> capacity;                         // per vehicle
+  std::vector<std::pair<int64_t, int64_t>> window;       // per node; the depot's is used for starts and ends
+  std::optional<std::pair<int64_t, int64_t>> endWindow;  // with windows: the ends' own window
   int64_t horizon = 1000;
   int64_t slackMax = 1000;
   std::optional<int64_t> maxTime;  // span bound per vehicle

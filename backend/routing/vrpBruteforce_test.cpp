@@ -34,6 +34,39 @@ const Case kCases[] = {
     {"asymmetric, windows, eight customers", {.customers = 8, .vehicles = 2, .windows = true, .asymmetric = true}, 4},
 };
 
+// The public solve and the heuristic search (both first-solution strategies) on one instance
+// against its brute-force optimum; every solution goes through the independent checker.
+// Returns whether the instance has a solution.
+bool agreesWithBruteForce(const testing::Instance& instance) {
+  const std::optional<int64_t> optimum = testing::bruteForce(instance);
+  for (int strategy = 0; strategy < 2; ++strategy) {
+    RoutingSearchParameters parameters = testing::workBudget(60000);
+    parameters.first_solution_strategy =
+        strategy == 0 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
+    // The public solve (small problems are solved exactly).
+    testing::Built built = testing::buildModel(instance);
+    const Assignment* assignment = built.model->SolveWithParameters(parameters);
+    EXPECT_EQ(assignment != nullptr, optimum.has_value());
+    if (assignment && optimum) {
+      EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+      EXPECT_EQ(assignment->ObjectiveValue(), *optimum);
+    }
+    // The heuristic search on the same problem.
+    const Problem problem = compileProblem(*built.model);
+    const SearchResult result = searchProblem(problem, parameters, SearchOptions{.exactSmall = false});
+    if (!optimum) {
+      EXPECT_FALSE(result.found);
+      continue;
+    }
+    EXPECT_TRUE(result.found) << "heuristic found no solution, strategy " << strategy;
+    if (!result.found) continue;
+    const auto heuristic = readOut(problem, result.routes);
+    EXPECT_EQ(testing::checkAssignment(instance, built, *heuristic), "");
+    EXPECT_EQ(heuristic->ObjectiveValue(), *optimum) << "strategy " << strategy;
+  }
+  return optimum.has_value();
+}
+
 class VrpBruteForce : public ::testing::TestWithParam<Case> {};
 
 TEST_P(VrpBruteForce, EngineFindsTheOptimumAndEverySolutionChecksOut) {
@@ -41,39 +74,95 @@ TEST_P(VrpBruteForce, EngineFindsTheOptimumAndEverySolutionChecksOut) {
   int feasible = 0;
   for (int seed = 1; seed <= c.seeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const testing::Instance instance = testing::randomInstance(static_cast<uint64_t>(seed), c.shape);
-    const std::optional<int64_t> optimum = testing::bruteForce(instance);
-    feasible += optimum ? 1 : 0;
-    for (int strategy = 0; strategy < 2; ++strategy) {
-      RoutingSearchParameters parameters = testing::workBudget(60000);
-      parameters.first_solution_strategy =
-          strategy == 0 ? FirstSolutionStrategy::PATH_CHEAPEST_ARC : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
-      // The public solve (small problems are solved exactly).
-      testing::Built built = testing::buildModel(instance);
-      const Assignment* assignment = built.model->SolveWithParameters(parameters);
-      ASSERT_EQ(assignment != nullptr, optimum.has_value());
-      if (assignment) {
-        EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
-        EXPECT_EQ(assignment->ObjectiveValue(), *optimum);
-      }
-      // The heuristic search on the same problem.
-      const Problem problem = compileProblem(*built.model);
-      const SearchResult result = searchProblem(problem, parameters, SearchOptions{.exactSmall = false});
-      if (!optimum) {
-        EXPECT_FALSE(result.found);
-        continue;
-      }
-      ASSERT_TRUE(result.found) << "heuristic found no solution, strategy " << strategy;
-      const auto heuristic = readOut(problem, result.routes);
-      EXPECT_EQ(testing::checkAssignment(instance, built, *heuristic), "");
-      EXPECT_EQ(heuristic->ObjectiveValue(), *optimum) << "strategy " << strategy;
-    }
+    feasible += agreesWithBruteForce(testing::randomInstance(static_cast<uint64_t>(seed), c.shape)) ? 1 : 0;
   }
   EXPECT_GT(feasible, 0) << "the shape produced no feasible instance";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, VrpBruteForce, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return testing::caseName(info.param.name); });
+
+// Vehicles whose start joined straight to the end breaks a limit (the depot's own arc is
+// longer than a route may be, or negative, or the end's window opens after any direct
+// arrival): each of them must carry customers. Where every vehicle can be given a feasible
+// route the engine finds the optimum that uses them all; where not, it finds no solution.
+struct MustUseCase {
+  const char* name;
+  Shape shape;
+  void (*mutate)(testing::Instance&);
+  int seeds;
+  bool someFeasible;  // else no instance of the case has a solution
+};
+
+const MustUseCase kMustUseCases[] = {
+    {"depot arc above the route length",
+     {.customers = 6, .vehicles = 2, .maxDist = true},
+     [](testing::Instance& in) { in.dist[0][0] = *in.maxDist + 1; },
+     8,
+     true},
+    {"depot arc above the span",
+     {.customers = 6, .vehicles = 2, .windows = true, .span = true},
+     [](testing::Instance& in) { in.time[0][0] = *in.maxTime + 1; },
+     8,
+     true},
+    {"negative depot arc from a fixed start",
+     {.customers = 6, .vehicles = 2, .windows = true, .slack = true},
+     [](testing::Instance& in) {
+       in.fixedStart = true;
+       in.window[0] = {0, 100000000};
+       in.time[0][0] = -(in.slackMax + 5);
+     },
+     8,
+     true},
+    {"end window after any direct arrival",
+     {.customers = 7, .vehicles = 2, .windows = true, .slack = true},
+     [](testing::Instance& in) {
+       in.fixedStart = true;
+       in.window[0] = {0, 100000000};
+       in.endWindow = std::make_pair(in.slackMax + 150, in.horizon);
+     },
+     8,
+     true},
+    {"pairs, three vehicles, depot arc above the route length",
+     {.customers = 6, .vehicles = 3, .pairs = true, .maxDist = true},
+     [](testing::Instance& in) { in.dist[0][0] = *in.maxDist + 1; },
+     6,
+     true},
+    {"fixed cost, three vehicles, depot arc above the route length",
+     {.customers = 7, .vehicles = 3, .maxDist = true, .fixedCost = true},
+     [](testing::Instance& in) { in.dist[0][0] = *in.maxDist + 1; },
+     6,
+     true},
+    {"more such vehicles than customers",
+     {.customers = 2, .vehicles = 3, .maxDist = true},
+     [](testing::Instance& in) { in.dist[0][0] = *in.maxDist + 1; },
+     3,
+     false},
+};
+
+class VrpMustUse : public ::testing::TestWithParam<MustUseCase> {};
+
+TEST_P(VrpMustUse, EveryVehicleThatMustBeUsedIsUsedInTheOptimum) {
+  const MustUseCase& c = GetParam();
+  int feasible = 0;
+  for (int seed = 1; seed <= c.seeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    testing::Instance instance = testing::randomInstance(static_cast<uint64_t>(seed), c.shape);
+    c.mutate(instance);
+    const testing::Built built = testing::buildModel(instance);
+    ASSERT_EQ(compileProblem(*built.model).mustUseCount, instance.vehicles) << "the case makes no vehicle a must";
+    feasible += agreesWithBruteForce(instance) ? 1 : 0;
+  }
+  if (c.someFeasible)
+    EXPECT_GT(feasible, 0) << "the case produced no feasible instance";
+  else
+    EXPECT_EQ(feasible, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, VrpMustUse, ::testing::ValuesIn(kMustUseCases),
+                         [](const ::testing::TestParamInfo<MustUseCase>& info) {
+                           return testing::caseName(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace routing

@@ -123,5 +123,44 @@ TEST_F(RoutingE2e, PickupAmountsWithDecimalsNeverOverloadTheVehicle) {
   EXPECT_EQ(results["objVal"], 41) << results.dump();  // 1 + 10 + 10 + 10 + 10, one pair after the other
 }
 
+// A vehicle whose depot arc alone (start straight to end) is longer than a route may be must
+// serve somebody: with two such vehicles the plan is two routes, never one route and one idle
+// vehicle; with more such vehicles than customers there is no plan.
+TEST_F(RoutingE2e, VehiclesWhoseDepotArcBreaksALimitServeCustomers) {
+  Json selfArc = kCluster;
+  selfArc[0][0] = 30;
+  const struct {
+    const char* what;
+    const char* limit;
+    const char* matrix;
+    std::size_t vehicles;
+    bool solved;
+  } cases[] = {
+      {"route length", "maxDist", "distances", 2, true},
+      {"route time", "maxTime", "times", 2, true},
+      {"more such vehicles than customers", "maxDist", "distances", 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json item = vrpItem({0, 1, 1, 1, 1}, Json::array());
+    for (std::size_t v = 0; v < c.vehicles; ++v) item["capacities"].push_back(9);
+    item["times"] = kCluster;
+    item[c.matrix] = selfArc;
+    item[c.limit] = 25;
+    const Json answer = solve(item);
+    if (!c.solved) {
+      EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
+      continue;
+    }
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    const Json& results = answer["results"];
+    for (const std::string& fault : routeFaults(item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
+    ASSERT_EQ(results["routes"].size(), 2u) << results.dump();
+    for (const Json& route : results["routes"]) EXPECT_GT(route.size(), 2u) << results.dump();
+    // Two customers each, 10 + 1 + 10 per route; one route of all four (23) would leave a vehicle idle.
+    EXPECT_EQ(results["objVal"], 42) << results.dump();
+  }
+}
+
 }  // namespace
 }  // namespace e2e
