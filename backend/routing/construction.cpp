@@ -90,50 +90,76 @@ class MustUseMatching {
   std::vector<int> seen_;     // per entity: the root of the last search that saw it
 };
 
-// Candidates looked at for a feasible end once one that keeps the route going is known.
-constexpr int kGrowLook = 32;
+// Fills an empty route with entities left unplaced until it can end: a depth-first search over
+// the entities to append, cheapest arc first, cut where the visits so far are infeasible and
+// after a number of route checks.
+class RouteGrower {
+ public:
+  RouteGrower(MoveEngine& engine, const std::vector<Entity>& entities)
+      : engine_(engine), solution_(engine.solution()), entities_(entities) {}
 
-// Appends entities to an empty route, cheapest arc first, while its visits stay feasible so far,
-// until the route can end; true when it does (the route is then set), false (nothing changed)
-// when no entity left opens a way to a feasible end.
-bool growUntilFeasible(MoveEngine& engine, int r, const std::vector<Entity>& entities) {
-  Solution& solution = engine.solution();
-  const CostModel& costs = solution.costs();
-  const int vehicle = solution.route(r).vehicle;
-  const int end = solution.route(r).visits.back();
-  std::vector<int> visits{solution.route(r).visits.front()};
-  std::vector<char> taken(entities.size(), 0);
-  std::vector<std::pair<Wide, size_t>> order;
-  std::vector<int> trial;
-  for (size_t step = 0; step < entities.size(); ++step) {
-    order.clear();
-    for (size_t e = 0; e < entities.size(); ++e)
-      if (!taken[e] && !solution.placed(entities[e].first))
-        order.emplace_back(costs.arc(visits.back(), entities[e].first), e);
+  // True when route r (empty) was filled; false, with nothing changed, when no way was found.
+  bool grow(int r) {
+    route_ = r;
+    vehicle_ = solution_.route(r).vehicle;
+    end_ = solution_.route(r).visits.back();
+    visits_.assign(1, solution_.route(r).visits.front());
+    taken_.assign(entities_.size(), 0);
+    checks_ = 0;
+    return search();
+  }
+
+ private:
+  static constexpr int kLook = 32;          // candidates priced at every step
+  static constexpr int64_t kChecks = 4000;  // route checks per route
+  static constexpr size_t kDeepest = 256;   // visits of a route grown this way
+
+  bool search() {
+    if (visits_.size() > kDeepest) return false;
+    std::vector<std::pair<Wide, size_t>> order;
+    for (size_t e = 0; e < entities_.size(); ++e)
+      if (!taken_[e] && !solution_.placed(entities_[e].first))
+        order.emplace_back(solution_.costs().arc(visits_.back(), entities_[e].first), e);
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    size_t extend = entities.size();
-    int beyond = 0;  // candidates looked at since the first that can extend the route
+    if (order.size() > static_cast<size_t>(kLook)) order.resize(static_cast<size_t>(kLook));
+    std::vector<size_t> onward;  // entities after which the route may still end
+    std::vector<int> trial;
     for (const auto& [arc, e] : order) {
-      if (extend < entities.size() && ++beyond > kGrowLook) break;
-      trial = visits;
-      trial.push_back(entities[e].first);
-      if (entities[e].second >= 0) trial.push_back(entities[e].second);
-      engine.budget().spend();
-      if (!engine.checker().prefixFeasible(trial)) continue;
-      trial.push_back(end);
-      if (engine.checker().feasibleVisits(vehicle, trial)) {
-        solution.setRoute(r, trial);
+      if (++checks_ > kChecks) return false;
+      const Entity& entity = entities_[e];
+      trial = visits_;
+      trial.push_back(entity.first);
+      if (entity.second >= 0) trial.push_back(entity.second);
+      engine_.budget().spend();
+      if (!engine_.checker().prefixFeasible(trial)) continue;
+      trial.push_back(end_);
+      if (engine_.checker().feasibleVisits(vehicle_, trial)) {
+        solution_.setRoute(route_, trial);
         return true;
       }
-      if (extend == entities.size()) extend = e;
+      onward.push_back(e);
     }
-    if (extend == entities.size()) return false;
-    taken[extend] = 1;
-    visits.push_back(entities[extend].first);
-    if (entities[extend].second >= 0) visits.push_back(entities[extend].second);
+    for (size_t e : onward) {
+      const Entity& entity = entities_[e];
+      taken_[e] = 1;
+      visits_.push_back(entity.first);
+      if (entity.second >= 0) visits_.push_back(entity.second);
+      if (search()) return true;
+      visits_.resize(visits_.size() - (entity.second >= 0 ? 2 : 1));
+      taken_[e] = 0;
+      if (checks_ > kChecks) return false;
+    }
+    return false;
   }
-  return false;
-}
+
+  MoveEngine& engine_;
+  Solution& solution_;
+  const std::vector<Entity>& entities_;
+  int route_ = -1, vehicle_ = -1, end_ = -1;
+  std::vector<int> visits_;
+  std::vector<char> taken_;
+  int64_t checks_ = 0;
+};
 
 // Routes of vehicles that must be used get entities before the strategies run, so that no
 // such route is left empty: one entity each where one entity alone makes the route feasible
@@ -180,8 +206,9 @@ void fillMustUseRoutes(MoveEngine& engine, const std::vector<Entity>& entities) 
     solution.setRoute(routes[k],
                       aloneOn(solution, routes[k], entities[static_cast<size_t>(option.entity)], option.reversed));
   }
+  RouteGrower grower(engine, entities);
   for (size_t k = 0; k < routes.size(); ++k)
-    if (chosen[k] < 0) growUntilFeasible(engine, routes[k], entities);
+    if (chosen[k] < 0) grower.grow(routes[k]);
   engine.resync();
 }
 
