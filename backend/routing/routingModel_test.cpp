@@ -195,6 +195,26 @@ TEST(RoutingModel, ProvenInfeasibleModelsAnswerNoSolution) {
     f.model.AddDimension(demand, 0, 15, true, "Capacity");
     EXPECT_EQ(f.model.SolveWithParameters(parameters), nullptr);
   }
+  // A route length whose depot arc (start straight to end) is 50: an unused vehicle breaks a
+  // capacity below 50, so every such vehicle must serve a customer of its own.
+  auto length = [](Fixture& f) {
+    return f.model.RegisterTransitCallback([&f](int64_t a, int64_t b) {
+      const int from = f.manager.IndexToNode(a), to = f.manager.IndexToNode(b);
+      return from == 0 && to == 0 ? 50 : f.matrix[static_cast<size_t>(from)][static_cast<size_t>(to)];
+    });
+  };
+  {
+    SCOPED_TRACE("more vehicles that must be used than customers");
+    Fixture f(line(12), 12);
+    f.model.AddDimension(length(f), 0, 40, true, "Length");
+    EXPECT_EQ(f.model.SolveWithParameters(parameters), nullptr);
+  }
+  {
+    SCOPED_TRACE("a vehicle that must be used reaches no customer");
+    Fixture f(line(12), 2);
+    f.model.AddDimensionWithVehicleCapacity(length(f), 0, {1, 100}, true, "Length");
+    EXPECT_EQ(f.model.SolveWithParameters(parameters), nullptr);
+  }
 }
 
 TEST(RoutingModel, SmallAndTrivialProblemsReturnAtOnce) {
