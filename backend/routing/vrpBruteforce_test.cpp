@@ -121,7 +121,7 @@ const MustUseCase kMustUseCases[] = {
        in.window[0] = {0, 100000000};
        in.endWindow = std::make_pair(in.slackMax + 150, in.horizon);
      },
-     8,
+     24,
      true},
     {"pairs, three vehicles, depot arc above the route length",
      {.customers = 6, .vehicles = 3, .pairs = true, .maxDist = true},
