@@ -210,6 +210,14 @@ TEST(RoutingModel, ProvenInfeasibleModelsAnswerNoSolution) {
     EXPECT_EQ(f.model.SolveWithParameters(parameters), nullptr);
   }
   {
+    SCOPED_TRACE("vehicles that must be used and cannot leave their start");
+    Fixture f(line(12), 2);
+    const int demand =
+        f.model.RegisterUnaryTransitCallback([&](int64_t i) { return f.manager.IndexToNode(i) == 0 ? -1 : 1; });
+    f.model.AddDimension(demand, 0, 10, true, "Capacity");  // the start at 0 leaves with -1
+    EXPECT_EQ(f.model.SolveWithParameters(parameters), nullptr);
+  }
+  {
     SCOPED_TRACE("a vehicle that must be used reaches no customer");
     Fixture f(line(12), 2);
     f.model.AddDimensionWithVehicleCapacity(length(f), 0, {1, 100}, true, "Length");

@@ -9,6 +9,7 @@
 #include "routing/genetic.h"
 #include "routing/guidedSearch.h"
 #include "routing/repair.h"
+#include "routing/segment.h"
 
 namespace routing {
 namespace {
@@ -71,6 +72,8 @@ class Reach {
     for (int dim : p_.checkedDims)
       if (someCustomerUnreachable(dim)) return true;
     if (slotCount_.empty()) return false;
+    for (int v : firstOfClass_)
+      if (p_.mustUseVehicle(v) && !someCustomerFirst(v)) return true;
     auto takes = [&](const std::vector<char>& reach, const Entity& e) {
       return reach[static_cast<size_t>(e.first)] && (e.second < 0 || reach[static_cast<size_t>(e.second)]);
     };
@@ -91,6 +94,25 @@ class Reach {
 
  private:
   static constexpr size_t kMostCells = size_t{1} << 26;
+
+  // Whether some customer can follow the start of vehicle v on every checked dimension (any
+  // transits): a vehicle that must be used and that no customer can follow cannot be used at all.
+  bool someCustomerFirst(int v) const {
+    const Problem& p = p_;
+    const int start = p.startOf[static_cast<size_t>(v)];
+    for (int customer : p.customers) {
+      bool follows = true;
+      for (size_t j = 0; j < p.checkedDims.size() && follows; ++j) {
+        const DimensionData& d = p.dims[static_cast<size_t>(p.checkedDims[j])];
+        const size_t s = static_cast<size_t>(start), c = static_cast<size_t>(customer);
+        follows = concat(DimSegment::visit(d.lo[s], d.hi[s]), p.transit(p.checkedDims[j], start, customer), d.slackMax,
+                         DimSegment::visit(d.lo[c], d.hi[c]))
+                      .feasible();
+      }
+      if (follows) return true;
+    }
+    return false;
+  }
 
   bool someCustomerUnreachable(int dim) {
     const Problem& p = p_;
