@@ -28,6 +28,11 @@ constexpr double kMostLoad = 1.5;
 constexpr int64_t kLargestArc = int64_t{1} << 40;
 // Beyond this many customers the guided search is kept.
 constexpr size_t kMostCustomers = 400;
+constexpr size_t kMostWindowedCustomers = 400;
+// With windows: the first price of a unit of time warp (per distance over travel time).
+constexpr double kFirstWarpPrice = 10;
+// With windows: the share of a wait that counts in the neighbours' proximity.
+constexpr double kWaitWeight = 0.2;
 
 int64_t loadLimit(const Problem& p, const DimensionData& d) {
   const size_t start = static_cast<size_t>(p.startOf[0]), end = static_cast<size_t>(p.endOf[0]);
@@ -36,18 +41,76 @@ int64_t loadLimit(const Problem& p, const DimensionData& d) {
   return clampToInt64(room);
 }
 
-LoadModel modelOf(const Problem& p) {
+// The load-like dimension among the checked ones (a value per visit, no slack), or -1.
+int loadDimension(const Problem& p) {
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (d.unary && d.slackMax == 0) return dim;
+  }
+  return -1;
+}
+
+// The time dimension among the checked ones (a transit per arc), or -1.
+int timeDimension(const Problem& p) {
+  for (int dim : p.checkedDims)
+    if (!p.dims[static_cast<size_t>(dim)].unary) return dim;
+  return -1;
+}
+
+void addWindows(const Problem& p, const std::vector<int>& index, LoadModel& m) {
+  const DimensionData& d = p.dims[static_cast<size_t>(timeDimension(p))];
+  const size_t size = index.size();
+  m.open.resize(size);
+  m.close.resize(size);
+  m.travel.resize(size * size);
+  for (size_t a = 0; a < size; ++a) {
+    const size_t i = static_cast<size_t>(index[a]);
+    m.open[a] = d.lo[i];
+    m.close[a] = std::min(d.hi[i], d.capacity[0]);
+    for (size_t b = 0; b < size; ++b)
+      m.travel[a * size + b] = a == b ? 0 : p.transit(timeDimension(p), index[a], index[b]);
+  }
+  const size_t end = static_cast<size_t>(p.endOf[0]);
+  m.endOpen = d.lo[end];
+  m.endClose = std::min(d.hi[end], d.capacity[0]);
+  // Neighbours by distance plus the least wait (a fifth of it) and the least time warp between
+  // the two windows, the nearer way round.
+  auto proximity = [&m](size_t a, size_t b) {
+    const size_t stride = m.open.size();
+    const int64_t t = m.travel[a * stride + b];
+    const int64_t wait = std::max<int64_t>(0, m.open[b] - t - m.close[a]);
+    const int64_t warp = std::max<int64_t>(0, m.open[a] + t - m.close[b]);
+    return m.dist[a * stride + b] + kWaitWeight * static_cast<double>(wait) + static_cast<double>(warp);
+  };
+  std::vector<std::pair<double, int>> order;
+  for (size_t a = 1; a < size; ++a) {
+    order.clear();
+    for (size_t b = 1; b < size; ++b)
+      if (b != a) order.emplace_back(std::min(proximity(a, b), proximity(b, a)), static_cast<int>(b));
+    const size_t count = std::min<size_t>(kGranular, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), order.end());
+    m.near[a].clear();
+    for (size_t k = 0; k < count; ++k) m.near[a].push_back(order[k].second);
+  }
+  // Reversed routes keep neither their windows nor their times.
+  m.symmetric = false;
+}
+
+LoadModel modelOf(const Problem& p, int routes) {
   LoadModel m;
   const int n = static_cast<int>(p.customers.size());
   m.customers = n;
-  m.routes = std::min(p.numVehicles, n);
+  m.routes = std::min(routes, n);
+  const bool windowed = timeDimension(p) >= 0;
+  const bool countFirst = windowed && vehiclesFirst(p);
   std::vector<int> index(1, p.startOf[0]);
   index.insert(index.end(), p.customers.begin(), p.customers.end());
   const size_t size = static_cast<size_t>(n) + 1;
   m.dist.resize(size * size);
   // A used vehicle's fixed cost is charged half on the way out and half on the way back,
   // which keeps costs symmetric; an empty route costs nothing.
-  const double half = static_cast<double>(p.fixedCost) / 2;
+  // When the route count comes first, it is bounded instead and only distance counts.
+  const double half = countFirst ? 0.0 : static_cast<double>(p.fixedCost) / 2;
   for (size_t a = 0; a < size; ++a)
     for (size_t b = 0; b < size; ++b)
       m.dist[a * size + b] =
@@ -55,8 +118,8 @@ LoadModel modelOf(const Problem& p) {
   m.symmetric = p.symmetricCost;
   m.demand.assign(size, 0);
   m.capacity = kInt64Max / 4;
-  if (!p.checkedDims.empty()) {
-    const DimensionData& d = p.dims[static_cast<size_t>(p.checkedDims[0])];
+  if (loadDimension(p) >= 0) {
+    const DimensionData& d = p.dims[static_cast<size_t>(loadDimension(p))];
     m.capacity = loadLimit(p, d);
     for (size_t c = 1; c < size; ++c)
       m.demand[c] = d.transit[static_cast<size_t>(p.nodeOf[static_cast<size_t>(index[c])])];
@@ -69,6 +132,7 @@ LoadModel modelOf(const Problem& p) {
   m.near.resize(size);
   for (size_t c = 1; c < size; ++c)
     for (int v : near[static_cast<size_t>(index[c])]) m.near[c].push_back(number[static_cast<size_t>(v)]);
+  if (windowed) addWindows(p, index, m);
   return m;
 }
 
@@ -111,15 +175,81 @@ bool capacityOnly(const Problem& p) {
 
 bool populationSearchFits(const Problem& p) { return p.customers.size() <= kMostCustomers && capacityOnly(p); }
 
-GeneticSearch::GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, BestSolution& best)
+bool vehiclesFirst(const Problem& p) {
+  // No solution travels more than every node's longest arc.
+  Wide longest = 0;
+  for (int a = 0; a < p.numNodes; ++a) {
+    Wide most = 0;
+    for (int b = 0; b < p.numNodes; ++b) {
+      const Wide c = p.cost.empty() ? 0
+                     : p.unaryCost
+                         ? p.cost[static_cast<size_t>(a)]
+                         : p.cost[static_cast<size_t>(a) * static_cast<size_t>(p.numNodes) + static_cast<size_t>(b)];
+      most = std::max(most, c);
+    }
+    longest += most;
+  }
+  return p.fixedCost > 0 && static_cast<Wide>(p.fixedCost) > longest;
+}
+
+bool windowsOnly(const Problem& p) {
+  if (p.numVehicles < 2 || p.customers.size() < 2 || p.emptyRange) return false;
+  if (p.fixedCost < 0 || p.fixedCost > kLargestArc || p.checkedDims.empty() || p.checkedDims.size() > 2) return false;
+  // Finalizers only choose the times that the read-out reports.
+  if (!p.differences.empty()) return false;
+  for (int partner : p.partner)
+    if (partner >= 0) return false;
+  const int depot = p.nodeOf[static_cast<size_t>(p.startOf[0])];
+  for (int v = 0; v < p.numVehicles; ++v)
+    if (p.nodeOf[static_cast<size_t>(p.startOf[static_cast<size_t>(v)])] != depot ||
+        p.nodeOf[static_cast<size_t>(p.endOf[static_cast<size_t>(v)])] != depot)
+      return false;
+  for (int64_t c : p.cost)
+    if (c > kLargestArc || c < -kLargestArc) return false;
+  const int time = timeDimension(p), load = loadDimension(p);
+  if (time < 0 || static_cast<int>(p.checkedDims.size()) != 1 + (load >= 0 ? 1 : 0)) return false;
+  const size_t start0 = static_cast<size_t>(p.startOf[0]), end0 = static_cast<size_t>(p.endOf[0]);
+  for (int dim : {time, load}) {
+    if (dim < 0) continue;
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (!d.nonNegativeTransits) return false;
+    for (int v = 0; v < p.numVehicles; ++v) {
+      const size_t vi = static_cast<size_t>(v);
+      const size_t start = static_cast<size_t>(p.startOf[vi]), end = static_cast<size_t>(p.endOf[vi]);
+      if (d.span[vi] != kInt64Max || d.capacity[vi] != d.capacity[0] || d.lo[start] != d.lo[start0] ||
+          d.hi[start] != d.hi[start0] || d.lo[end] != d.lo[end0] || d.hi[end] != d.hi[end0])
+        return false;
+    }
+  }
+  // Time: waiting as long as a route needs (slack up to the horizon).
+  const DimensionData& t = p.dims[static_cast<size_t>(time)];
+  if (t.slackMax < t.capacity[0]) return false;
+  if (load >= 0) {
+    // Loads only grow along a route: every customer's range holds whatever the end holds.
+    const DimensionData& d = p.dims[static_cast<size_t>(load)];
+    const Wide first = static_cast<Wide>(d.lo[start0]) + d.transit[static_cast<size_t>(depot)];
+    const Wide top = std::min(d.hi[end0], d.capacity[0]);
+    if (loadLimit(p, d) < 0 || d.lo[end0] > first) return false;
+    for (int c : p.customers)
+      if (d.lo[static_cast<size_t>(c)] > first || d.hi[static_cast<size_t>(c)] < top) return false;
+  }
+  return true;
+}
+
+bool windowedPopulationFits(const Problem& p) { return p.customers.size() <= kMostWindowedCustomers && windowsOnly(p); }
+
+GeneticSearch::GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, BestSolution& best, int routeBound)
     : engine_(engine),
       polish_(polish),
       solution_(engine.solution()),
       problem_(engine.solution().problem()),
       rng_(rng),
       best_(best),
-      model_(modelOf(engine.solution().problem())),
-      search_(model_, rng, engine.budget()) {
+      model_(
+          modelOf(engine.solution().problem(), routeBound > 0 ? routeBound : engine.solution().problem().numVehicles)),
+      search_(model_, rng, engine.budget()),
+      windowed_(model_.windowed()),
+      countFirst_(windowed_ && vehiclesFirst(problem_)) {
   indexOf_.assign(1, -1);
   indexOf_.insert(indexOf_.end(), problem_.customers.begin(), problem_.customers.end());
   // The price of one unit of excess starts at the largest arc per largest demand.
@@ -129,16 +259,34 @@ GeneticSearch::GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, 
   for (int64_t q : model_.demand) heaviest = std::max(heaviest, q);
   penalty_ = std::clamp(longest / static_cast<double>(heaviest), kPenaltyLow, 1000.0);
   split_.limit = model_.capacity;
+  if (windowed_) {
+    // One unit of time warp starts at some units of distance per unit of travel time: a lower
+    // price loses the engine's own solution to late routes in the first generations.
+    double slowest = 1;
+    for (int64_t t : model_.travel) slowest = std::max(slowest, static_cast<double>(t));
+    warpPenalty_ = std::clamp(kFirstWarpPrice * longest / slowest, kPenaltyLow, 1000.0);
+    split_.startOpen = model_.open[0];
+    split_.startClose = model_.close[0];
+    split_.endOpen = model_.endOpen;
+    split_.endClose = model_.endClose;
+  }
 }
 
 double GeneticSearch::cost(const Individual& individual) const {
-  return individual.distance + penalty_ * static_cast<double>(individual.excess);
+  return individual.distance + penalty_ * static_cast<double>(individual.excess) +
+         warpPenalty_ * static_cast<double>(individual.warp);
+}
+
+double GeneticSearch::objective(const Individual& individual) const {
+  return individual.distance +
+         (countFirst_ ? static_cast<double>(problem_.fixedCost) * static_cast<double>(individual.routes.size()) : 0.0);
 }
 
 GeneticSearch::Individual GeneticSearch::make(LoadRoutes routes) const {
   Individual individual;
   individual.distance = routesDistance(model_, routes);
   individual.excess = routesExcess(model_, routes);
+  individual.warp = routesWarp(model_, routes);
   const size_t size = static_cast<size_t>(model_.customers) + 1;
   individual.next.assign(size, 0);
   individual.prev.assign(size, 0);
@@ -306,6 +454,22 @@ LoadRoutes GeneticSearch::split(const std::vector<int>& tour) {
     if (k + 1 < n) split_.next[k] = model_.d(tour[k], tour[k + 1]);
     split_.load[k] = model_.demand[static_cast<size_t>(tour[k])];
   }
+  if (windowed_) {
+    split_.travelOut.resize(n);
+    split_.travelBack.resize(n);
+    split_.travelNext.resize(n > 0 ? n - 1 : 0);
+    split_.visitOpen.resize(n);
+    split_.visitClose.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      const int c = tour[k];
+      split_.travelOut[k] = model_.t(0, c);
+      split_.travelBack[k] = model_.t(c, 0);
+      if (k + 1 < n) split_.travelNext[k] = model_.t(c, tour[k + 1]);
+      split_.visitOpen[k] = model_.open[static_cast<size_t>(c)];
+      split_.visitClose[k] = model_.close[static_cast<size_t>(c)];
+    }
+    split_.warpPenalty = warpPenalty_;
+  }
   split_.penalty = penalty_;
   split_.most = static_cast<int64_t>(std::min(kMostLoad * static_cast<double>(model_.capacity), 1e18));
   engine_.budget().spend(static_cast<int64_t>(n));
@@ -323,21 +487,29 @@ LoadRoutes GeneticSearch::split(const std::vector<int>& tour) {
   return routes;
 }
 
-void GeneticSearch::adaptPenalty(bool feasible) {
+void GeneticSearch::adaptPenalty(bool loadFeasible, bool timeFeasible) {
   ++educated_;
-  feasibleEducated_ += feasible ? 1 : 0;
+  feasibleEducated_ += loadFeasible ? 1 : 0;
+  onTimeEducated_ += timeFeasible ? 1 : 0;
   if (educated_ < kPenaltyEvery) return;
-  const double share = static_cast<double>(feasibleEducated_) / static_cast<double>(educated_);
-  if (share < kFeasibleShare - 0.05) penalty_ = std::min(kPenaltyHigh, penalty_ * 1.2);
-  if (share > kFeasibleShare + 0.05) penalty_ = std::max(kPenaltyLow, penalty_ * 0.85);
-  educated_ = feasibleEducated_ = 0;
+  auto adapt = [this](int feasible, double& penalty) {
+    const double share = static_cast<double>(feasible) / static_cast<double>(educated_);
+    // With windows far faster while none is feasible: at a tight route count that share would
+    // otherwise take most of the budget.
+    const double raise = windowed_ && feasible == 0 ? 2.0 : 1.2;
+    if (share < kFeasibleShare - 0.05) penalty = std::min(kPenaltyHigh, penalty * raise);
+    if (share > kFeasibleShare + 0.05) penalty = std::max(kPenaltyLow, penalty * 0.85);
+  };
+  adapt(feasibleEducated_, penalty_);
+  if (windowed_) adapt(onTimeEducated_, warpPenalty_);
+  educated_ = feasibleEducated_ = onTimeEducated_ = 0;
 }
 
 void GeneticSearch::educate(LoadRoutes routes) {
-  search_.run(routes, penalty_);
+  search_.run(routes, penalty_, warpPenalty_);
   Individual child = make(std::move(routes));
-  const bool feasible = child.excess == 0;
-  adaptPenalty(feasible);
+  const bool feasible = child.excess == 0 && child.warp == 0;
+  adaptPenalty(child.excess == 0, child.warp == 0);
   if (feasible) {
     offer(child);
     add(feasible_, std::move(child));
@@ -349,8 +521,8 @@ void GeneticSearch::educate(LoadRoutes routes) {
   if (repair) repaired = child.routes;
   add(overloaded_, std::move(child));
   if (!repair) return;
-  search_.run(repaired, penalty_ * 10);
-  if (routesExcess(model_, repaired) > 0) return;
+  search_.run(repaired, penalty_ * 10, warpPenalty_ * 10);
+  if (routesExcess(model_, repaired) > 0 || routesWarp(model_, repaired) > 0) return;
   Individual fixed = make(std::move(repaired));
   offer(fixed);
   add(feasible_, std::move(fixed));
@@ -393,10 +565,11 @@ LoadRoutes GeneticSearch::fromSolution() const {
 }
 
 void GeneticSearch::offer(const Individual& individual) {
-  if (haveBest_ && individual.distance >= bestDistance_) return;
+  const double value = objective(individual);
+  if (haveBest_ && value >= bestDistance_) return;
   if (static_cast<int>(individual.routes.size()) > solution_.numRoutes() || !toSolution(individual.routes)) return;
   haveBest_ = true;
-  bestDistance_ = individual.distance;
+  bestDistance_ = value;
   sinceBest_ = 0;
   // The engine's own descent on the new best, then the engine's cost decides.
   polish_.activateAll();
@@ -422,14 +595,32 @@ void GeneticSearch::initialise() {
   }
 }
 
-void GeneticSearch::run() {
-  // The given solution is the first member; it is the result until a better one is found.
-  best_.found = true;
-  best_.cost = engine_.trueCost();
-  solution_.snapshotInto(best_.routes, best_.versions);
-  educate(fromSolution());
-  initialise();
-  while (!engine_.budget().exhausted()) {
+void GeneticSearch::run(double shareEnd) {
+  if (!started_) {
+    started_ = true;
+    // The given solution is the first member; it is the result until a better one is found.
+    if (!best_.found || engine_.trueCost() < best_.cost) {
+      best_.found = true;
+      best_.cost = engine_.trueCost();
+      solution_.snapshotInto(best_.routes, best_.versions);
+    }
+    LoadRoutes seed = fromSolution();
+    // More routes than the bound: the seed's customers in their order, split again.
+    if (static_cast<int>(seed.size()) > model_.routes) {
+      seed = split(make(std::move(seed)).tour);
+    } else if (windowed_) {
+      // The engine's own local optimum joins as it is (its education may leave it late).
+      Individual given = make(seed);
+      if (given.excess == 0 && given.warp == 0) {
+        haveBest_ = true;
+        bestDistance_ = objective(given);
+        add(feasible_, std::move(given));
+      }
+    }
+    educate(std::move(seed));
+    initialise();
+  }
+  while (!engine_.budget().exhausted() && !engine_.budget().beyond(shareEnd)) {
     if (sinceBest_ >= kStall) {
       feasible_ = Group{};
       overloaded_ = Group{};

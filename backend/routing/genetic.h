@@ -5,7 +5,10 @@
 // that prices excess load, and survivors chosen by cost and by broken-pairs distance to the
 // others, in two groups (feasible and overloaded); the price of excess adapts so that about
 // a fifth of the children are feasible, and the population restarts when the best stalls.
-// Only solutions that the engine's route checks accept become the result.
+// With time windows the routes may also be late at a price per unit of time warp that adapts
+// the same way, and the number of routes is bounded by the engine's solution at the start
+// (which route elimination has reduced). Only solutions that the engine's route checks accept
+// become the result.
 #include <vector>
 
 #include "routing/guidedSearch.h"
@@ -23,14 +26,27 @@ bool capacityOnly(const Problem& problem);
 // capacityOnly with at most 400 customers: on larger problems the guided search did as well
 // or better within the same time.
 bool populationSearchFits(const Problem& problem);
+// True when the population search with time warp serves the problem exactly: one depot,
+// vehicles alike on every dimension, one dimension with a transit per arc and waiting as long
+// as needed (time windows), at most one more that sums a non-negative value per visit with no
+// slack (a load), no spans, pairs or cumul constraints.
+bool windowsOnly(const Problem& problem);
+// A fixed vehicle cost above any distance a solution can travel: fewer routes always pay.
+bool vehiclesFirst(const Problem& problem);
+// windowsOnly, with at most so many customers.
+bool windowedPopulationFits(const Problem& problem);
 
 class GeneticSearch {
  public:
   // The engine's solution must be complete; it seeds the population. polish descends on the
-  // engine's solution and is used on every new best solution.
-  GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, BestSolution& best);
-  // Runs until the budget ends; the best solution found is in best.
-  void run();
+  // engine's solution and is used on every new best solution. With windows (windowsOnly) no
+  // solution uses more routes than the engine's solution.
+  // routeBound > 0: at most so many routes instead of the fleet (with windows, where the
+  // route count comes first: vehiclesFirst).
+  GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, BestSolution& best, int routeBound = 0);
+  // Runs until the budget or its share shareEnd ends; the best solution found is in best.
+  // A later call goes on with the same population.
+  void run(double shareEnd = 1.0);
 
  private:
   struct Individual {
@@ -38,6 +54,7 @@ class GeneticSearch {
     std::vector<int> tour;  // the customers route after route
     double distance = 0;
     int64_t excess = 0;
+    int64_t warp = 0;
     std::vector<int> next, prev;  // per customer: its neighbours on its route, 0 for the depot
   };
   struct Group {
@@ -56,7 +73,9 @@ class GeneticSearch {
   std::vector<int> crossover(const std::vector<int>& a, const std::vector<int>& b);
   LoadRoutes split(const std::vector<int>& tour);
   double distance(const Individual& a, const Individual& b) const;
-  void adaptPenalty(bool feasible);
+  void adaptPenalty(bool loadFeasible, bool timeFeasible);
+  // The objective of a feasible individual, as the engine counts it (fixed costs included).
+  double objective(const Individual& individual) const;
   void initialise();
   LoadRoutes fromSolution() const;
   bool toSolution(const LoadRoutes& routes);
@@ -71,12 +90,15 @@ class GeneticSearch {
   std::vector<int> indexOf_;  // per customer of the model: its index in the problem
   LoadSearch search_;
   SplitTour split_;
-  double penalty_ = 1;
+  const bool windowed_;
+  const bool countFirst_;  // with windows and vehicles first: distances leave out the fixed cost
+  double penalty_ = 1, warpPenalty_ = 0;
   Group feasible_, overloaded_;
-  int educated_ = 0, feasibleEducated_ = 0;
+  int educated_ = 0, feasibleEducated_ = 0, onTimeEducated_ = 0;
   int sinceBest_ = 0;
   double bestDistance_ = 0;
   bool haveBest_ = false;
+  bool started_ = false;
 };
 
 }  // namespace routing

@@ -56,6 +56,56 @@ TEST(CapacityOnly, ServesOnlyModelsWhoseRoutesAreBoundByLoadAlone) {
   }
 }
 
+TEST(WindowsOnly, ServesOnlyModelsWithWindowsAndOneLoadOnVehiclesAlike) {
+  struct Case {
+    const char* name;
+    Shape shape;
+    bool differentCapacities;
+    bool served;
+  };
+  const Case cases[] = {
+      {"windows", {.customers = 12, .vehicles = 4, .windows = true}, false, true},
+      {"windows and a fixed vehicle cost",
+       {.customers = 12, .vehicles = 4, .windows = true, .fixedCost = true},
+       false,
+       true},
+      {"windows and asymmetric costs",
+       {.customers = 12, .vehicles = 4, .windows = true, .asymmetric = true},
+       false,
+       true},
+      {"capacities only", {.customers = 12, .vehicles = 4}, false, false},
+      {"windows, capacities that differ", {.customers = 12, .vehicles = 4, .windows = true}, true, false},
+      {"windows with a cap on waiting", {.customers = 12, .vehicles = 4, .windows = true, .slack = true}, false, false},
+      {"windows and spans", {.customers = 12, .vehicles = 4, .windows = true, .span = true}, false, false},
+      {"windows and a route length limit",
+       {.customers = 12, .vehicles = 4, .windows = true, .maxDist = true},
+       false,
+       false},
+      {"windows and pickup and delivery",
+       {.customers = 12, .vehicles = 4, .windows = true, .pairs = true},
+       false,
+       false},
+      {"windows, one vehicle", {.customers = 12, .vehicles = 1, .windows = true}, false, false},
+  };
+  for (const Case& c : cases)
+    for (uint64_t seed : {3, 4}) {  // one with the start time fixed, one without
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      testing::Instance instance = alike(seed, c.shape, 25);
+      if (c.differentCapacities) instance.capacity.back() = 30;
+      testing::Built built = testing::buildModel(instance);
+      const Problem problem = compileProblem(*built.model);
+      EXPECT_EQ(windowsOnly(problem), c.served);
+      EXPECT_FALSE(windowsOnly(problem) && capacityOnly(problem));
+    }
+  for (int customers : {400, 401}) {
+    const testing::Instance instance = alike(5, {.customers = customers, .vehicles = 40, .windows = true}, 100);
+    testing::Built built = testing::buildModel(instance);
+    const Problem problem = compileProblem(*built.model);
+    EXPECT_TRUE(windowsOnly(problem));
+    EXPECT_EQ(windowedPopulationFits(problem), customers <= 400);
+  }
+}
+
 TEST(GeneticSearch, FindsTheOptimumOfSmallCapacityProblems) {
   const Shape shapes[] = {{.customers = 6, .vehicles = 2},
                           {.customers = 7, .vehicles = 3},
@@ -110,6 +160,42 @@ TEST(GeneticSearch, LargerProblemsSolvedThroughTheModelCheckOutAndRepeat) {
       const Assignment* a = first.model->SolveWithParameters(testing::workBudget(300000));
       testing::Built second = testing::buildModel(instance);
       const Assignment* b = second.model->SolveWithParameters(testing::workBudget(300000));
+      ASSERT_NE(a, nullptr);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(testing::checkAssignment(instance, first, *a), "");
+      EXPECT_EQ(testing::routesOf(first, *a), testing::routesOf(second, *b));
+      EXPECT_EQ(a->ObjectiveValue(), b->ObjectiveValue());
+    }
+}
+
+TEST(GeneticSearch, WindowedProblemsSolvedThroughTheModelCheckOutAndRepeat) {
+  struct Case {
+    int customers;
+    int vehicles;
+    int64_t capacity;
+    bool fixedCost = false;
+    bool asymmetric = false;
+  };
+  // Vehicles first (a fixed cost) on fleets larger than needed; an open fleet without one;
+  // asymmetric costs.
+  const Case cases[] = {{40, 12, 40, true}, {50, 50, 60}, {45, 12, 40, true, true}};
+  for (const Case& c : cases)
+    for (int seed = 1; seed <= 2; ++seed) {
+      SCOPED_TRACE("customers " + std::to_string(c.customers) + ", vehicles " + std::to_string(c.vehicles) + ", seed " +
+                   std::to_string(seed));
+      testing::Instance instance = alike(static_cast<uint64_t>(seed),
+                                         {.customers = c.customers,
+                                          .vehicles = c.vehicles,
+                                          .windows = true,
+                                          .fixedCost = c.fixedCost,
+                                          .asymmetric = c.asymmetric},
+                                         c.capacity);
+      for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
+      testing::Built first = testing::buildModel(instance);
+      ASSERT_TRUE(windowsOnly(compileProblem(*first.model)));
+      const Assignment* a = first.model->SolveWithParameters(testing::workBudget(400000));
+      testing::Built second = testing::buildModel(instance);
+      const Assignment* b = second.model->SolveWithParameters(testing::workBudget(400000));
       ASSERT_NE(a, nullptr);
       ASSERT_NE(b, nullptr);
       EXPECT_EQ(testing::checkAssignment(instance, first, *a), "");

@@ -35,9 +35,48 @@ int64_t routesExcess(const LoadModel& model, const LoadRoutes& routes) {
   return excess;
 }
 
+int64_t routesWarp(const LoadModel& model, const LoadRoutes& routes) {
+  if (!model.windowed()) return 0;
+  int64_t warp = 0;
+  for (const std::vector<int>& route : routes) {
+    if (route.empty()) continue;
+    WarpSegment s = WarpSegment::visit(model.open[0], model.close[0]);
+    int last = 0;
+    for (int c : route) {
+      s = join(s, model.t(last, c),
+               WarpSegment::visit(model.open[static_cast<size_t>(c)], model.close[static_cast<size_t>(c)]));
+      last = c;
+    }
+    warp += join(s, model.t(last, 0), WarpSegment::visit(model.endOpen, model.endClose)).warp;
+  }
+  return warp;
+}
+
 LoadSearch::LoadSearch(const LoadModel& model, Rng& rng, Budget& budget)
-    : model_(model), rng_(rng), budget_(budget), n_(model.customers), routes_(model.routes) {
+    : model_(model),
+      rng_(rng),
+      budget_(budget),
+      n_(model.customers),
+      routes_(model.routes),
+      windowed_(model.windowed()) {
   const size_t nodes = static_cast<size_t>(n_ + 1 + 2 * routes_);
+  if (windowed_) {
+    forward_.assign(nodes, WarpSegment{});
+    backward_.assign(nodes, WarpSegment{});
+    warp_.assign(static_cast<size_t>(routes_), 0);
+    nodes_.resize(static_cast<size_t>(routes_));
+    between_.resize(static_cast<size_t>(routes_));
+    rowStamp_.resize(static_cast<size_t>(routes_));
+    routeStamp_.assign(static_cast<size_t>(routes_), 0);
+    windows_.resize(nodes);
+    for (int c = 1; c <= n_; ++c)
+      windows_[static_cast<size_t>(c)] =
+          WarpSegment::visit(model_.open[static_cast<size_t>(c)], model_.close[static_cast<size_t>(c)]);
+    for (int r = 0; r < routes_; ++r) {
+      windows_[static_cast<size_t>(startOf(r))] = WarpSegment::visit(model_.open[0], model_.close[0]);
+      windows_[static_cast<size_t>(endOf(r))] = WarpSegment::visit(model_.endOpen, model_.endClose);
+    }
+  }
   next_.assign(nodes, 0);
   prev_.assign(nodes, 0);
   route_.assign(nodes, -1);
@@ -87,6 +126,24 @@ void LoadSearch::update(int r) {
     if (node == endOf(r)) break;
   }
   const size_t ri = static_cast<size_t>(r);
+  if (windowed_) {
+    std::vector<int>& nodes = nodes_[ri];
+    nodes.clear();
+    for (int node = startOf(r);; node = next_[static_cast<size_t>(node)]) {
+      nodes.push_back(node);
+      if (node == endOf(r)) break;
+    }
+    forward_[static_cast<size_t>(nodes.front())] = window(nodes.front());
+    for (size_t k = 1; k < nodes.size(); ++k)
+      forward_[static_cast<size_t>(nodes[k])] =
+          join(forward_[static_cast<size_t>(nodes[k - 1])], travel(nodes[k - 1], nodes[k]), window(nodes[k]));
+    backward_[static_cast<size_t>(nodes.back())] = window(nodes.back());
+    for (size_t k = nodes.size() - 1; k-- > 0;)
+      backward_[static_cast<size_t>(nodes[k])] =
+          join(window(nodes[k]), travel(nodes[k], nodes[k + 1]), backward_[static_cast<size_t>(nodes[k + 1])]);
+    warp_[ri] = forward_[static_cast<size_t>(nodes.back())].warp;
+    ++routeStamp_[ri];
+  }
   load_[ri] = load;
   size_[ri] = position - 2;
   modified_[ri] = moves_;
@@ -101,6 +158,86 @@ std::vector<int> LoadSearch::sequence(int r) const {
   for (int node = next_[static_cast<size_t>(startOf(r))]; node != endOf(r); node = next_[static_cast<size_t>(node)])
     customers.push_back(node);
   return customers;
+}
+
+const WarpSegment& LoadSearch::between(int r, int from, int to) const {
+  const size_t ri = static_cast<size_t>(r);
+  const std::vector<int>& nodes = nodes_[ri];
+  const size_t size = nodes.size();
+  std::vector<WarpSegment>& table = between_[ri];
+  std::vector<int>& stamp = rowStamp_[ri];
+  if (table.size() < size * size) table.resize(size * size);
+  if (stamp.size() < size) stamp.resize(size, -1);
+  const size_t i = static_cast<size_t>(from);
+  if (stamp[i] != routeStamp_[ri]) {
+    // The row of stretches from this position, to the last customer.
+    stamp[i] = routeStamp_[ri];
+    WarpSegment s = window(nodes[i]);
+    table[i * size + i] = s;
+    for (size_t j = i + 1; j + 1 < size; ++j) {
+      s = join(s, travel(nodes[j - 1], nodes[j]), window(nodes[j]));
+      table[i * size + j] = s;
+    }
+    budget_.spend(static_cast<int64_t>(size / 8));
+  }
+  return table[i * size + static_cast<size_t>(to)];
+}
+
+int64_t LoadSearch::warpThrough(int p, std::initializer_list<int> middle, int q) const {
+  WarpSegment s = forward_[static_cast<size_t>(p)];
+  int last = p;
+  for (int m : middle) {
+    s = join(s, travel(last, m), window(m));
+    last = m;
+  }
+  return join(s, travel(last, q), backward_[static_cast<size_t>(q)]).warp;
+}
+
+int64_t LoadSearch::warpOf(std::initializer_list<Piece> pieces) const {
+  // A route's prefix and suffix are kept; pieces within a route forwards come from its table
+  // of every stretch, backwards they are walked.
+  WarpSegment s;
+  int last = -1;
+  for (const Piece& piece : pieces) {
+    const std::vector<int>& nodes = nodes_[static_cast<size_t>(piece.route)];
+    const int first = nodes[static_cast<size_t>(piece.from)], final = nodes[static_cast<size_t>(piece.to)];
+    if (piece.from <= piece.to) {
+      const int end = static_cast<int>(nodes.size()) - 1;
+      const WarpSegment& part = piece.from == 0          ? forward_[static_cast<size_t>(final)]
+                                : piece.to == end        ? backward_[static_cast<size_t>(first)]
+                                : piece.from == piece.to ? window(first)
+                                                         : between(piece.route, piece.from, piece.to);
+      s = last < 0 ? part : join(s, travel(last, first), part);
+      last = final;
+      continue;
+    }
+    for (int k = piece.from; k >= piece.to; --k) {
+      const int node = nodes[static_cast<size_t>(k)];
+      s = last < 0 ? window(node) : join(s, travel(last, node), window(node));
+      last = node;
+    }
+    budget_.spend(piece.from - piece.to);
+  }
+  budget_.spend();
+  return s.warp;
+}
+
+double LoadSearch::intraWarpChange(double delta, std::initializer_list<Piece> pieces) const {
+  // The first piece is a prefix of the route and the last a suffix: their warps stay.
+  const Piece& first = *pieces.begin();
+  const Piece& last = *(pieces.end() - 1);
+  const std::vector<int>& nodes = nodes_[static_cast<size_t>(first.route)];
+  const double now = warpPrice(warp_[static_cast<size_t>(first.route)]);
+  const int64_t kept = forward_[static_cast<size_t>(nodes[static_cast<size_t>(first.to)])].warp +
+                       backward_[static_cast<size_t>(nodes[static_cast<size_t>(last.from)])].warp;
+  if (delta + warpPrice(kept) - now > -kGain) return std::numeric_limits<double>::infinity();
+  return warpPrice(warpOf(pieces)) - now;
+}
+
+double LoadSearch::warpChange(int a, int64_t warpA, int b, int64_t warpB) const {
+  double change = warpPrice(warpA) - warpPrice(warp_[static_cast<size_t>(a)]);
+  if (b != a) change += warpPrice(warpB) - warpPrice(warp_[static_cast<size_t>(b)]);
+  return change;
 }
 
 void LoadSearch::insertAfter(int u, int after) {
@@ -156,15 +293,22 @@ void LoadSearch::setV(int v) {
   dy_ = demand(y_);
 }
 
+template <bool W>
 bool LoadSearch::relocate() {
   if (u_ == y_) return false;
   const double outU = cost(uPrev_, x_) - cost(uPrev_, u_) - cost(u_, x_);
   const double inV = cost(v_, u_) + cost(u_, y_) - cost(v_, y_);
   double delta = outU + inV;
   if (ru_ != rv_) {
-    if (interPrune(delta)) return false;
+    if (interPrune<W>(delta)) return false;
     const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
     delta += price(load_[a] - du_) - price(load_[a]) + price(load_[b] + du_) - price(load_[b]);
+    if (W) delta += warpChange(ru_, warpThrough(uPrev_, {}, x_), rv_, warpThrough(v_, {u_}, y_));
+  } else if (W) {
+    if (delta - warpAtStake() > -kGain) return false;
+    const int pu = pos(u_), pv = pos(v_), end = pos(endOf(ru_)), r = ru_;
+    delta += pu < pv ? intraWarpChange(delta, {{r, 0, pu - 1}, {r, pu + 1, pv}, {r, pu, pu}, {r, pv + 1, end}})
+                     : intraWarpChange(delta, {{r, 0, pv}, {r, pu, pu}, {r, pv + 1, pu - 1}, {r, pu + 1, end}});
   }
   if (delta > -kGain) return false;
   insertAfter(u_, v_);
@@ -172,15 +316,22 @@ bool LoadSearch::relocate() {
   return true;
 }
 
+template <bool W>
 bool LoadSearch::relocatePair() {
   if (u_ == y_ || v_ == x_ || isDepot(x_)) return false;
   const double outU = cost(uPrev_, xNext_) - cost(uPrev_, u_) - cost(x_, xNext_);
   const double inV = cost(v_, u_) + cost(x_, y_) - cost(v_, y_);
   double delta = outU + inV;
   if (ru_ != rv_) {
-    if (interPrune(delta)) return false;
+    if (interPrune<W>(delta)) return false;
     const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
     delta += price(load_[a] - du_ - dx_) - price(load_[a]) + price(load_[b] + du_ + dx_) - price(load_[b]);
+    if (W) delta += warpChange(ru_, warpThrough(uPrev_, {}, xNext_), rv_, warpThrough(v_, {u_, x_}, y_));
+  } else if (W) {
+    if (delta - warpAtStake() > -kGain) return false;
+    const int pu = pos(u_), pv = pos(v_), end = pos(endOf(ru_)), r = ru_;
+    delta += pu < pv ? intraWarpChange(delta, {{r, 0, pu - 1}, {r, pu + 2, pv}, {r, pu, pu + 1}, {r, pv + 1, end}})
+                     : intraWarpChange(delta, {{r, 0, pv}, {r, pu, pu + 1}, {r, pv + 1, pu - 1}, {r, pu + 2, end}});
   }
   if (delta > -kGain) return false;
   const int x = x_;
@@ -190,15 +341,22 @@ bool LoadSearch::relocatePair() {
   return true;
 }
 
+template <bool W>
 bool LoadSearch::relocateReversed() {
   if (u_ == y_ || v_ == x_ || isDepot(x_)) return false;
   const double outU = cost(uPrev_, xNext_) - cost(uPrev_, u_) - cost(u_, x_) - cost(x_, xNext_);
   const double inV = cost(v_, x_) + cost(x_, u_) + cost(u_, y_) - cost(v_, y_);
   double delta = outU + inV;
   if (ru_ != rv_) {
-    if (interPrune(delta)) return false;
+    if (interPrune<W>(delta)) return false;
     const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
     delta += price(load_[a] - du_ - dx_) - price(load_[a]) + price(load_[b] + du_ + dx_) - price(load_[b]);
+    if (W) delta += warpChange(ru_, warpThrough(uPrev_, {}, xNext_), rv_, warpThrough(v_, {x_, u_}, y_));
+  } else if (W) {
+    if (delta - warpAtStake() > -kGain) return false;
+    const int pu = pos(u_), pv = pos(v_), end = pos(endOf(ru_)), r = ru_;
+    delta += pu < pv ? intraWarpChange(delta, {{r, 0, pu - 1}, {r, pu + 2, pv}, {r, pu + 1, pu}, {r, pv + 1, end}})
+                     : intraWarpChange(delta, {{r, 0, pv}, {r, pu + 1, pu}, {r, pv + 1, pu - 1}, {r, pu + 2, end}});
   }
   if (delta > -kGain) return false;
   const int x = x_;
@@ -208,15 +366,21 @@ bool LoadSearch::relocateReversed() {
   return true;
 }
 
+template <bool W>
 bool LoadSearch::swapOne() {
   if (u_ == vPrev_ || u_ == y_) return false;
   const double atU = cost(uPrev_, v_) + cost(v_, x_) - cost(uPrev_, u_) - cost(u_, x_);
   const double atV = cost(vPrev_, u_) + cost(u_, y_) - cost(vPrev_, v_) - cost(v_, y_);
   double delta = atU + atV;
   if (ru_ != rv_) {
-    if (interPrune(delta)) return false;
+    if (interPrune<W>(delta)) return false;
     const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
     delta += price(load_[a] + dv_ - du_) - price(load_[a]) + price(load_[b] + du_ - dv_) - price(load_[b]);
+    if (W) delta += warpChange(ru_, warpThrough(uPrev_, {v_}, x_), rv_, warpThrough(vPrev_, {u_}, y_));
+  } else if (W) {
+    if (delta - warpAtStake() > -kGain) return false;
+    const int a = std::min(pos(u_), pos(v_)), b = std::max(pos(u_), pos(v_)), end = pos(endOf(ru_)), r = ru_;
+    delta += intraWarpChange(delta, {{r, 0, a - 1}, {r, b, b}, {r, a + 1, b - 1}, {r, a, a}, {r, b + 1, end}});
   }
   if (delta > -kGain) return false;
   swapNodes(u_, v_);
@@ -224,15 +388,25 @@ bool LoadSearch::swapOne() {
   return true;
 }
 
+template <bool W>
 bool LoadSearch::swapPairOne() {
   if (u_ == vPrev_ || x_ == vPrev_ || u_ == y_ || isDepot(x_)) return false;
   const double atU = cost(uPrev_, v_) + cost(v_, xNext_) - cost(uPrev_, u_) - cost(x_, xNext_);
   const double atV = cost(vPrev_, u_) + cost(x_, y_) - cost(vPrev_, v_) - cost(v_, y_);
   double delta = atU + atV;
   if (ru_ != rv_) {
-    if (interPrune(delta)) return false;
+    if (interPrune<W>(delta)) return false;
     const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
     delta += price(load_[a] + dv_ - du_ - dx_) - price(load_[a]) + price(load_[b] + du_ + dx_ - dv_) - price(load_[b]);
+    if (W) delta += warpChange(ru_, warpThrough(uPrev_, {v_}, xNext_), rv_, warpThrough(vPrev_, {u_, x_}, y_));
+  } else if (W) {
+    if (delta - warpAtStake() > -kGain) return false;
+    const int pu = pos(u_), pv = pos(v_), end = pos(endOf(ru_)), r = ru_;
+    delta += pu < pv
+                 ? intraWarpChange(
+                       delta, {{r, 0, pu - 1}, {r, pv, pv}, {r, pu + 2, pv - 1}, {r, pu, pu + 1}, {r, pv + 1, end}})
+                 : intraWarpChange(
+                       delta, {{r, 0, pv - 1}, {r, pu, pu + 1}, {r, pv + 1, pu - 1}, {r, pv, pv}, {r, pu + 2, end}});
   }
   if (delta > -kGain) return false;
   const int x = x_;
@@ -242,16 +416,22 @@ bool LoadSearch::swapPairOne() {
   return true;
 }
 
+template <bool W>
 bool LoadSearch::swapPairs() {
   if (isDepot(x_) || isDepot(y_) || y_ == uPrev_ || u_ == y_ || x_ == v_ || v_ == xNext_) return false;
   const double atU = cost(uPrev_, v_) + cost(y_, xNext_) - cost(uPrev_, u_) - cost(x_, xNext_);
   const double atV = cost(vPrev_, u_) + cost(x_, yNext_) - cost(vPrev_, v_) - cost(y_, yNext_);
   double delta = atU + atV;
   if (ru_ != rv_) {
-    if (interPrune(delta)) return false;
+    if (interPrune<W>(delta)) return false;
     const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
     delta += price(load_[a] + dv_ + dy_ - du_ - dx_) - price(load_[a]) + price(load_[b] + du_ + dx_ - dv_ - dy_) -
              price(load_[b]);
+    if (W) delta += warpChange(ru_, warpThrough(uPrev_, {v_, y_}, xNext_), rv_, warpThrough(vPrev_, {u_, x_}, yNext_));
+  } else if (W) {
+    if (delta - warpAtStake() > -kGain) return false;
+    const int a = std::min(pos(u_), pos(v_)), b = std::max(pos(u_), pos(v_)), end = pos(endOf(ru_)), r = ru_;
+    delta += intraWarpChange(delta, {{r, 0, a - 1}, {r, b, b + 1}, {r, a + 2, b - 1}, {r, a, a + 1}, {r, b + 2, end}});
   }
   if (delta > -kGain) return false;
   const int x = x_, y = y_;
@@ -261,12 +441,18 @@ bool LoadSearch::swapPairs() {
   return true;
 }
 
+template <bool W>
 bool LoadSearch::twoOpt() {
   if (pos_[static_cast<size_t>(u_)] >= pos_[static_cast<size_t>(v_)] || x_ == v_) return false;
   // x .. v travelled backwards instead of forwards (nothing changes on symmetric costs).
   const double reversal = (against_[static_cast<size_t>(v_)] - against_[static_cast<size_t>(x_)]) -
                           (along_[static_cast<size_t>(v_)] - along_[static_cast<size_t>(x_)]);
-  const double delta = cost(u_, v_) + cost(x_, y_) - cost(u_, x_) - cost(v_, y_) + reversal;
+  double delta = cost(u_, v_) + cost(x_, y_) - cost(u_, x_) - cost(v_, y_) + reversal;
+  if (W) {
+    if (delta - warpAtStake() > -kGain) return false;
+    const int pu = pos(u_), pv = pos(v_), end = pos(endOf(ru_)), r = ru_;
+    delta += intraWarpChange(delta, {{r, 0, pu}, {r, pv, pu + 1}, {r, pv + 1, end}});
+  }
   if (delta > -kGain) return false;
   std::vector<int> customers = sequence(ru_);
   std::reverse(customers.begin() + pos_[static_cast<size_t>(x_)] - 1,
@@ -276,14 +462,16 @@ bool LoadSearch::twoOpt() {
   return true;
 }
 
+template <bool W>
 bool LoadSearch::twoOptStarReversed() {
+  if (W) return false;  // reversed route parts are rarely on time
   const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
   const int64_t headU = cumLoad_[static_cast<size_t>(u_)], headV = cumLoad_[static_cast<size_t>(v_)];
   // v's route up to v and u's route from x on are travelled backwards.
   const size_t iv = static_cast<size_t>(v_), ix = static_cast<size_t>(x_), endU = static_cast<size_t>(endOf(ru_));
   const double reversal = (against_[iv] - along_[iv]) + (against_[endU] - against_[ix]) - (along_[endU] - along_[ix]);
   double delta = cost(u_, v_) + cost(x_, y_) - cost(u_, x_) - cost(v_, y_) + reversal;
-  if (interPrune(delta)) return false;
+  if (interPrune<W>(delta)) return false;
   delta += price(headU + headV) + price(load_[a] + load_[b] - headU - headV) - price(load_[a]) - price(load_[b]);
   if (delta > -kGain) return false;
   const std::vector<int> su = sequence(ru_), sv = sequence(rv_);
@@ -299,12 +487,14 @@ bool LoadSearch::twoOptStarReversed() {
   return true;
 }
 
+template <bool W>
 bool LoadSearch::twoOptStar() {
   const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
   const int64_t headU = cumLoad_[static_cast<size_t>(u_)], headV = cumLoad_[static_cast<size_t>(v_)];
   double delta = cost(u_, y_) + cost(v_, x_) - cost(u_, x_) - cost(v_, y_);
-  if (interPrune(delta)) return false;
+  if (interPrune<W>(delta)) return false;
   delta += price(headU + load_[b] - headV) + price(headV + load_[a] - headU) - price(load_[a]) - price(load_[b]);
+  if (W) delta += warpChange(ru_, warpThrough(u_, {}, y_), rv_, warpThrough(v_, {}, x_));
   if (delta > -kGain) return false;
   const std::vector<int> su = sequence(ru_), sv = sequence(rv_);
   const std::ptrdiff_t cutU = pos_[static_cast<size_t>(u_)], cutV = pos_[static_cast<size_t>(v_)];
@@ -318,27 +508,44 @@ bool LoadSearch::twoOptStar() {
   return true;
 }
 
+template <bool W>
 void LoadSearch::cheapestInsertions(int u, int r, Insertions& out) const {
   for (int k = 0; k < 3; ++k) {
     out.cost[k] = std::numeric_limits<double>::infinity();
     out.after[k] = -1;
   }
-  for (int p = startOf(r); p != endOf(r); p = next_[static_cast<size_t>(p)]) {
-    const int q = next_[static_cast<size_t>(p)];
-    double c = cost(p, u) + cost(u, q) - cost(p, q);
-    int at = p;
+  auto keep = [&out](double c, int at) {
     for (int k = 0; k < 3; ++k)
       if (c < out.cost[k]) {
         std::swap(c, out.cost[k]);
         std::swap(at, out.after[k]);
       }
+  };
+  if (!W) {
+    for (int p = startOf(r); p != endOf(r); p = next_[static_cast<size_t>(p)]) {
+      const int q = next_[static_cast<size_t>(p)];
+      keep(cost(p, u) + cost(u, q) - cost(p, q), p);
+    }
+    return;
+  }
+  const double now = warpPrice(warp_[static_cast<size_t>(r)]);
+  for (int p = startOf(r); p != endOf(r); p = next_[static_cast<size_t>(p)]) {
+    const int q = next_[static_cast<size_t>(p)];
+    keep(cost(p, u) + cost(u, q) - cost(p, q) + warpPrice(warpThrough(p, {u}, q)) - now, p);
   }
 }
 
+template <bool W>
 double LoadSearch::insertionWithout(const Insertions& options, int u, int removed, int& after) const {
   // In the place of the removed customer, or at a listed position that does not touch it.
   const int p = prev_[static_cast<size_t>(removed)], q = next_[static_cast<size_t>(removed)];
   double best = cost(p, u) + cost(u, q) - cost(p, q);
+  // With windows the place of the removed customer is priced in full only when its distance
+  // alone beats the listed places (which are priced in full).
+  if (W && best < options.cost[0]) {
+    const int r = route_[static_cast<size_t>(removed)];
+    best += warpPrice(warpThrough(p, {u}, q)) - warpPrice(warp_[static_cast<size_t>(r)]);
+  }
   after = p;
   for (int k = 0; k < 3; ++k) {
     const int at = options.after[k];
@@ -351,6 +558,7 @@ double LoadSearch::insertionWithout(const Insertions& options, int u, int remove
   return best;
 }
 
+template <bool W>
 bool LoadSearch::swapStar(int a, int b) {
   seqA_.clear();
   seqB_.clear();
@@ -360,12 +568,16 @@ bool LoadSearch::swapStar(int a, int b) {
     seqB_.push_back(v);
   intoB_.resize(seqA_.size());
   intoA_.resize(seqB_.size());
-  for (size_t i = 0; i < seqA_.size(); ++i) cheapestInsertions(seqA_[i], b, intoB_[i]);
-  for (size_t j = 0; j < seqB_.size(); ++j) cheapestInsertions(seqB_[j], a, intoA_[j]);
+  for (size_t i = 0; i < seqA_.size(); ++i) cheapestInsertions<W>(seqA_[i], b, intoB_[i]);
+  for (size_t j = 0; j < seqB_.size(); ++j) cheapestInsertions<W>(seqB_[j], a, intoA_[j]);
   budget_.spend(static_cast<int64_t>(seqA_.size() * seqB_.size()));
   auto removal = [&](int u) {
     const int p = prev_[static_cast<size_t>(u)], q = next_[static_cast<size_t>(u)];
-    return cost(p, q) - cost(p, u) - cost(u, q);
+    double change = cost(p, q) - cost(p, u) - cost(u, q);
+    if (W)
+      change +=
+          warpPrice(warpThrough(p, {}, q)) - warpPrice(warp_[static_cast<size_t>(route_[static_cast<size_t>(u)])]);
+    return change;
   };
   const size_t ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
   const double priceA = price(load_[ia]), priceB = price(load_[ib]);
@@ -391,7 +603,7 @@ bool LoadSearch::swapStar(int a, int b) {
       if (loads + outU + outV >= best) continue;  // insertions cost at least nothing
       int atU = -1, atV = -1;
       const double delta =
-          loads + outU + outV + insertionWithout(intoB_[i], u, v, atU) + insertionWithout(intoA_[j], v, u, atV);
+          loads + outU + outV + insertionWithout<W>(intoB_[i], u, v, atU) + insertionWithout<W>(intoA_[j], v, u, atV);
       if (delta < best) {
         best = delta;
         bestU = u;
@@ -414,12 +626,40 @@ bool LoadSearch::swapStar(int a, int b) {
     }
   }
   if (bestU < 0 && bestV < 0) return false;
+  // Both moved: the windows were priced for each insertion alone.
+  if (W && bestU >= 0 && bestV >= 0 && exactSwapStar(a, b, bestU, afterU, bestV, afterV) > -kGain) return false;
   if (bestU >= 0) insertAfter(bestU, afterU);
   if (bestV >= 0) insertAfter(bestV, afterV);
   applied(a, b);
   return true;
 }
 
+double LoadSearch::exactSwapStar(int a, int b, int u, int afterU, int v, int afterV) {
+  // Route a loses u and takes v after afterV; route b loses v and takes u after afterU.
+  auto priced = [&](int r, int out, int in, int after) {
+    double distance = 0;
+    WarpSegment s;
+    int last = -1;
+    auto visit = [&](int node) {
+      if (last >= 0) distance += cost(last, node);
+      s = last < 0 ? window(node) : join(s, travel(last, node), window(node));
+      last = node;
+    };
+    for (int node : nodes_[static_cast<size_t>(r)]) {
+      if (node != out) visit(node);
+      if (node == after) visit(in);
+    }
+    budget_.spend(static_cast<int64_t>(nodes_[static_cast<size_t>(r)].size()));
+    return distance - along_[static_cast<size_t>(endOf(r))] + warpPrice(s.warp) -
+           warpPrice(warp_[static_cast<size_t>(r)]);
+  };
+  const size_t ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
+  const int64_t du = demand(u), dv = demand(v);
+  return priced(a, u, v, afterV) + priced(b, v, u, afterU) + price(load_[ia] - du + dv) - price(load_[ia]) +
+         price(load_[ib] + du - dv) - price(load_[ib]);
+}
+
+template <bool W>
 void LoadSearch::swapStarPass(int loop) {
   for (int a = 0; a < routes_; ++a) {
     if (size_[static_cast<size_t>(a)] == 0 || budget_.exhausted()) continue;
@@ -440,20 +680,13 @@ void LoadSearch::swapStarPass(int loop) {
       if (size_[static_cast<size_t>(a)] == 0 || size_[static_cast<size_t>(b)] == 0) continue;
       if (loop > 0 && std::max(modified_[static_cast<size_t>(a)], modified_[static_cast<size_t>(b)]) <= lastTested)
         continue;
-      swapStar(a, b);
+      swapStar<W>(a, b);
     }
   }
 }
 
-void LoadSearch::run(LoadRoutes& routes, double penalty) {
-  penalty_ = penalty;
-  empty_.clear();
-  for (int r = 0; r < routes_; ++r)
-    setRoute(r, r < static_cast<int>(routes.size()) ? routes[static_cast<size_t>(r)] : std::vector<int>{});
-  std::fill(tested_.begin(), tested_.end(), -1);
-  std::fill(swapTested_.begin(), swapTested_.end(), -1);
-  for (size_t k = order_.size(); k > 1; --k)
-    std::swap(order_[k - 1], order_[static_cast<size_t>(rng_.below(static_cast<int>(k)))]);
+template <bool W>
+void LoadSearch::descend() {
   improved_ = true;
   // At least two rounds: the moves into an empty route start in the second.
   for (int loop = 0; improved_ || loop < 2; ++loop) {
@@ -469,27 +702,43 @@ void LoadSearch::run(LoadRoutes& routes, double penalty) {
         if (loop > 0 && std::max(modified_[iu], modified_[iv]) <= lastTested) continue;
         setU(u);
         setV(v);
-        if (relocate() || relocatePair() || relocateReversed()) continue;
-        if (u <= v && swapOne()) continue;
-        if (swapPairOne()) continue;
-        if (u <= v && swapPairs()) continue;
-        if (ru_ == rv_ ? twoOpt() : (twoOptStarReversed() || twoOptStar())) continue;
+        if (relocate<W>() || relocatePair<W>() || relocateReversed<W>()) continue;
+        if (u <= v && swapOne<W>()) continue;
+        if (swapPairOne<W>()) continue;
+        if (u <= v && swapPairs<W>()) continue;
+        if (ru_ == rv_ ? twoOpt<W>() : (twoOptStarReversed<W>() || twoOptStar<W>())) continue;
         // u straight after the depot of v's route.
         if (isDepot(vPrev_)) {
           setV(vPrev_);
-          if (relocate() || relocatePair() || relocateReversed()) continue;
-          if (ru_ != rv_ && (twoOptStarReversed() || twoOptStar())) continue;
+          if (relocate<W>() || relocatePair<W>() || relocateReversed<W>()) continue;
+          if (ru_ != rv_ && (twoOptStarReversed<W>() || twoOptStar<W>())) continue;
         }
       }
       if (loop > 0 && !empty_.empty()) {
         setU(u);
         setV(startOf(*empty_.begin()));
-        if (relocate() || relocatePair() || relocateReversed() || twoOptStar()) continue;
+        if (relocate<W>() || relocatePair<W>() || relocateReversed<W>() || twoOptStar<W>()) continue;
       }
     }
-    if (!budget_.exhausted()) swapStarPass(loop);
+    if (!budget_.exhausted()) swapStarPass<W>(loop);
     if (budget_.exhausted()) break;
   }
+}
+
+void LoadSearch::run(LoadRoutes& routes, double penalty, double warpPenalty) {
+  penalty_ = penalty;
+  warpPenalty_ = warpPenalty;
+  empty_.clear();
+  for (int r = 0; r < routes_; ++r)
+    setRoute(r, r < static_cast<int>(routes.size()) ? routes[static_cast<size_t>(r)] : std::vector<int>{});
+  std::fill(tested_.begin(), tested_.end(), -1);
+  std::fill(swapTested_.begin(), swapTested_.end(), -1);
+  for (size_t k = order_.size(); k > 1; --k)
+    std::swap(order_[k - 1], order_[static_cast<size_t>(rng_.below(static_cast<int>(k)))]);
+  if (windowed_)
+    descend<true>();
+  else
+    descend<false>();
   routes.clear();
   for (int r = 0; r < routes_; ++r)
     if (size_[static_cast<size_t>(r)] > 0) routes.push_back(sequence(r));

@@ -6,11 +6,17 @@
 // neighbourhood), and SWAP* between routes that hold neighbours, until no move lowers
 // distance plus the price of excess. Moves that reverse a part of a route price the reversal
 // from each route's cumulative costs both ways; there is one load per customer.
+// With time windows a route may also be late at a price per unit of time warp: each route
+// keeps the schedule summary of every prefix and suffix, so that a move between routes is
+// priced in constant time and one within a route in the route's length; moves that reverse
+// a part of a route between routes are left out there.
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <vector>
 
 #include "routing/budget.h"
+#include "routing/timeWarp.h"
 
 namespace routing {
 
@@ -23,9 +29,19 @@ struct LoadModel {
   std::vector<double> dist;     // (customers + 1)^2, by from and to
   bool symmetric = true;
   std::vector<std::vector<int>> near;  // per node: the nearest customers, nearest first
+  // Time windows; none when travel is empty. Per node its window (the depot's: the route
+  // start's), the route end's window, and the travel time by from and to (with the service
+  // at the node left).
+  std::vector<int64_t> open, close;
+  int64_t endOpen = 0, endClose = 0;
+  std::vector<int64_t> travel;
 
   double d(int a, int b) const {
     return dist[static_cast<size_t>(a) * static_cast<size_t>(customers + 1) + static_cast<size_t>(b)];
+  }
+  bool windowed() const { return !travel.empty(); }
+  int64_t t(int a, int b) const {
+    return travel[static_cast<size_t>(a) * static_cast<size_t>(customers + 1) + static_cast<size_t>(b)];
   }
 };
 
@@ -33,14 +49,16 @@ using LoadRoutes = std::vector<std::vector<int>>;  // per route its customers, i
 
 double routesDistance(const LoadModel& model, const LoadRoutes& routes);
 int64_t routesExcess(const LoadModel& model, const LoadRoutes& routes);
+// The total time warp of the routes, 0 without windows.
+int64_t routesWarp(const LoadModel& model, const LoadRoutes& routes);
 
 class LoadSearch {
  public:
   LoadSearch(const LoadModel& model, Rng& rng, Budget& budget);
   // Descends from the given routes (at most model.routes of them) with the given price per
-  // unit of excess load; the result replaces them, empty routes left out. Stops early when
-  // the budget ends (the routes are then still a complete solution).
-  void run(LoadRoutes& routes, double penalty);
+  // unit of excess load and per unit of time warp; the result replaces them, empty routes
+  // left out. Stops early when the budget ends (the routes are then still a complete solution).
+  void run(LoadRoutes& routes, double penalty, double warpPenalty = 0);
 
  private:
   bool isDepot(int node) const { return node > n_; }
@@ -52,6 +70,30 @@ class LoadSearch {
     return load > model_.capacity ? penalty_ * static_cast<double>(load - model_.capacity) : 0.0;
   }
   int64_t demand(int node) const { return model_.demand[static_cast<size_t>(client(node))]; }
+  // Time warp: a node's own window, the travel between nodes, the price of a route's warp.
+  const WarpSegment& window(int node) const { return windows_[static_cast<size_t>(node)]; }
+  // The schedule of route r's customers at positions from .. to, from its table.
+  const WarpSegment& between(int r, int from, int to) const;
+  int64_t travel(int a, int b) const { return model_.t(client(a), client(b)); }
+  double warpPrice(int64_t warp) const { return warpPenalty_ * static_cast<double>(warp); }
+  // The warp of the route prefix up to p, the given nodes, then the route suffix from q.
+  int64_t warpThrough(int p, std::initializer_list<int> middle, int q) const;
+  // The warp of a route made of pieces of routes: positions from .. to (to < from: backwards).
+  struct Piece {
+    int route, from, to;
+  };
+  int64_t warpOf(std::initializer_list<Piece> pieces) const;
+  // The change of the price of a route's warp when it is made of these pieces of itself (the
+  // first a prefix, the last a suffix); infinite when delta plus the least change is no gain.
+  double intraWarpChange(double delta, std::initializer_list<Piece> pieces) const;
+  // The change of the warp's price when routes a and b take these warps (a == b: one route).
+  double warpChange(int a, int64_t warpA, int b, int64_t warpB) const;
+  int pos(int node) const { return pos_[static_cast<size_t>(node)]; }
+  // The price of u's route's warp and v's: no move gains more from the windows.
+  double warpAtStake() const {
+    return warpPrice(warp_[static_cast<size_t>(ru_)]) + (rv_ != ru_ ? warpPrice(warp_[static_cast<size_t>(rv_)]) : 0.0);
+  }
+  double exactSwapStar(int a, int b, int u, int afterU, int v, int afterV);
 
   void setRoute(int r, const std::vector<int>& customers);
   void update(int r);
@@ -61,33 +103,63 @@ class LoadSearch {
 
   void setU(int u);
   void setV(int v);
-  bool relocate();            // u after v
-  bool relocatePair();        // u, x after v
-  bool relocateReversed();    // x, u after v
-  bool swapOne();             // u with v
-  bool swapPairOne();         // u, x with v
-  bool swapPairs();           // u, x with v, y
-  bool twoOpt();              // within a route: reverse x .. v
+  template <bool W>
+  bool relocate();  // u after v
+  template <bool W>
+  bool relocatePair();  // u, x after v
+  template <bool W>
+  bool relocateReversed();  // x, u after v
+  template <bool W>
+  bool swapOne();  // u with v
+  template <bool W>
+  bool swapPairOne();  // u, x with v
+  template <bool W>
+  bool swapPairs();  // u, x with v, y
+  template <bool W>
+  bool twoOpt();  // within a route: reverse x .. v
+  template <bool W>
   bool twoOptStarReversed();  // u -> v and x -> y
-  bool twoOptStar();          // u -> y and v -> x
+  template <bool W>
+  bool twoOptStar();  // u -> y and v -> x
   // SWAP*: u of route a and v of route b change routes, each to its cheapest position in
   // the other route (or u, or v, alone moves to its cheapest position there).
   struct Insertions {
     double cost[3];
     int after[3];  // insert after this node; -1: none
   };
+  template <bool W>
   bool swapStar(int a, int b);
+  template <bool W>
   void cheapestInsertions(int u, int r, Insertions& out) const;
+  template <bool W>
   double insertionWithout(const Insertions& options, int u, int removed, int& after) const;
+  template <bool W>
   void swapStarPass(int loop);
-  bool interPrune(double delta) const { return delta >= price(load_[ru_]) + price(load_[rv_]); }
+  // One descent over every customer and SWAP*, with windows (W) or without.
+  template <bool W>
+  void descend();
+  template <bool W>
+  bool interPrune(double delta) const {
+    return delta >=
+           price(load_[static_cast<size_t>(ru_)]) + price(load_[static_cast<size_t>(rv_)]) + (W ? warpAtStake() : 0.0);
+  }
   void applied(int r1, int r2);
 
   const LoadModel& model_;
   Rng& rng_;
   Budget& budget_;
   int n_, routes_;
-  double penalty_ = 1;
+  double penalty_ = 1, warpPenalty_ = 0;
+  const bool windowed_;
+  std::vector<WarpSegment> forward_, backward_;  // per node: its route's prefix up to it, suffix from it
+  std::vector<int64_t> warp_;                    // per route
+  std::vector<std::vector<int>> nodes_;          // per route: its nodes, depots included (with windows)
+  std::vector<WarpSegment> windows_;             // per node
+  // Per route, by first and last position: the schedule of a stretch of customers; a row
+  // (one first position) is built when first needed after the route changed.
+  mutable std::vector<std::vector<WarpSegment>> between_;
+  mutable std::vector<std::vector<int>> rowStamp_;  // per route and row: the route's stamp when built
+  std::vector<int> routeStamp_;                     // per route: changes with every update
   std::vector<int> next_, prev_, route_, pos_;
   std::vector<int64_t> cumLoad_;         // per node: load from the route start up to the node
   std::vector<double> along_, against_;  // per node: cost from the route start to it, and back

@@ -1,7 +1,8 @@
-// The local search with priced excess load, on random instances (symmetric and not) where every
-// customer is a neighbour of every other: it keeps every customer exactly once, never ends
-// above its start, and ends where no relocation of one customer and no swap of two (checked
-// here by brute force over every position) lowers distance plus the price of excess.
+// The local search with priced excess load (and priced time warp), on random instances
+// (symmetric and not, with windows and without) where every customer is a neighbour of every
+// other: it keeps every customer exactly once, never ends above its start, and ends where no
+// relocation of one customer and no swap of two (checked here by brute force over every
+// position) lowers distance plus the price of excess and of time warp.
 #include "routing/loadSearch.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,10 @@
 namespace routing {
 namespace {
 
-LoadModel randomModel(Rng& rng, int customers, int routes, bool asymmetric) {
+// Windows: none, narrow (an order of visits close to forced) or wide (distance decides more).
+enum class Windows { None, Narrow, Wide };
+
+LoadModel randomModel(Rng& rng, int customers, int routes, bool asymmetric, Windows windows) {
   LoadModel m;
   m.customers = customers;
   m.routes = routes;
@@ -38,11 +42,33 @@ LoadModel randomModel(Rng& rng, int customers, int routes, bool asymmetric) {
   for (int u = 1; u <= customers; ++u)
     for (int v = 1; v <= customers; ++v)
       if (v != u) m.near[static_cast<size_t>(u)].push_back(v);
+  if (windows == Windows::None) return m;
+  // Travel takes the distance plus the service at the node left; windows open within the first 200.
+  m.open.assign(static_cast<size_t>(size), 0);
+  m.close.assign(static_cast<size_t>(size), 1000);
+  m.endOpen = 0;
+  m.endClose = 1000;
+  std::vector<int64_t> service(static_cast<size_t>(size), 0);
+  for (int c = 1; c <= customers; ++c) {
+    m.open[static_cast<size_t>(c)] = rng.below(200);
+    m.close[static_cast<size_t>(c)] =
+        m.open[static_cast<size_t>(c)] + (windows == Windows::Narrow ? 20 + rng.below(80) : 150 + rng.below(250));
+    service[static_cast<size_t>(c)] = rng.below(10);
+  }
+  m.travel.assign(static_cast<size_t>(size * size), 0);
+  for (int a = 0; a < size; ++a)
+    for (int b = 0; b < size; ++b)
+      if (a != b)
+        m.travel[static_cast<size_t>(a * size + b)] =
+            static_cast<int64_t>(m.dist[static_cast<size_t>(a * size + b)]) + service[static_cast<size_t>(a)];
+  m.symmetric = false;
   return m;
 }
 
 double priced(const LoadModel& m, const LoadRoutes& routes, double penalty) {
-  return routesDistance(m, routes) + penalty * static_cast<double>(routesExcess(m, routes));
+  // Time warp at twice the price of excess.
+  return routesDistance(m, routes) + penalty * static_cast<double>(routesExcess(m, routes)) +
+         2 * penalty * static_cast<double>(routesWarp(m, routes));
 }
 
 // The best penalised cost reachable by one relocation or one swap, by trying them all.
@@ -77,10 +103,14 @@ double bestNeighbour(const LoadModel& m, const LoadRoutes& routes, double penalt
 TEST(LoadSearch, EndsAtALocalOptimumOfRelocationsAndSwapsWithEveryCustomerOnce) {
   Rng rng(11);
   const double penalties[] = {0.5, 4, 1000};
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < 90; ++round) {
     const int customers = 5 + round % 10, fleet = 2 + round % 3;
     SCOPED_TRACE("round " + std::to_string(round));
-    const LoadModel m = randomModel(rng, customers, fleet, round % 2 == 1);
+    const Windows windows = round % 6 < 2 ? Windows::None : round % 6 < 4 ? Windows::Narrow : Windows::Wide;
+    SCOPED_TRACE(windows == Windows::None     ? "no windows"
+                 : windows == Windows::Narrow ? "narrow windows"
+                                              : "wide windows");
+    const LoadModel m = randomModel(rng, customers, fleet, round % 2 == 1, windows);
     RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
     parameters.work_limit = 20000000;
     Budget budget(parameters);
@@ -96,7 +126,7 @@ TEST(LoadSearch, EndsAtALocalOptimumOfRelocationsAndSwapsWithEveryCustomerOnce) 
       LoadRoutes routes(static_cast<size_t>(fleet));
       for (size_t k = 0; k < order.size(); ++k) routes[k % routes.size()].push_back(order[k]);
       const double start = priced(m, routes, penalty);
-      search.run(routes, penalty);
+      search.run(routes, penalty, 2 * penalty);
 
       std::vector<int> seen;
       for (const std::vector<int>& route : routes) {

@@ -10,6 +10,7 @@
 #include "routing/guidedSearch.h"
 #include "routing/repair.h"
 #include "routing/segment.h"
+#include "routing/windowedSearch.h"
 
 namespace routing {
 namespace {
@@ -251,9 +252,11 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
   Neighbours neighbours(p, options.neighbours);
   LocalSearch search(engine, neighbours);
   BestSolution best;
-  // The population search keeps no count of vehicles that must be used.
+  // The population searches keep no count of vehicles that must be used.
   if (populationSearchFits(p) && p.mustUseCount == 0) {
     GeneticSearch(engine, search, rng, best).run();
+  } else if (windowedPopulationFits(p) && p.mustUseCount == 0) {
+    searchWithWindows(engine, search, repair, entities, rng, best);
   } else {
     RuinRecreate ruin(engine, entities, rng);
     GuidedSearch guided(engine, search, costs, repair, ruin, best);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "routing/timeWarp.h"
+
 namespace routing {
 namespace {
 
@@ -14,14 +16,24 @@ template <typename Relax>
 void routesFrom(const SplitTour& t, int i, Relax relax) {
   const bool soft = t.penalty >= 0;
   const int64_t bound = soft ? std::max(t.most, t.limit) : t.limit;
+  const bool windows = !t.travelOut.empty();
   int64_t load = 0;
   double inner = 0;
+  WarpSegment schedule;  // from the route start to position j
+  const WarpSegment end = WarpSegment::visit(t.endOpen, t.endClose);
   for (int j = i; j < t.size; ++j) {
-    load += t.load[static_cast<size_t>(j)];
+    const size_t at = static_cast<size_t>(j);
+    load += t.load[at];
     if (load > bound) return;
-    if (j > i) inner += t.next[static_cast<size_t>(j - 1)];
-    double cost = t.out[static_cast<size_t>(i)] + inner + t.back[static_cast<size_t>(j)];
+    if (j > i) inner += t.next[at - 1];
+    double cost = t.out[static_cast<size_t>(i)] + inner + t.back[at];
     if (soft && load > t.limit) cost += t.penalty * static_cast<double>(load - t.limit);
+    if (windows) {
+      const WarpSegment visit = WarpSegment::visit(t.visitOpen[at], t.visitClose[at]);
+      schedule = j == i ? join(WarpSegment::visit(t.startOpen, t.startClose), t.travelOut[at], visit)
+                        : join(schedule, t.travelNext[at - 1], visit);
+      cost += t.warpPenalty * static_cast<double>(join(schedule, t.travelBack[at], end).warp);
+    }
     relax(j + 1, cost);
   }
 }

@@ -3,6 +3,7 @@
 // route lengths and fixed costs. Every returned solution goes through the independent checker.
 #include <gtest/gtest.h>
 
+#include "routing/genetic.h"
 #include "routing/problem.h"
 #include "routing/readout.h"
 #include "routing/search.h"
@@ -17,6 +18,8 @@ struct Case {
   const char* name;
   Shape shape;
   int seeds;
+  bool alike = false;       // every vehicle with the first one's capacity
+  int64_t vehicleCost = 0;  // > 0: this fixed cost per vehicle instead
 };
 
 const Case kCases[] = {
@@ -32,6 +35,13 @@ const Case kCases[] = {
      12},
     {"route length and fixed cost", {.customers = 7, .vehicles = 3, .maxDist = true, .fixedCost = true}, 6},
     {"asymmetric, windows, eight customers", {.customers = 8, .vehicles = 2, .windows = true, .asymmetric = true}, 4},
+    // Served by the population search with time warp.
+    {"windows, vehicles alike", {.customers = 8, .vehicles = 3, .windows = true}, 10, true},
+    {"windows, vehicles alike, fixed cost",
+     {.customers = 8, .vehicles = 3, .windows = true, .fixedCost = true},
+     10,
+     true},
+    {"windows, vehicles alike, vehicles first", {.customers = 8, .vehicles = 3, .windows = true}, 10, true, 1000000},
 };
 
 // The public solve and the heuristic search (both first-solution strategies) on one instance
@@ -74,7 +84,17 @@ TEST_P(VrpBruteForce, EngineFindsTheOptimumAndEverySolutionChecksOut) {
   int feasible = 0;
   for (int seed = 1; seed <= c.seeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    feasible += agreesWithBruteForce(testing::randomInstance(static_cast<uint64_t>(seed), c.shape)) ? 1 : 0;
+    testing::Instance instance = testing::randomInstance(static_cast<uint64_t>(seed), c.shape);
+    if (c.alike) {
+      instance.capacity.assign(instance.capacity.size(), instance.capacity.front());
+      if (c.vehicleCost > 0) instance.fixedCost = c.vehicleCost;
+      // These go through the population search with time warp.
+      testing::Built built = testing::buildModel(instance);
+      const Problem problem = compileProblem(*built.model);
+      ASSERT_TRUE(windowedPopulationFits(problem));
+      ASSERT_EQ(vehiclesFirst(problem), c.vehicleCost > 0);
+    }
+    feasible += agreesWithBruteForce(instance) ? 1 : 0;
   }
   EXPECT_GT(feasible, 0) << "the shape produced no feasible instance";
 }

@@ -1,0 +1,37 @@
+#pragma once
+// Schedules with time windows summarised per sequence of visits so that two sequences join
+// in constant time. A route may reach a visit after its window closes at the price of
+// travelling back in time to the window's end ("time warp"); a route is on time when its
+// time warp is zero. Travel times include the service at the visit left.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace routing {
+
+struct WarpSegment {
+  int64_t duration = 0;  // from the start at the first visit to the start at the last, waits included
+  int64_t warp = 0;      // time warp
+  int64_t earliest = 0;  // the earliest start at the first visit that reaches this duration and warp
+  int64_t latest = 0;    // the latest start at the first visit that adds no time warp
+
+  static WarpSegment visit(int64_t open, int64_t close) { return {0, 0, open, close}; }
+};
+
+// a, then a travel of `travel` from a's last visit to b's first, then b.
+inline WarpSegment join(const WarpSegment& a, int64_t travel, const WarpSegment& b) {
+  const int64_t shift = a.duration - a.warp + travel;
+  const int64_t wait = b.earliest - shift - a.latest > 0 ? b.earliest - shift - a.latest : 0;
+  const int64_t late = a.earliest + shift - b.latest > 0 ? a.earliest + shift - b.latest : 0;
+  WarpSegment s;
+  s.duration = a.duration + b.duration + travel + wait;
+  s.warp = a.warp + b.warp + late;
+  s.earliest = (b.earliest - shift > a.earliest ? b.earliest - shift : a.earliest) - wait;
+  s.latest = (b.latest - shift < a.latest ? b.latest - shift : a.latest) + late;
+  return s;
+}
+
+// The time warp of visits with the given windows, travel[k] from visit k to visit k + 1.
+int64_t scheduleWarp(const std::vector<WarpSegment>& visits, const std::vector<int64_t>& travel);
+
+}  // namespace routing

@@ -1,0 +1,124 @@
+#include "routing/windowedSearch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "routing/genetic.h"
+
+namespace routing {
+namespace {
+
+// Route elimination ends at this share of the budget, the try for one route fewer after this
+// share more.
+constexpr double kReductionShare = 0.3, kFewerShare = 0.2;
+// One attempt ends after this share of the budget; attempts stop after so many failures in a row.
+constexpr double kAttemptShare = 0.1;
+constexpr int kFailures = 12;
+// Ejection steps per attempt: a base and a share per customer.
+constexpr int64_t kSteps = 50, kStepsPerCustomer = 40;
+
+void record(MoveEngine& engine, BestSolution& best) {
+  Solution& solution = engine.solution();
+  if (solution.unplacedCount() > 0) return;
+  const Wide cost = engine.trueCost();
+  if (best.found && cost >= best.cost) return;
+  best.found = true;
+  best.cost = cost;
+  solution.snapshotInto(best.routes, best.versions);
+}
+
+int routesUsed(const BestSolution& best) {
+  int used = 0;
+  for (const std::vector<int>& route : best.routes) used += route.size() > 2 ? 1 : 0;
+  return used;
+}
+
+// Routes are long when the load alone would allow at least so many customers per route.
+constexpr double kLongRouteCustomers = 20.0;
+
+// The fewest routes that the loads allow.
+double fewestRoutes(const Problem& p) {
+  double fewest = 1;
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (!d.unary) continue;
+    double demand = 0;
+    for (int c : p.customers)
+      demand += static_cast<double>(d.transit[static_cast<size_t>(p.nodeOf[static_cast<size_t>(c)])]);
+    if (d.capacity[0] > 0) fewest = std::max(fewest, std::ceil(demand / static_cast<double>(d.capacity[0])));
+  }
+  return fewest;
+}
+
+bool longRoutes(const Problem& p) {
+  return static_cast<double>(p.customers.size()) / fewestRoutes(p) >= kLongRouteCustomers;
+}
+
+void reduceRoutes(MoveEngine& engine, LocalSearch& search, Repair& repair, RuinRecreate& ruin, BestSolution& best,
+                  double shareEnd) {
+  Solution& solution = engine.solution();
+  const Problem& problem = solution.problem();
+  Budget& budget = engine.budget();
+  search.activateAll();
+  search.descend();
+  record(engine, best);
+  if (problem.fixedCost <= 0) return;
+  const int64_t steps = kSteps + kStepsPerCustomer * static_cast<int64_t>(problem.customers.size());
+  // On long routes removals of strings take turns with the ejection pool.
+  const bool strings = longRoutes(problem);
+  int failures = 0;
+  // No attempt below the fewest routes that the loads allow.
+  const double fewest = fewestRoutes(problem);
+  for (int attempt = 0; failures < kFailures && !budget.exhausted() && !budget.beyond(shareEnd) &&
+                        static_cast<double>(routesUsed(best)) > fewest;
+       ++attempt) {
+    const double end = std::min(shareEnd, budget.fraction() + kAttemptShare);
+    bool fewer = false;
+    if (!strings || attempt % 2 == 0) {
+      fewer = repair.eliminateRoute(strings ? attempt / 2 : attempt, steps, end);
+    } else {
+      const Wide before = engine.trueCost();
+      fewer = ruin.removeRoute(end) && solution.unplacedCount() == 0 && engine.trueCost() < before;
+      if (!fewer) {
+        solution.restore(best.routes);
+        engine.resync();
+      }
+    }
+    if (!fewer) {
+      ++failures;
+      continue;
+    }
+    failures = 0;
+    search.activateAll();
+    search.descend();
+    record(engine, best);
+  }
+  solution.restore(best.routes);
+  engine.resync();
+}
+
+}  // namespace
+
+void searchWithWindows(MoveEngine& engine, LocalSearch& search, Repair& repair, const std::vector<Entity>& entities,
+                       Rng& rng, BestSolution& best) {
+  Budget& budget = engine.budget();
+  RuinRecreate ruin(engine, entities, rng);
+  reduceRoutes(engine, search, repair, ruin, best, kReductionShare);
+  const bool countFirst = vehiclesFirst(engine.solution().problem());
+  const int routes = countFirst ? routesUsed(best) : 0;  // 0: the fleet
+  if (budget.exhausted()) return;
+  if (countFirst && routes - 1 >= fewestRoutes(engine.solution().problem())) {
+    GeneticSearch fewer(engine, search, rng, best, routes - 1);
+    fewer.run(std::min(1.0, budget.fraction() + kFewerShare));
+    if (routesUsed(best) < routes) {
+      fewer.run();
+      return;
+    }
+    engine.solution().restore(best.routes);
+    engine.resync();
+  }
+  if (budget.exhausted()) return;
+  GeneticSearch(engine, search, rng, best, routes).run();
+}
+
+}  // namespace routing
