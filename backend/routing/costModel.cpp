@@ -37,6 +37,11 @@ void CostModel::setLambda(int64_t lambda) {
     }
 }
 
+void CostModel::clearPenalties() {
+  penalties_.clear();
+  setLambda(0);
+}
+
 void CostModel::addPenalty(int from, int to) {
   if (penalties_.empty())
     penalties_.assign(static_cast<size_t>(problem_.numNodes) * static_cast<size_t>(problem_.numNodes), 0);

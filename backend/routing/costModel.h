@@ -38,6 +38,8 @@ class CostModel {
     return penalties_[slot(from, to)];
   }
   void addPenalty(int from, int to);
+  // Drops every penalty and sets lambda to 0 (the next penalty sets a new lambda).
+  void clearPenalties();
   void setLambda(int64_t lambda);
   int64_t lambda() const { return lambda_; }
   bool penalised() const { return !penalties_.empty(); }

@@ -34,6 +34,30 @@ constexpr int kFurtherRemovals = 5;
 // Within guided local search there, one short elimination attempt every so many local optima.
 constexpr double kShortAttemptShare = 0.03;
 
+// An elite of so many distinct solutions at the fewest routes (distinct: at least this share of
+// broken pairs), fed by the landings of route elimination and the best of every slice. The guided
+// search on windowed models with a fixed vehicle cost starts a slice from another member once it
+// has not improved within kStallShare of the budget; a member searched from before is kicked first.
+constexpr size_t kEliteSize = 5;
+constexpr double kDistinct = 0.05;
+constexpr double kStallShare = 0.04;
+// A kick: so many ruins, the entities that fit nowhere then placed by the ejection pool (so many
+// steps, at most kKickShare of the budget); kept when it is as many routes as before and
+// distinct from where it started, else tried again so many times.
+constexpr int kKickRuins = 3, kKickTries = 5;
+constexpr int64_t kKickSteps = 300;
+constexpr double kKickShare = 0.02;
+// Long routes with windows: after so many turns without a better solution, a new landing.
+constexpr int kStaleTurns = 2;
+
+bool windowedModel(const Problem& p) {
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (!d.unary && p.narrowsRanges(d)) return true;
+  }
+  return false;
+}
+
 // Pickup and delivery pairs: ruin and recreate pays there (a pair moves only with its partner,
 // and the local search's pair moves rarely get out of a local optimum).
 bool pairedModel(const Problem& p) {
@@ -79,11 +103,19 @@ GuidedSearch::GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& c
       solution_(engine.solution()),
       problem_(engine.solution().problem()),
       pairsAlternate_(pairedModel(engine.solution().problem())),
-      longWindows_(!pairsAlternate_ && longRoutesWithWindows(engine.solution().problem())) {}
+      longWindows_(!pairsAlternate_ && longRoutesWithWindows(engine.solution().problem())),
+      windowed_(windowedModel(engine.solution().problem())),
+      elite_(engine.solution().problem(), kEliteSize, kDistinct) {}
 
 void GuidedSearch::record() {
   if (!solution_.complete()) return;
   const Wide cost = engine_.trueCost();
+  if (!slice_.found || cost < slice_.cost) {
+    slice_.found = true;
+    slice_.cost = cost;
+    solution_.snapshotInto(slice_.routes, slice_.versions);
+    sliceImproved_ = engine_.budget().fraction();
+  }
   if (best_.found && cost >= best_.cost) return;
   best_.found = true;
   best_.cost = cost;
@@ -97,7 +129,9 @@ void GuidedSearch::eliminateRoutes(double shareEnd, int failuresAllowed) {
     const int64_t steps =
         kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
     const double end = std::min(shareEnd, engine_.budget().fraction() + kAttemptShare);
+    std::vector<std::vector<int>> before = solution_.snapshot();
     if (repair_.eliminateRoute(attempts_++, steps, end)) {
+      parent_ = std::move(before);
       failures = 0;
       search_.activateAll();
       search_.descend();
@@ -174,14 +208,98 @@ void GuidedSearch::restoreBest() {
   engine_.resync();
 }
 
-void GuidedSearch::onTrueCosts(const std::function<void()>& step) {
+void GuidedSearch::onTrueCosts(const std::function<void()>& step, bool backToBest) {
   const int64_t lambda = costs_.lambda();
   costs_.setLambda(0);
   refreshAll();
   step();
   costs_.setLambda(lambda);
   refreshAll();
-  restoreBest();
+  if (backToBest) restoreBest();
+}
+
+void GuidedSearch::offer() {
+  if (solution_.complete()) elite_.offer(solution_.snapshot(), engine_.trueCost());
+}
+
+bool GuidedSearch::kick() {
+  const std::vector<std::vector<int>> start = solution_.snapshot();
+  auto used = [this] {
+    int count = 0;
+    for (int r = 0; r < solution_.numRoutes(); ++r) count += solution_.route(r).empty() ? 0 : 1;
+    return count;
+  };
+  const int routes = used();
+  for (int t = 0; t < kKickTries; ++t) {
+    if (t > 0) {
+      solution_.restore(start);
+      engine_.resync();
+    }
+    ruin_.ruinSeveral(kKickRuins);
+    ruin_.recreateAll(false);
+    if (solution_.unplacedCount() > 0)
+      repair_.reinsert(kKickSteps, std::min(shareEnd_, engine_.budget().fraction() + kKickShare));
+    if (solution_.complete() && used() == routes && elite_.distance(solution_.snapshot(), start) >= kDistinct)
+      return true;
+  }
+  solution_.restore(start);
+  engine_.resync();
+  return false;
+}
+
+void GuidedSearch::endSlice() {
+  // A member improved by its slice gives way to the result (which may be close to another member).
+  if (slice_.found && sliceFrom_ >= 0 && slice_.cost < sliceFromCost_) elite_.drop(sliceFrom_);
+  sliceFrom_ = -1;
+  if (best_.found) elite_.offer(best_.routes, best_.cost);
+  if (slice_.found) elite_.offer(slice_.routes, slice_.cost);
+  slice_.found = false;
+  slice_.versions.clear();
+}
+
+bool GuidedSearch::reland(bool pool, double shareEnd) {
+  if (parent_.empty()) return false;
+  bool landed = false;
+  onTrueCosts([&] {
+    solution_.restore(parent_);
+    engine_.resync();
+    const int64_t steps =
+        kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
+    landed = pool ? repair_.eliminateRoute(attempts_++, steps, shareEnd) : ruin_.removeRoute(shareEnd);
+    landed = landed && solution_.complete();
+    if (landed) {
+      search_.activateAll();
+      search_.descend();
+      record();
+      offer();
+    }
+  });
+  return landed;
+}
+
+bool GuidedSearch::startSlice(bool perturb) {
+  endSlice();
+  sliceImproved_ = engine_.budget().fraction();
+  if (elite_.size() == 0) return false;
+  size_t pick = elite_.size();
+  for (size_t k = 0; k < elite_.size() && pick == elite_.size(); ++k)
+    if (elite_.member(k).slices == 0) pick = k;
+  if (pick == elite_.size()) {
+    // The cheapest every other slice, the others in turn.
+    const int turn = slices_++;
+    pick = turn % 2 == 0 || elite_.size() == 1 ? 0 : 1 + static_cast<size_t>(turn / 2) % (elite_.size() - 1);
+  }
+  Elite::Member& member = elite_.member(pick);
+  const bool fresh = member.slices++ == 0;
+  const std::vector<std::vector<int>> start = member.routes;
+  sliceFrom_ = member.id;
+  sliceFromCost_ = member.cost;
+  costs_.clearPenalties();
+  solution_.restore(start);
+  engine_.resync();
+  if (perturb && !fresh) kick();
+  record();
+  return true;
 }
 
 void GuidedSearch::guide(double shareEnd) {
@@ -203,18 +321,22 @@ bool GuidedSearch::minimise(bool pool, double shareEnd) {
     const int64_t steps =
         kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
     const Wide before = best_.cost;
-    const std::vector<std::vector<int>> start = pool ? std::vector<std::vector<int>>{} : solution_.snapshot();
+    const std::vector<std::vector<int>> start = solution_.snapshot();
     fewer = pool ? repair_.eliminateRoute(attempts_++, steps, shareEnd) : ruin_.removeRoute(shareEnd);
     fewer = fewer && solution_.unplacedCount() == 0 && engine_.trueCost() < before;
+    if (fewer) parent_ = start;
     // A route removed by strings: the same from other small routes, the cheapest result kept
     // (where the removal lands decides much of what the distance can reach).
     if (fewer && !pool) {
+      offer();
       std::vector<std::vector<int>> chosen = solution_.snapshot();
       Wide chosenCost = engine_.trueCost();
       for (int k = 0; k < kFurtherRemovals && !budget.exhausted() && !budget.beyond(shareEnd); ++k) {
         solution_.restore(start);
         engine_.resync();
-        if (ruin_.removeRoute(shareEnd) && solution_.unplacedCount() == 0 && engine_.trueCost() < chosenCost) {
+        const bool removed = ruin_.removeRoute(shareEnd) && solution_.unplacedCount() == 0;
+        if (removed) offer();
+        if (removed && engine_.trueCost() < chosenCost) {
           chosen = solution_.snapshot();
           chosenCost = engine_.trueCost();
         }
@@ -231,8 +353,16 @@ void GuidedSearch::alternate() {
   Budget& budget = engine_.budget();
   const bool fewerRoutesPay = problem_.fixedCost > 0;
   if (fewerRoutesPay) eliminateRoutes(kFirstEliminationShare, kFirstEliminationFailures);
-  int failures = 0, wait = 0;
+  int failures = 0, wait = 0, stale = 0;
   while (!over()) {
+    // On long routes with windows, after turns that found no better solution and once one route
+    // fewer failed twice, a new landing at the count from the solution before the last route
+    // elimination.
+    if (longWindows_ && fewerRoutesPay && stale >= kStaleTurns && failures >= 2 && !parent_.empty()) {
+      stale = 0;
+      reland(relands_++ % 2 == 1, std::min(shareEnd_, budget.fraction() + kMinimiseSlice));
+      continue;
+    }
     if (fewerRoutesPay && wait-- <= 0) {
       // Route minimisation, by strings and by the ejection pool in turn.
       const bool fewer = minimise(failures % 2 == 1, std::min(shareEnd_, budget.fraction() + kMinimiseSlice));
@@ -243,24 +373,45 @@ void GuidedSearch::alternate() {
       ++failures;
       wait = 1 << std::min(failures, 4);
     }
-    onTrueCosts([&] {
-      ruin_.anneal(budget.fraction(), std::min(shareEnd_, budget.fraction() + kAnnealSlice), kHot, kCold,
-                   [this] { record(); });
-    });
-    guide(std::min(shareEnd_, budget.fraction() + kGuidedSlice));
+    const Wide before = best_.cost;
+    if (longWindows_) {
+      // From an elite member, annealing, then guided search from where the annealing ends; the
+      // guided search's best goes to the elite.
+      startSlice(false);
+      onTrueCosts(
+          [&] {
+            ruin_.anneal(budget.fraction(), std::min(shareEnd_, budget.fraction() + kAnnealSlice), kHot, kCold,
+                         [this] { record(); });
+          },
+          false);
+      slice_.found = false;
+      record();
+      guide(std::min(shareEnd_, budget.fraction() + kGuidedSlice));
+      endSlice();
+    } else {
+      // With pairs both from the best solution.
+      onTrueCosts([&] {
+        ruin_.anneal(budget.fraction(), std::min(shareEnd_, budget.fraction() + kAnnealSlice), kHot, kCold,
+                     [this] { record(); });
+      });
+      guide(std::min(shareEnd_, budget.fraction() + kGuidedSlice));
+    }
     restoreBest();
+    stale = best_.cost < before ? 0 : stale + 1;
   }
 }
 
 void GuidedSearch::run() {
   if (problem_.customers.empty()) return;
   search_.setOnMove([this] { record(); });
+  repair_.setOnLanding([this] { offer(); });
   search_.activateAll();
   search_.descend();
   record();
   if (pairsAlternate_ || longWindows_) {
     alternate();
     search_.setOnMove(nullptr);
+    repair_.setOnLanding(nullptr);
     return;
   }
   const bool fewerRoutesPay = problem_.fixedCost > 0;
@@ -271,8 +422,16 @@ void GuidedSearch::run() {
     search_.descend();
     record();
     if (fewerRoutesPay && ++optima % kOptimaBetweenEliminations == 0) eliminateRoutes(0.9, 1);
+    // A stalled search on a windowed model where fewer routes pay goes on from another elite member.
+    if (fewerRoutesPay && windowed_ && engine_.budget().fraction() - sliceImproved_ > kStallShare && startSlice(true)) {
+      search_.activateAll();
+      search_.descend();
+      record();
+    }
   }
+  endSlice();
   search_.setOnMove(nullptr);
+  repair_.setOnLanding(nullptr);
 }
 
 void GuidedSearch::runUntil(double shareEnd) {

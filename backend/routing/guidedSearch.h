@@ -2,10 +2,12 @@
 // Guided local search: descend; at every local optimum penalise the arcs of highest
 // cost / (1 + penalty), and search on cost + lambda * penalties, lambda being a share of
 // the first local optimum's cost per arc. The best solution by true cost is kept. With a
-// fixed vehicle cost, route elimination runs after the first descent and now and then later.
+// fixed vehicle cost, route elimination runs after the first descent and now and then later;
+// an elite of distinct solutions at the fewest routes gives the search new starts once it stalls.
 #include <functional>
 #include <vector>
 
+#include "routing/elite.h"
 #include "routing/localSearch.h"
 #include "routing/repair.h"
 #include "routing/ruinRecreate.h"
@@ -39,8 +41,24 @@ class GuidedSearch {
   void alternate();
   // Guided local search until the budget share shareEnd.
   void guide(double shareEnd);
-  // Runs a step on the objective's costs (penalties left aside), then goes back to the best solution.
-  void onTrueCosts(const std::function<void()>& step);
+  // Runs a step on the objective's costs (penalties left aside), then goes back to the best
+  // solution unless told to stay where the step ended.
+  void onTrueCosts(const std::function<void()>& step, bool backToBest = true);
+  // Slices: searches from an elite member. The slice's best solution goes to the elite when it ends.
+  void endSlice();
+  // Ends the slice and starts one from an elite member (none searched from yet first, else
+  // the cheapest and the others in turn); with penalties afresh, and perturbed by ruin and
+  // recreate when perturb is set and the member was searched from before.
+  bool startSlice(bool perturb);
+  void offer();  // the solution as it stands, to the elite
+  // Strings ruined in several places, put back by ruin and recreate and the ejection pool without
+  // opening a route, until the result is distinct from the start; false (and the solution as it
+  // was) when no try came out so.
+  bool kick();
+  // From the solution before the last route elimination that succeeded, a new elimination by the
+  // ejection pool or by strings until the budget share shareEnd; its landing, after a descent,
+  // goes to the elite. False when no landing came.
+  bool reland(bool pool, double shareEnd);
   void restoreBest();
   void refreshAll();
   // The budget is spent or its share reached the end of this run.
@@ -59,6 +77,15 @@ class GuidedSearch {
   int attempts_ = 0;
   int optima_ = 0;  // local optima of guide()
   double shareEnd_ = 1.0;
+  const bool windowed_;  // some checked dimension narrows the customers' ranges
+  Elite elite_;
+  BestSolution slice_;        // the best solution since the slice started
+  double sliceImproved_ = 0;  // budget share at the slice's last improvement
+  int slices_ = 0;
+  int relands_ = 0;
+  std::vector<std::vector<int>> parent_;  // before the last route elimination that succeeded
+  int64_t sliceFrom_ = -1;                // the elite member the slice started from
+  Wide sliceFromCost_ = 0;
 };
 
 }  // namespace routing

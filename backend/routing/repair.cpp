@@ -246,6 +246,11 @@ bool Repair::run(bool allowNewRoutes, int64_t maxSteps, double shareEnd) {
   return true;
 }
 
+bool Repair::reinsert(int64_t maxSteps, double shareEnd) {
+  std::fill(weight_.begin(), weight_.end(), 1);
+  return run(false, maxSteps, shareEnd);
+}
+
 bool Repair::eliminateRoute(int attempt, int64_t maxSteps, double shareEnd) {
   std::vector<std::pair<int, int>> sizes;
   // A vehicle that must be used keeps its route.
@@ -274,6 +279,7 @@ bool Repair::eliminateRoute(int attempt, int64_t maxSteps, double shareEnd) {
     std::fill(weight_.begin(), weight_.end(), 1);
     const bool placed = run(false, t == 0 ? maxSteps : std::min(maxSteps, 2 * firstSteps + 50), shareEnd);
     if (t == 0) firstSteps = lastSteps_;
+    if (placed && onLanding_) onLanding_();
     chosenIsCurrent = placed && engine_.trueCost() < chosenCost;
     if (chosenIsCurrent) {
       chosen = solution_.snapshot();

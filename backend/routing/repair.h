@@ -5,6 +5,8 @@
 // insertion (the set of least total weight); with pairs one. It repairs a construction that left entities unplaced, and
 // it removes whole routes (route elimination) when fixed vehicle costs make fewer routes cheaper.
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "routing/ejectionSearch.h"
@@ -26,6 +28,10 @@ class Repair {
   // attempt picks among the smallest routes. Without pairs a success is repeated from the
   // same solution on the next small routes and the cheapest result kept.
   bool eliminateRoute(int attempt, int64_t maxSteps, double shareEnd);
+  // Places the unplaced entities into the routes in use, with the ejection weights afresh; as run.
+  bool reinsert(int64_t maxSteps, double shareEnd);
+  // Called at every landing of eliminateRoute that placed every entity (the solution is that landing).
+  void setOnLanding(std::function<void()> hook) { onLanding_ = std::move(hook); }
 
  private:
   bool insertCheapest(int e, bool allowNewRoutes);
@@ -51,6 +57,7 @@ class Repair {
   std::vector<std::pair<Wide, int>> positions_;
   VisitSegments segments_;
   EjectionSearch ejection_;
+  std::function<void()> onLanding_;
 };
 
 }  // namespace routing

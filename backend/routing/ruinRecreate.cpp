@@ -163,6 +163,15 @@ void RuinRecreate::ruin() {
   engine_.resync();
 }
 
+void RuinRecreate::ruinSeveral(int times) {
+  std::vector<int> all;
+  for (int k = 0; k < times; ++k) {
+    ruin();
+    all.insert(all.end(), removed_.begin(), removed_.end());
+  }
+  removed_ = std::move(all);
+}
+
 void RuinRecreate::sortRemoved() {
   // Orders by weight: random 4, demand 4, far 2, close 1, window width and start 2 each.
   const bool windows = !windowStart_.empty();

@@ -18,10 +18,14 @@ class RuinRecreate {
 
   // Removes strings around a random seed customer; the entities removed are in removed().
   void ruin();
+  // So many ruins in a row; removed() lists the entities of all of them.
+  void ruinSeveral(int times);
   // Puts back every removed entity; opens a route only when allowed. False when some entity
   // fits nowhere (it is then left unplaced).
   bool recreate(bool allowNewRoutes);
   const std::vector<int>& removed() const { return removed_; }
+  // Like recreate, but goes on past the entities that fit nowhere (they are left unplaced).
+  void recreateAll(bool allowNewRoutes);
 
   // Route minimisation: empties one small route and ruins and recreates, without opening a
   // route, keeping the entities that fit nowhere aside; a step is kept when fewer entities, or
@@ -36,8 +40,6 @@ class RuinRecreate {
   void anneal(double shareStart, double shareEnd, double hot, double cold, const std::function<void()>& onAccepted);
 
  private:
-  // Like recreate, but entities that fit nowhere are left unplaced and listed in aside_.
-  void recreateAll(bool allowNewRoutes);
   void restoreCurrent();  // back to current_
   void buildAdjacency();  // at the first ruin: models that never ruin do not pay for it
   void removeString(int route, int around, int length);
