@@ -65,8 +65,10 @@ LoadSearch::LoadSearch(const LoadModel& model, Rng& rng, Budget& budget)
     backward_.assign(nodes, WarpSegment{});
     warp_.assign(static_cast<size_t>(routes_), 0);
     nodes_.resize(static_cast<size_t>(routes_));
-    between_.resize(static_cast<size_t>(routes_));
     rowStamp_.resize(static_cast<size_t>(routes_));
+    columnStamp_.resize(static_cast<size_t>(routes_));
+    fromTable_.resize(static_cast<size_t>(routes_));
+    toTable_.resize(static_cast<size_t>(routes_));
     routeStamp_.assign(static_cast<size_t>(routes_), 0);
     windows_.resize(nodes);
     for (int c = 1; c <= n_; ++c)
@@ -164,23 +166,35 @@ const WarpSegment& LoadSearch::between(int r, int from, int to) const {
   const size_t ri = static_cast<size_t>(r);
   const std::vector<int>& nodes = nodes_[ri];
   const size_t size = nodes.size();
-  std::vector<WarpSegment>& table = between_[ri];
-  std::vector<int>& stamp = rowStamp_[ri];
+  const size_t i = static_cast<size_t>(from), j = static_cast<size_t>(to);
+  // A stretch that starts just after u is one of a row that the moves with each v share; one
+  // that ends before u, of a column.
+  const bool byRow = pos(u_) < from && from <= pos(u_) + 2;
+  std::vector<WarpSegment>& table = byRow ? fromTable_[ri] : toTable_[ri];
+  std::vector<int>& stamp = byRow ? rowStamp_[ri] : columnStamp_[ri];
   if (table.size() < size * size) table.resize(size * size);
   if (stamp.size() < size) stamp.resize(size, -1);
-  const size_t i = static_cast<size_t>(from);
-  if (stamp[i] != routeStamp_[ri]) {
-    // The row of stretches from this position, to the last customer.
-    stamp[i] = routeStamp_[ri];
-    WarpSegment s = window(nodes[i]);
-    table[i * size + i] = s;
-    for (size_t j = i + 1; j + 1 < size; ++j) {
-      s = join(s, travel(nodes[j - 1], nodes[j]), window(nodes[j]));
-      table[i * size + j] = s;
+  const size_t line = byRow ? i : j;
+  if (stamp[line] != routeStamp_[ri]) {
+    stamp[line] = routeStamp_[ri];
+    if (byRow) {  // every stretch from i to a customer
+      WarpSegment s = window(nodes[i]);
+      table[i * size + i] = s;
+      for (size_t k = i + 1; k + 1 < size; ++k) {
+        s = join(s, travel(nodes[k - 1], nodes[k]), window(nodes[k]));
+        table[i * size + k] = s;
+      }
+    } else {  // every stretch from a customer to j
+      WarpSegment s = window(nodes[j]);
+      table[j * size + j] = s;
+      for (size_t k = j - 1; k >= 1; --k) {
+        s = join(window(nodes[k]), travel(nodes[k], nodes[k + 1]), s);
+        table[j * size + k] = s;
+      }
     }
     budget_.spend(static_cast<int64_t>(size / 8));
   }
-  return table[i * size + static_cast<size_t>(to)];
+  return byRow ? table[i * size + j] : table[j * size + i];
 }
 
 int64_t LoadSearch::warpThrough(int p, std::initializer_list<int> middle, int q) const {

@@ -155,11 +155,12 @@ class LoadSearch {
   std::vector<int64_t> warp_;                    // per route
   std::vector<std::vector<int>> nodes_;          // per route: its nodes, depots included (with windows)
   std::vector<WarpSegment> windows_;             // per node
-  // Per route, by first and last position: the schedule of a stretch of customers; a row
-  // (one first position) is built when first needed after the route changed.
-  mutable std::vector<std::vector<WarpSegment>> between_;
-  mutable std::vector<std::vector<int>> rowStamp_;  // per route and row: the route's stamp when built
-  std::vector<int> routeStamp_;                     // per route: changes with every update
+  // Per route, the schedules of stretches of customers by first position (a row: every last
+  // position) and by last position (a column), each built when first needed after the route
+  // changed.
+  mutable std::vector<std::vector<WarpSegment>> fromTable_, toTable_;
+  mutable std::vector<std::vector<int>> rowStamp_, columnStamp_;  // per route and line: the route's stamp when built
+  std::vector<int> routeStamp_;                                   // per route: changes with every update
   std::vector<int> next_, prev_, route_, pos_;
   std::vector<int64_t> cumLoad_;         // per node: load from the route start up to the node
   std::vector<double> along_, against_;  // per node: cost from the route start to it, and back

@@ -1,9 +1,11 @@
 // The split of a giant tour against brute force over every set of cuts: random tours with
-// loads and costs, hard and priced capacity limits, with and without a bound on routes.
+// loads and costs, hard and priced capacity limits, with and without a bound on routes, with
+// and without priced time warp (walked here visit by visit).
 #include "routing/split.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "routing/budget.h"
@@ -24,6 +26,42 @@ SplitTour randomTour(Rng& rng, int size) {
   return t;
 }
 
+// Windows over the first 150 time units, travel times apart from the costs.
+void addWindows(Rng& rng, SplitTour& t, double warpPenalty) {
+  for (int k = 0; k < t.size; ++k) {
+    t.travelOut.push_back(1 + rng.below(40));
+    t.travelBack.push_back(1 + rng.below(40));
+    if (k + 1 < t.size) t.travelNext.push_back(rng.below(30));
+    t.visitOpen.push_back(rng.below(150));
+    t.visitClose.push_back(t.visitOpen.back() + 10 + rng.below(60));
+  }
+  t.startOpen = rng.below(10);
+  t.startClose = t.startOpen + rng.below(20);
+  t.endOpen = 0;
+  t.endClose = 150 + rng.below(100);
+  t.warpPenalty = warpPenalty;
+}
+
+// The time warp of the route over positions i .. j: leave at the start's opening, wait for a
+// window that has not opened, go back in time to the end of one that has closed.
+int64_t walkedWarp(const SplitTour& t, int i, int j) {
+  int64_t time = t.startOpen, warp = 0;
+  auto reach = [&](int64_t arrival, int64_t open, int64_t close) {
+    time = std::max(arrival, open);
+    if (time > close) {
+      warp += time - close;
+      time = close;
+    }
+  };
+  reach(time + t.travelOut[static_cast<size_t>(i)], t.visitOpen[static_cast<size_t>(i)],
+        t.visitClose[static_cast<size_t>(i)]);
+  for (int k = i + 1; k <= j; ++k)
+    reach(time + t.travelNext[static_cast<size_t>(k - 1)], t.visitOpen[static_cast<size_t>(k)],
+          t.visitClose[static_cast<size_t>(k)]);
+  reach(time + t.travelBack[static_cast<size_t>(j)], t.endOpen, t.endClose);
+  return warp;
+}
+
 // The cost of cutting the tour before every position whose bit is set (position 0 always
 // starts a route), or infinity when a route breaks a bound.
 double cutCost(const SplitTour& t, unsigned cuts, int maxRoutes, int* routes) {
@@ -41,6 +79,7 @@ double cutCost(const SplitTour& t, unsigned cuts, int maxRoutes, int* routes) {
     }
     if (load > bound) return std::numeric_limits<double>::infinity();
     if (t.penalty >= 0 && load > t.limit) cost += t.penalty * static_cast<double>(load - t.limit);
+    if (!t.travelOut.empty()) cost += t.warpPenalty * static_cast<double>(walkedWarp(t, i, j));
     total += cost;
     ++*routes;
     i = j + 1;
@@ -57,14 +96,22 @@ unsigned cutsOf(const SplitResult& result) {
 
 struct Case {
   const char* name;
-  double penalty;  // negative: hard limit
-  int maxRoutes;   // negative: no bound
+  double penalty;           // negative: hard limit
+  int maxRoutes;            // negative: no bound
+  double warpPenalty = -1;  // negative: no windows
 };
 
 TEST(Split, FindsTheCheapestCutsAsBruteForceDoes) {
   const Case cases[] = {
-      {"hard limit, open fleet", -1, -1},     {"hard limit, three routes", -1, 3}, {"hard limit, two routes", -1, 2},
-      {"priced excess, open fleet", 3.5, -1}, {"priced excess, two routes", 2, 2}, {"priced excess, one route", 1, 1},
+      {"hard limit, open fleet", -1, -1},
+      {"hard limit, three routes", -1, 3},
+      {"hard limit, two routes", -1, 2},
+      {"priced excess, open fleet", 3.5, -1},
+      {"priced excess, two routes", 2, 2},
+      {"priced excess, one route", 1, 1},
+      {"time warp, hard limit, open fleet", -1, -1, 2},
+      {"time warp, priced excess, three routes", 3, 3, 0.5},
+      {"time warp, priced excess, one route", 1, 1, 4},
   };
   Rng rng(7);
   for (const Case& c : cases)
@@ -74,6 +121,7 @@ TEST(Split, FindsTheCheapestCutsAsBruteForceDoes) {
         SplitTour t = randomTour(rng, size);
         t.penalty = c.penalty;
         t.most = t.limit + t.limit / 2;
+        if (c.warpPenalty >= 0) addWindows(rng, t, c.warpPenalty);
         double best = std::numeric_limits<double>::infinity();
         int routes = 0;
         for (unsigned cuts = 0; cuts < (1u << size); cuts += 2)  // bit 0 is always a start

@@ -8,12 +8,18 @@
 namespace routing {
 namespace {
 
-// Route elimination ends at this share of the budget, the try for one route fewer after this
-// share more.
-constexpr double kReductionShare = 0.3, kFewerShare = 0.2;
-// One attempt ends after this share of the budget; attempts stop after so many failures in a row.
+// Route elimination ends at this share of the budget or after so many failed attempts in a
+// row, the try for one route fewer after this share more. On long routes all of it is shorter:
+// a child takes several times as long there and the population at the count reached needs the
+// time.
+struct Schedule {
+  double reduction;
+  int failures;
+  double fewer;
+};
+constexpr Schedule kShortRoutes{0.3, 12, 0.2}, kLongRoutes{0.15, 4, 0.1};
+// One attempt ends after this share of the budget.
 constexpr double kAttemptShare = 0.1;
-constexpr int kFailures = 12;
 // Ejection steps per attempt: a base and a share per customer.
 constexpr int64_t kSteps = 50, kStepsPerCustomer = 40;
 
@@ -55,7 +61,7 @@ bool longRoutes(const Problem& p) {
 }
 
 void reduceRoutes(MoveEngine& engine, LocalSearch& search, Repair& repair, RuinRecreate& ruin, BestSolution& best,
-                  double shareEnd) {
+                  double shareEnd, int failuresAllowed) {
   Solution& solution = engine.solution();
   const Problem& problem = solution.problem();
   Budget& budget = engine.budget();
@@ -69,7 +75,7 @@ void reduceRoutes(MoveEngine& engine, LocalSearch& search, Repair& repair, RuinR
   int failures = 0;
   // No attempt below the fewest routes that the loads allow.
   const double fewest = fewestRoutes(problem);
-  for (int attempt = 0; failures < kFailures && !budget.exhausted() && !budget.beyond(shareEnd) &&
+  for (int attempt = 0; failures < failuresAllowed && !budget.exhausted() && !budget.beyond(shareEnd) &&
                         static_cast<double>(routesUsed(best)) > fewest;
        ++attempt) {
     const double end = std::min(shareEnd, budget.fraction() + kAttemptShare);
@@ -103,13 +109,14 @@ void searchWithWindows(MoveEngine& engine, LocalSearch& search, Repair& repair, 
                        Rng& rng, BestSolution& best) {
   Budget& budget = engine.budget();
   RuinRecreate ruin(engine, entities, rng);
-  reduceRoutes(engine, search, repair, ruin, best, kReductionShare);
+  const Schedule& schedule = longRoutes(engine.solution().problem()) ? kLongRoutes : kShortRoutes;
+  reduceRoutes(engine, search, repair, ruin, best, schedule.reduction, schedule.failures);
   const bool countFirst = vehiclesFirst(engine.solution().problem());
   const int routes = countFirst ? routesUsed(best) : 0;  // 0: the fleet
   if (budget.exhausted()) return;
   if (countFirst && routes - 1 >= fewestRoutes(engine.solution().problem())) {
     GeneticSearch fewer(engine, search, rng, best, routes - 1);
-    fewer.run(std::min(1.0, budget.fraction() + kFewerShare));
+    fewer.run(std::min(1.0, budget.fraction() + schedule.fewer));
     if (routesUsed(best) < routes) {
       fewer.run();
       return;
