@@ -28,7 +28,9 @@ constexpr double kMostLoad = 1.5;
 constexpr int64_t kLargestArc = int64_t{1} << 40;
 // Beyond this many customers the guided search is kept.
 constexpr size_t kMostCustomers = 400;
-constexpr size_t kMostWindowedCustomers = 400;
+// With windows: on 200 and 400 customers the guided search did as well or better within 10 s
+// (fewer routes on the larger ones), on 100 the population search far better.
+constexpr size_t kMostWindowedCustomers = 150;
 // With windows: the first price of a unit of time warp (per distance over travel time).
 constexpr double kFirstWarpPrice = 10;
 // With windows: the share of a wait that counts in the neighbours' proximity.

@@ -33,7 +33,7 @@ bool populationSearchFits(const Problem& problem);
 bool windowsOnly(const Problem& problem);
 // A fixed vehicle cost above any distance a solution can travel: fewer routes always pay.
 bool vehiclesFirst(const Problem& problem);
-// windowsOnly, with at most so many customers.
+// windowsOnly, with at most 150 customers: on larger ones the guided search did as well or better.
 bool windowedPopulationFits(const Problem& problem);
 
 class GeneticSearch {

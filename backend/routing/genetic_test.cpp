@@ -97,12 +97,13 @@ TEST(WindowsOnly, ServesOnlyModelsWithWindowsAndOneLoadOnVehiclesAlike) {
       EXPECT_EQ(windowsOnly(problem), c.served);
       EXPECT_FALSE(windowsOnly(problem) && capacityOnly(problem));
     }
-  for (int customers : {400, 401}) {
+  // Beyond 150 customers the guided search keeps them.
+  for (int customers : {150, 151}) {
     const testing::Instance instance = alike(5, {.customers = customers, .vehicles = 40, .windows = true}, 100);
     testing::Built built = testing::buildModel(instance);
     const Problem problem = compileProblem(*built.model);
     EXPECT_TRUE(windowsOnly(problem));
-    EXPECT_EQ(windowedPopulationFits(problem), customers <= 400);
+    EXPECT_EQ(windowedPopulationFits(problem), customers <= 150);
   }
 }
 
