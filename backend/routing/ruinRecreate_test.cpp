@@ -203,5 +203,22 @@ TEST(RuinRecreate, PublicSolveOnLongRoutesWithWindowsChecksOutAndRepeats) {
   EXPECT_GE(solved, 4);
 }
 
+// Long routes with windows and spans under a budget long enough that the turns stall at the
+// final count and a new landing comes from the solution before the last route elimination
+// (seeds 1 and 2 reach it): the answers still check out and repeat.
+TEST(RuinRecreate, PublicSolveOnLongRoutesChecksOutAndRepeatsOnceTheTurnsStall) {
+  const Shape shape{.customers = 30, .vehicles = 6, .windows = true, .span = true, .fixedCost = true};
+  int solved = 0;
+  for (int seed = 1; seed <= 2; ++seed) {
+    SCOPED_TRACE(shapeName(shape, seed));
+    testing::Instance instance = testing::randomInstance(static_cast<uint64_t>(seed), shape);
+    for (int64_t& capacity : instance.capacity) capacity = 400;
+    for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
+    if (instance.maxTime) *instance.maxTime += 150;
+    solved += solvesAndRepeats(instance, 1000000) ? 1 : 0;
+  }
+  EXPECT_EQ(solved, 2);
+}
+
 }  // namespace
 }  // namespace routing
