@@ -138,22 +138,30 @@ LoadModel modelOf(const Problem& p, int routes) {
   return m;
 }
 
-}  // namespace
-
-bool capacityOnly(const Problem& p) {
+// Two vehicles or more, all from and back to one depot, two customers or more and no pairs; arc
+// costs and the fixed cost within the bound the population searches price in doubles.
+bool oneDepotNoPairs(const Problem& p) {
   if (p.numVehicles < 2 || p.customers.size() < 2 || p.emptyRange) return false;
-  if (p.fixedCost < 0 || p.fixedCost > kLargestArc || p.checkedDims.size() > 1) return false;
-  if (!p.finalizers.empty() || !p.differences.empty()) return false;
+  if (p.fixedCost < 0 || p.fixedCost > kLargestArc) return false;
   for (int partner : p.partner)
     if (partner >= 0) return false;
-  const size_t start0 = static_cast<size_t>(p.startOf[0]), end0 = static_cast<size_t>(p.endOf[0]);
-  const int depot = p.nodeOf[start0];
+  const int depot = p.nodeOf[static_cast<size_t>(p.startOf[0])];
   for (int v = 0; v < p.numVehicles; ++v)
     if (p.nodeOf[static_cast<size_t>(p.startOf[static_cast<size_t>(v)])] != depot ||
         p.nodeOf[static_cast<size_t>(p.endOf[static_cast<size_t>(v)])] != depot)
       return false;
   for (int64_t c : p.cost)
     if (c > kLargestArc || c < -kLargestArc) return false;
+  return true;
+}
+
+}  // namespace
+
+bool capacityOnly(const Problem& p) {
+  if (!oneDepotNoPairs(p) || p.checkedDims.size() > 1) return false;
+  if (!p.finalizers.empty() || !p.differences.empty()) return false;
+  const size_t start0 = static_cast<size_t>(p.startOf[0]), end0 = static_cast<size_t>(p.endOf[0]);
+  const int depot = p.nodeOf[start0];
   for (int dim : p.checkedDims) {
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];
     if (!d.unary || !d.nonNegativeTransits) return false;
@@ -195,19 +203,10 @@ bool vehiclesFirst(const Problem& p) {
 }
 
 bool windowsOnly(const Problem& p) {
-  if (p.numVehicles < 2 || p.customers.size() < 2 || p.emptyRange) return false;
-  if (p.fixedCost < 0 || p.fixedCost > kLargestArc || p.checkedDims.empty() || p.checkedDims.size() > 2) return false;
+  if (!oneDepotNoPairs(p) || p.checkedDims.empty() || p.checkedDims.size() > 2) return false;
   // Finalizers only choose the times that the read-out reports.
   if (!p.differences.empty()) return false;
-  for (int partner : p.partner)
-    if (partner >= 0) return false;
   const int depot = p.nodeOf[static_cast<size_t>(p.startOf[0])];
-  for (int v = 0; v < p.numVehicles; ++v)
-    if (p.nodeOf[static_cast<size_t>(p.startOf[static_cast<size_t>(v)])] != depot ||
-        p.nodeOf[static_cast<size_t>(p.endOf[static_cast<size_t>(v)])] != depot)
-      return false;
-  for (int64_t c : p.cost)
-    if (c > kLargestArc || c < -kLargestArc) return false;
   const int time = timeDimension(p), load = loadDimension(p);
   if (time < 0 || static_cast<int>(p.checkedDims.size()) != 1 + (load >= 0 ? 1 : 0)) return false;
   const size_t start0 = static_cast<size_t>(p.startOf[0]), end0 = static_cast<size_t>(p.endOf[0]);

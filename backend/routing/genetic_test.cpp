@@ -136,73 +136,56 @@ TEST(GeneticSearch, FindsTheOptimumOfSmallCapacityProblems) {
   EXPECT_GE(solved, 20);
 }
 
+// Larger problems solved twice through the public model under the same work budget: the search
+// serves them (served), the first answer passes the independent checker, the second repeats it.
+struct Larger {
+  int customers;
+  int vehicles;
+  int64_t capacity;
+  bool fixedCost = false;
+  bool asymmetric = false;
+};
+
+void expectCheckedAndRepeated(const Larger& c, bool windows, int64_t work, bool (*served)(const Problem&)) {
+  for (int seed = 1; seed <= 2; ++seed) {
+    SCOPED_TRACE("customers " + std::to_string(c.customers) + ", vehicles " + std::to_string(c.vehicles) + ", seed " +
+                 std::to_string(seed));
+    testing::Instance instance = alike(static_cast<uint64_t>(seed),
+                                       {.customers = c.customers,
+                                        .vehicles = c.vehicles,
+                                        .windows = windows,
+                                        .fixedCost = c.fixedCost,
+                                        .asymmetric = c.asymmetric},
+                                       c.capacity);
+    // Windows wide enough for routes of several customers.
+    if (windows)
+      for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
+    testing::Built first = testing::buildModel(instance);
+    ASSERT_TRUE(served(compileProblem(*first.model)));
+    const Assignment* a = first.model->SolveWithParameters(testing::workBudget(work));
+    testing::Built second = testing::buildModel(instance);
+    const Assignment* b = second.model->SolveWithParameters(testing::workBudget(work));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(testing::checkAssignment(instance, first, *a), "");
+    EXPECT_EQ(testing::routesOf(first, *a), testing::routesOf(second, *b));
+    EXPECT_EQ(a->ObjectiveValue(), b->ObjectiveValue());
+  }
+}
+
 TEST(GeneticSearch, LargerProblemsSolvedThroughTheModelCheckOutAndRepeat) {
-  struct Case {
-    int customers;
-    int vehicles;
-    int64_t capacity;
-    bool fixedCost = false;
-    bool asymmetric = false;
-  };
   // Open fleets and fleets barely large enough for the total demand (about 5 per customer);
   // a fixed cost per used vehicle; asymmetric costs.
-  const Case cases[] = {{40, 40, 30}, {60, 60, 45},       {45, 10, 26},
-                        {36, 8, 25},  {40, 40, 30, true}, {45, 10, 26, false, true}};
-  for (const Case& c : cases)
-    for (int seed = 1; seed <= 2; ++seed) {
-      SCOPED_TRACE("customers " + std::to_string(c.customers) + ", vehicles " + std::to_string(c.vehicles) + ", seed " +
-                   std::to_string(seed));
-      const testing::Instance instance = alike(
-          static_cast<uint64_t>(seed),
-          {.customers = c.customers, .vehicles = c.vehicles, .fixedCost = c.fixedCost, .asymmetric = c.asymmetric},
-          c.capacity);
-      testing::Built first = testing::buildModel(instance);
-      ASSERT_TRUE(capacityOnly(compileProblem(*first.model)));
-      const Assignment* a = first.model->SolveWithParameters(testing::workBudget(300000));
-      testing::Built second = testing::buildModel(instance);
-      const Assignment* b = second.model->SolveWithParameters(testing::workBudget(300000));
-      ASSERT_NE(a, nullptr);
-      ASSERT_NE(b, nullptr);
-      EXPECT_EQ(testing::checkAssignment(instance, first, *a), "");
-      EXPECT_EQ(testing::routesOf(first, *a), testing::routesOf(second, *b));
-      EXPECT_EQ(a->ObjectiveValue(), b->ObjectiveValue());
-    }
+  const Larger cases[] = {{40, 40, 30}, {60, 60, 45},       {45, 10, 26},
+                          {36, 8, 25},  {40, 40, 30, true}, {45, 10, 26, false, true}};
+  for (const Larger& c : cases) expectCheckedAndRepeated(c, false, 300000, capacityOnly);
 }
 
 TEST(GeneticSearch, WindowedProblemsSolvedThroughTheModelCheckOutAndRepeat) {
-  struct Case {
-    int customers;
-    int vehicles;
-    int64_t capacity;
-    bool fixedCost = false;
-    bool asymmetric = false;
-  };
   // Vehicles first (a fixed cost) on fleets larger than needed; an open fleet without one;
   // asymmetric costs.
-  const Case cases[] = {{40, 12, 40, true}, {50, 50, 60}, {45, 12, 40, true, true}};
-  for (const Case& c : cases)
-    for (int seed = 1; seed <= 2; ++seed) {
-      SCOPED_TRACE("customers " + std::to_string(c.customers) + ", vehicles " + std::to_string(c.vehicles) + ", seed " +
-                   std::to_string(seed));
-      testing::Instance instance = alike(static_cast<uint64_t>(seed),
-                                         {.customers = c.customers,
-                                          .vehicles = c.vehicles,
-                                          .windows = true,
-                                          .fixedCost = c.fixedCost,
-                                          .asymmetric = c.asymmetric},
-                                         c.capacity);
-      for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
-      testing::Built first = testing::buildModel(instance);
-      ASSERT_TRUE(windowsOnly(compileProblem(*first.model)));
-      const Assignment* a = first.model->SolveWithParameters(testing::workBudget(400000));
-      testing::Built second = testing::buildModel(instance);
-      const Assignment* b = second.model->SolveWithParameters(testing::workBudget(400000));
-      ASSERT_NE(a, nullptr);
-      ASSERT_NE(b, nullptr);
-      EXPECT_EQ(testing::checkAssignment(instance, first, *a), "");
-      EXPECT_EQ(testing::routesOf(first, *a), testing::routesOf(second, *b));
-      EXPECT_EQ(a->ObjectiveValue(), b->ObjectiveValue());
-    }
+  const Larger cases[] = {{40, 12, 40, true}, {50, 50, 60}, {45, 12, 40, true, true}};
+  for (const Larger& c : cases) expectCheckedAndRepeated(c, true, 400000, windowsOnly);
 }
 
 }  // namespace

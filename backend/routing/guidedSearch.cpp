@@ -77,17 +77,7 @@ bool longRoutesWithWindows(const Problem& p) {
     windows = windows || (!d.unary && p.narrowsRanges(d));
   }
   if (!windows || p.fixedCost <= 0 || p.numVehicles == 0) return false;
-  // The fewest routes that the loads allow, on every load-like dimension (a value per node, no slack).
-  double fewest = 1;
-  for (const DimensionData& d : p.dims) {
-    if (!d.unary || d.slackMax != 0 || !d.nonNegativeTransits) continue;
-    double demand = 0;
-    for (int c : p.customers)
-      demand += static_cast<double>(d.transit[static_cast<size_t>(p.nodeOf[static_cast<size_t>(c)])]);
-    const int64_t room = *std::max_element(d.capacity.begin(), d.capacity.end());
-    if (room > 0) fewest = std::max(fewest, std::ceil(demand / static_cast<double>(room)));
-  }
-  return static_cast<double>(p.customers.size()) / fewest >= kLongRouteCustomers;
+  return static_cast<double>(p.customers.size()) / p.fewestRoutes() >= kLongRouteCustomers;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // The flat problem that the search works on: dense matrices filled once from the
 // callbacks, per dimension its transits, slack, capacities, cumul ranges and spans,
 // the pairs and their cumul constraints, and vehicle classes.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,6 +92,20 @@ struct Problem {
   int64_t transit(int dim, int from, int to) const {
     return dims[static_cast<size_t>(dim)].transitByNode(nodeOf[static_cast<size_t>(from)],
                                                         nodeOf[static_cast<size_t>(to)]);
+  }
+  // The fewest routes that the loads allow: on every dimension that sums a value per visit that
+  // is never negative, without slack, the customers' total over the largest capacity.
+  double fewestRoutes() const {
+    double fewest = 1;
+    for (const DimensionData& d : dims) {
+      if (!d.unary || d.slackMax != 0 || !d.nonNegativeTransits) continue;
+      double demand = 0;
+      for (int c : customers)
+        demand += static_cast<double>(d.transit[static_cast<size_t>(nodeOf[static_cast<size_t>(c)])]);
+      const int64_t room = *std::max_element(d.capacity.begin(), d.capacity.end());
+      if (room > 0) fewest = std::max(fewest, std::ceil(demand / static_cast<double>(room)));
+    }
+    return fewest;
   }
   // Some customer's range on the dimension is narrower than its capacity (a time window).
   bool narrowsRanges(const DimensionData& d) const {

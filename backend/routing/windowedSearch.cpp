@@ -25,7 +25,7 @@ constexpr int64_t kSteps = 50, kStepsPerCustomer = 40;
 
 void record(MoveEngine& engine, BestSolution& best) {
   Solution& solution = engine.solution();
-  if (solution.unplacedCount() > 0) return;
+  if (!solution.complete()) return;
   const Wide cost = engine.trueCost();
   if (best.found && cost >= best.cost) return;
   best.found = true;
@@ -42,22 +42,8 @@ int routesUsed(const BestSolution& best) {
 // Routes are long when the load alone would allow at least so many customers per route.
 constexpr double kLongRouteCustomers = 20.0;
 
-// The fewest routes that the loads allow.
-double fewestRoutes(const Problem& p) {
-  double fewest = 1;
-  for (int dim : p.checkedDims) {
-    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-    if (!d.unary) continue;
-    double demand = 0;
-    for (int c : p.customers)
-      demand += static_cast<double>(d.transit[static_cast<size_t>(p.nodeOf[static_cast<size_t>(c)])]);
-    if (d.capacity[0] > 0) fewest = std::max(fewest, std::ceil(demand / static_cast<double>(d.capacity[0])));
-  }
-  return fewest;
-}
-
 bool longRoutes(const Problem& p) {
-  return static_cast<double>(p.customers.size()) / fewestRoutes(p) >= kLongRouteCustomers;
+  return static_cast<double>(p.customers.size()) / p.fewestRoutes() >= kLongRouteCustomers;
 }
 
 void reduceRoutes(MoveEngine& engine, LocalSearch& search, Repair& repair, RuinRecreate& ruin, BestSolution& best,
@@ -74,7 +60,7 @@ void reduceRoutes(MoveEngine& engine, LocalSearch& search, Repair& repair, RuinR
   const bool strings = longRoutes(problem);
   int failures = 0;
   // No attempt below the fewest routes that the loads allow.
-  const double fewest = fewestRoutes(problem);
+  const double fewest = problem.fewestRoutes();
   for (int attempt = 0; failures < failuresAllowed && !budget.exhausted() && !budget.beyond(shareEnd) &&
                         static_cast<double>(routesUsed(best)) > fewest;
        ++attempt) {
@@ -114,7 +100,7 @@ void searchWithWindows(MoveEngine& engine, LocalSearch& search, Repair& repair, 
   const bool countFirst = vehiclesFirst(engine.solution().problem());
   const int routes = countFirst ? routesUsed(best) : 0;  // 0: the fleet
   if (budget.exhausted()) return;
-  if (countFirst && routes - 1 >= fewestRoutes(engine.solution().problem())) {
+  if (countFirst && routes - 1 >= engine.solution().problem().fewestRoutes()) {
     GeneticSearch fewer(engine, search, rng, best, routes - 1);
     fewer.run(std::min(1.0, budget.fraction() + schedule.fewer));
     if (routesUsed(best) < routes) {
