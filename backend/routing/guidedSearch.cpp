@@ -113,9 +113,8 @@ void GuidedSearch::record() {
 }
 
 void GuidedSearch::eliminateRoutes(double shareEnd, int failuresAllowed) {
-  shareEnd = std::min(shareEnd, shareEnd_);
   int failures = 0;
-  while (failures < failuresAllowed && !over() && !engine_.budget().beyond(shareEnd)) {
+  while (failures < failuresAllowed && !engine_.budget().exhausted() && !engine_.budget().beyond(shareEnd)) {
     const int64_t steps =
         kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
     const double end = std::min(shareEnd, engine_.budget().fraction() + kAttemptShare);
@@ -228,7 +227,7 @@ bool GuidedSearch::kick() {
     ruin_.ruinSeveral(kKickRuins);
     ruin_.recreateAll(false);
     if (solution_.unplacedCount() > 0)
-      repair_.reinsert(kKickSteps, std::min(shareEnd_, engine_.budget().fraction() + kKickShare));
+      repair_.reinsert(kKickSteps, std::min(1.0, engine_.budget().fraction() + kKickShare));
     if (solution_.complete() && used() == routes && elite_.distance(solution_.snapshot(), start) >= kDistinct)
       return true;
   }
@@ -294,13 +293,13 @@ bool GuidedSearch::startSlice(bool perturb) {
 
 void GuidedSearch::guide(double shareEnd) {
   search_.activateAll();
-  while (!over() && !engine_.budget().beyond(shareEnd)) {
+  while (!engine_.budget().exhausted() && !engine_.budget().beyond(shareEnd)) {
     if (!penalise()) break;
     search_.descend();
     record();
     // Not on long routes with windows: there the short attempts took the slices and failed.
     if (problem_.fixedCost > 0 && !longWindows_ && ++optima_ % kOptimaBetweenEliminations == 0)
-      eliminateRoutes(std::min(shareEnd_, engine_.budget().fraction() + kShortAttemptShare), 1);
+      eliminateRoutes(std::min(1.0, engine_.budget().fraction() + kShortAttemptShare), 1);
   }
 }
 
@@ -344,18 +343,18 @@ void GuidedSearch::alternate() {
   const bool fewerRoutesPay = problem_.fixedCost > 0;
   if (fewerRoutesPay) eliminateRoutes(kFirstEliminationShare, kFirstEliminationFailures);
   int failures = 0, wait = 0, stale = 0;
-  while (!over()) {
+  while (!engine_.budget().exhausted()) {
     // On long routes with windows, after turns that found no better solution and once one route
     // fewer failed twice, a new landing at the count from the solution before the last route
     // elimination.
     if (longWindows_ && fewerRoutesPay && stale >= kStaleTurns && failures >= 2 && !parent_.empty()) {
       stale = 0;
-      reland(relands_++ % 2 == 1, std::min(shareEnd_, budget.fraction() + kMinimiseSlice));
+      reland(relands_++ % 2 == 1, std::min(1.0, budget.fraction() + kMinimiseSlice));
       continue;
     }
     if (fewerRoutesPay && wait-- <= 0) {
       // Route minimisation, by strings and by the ejection pool in turn.
-      const bool fewer = minimise(failures % 2 == 1, std::min(shareEnd_, budget.fraction() + kMinimiseSlice));
+      const bool fewer = minimise(failures % 2 == 1, std::min(1.0, budget.fraction() + kMinimiseSlice));
       if (fewer) {
         failures = wait = 0;
         continue;
@@ -370,21 +369,21 @@ void GuidedSearch::alternate() {
       startSlice(false);
       onTrueCosts(
           [&] {
-            ruin_.anneal(budget.fraction(), std::min(shareEnd_, budget.fraction() + kAnnealSlice), kHot, kCold,
+            ruin_.anneal(budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), kHot, kCold,
                          [this] { record(); });
           },
           false);
       slice_.found = false;
       record();
-      guide(std::min(shareEnd_, budget.fraction() + kGuidedSlice));
+      guide(std::min(1.0, budget.fraction() + kGuidedSlice));
       endSlice();
     } else {
       // With pairs both from the best solution.
       onTrueCosts([&] {
-        ruin_.anneal(budget.fraction(), std::min(shareEnd_, budget.fraction() + kAnnealSlice), kHot, kCold,
+        ruin_.anneal(budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), kHot, kCold,
                      [this] { record(); });
       });
-      guide(std::min(shareEnd_, budget.fraction() + kGuidedSlice));
+      guide(std::min(1.0, budget.fraction() + kGuidedSlice));
     }
     restoreBest();
     stale = best_.cost < before ? 0 : stale + 1;
@@ -407,7 +406,7 @@ void GuidedSearch::run() {
   const bool fewerRoutesPay = problem_.fixedCost > 0;
   if (fewerRoutesPay) eliminateRoutes(kEliminationShare, kEliminationFailures);
   int optima = 0;
-  while (!over()) {
+  while (!engine_.budget().exhausted()) {
     if (!penalise()) break;
     search_.descend();
     record();
@@ -422,16 +421,6 @@ void GuidedSearch::run() {
   endSlice();
   search_.setOnMove(nullptr);
   repair_.setOnLanding(nullptr);
-}
-
-void GuidedSearch::runUntil(double shareEnd) {
-  shareEnd_ = shareEnd;
-  run();
-  shareEnd_ = 1.0;
-  // The caller goes on with the objective's own costs.
-  costs_.setLambda(0);
-  restoreBest();
-  refreshAll();
 }
 
 }  // namespace routing

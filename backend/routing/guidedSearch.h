@@ -26,10 +26,6 @@ class GuidedSearch {
   GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& costs, Repair& repair, RuinRecreate& ruin,
                BestSolution& best);
   void run();
-  // The same schedule (first descent, route elimination, ...) stopped once the budget's share
-  // reaches shareEnd; the solution is then the best one found, priced by the objective's costs
-  // alone (guided penalties off).
-  void runUntil(double shareEnd);
   void record();
 
  private:
@@ -61,8 +57,6 @@ class GuidedSearch {
   bool reland(bool pool, double shareEnd);
   void restoreBest();
   void refreshAll();
-  // The budget is spent or its share reached the end of this run.
-  bool over() { return engine_.budget().exhausted() || (shareEnd_ < 1.0 && engine_.budget().beyond(shareEnd_)); }
 
   MoveEngine& engine_;
   LocalSearch& search_;
@@ -75,8 +69,7 @@ class GuidedSearch {
   const bool pairsAlternate_;  // take turns with ruin and recreate
   const bool longWindows_;     // windows alone on long routes: the same turns
   int attempts_ = 0;
-  int optima_ = 0;  // local optima of guide()
-  double shareEnd_ = 1.0;
+  int optima_ = 0;       // local optima of guide()
   const bool windowed_;  // some checked dimension narrows the customers' ranges
   Elite elite_;
   BestSolution slice_;        // the best solution since the slice started
