@@ -26,6 +26,8 @@ constexpr double kPenaltyLow = 0.1, kPenaltyHigh = 100000;
 constexpr double kMostLoad = 1.5;
 // Arc costs beyond this are left to the general search (sums are taken in doubles).
 constexpr int64_t kLargestArc = int64_t{1} << 40;
+// Times beyond this are left to the general search: the time warp of a route sums them in int64.
+constexpr int64_t kLatestTime = int64_t{1} << 50;
 // Beyond this many customers the guided search is kept.
 constexpr size_t kMostCustomers = 400;
 // With windows: on 200 and 400 customers the guided search did as well or better within 10 s
@@ -70,7 +72,10 @@ void addWindows(const Problem& p, const std::vector<int>& index, LoadModel& m) {
     m.open[a] = d.lo[i];
     m.close[a] = std::min(d.hi[i], d.capacity[0]);
     for (size_t b = 0; b < size; ++b)
-      m.travel[a * size + b] = a == b ? 0 : p.transit(timeDimension(p), index[a], index[b]);
+      // A travel beyond the horizon is never on time, however much further it goes: it stands
+      // just beyond the horizon, so that sums of travels stay inside int64.
+      m.travel[a * size + b] =
+          a == b ? 0 : std::min(p.transit(timeDimension(p), index[a], index[b]), d.capacity[0] + 1);
   }
   const size_t end = static_cast<size_t>(p.endOf[0]);
   m.endOpen = d.lo[end];
@@ -222,9 +227,12 @@ bool windowsOnly(const Problem& p) {
         return false;
     }
   }
-  // Time: waiting as long as a route needs (slack up to the horizon).
+  // Time: waiting as long as a route needs (slack up to the horizon), and the times of a
+  // schedule far enough inside int64 for sums over a route.
   const DimensionData& t = p.dims[static_cast<size_t>(time)];
-  if (t.slackMax < t.capacity[0]) return false;
+  if (t.slackMax < t.capacity[0] || t.capacity[0] > kLatestTime) return false;
+  for (int64_t lo : t.lo)
+    if (lo > kLatestTime) return false;
   if (load >= 0) {
     // Loads only grow along a route: every customer's range holds whatever the end holds.
     const DimensionData& d = p.dims[static_cast<size_t>(load)];

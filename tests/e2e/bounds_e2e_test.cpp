@@ -169,6 +169,57 @@ TEST_F(BoundsE2e, RouteLimitsAboveTheRangeOfWholeNumbersLimitNothing) {
   }
 }
 
+// Windows with travel or stop times so long that a few of them fill the range of whole numbers:
+// ten customers, each travel (or each stop) 2^60, so that a route holds at most six customers
+// (seven with long stops and short travels): eight such times pass the top of the range. The
+// search once summed such times past the range and stopped the solver process.
+TEST_F(BoundsE2e, WindowsWithTimesNearTheTopOfTheRangeAreSolved) {
+  constexpr std::int64_t kLeg = std::int64_t{1} << 60;
+  constexpr std::size_t kNodes = 11;
+  Json distances = Json::array(), times = Json::array();
+  for (std::size_t i = 0; i < kNodes; ++i) {
+    Json distanceRow = Json::array(), timeRow = Json::array();
+    for (std::size_t j = 0; j < kNodes; ++j) {
+      distanceRow.push_back(i == j ? 0 : 1 + (i + j) % 5);
+      timeRow.push_back(i == j ? 0 : kLeg);
+    }
+    distances.push_back(distanceRow);
+    times.push_back(timeRow);
+  }
+  Json stops = Json::array({0});
+  for (std::size_t i = 1; i < kNodes; ++i) stops.push_back(kLeg);
+  Json byStops = times;
+  for (Json& row : byStops)
+    for (Json& t : row)
+      if (t != 0) t = 3;
+  const struct {
+    const char* what;
+    Json times;
+    Json serviceTimes;
+    std::size_t mostCustomers;  // on one route
+  } cases[] = {{"travel", times, Json::array(), 6}, {"stops", byStops, stops, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json item = {{"type", "vrp"},
+                 {"distances", distances},
+                 {"times", c.times},
+                 {"demands", Json::array({0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1})},
+                 {"capacities", Json::array({100, 100, 100, 100, 100, 100, 100, 100, 100, 100})},
+                 {"timeWindows", Json::array()},
+                 {"maxSolvingTime", 1}};
+    for (std::size_t i = 0; i < kNodes; ++i) item["timeWindows"].push_back({0, INT64_MAX});
+    if (!c.serviceTimes.empty()) item["serviceTimes"] = c.serviceTimes;
+    const Json answer = ended(call("solve", item));
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    std::vector<int> served(kNodes, 0);
+    for (const Json& route : answer["results"]["routes"]) {
+      EXPECT_LE(route.size(), c.mostCustomers + 2) << route.dump();
+      for (std::size_t k = 1; k + 1 < route.size(); ++k) ++served[route[k].get<std::size_t>()];
+    }
+    for (std::size_t i = 1; i < kNodes; ++i) EXPECT_EQ(served[i], 1) << "customer " << i;
+  }
+}
+
 // A rounded matrix of huge distances saturates at the largest whole number instead of wrapping.
 TEST_F(BoundsE2e, ARoundedMatrixSaturates) {
   const Json answer = call(
