@@ -69,9 +69,10 @@ std::pair<int, std::string> runProgram(const std::vector<std::string>& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
-// The sqlite3 shell on the file, which reads and writes it independently of the host.
+// The sqlite3 shell on the file, which reads and writes it independently of the host. Like the
+// hosts it waits for a lock that another writer holds (a host tidies the cache when it starts).
 std::string sqlite(const fs::path& file, const std::string& sql) {
-  auto [status, out] = runProgram({SQLITE3_SHELL, file.string(), sql});
+  auto [status, out] = runProgram({SQLITE3_SHELL, "-cmd", ".timeout 10000", file.string(), sql});
   EXPECT_EQ(status, 0) << sql << "\n" << out;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
