@@ -22,14 +22,34 @@ testing::Instance alike(uint64_t seed, const Shape& shape, int64_t capacity) {
   return instance;
 }
 
+// A model shape and whether a population search serves it.
+struct ServedCase {
+  const char* name;
+  Shape shape;
+  bool differentCapacities;
+  bool served;
+};
+
+Problem compiled(const ServedCase& c, uint64_t seed) {
+  testing::Instance instance = alike(seed, c.shape, 25);
+  if (c.differentCapacities) instance.capacity.back() = 30;
+  testing::Built built = testing::buildModel(instance);
+  return compileProblem(*built.model);
+}
+
+// Up to `most` customers the population search takes a model it serves; beyond, the guided search.
+void expectSizeLimit(bool (*serves)(const Problem&), bool (*fits)(const Problem&), int most, bool windows) {
+  for (int customers : {most, most + 1}) {
+    const testing::Instance instance = alike(5, {.customers = customers, .vehicles = 40, .windows = windows}, 100);
+    testing::Built built = testing::buildModel(instance);
+    const Problem problem = compileProblem(*built.model);
+    EXPECT_TRUE(serves(problem));
+    EXPECT_EQ(fits(problem), customers <= most);
+  }
+}
+
 TEST(CapacityOnly, ServesOnlyModelsWhoseRoutesAreBoundByLoadAlone) {
-  struct Case {
-    const char* name;
-    Shape shape;
-    bool differentCapacities;
-    bool served;
-  };
-  const Case cases[] = {
+  const ServedCase cases[] = {
       {"capacities alike", {.customers = 12, .vehicles = 4}, false, true},
       {"capacities that differ", {.customers = 12, .vehicles = 4}, true, false},
       {"time windows", {.customers = 12, .vehicles = 4, .windows = true}, false, false},
@@ -39,31 +59,15 @@ TEST(CapacityOnly, ServesOnlyModelsWhoseRoutesAreBoundByLoadAlone) {
       {"asymmetric costs", {.customers = 12, .vehicles = 4, .asymmetric = true}, false, true},
       {"one vehicle", {.customers = 12, .vehicles = 1}, false, false},
   };
-  for (const Case& c : cases) {
+  for (const ServedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::Instance instance = alike(3, c.shape, 25);
-    if (c.differentCapacities) instance.capacity.back() = 30;
-    testing::Built built = testing::buildModel(instance);
-    EXPECT_EQ(capacityOnly(compileProblem(*built.model)), c.served);
+    EXPECT_EQ(capacityOnly(compiled(c, 3)), c.served);
   }
-  // Beyond 400 customers the guided search keeps such models.
-  for (int customers : {400, 401}) {
-    const testing::Instance instance = alike(5, {.customers = customers, .vehicles = 40}, 100);
-    testing::Built built = testing::buildModel(instance);
-    const Problem problem = compileProblem(*built.model);
-    EXPECT_TRUE(capacityOnly(problem));
-    EXPECT_EQ(populationSearchFits(problem), customers <= 400);
-  }
+  expectSizeLimit(capacityOnly, populationSearchFits, 400, false);
 }
 
 TEST(WindowsOnly, ServesOnlyModelsWithWindowsAndOneLoadOnVehiclesAlike) {
-  struct Case {
-    const char* name;
-    Shape shape;
-    bool differentCapacities;
-    bool served;
-  };
-  const Case cases[] = {
+  const ServedCase cases[] = {
       {"windows", {.customers = 12, .vehicles = 4, .windows = true}, false, true},
       {"windows and a fixed vehicle cost",
        {.customers = 12, .vehicles = 4, .windows = true, .fixedCost = true},
@@ -87,24 +91,14 @@ TEST(WindowsOnly, ServesOnlyModelsWithWindowsAndOneLoadOnVehiclesAlike) {
        false},
       {"windows, one vehicle", {.customers = 12, .vehicles = 1, .windows = true}, false, false},
   };
-  for (const Case& c : cases)
+  for (const ServedCase& c : cases)
     for (uint64_t seed : {3, 4}) {  // one with the start time fixed, one without
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
-      testing::Instance instance = alike(seed, c.shape, 25);
-      if (c.differentCapacities) instance.capacity.back() = 30;
-      testing::Built built = testing::buildModel(instance);
-      const Problem problem = compileProblem(*built.model);
+      const Problem problem = compiled(c, seed);
       EXPECT_EQ(windowsOnly(problem), c.served);
       EXPECT_FALSE(windowsOnly(problem) && capacityOnly(problem));
     }
-  // Beyond 150 customers the guided search keeps them.
-  for (int customers : {150, 151}) {
-    const testing::Instance instance = alike(5, {.customers = customers, .vehicles = 40, .windows = true}, 100);
-    testing::Built built = testing::buildModel(instance);
-    const Problem problem = compileProblem(*built.model);
-    EXPECT_TRUE(windowsOnly(problem));
-    EXPECT_EQ(windowedPopulationFits(problem), customers <= 150);
-  }
+  expectSizeLimit(windowsOnly, windowedPopulationFits, 150, true);
 }
 
 TEST(GeneticSearch, FindsTheOptimumOfSmallCapacityProblems) {
