@@ -584,10 +584,7 @@ void GeneticSearch::offer(const Individual& individual) {
   polish_.activateAll();
   polish_.descend();
   const Wide cost = engine_.trueCost();
-  if (best_.found && cost >= best_.cost) return;
-  best_.found = true;
-  best_.cost = cost;
-  solution_.snapshotInto(best_.routes, best_.versions);
+  if (!best_.offer(solution_, cost)) return;
   bestDistance_ = std::min(bestDistance_, static_cast<double>(cost));
 }
 
@@ -608,11 +605,7 @@ void GeneticSearch::run(double shareEnd) {
   if (!started_) {
     started_ = true;
     // The given solution is the first member; it is the result until a better one is found.
-    if (!best_.found || engine_.trueCost() < best_.cost) {
-      best_.found = true;
-      best_.cost = engine_.trueCost();
-      solution_.snapshotInto(best_.routes, best_.versions);
-    }
+    best_.offer(solution_, engine_.trueCost());
     LoadRoutes seed = fromSolution();
     // More routes than the bound: the seed's customers in their order, split again.
     if (static_cast<int>(seed.size()) > model_.routes) {

@@ -100,16 +100,8 @@ GuidedSearch::GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& c
 void GuidedSearch::record() {
   if (!solution_.complete()) return;
   const Wide cost = engine_.trueCost();
-  if (!slice_.found || cost < slice_.cost) {
-    slice_.found = true;
-    slice_.cost = cost;
-    solution_.snapshotInto(slice_.routes, slice_.versions);
-    sliceImproved_ = engine_.budget().fraction();
-  }
-  if (best_.found && cost >= best_.cost) return;
-  best_.found = true;
-  best_.cost = cost;
-  solution_.snapshotInto(best_.routes, best_.versions);
+  if (slice_.offer(solution_, cost)) sliceImproved_ = engine_.budget().fraction();
+  best_.offer(solution_, cost);
 }
 
 void GuidedSearch::eliminateRoutes(double shareEnd, int failuresAllowed) {

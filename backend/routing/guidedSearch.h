@@ -19,6 +19,15 @@ struct BestSolution {
   Wide cost = 0;
   std::vector<std::vector<int>> routes;
   std::vector<uint64_t> versions;  // of the solution's routes that routes copies
+
+  // Keeps the solution, of the given cost, when none is kept yet or it costs less; true when kept.
+  bool offer(const Solution& solution, Wide solutionCost) {
+    if (found && solutionCost >= cost) return false;
+    found = true;
+    cost = solutionCost;
+    solution.snapshotInto(routes, versions);
+    return true;
+  }
 };
 
 class GuidedSearch {

@@ -183,6 +183,16 @@ TEST(RuinRecreate, PublicSolveChecksOutAndRepeatsUnderAWorkBudget) {
   EXPECT_GE(solved, 8);
 }
 
+// A random instance with room in each vehicle for every customer and windows and spans wide
+// enough for long routes.
+testing::Instance longRoutes(const Shape& shape, int seed) {
+  testing::Instance instance = testing::randomInstance(static_cast<uint64_t>(seed), shape);
+  for (int64_t& capacity : instance.capacity) capacity = 400;
+  for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
+  if (instance.maxTime) *instance.maxTime += 150;
+  return instance;
+}
+
 // Windows alone on long routes (room in each vehicle for every customer, a fixed cost per
 // vehicle): the public solve takes the same turns there, so the same checks hold.
 TEST(RuinRecreate, PublicSolveOnLongRoutesWithWindowsChecksOutAndRepeats) {
@@ -194,11 +204,7 @@ TEST(RuinRecreate, PublicSolveOnLongRoutesWithWindowsChecksOutAndRepeats) {
   for (const Shape& shape : shapes)
     for (int seed = 1; seed <= 3; ++seed) {
       SCOPED_TRACE(shapeName(shape, seed));
-      testing::Instance instance = testing::randomInstance(static_cast<uint64_t>(seed), shape);
-      for (int64_t& capacity : instance.capacity) capacity = 400;
-      for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
-      if (instance.maxTime) *instance.maxTime += 150;
-      solved += solvesAndRepeats(instance, 150000) ? 1 : 0;
+      solved += solvesAndRepeats(longRoutes(shape, seed), 150000) ? 1 : 0;
     }
   EXPECT_GE(solved, 4);
 }
@@ -211,11 +217,7 @@ TEST(RuinRecreate, PublicSolveOnLongRoutesChecksOutAndRepeatsOnceTheTurnsStall) 
   int solved = 0;
   for (int seed = 1; seed <= 2; ++seed) {
     SCOPED_TRACE(shapeName(shape, seed));
-    testing::Instance instance = testing::randomInstance(static_cast<uint64_t>(seed), shape);
-    for (int64_t& capacity : instance.capacity) capacity = 400;
-    for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
-    if (instance.maxTime) *instance.maxTime += 150;
-    solved += solvesAndRepeats(instance, 1000000) ? 1 : 0;
+    solved += solvesAndRepeats(longRoutes(shape, seed), 1000000) ? 1 : 0;
   }
   EXPECT_EQ(solved, 2);
 }

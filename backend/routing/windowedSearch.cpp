@@ -24,13 +24,7 @@ constexpr double kAttemptShare = 0.1;
 constexpr int64_t kSteps = 50, kStepsPerCustomer = 40;
 
 void record(MoveEngine& engine, BestSolution& best) {
-  Solution& solution = engine.solution();
-  if (!solution.complete()) return;
-  const Wide cost = engine.trueCost();
-  if (best.found && cost >= best.cost) return;
-  best.found = true;
-  best.cost = cost;
-  solution.snapshotInto(best.routes, best.versions);
+  if (engine.solution().complete()) best.offer(engine.solution(), engine.trueCost());
 }
 
 int routesUsed(const BestSolution& best) {
