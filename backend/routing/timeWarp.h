@@ -3,9 +3,7 @@
 // in constant time. A route may reach a visit after its window closes at the price of
 // travelling back in time to the window's end ("time warp"); a route is on time when its
 // time warp is zero. Travel times include the service at the visit left.
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace routing {
 
@@ -30,8 +28,5 @@ inline WarpSegment join(const WarpSegment& a, int64_t travel, const WarpSegment&
   s.latest = (b.latest - shift < a.latest ? b.latest - shift : a.latest) + late;
   return s;
 }
-
-// The time warp of visits with the given windows, travel[k] from visit k to visit k + 1.
-int64_t scheduleWarp(const std::vector<WarpSegment>& visits, const std::vector<int64_t>& travel);
 
 }  // namespace routing

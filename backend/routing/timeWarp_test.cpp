@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "routing/budget.h"
 
@@ -17,6 +18,13 @@ struct Visits {
   std::vector<WarpSegment> windows;
   std::vector<int64_t> travel;  // from visit k to k + 1
 };
+
+// The warp of the visits joined one after another, from the first.
+int64_t foldedWarp(const Visits& v) {
+  WarpSegment s = v.windows.front();
+  for (size_t k = 1; k < v.windows.size(); ++k) s = join(s, v.travel[k - 1], v.windows[k]);
+  return s.warp;
+}
 
 // The warp of a direct walk: start at the first window's opening, wait for a window that has
 // not opened, and go back in time to the end of a window that has closed.
@@ -82,7 +90,7 @@ TEST(TimeWarp, HandMadeSchedules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(walkedWarp(c.visits), c.warp);
-    EXPECT_EQ(scheduleWarp(c.visits.windows, c.visits.travel), c.warp);
+    EXPECT_EQ(foldedWarp(c.visits), c.warp);
     for (int grouping = 0; grouping < 8; ++grouping)
       EXPECT_EQ(joined(c.visits, 0, c.visits.windows.size() - 1, rng).warp, c.warp);
   }
@@ -101,7 +109,7 @@ TEST(TimeWarp, AnyGroupingOfRandomSequencesMatchesTheWalk) {
     }
     const int64_t warp = walkedWarp(v);
     (warp > 0 ? late : onTime) += 1;
-    EXPECT_EQ(scheduleWarp(v.windows, v.travel), warp);
+    EXPECT_EQ(foldedWarp(v), warp);
     const WarpSegment whole = joined(v, 0, v.windows.size() - 1, rng);
     ASSERT_EQ(whole.warp, warp) << "trial " << trial;
     EXPECT_EQ(whole.warp == 0, someStartOnTime(v)) << "trial " << trial;
