@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "base/json.h"
 #include "base/paths.h"
@@ -51,6 +53,16 @@ constexpr double kFeasibilityTolerance = 1e-6;
 
 // cbc's warning when its preprocessing has left no integer column.
 constexpr std::string_view kNothingLeftToBranchOn = "Cbc3007W";
+// cbc's note that the solution of its preprocessed model does not fit the
+// original one ("possible tolerance issue - try without preprocessing"); it
+// then reports that solution as optimal all the same.
+constexpr std::string_view kPostprocessedInfeasible = "Cgl0013I";
+// Without preprocessing cbc 2.10 can find such a problem infeasible and then
+// crash on its way out. This line of its output comes before the crash; the
+// run without preprocessing goes through stdbuf so that it is not lost in
+// cbc's output buffer.
+constexpr std::string_view kFoundInfeasible = "Problem is infeasible";
+constexpr const char* kLineBuffered = "/usr/bin/stdbuf";
 
 }  // namespace
 
@@ -160,9 +172,12 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
   const bool lpFirst = !lp && problem.columns.size() >= kLpFirstColumns;
   run.argv =
       cbcArguments(setup.program, mps, statusFile, valuesFile, settings, true, lp && setup.primalSimplex, lpFirst);
-  bool preprocessedAway = false;
+  bool preprocessedAway = false, foundInfeasible = false;
   run.output = [&](std::string_view line) {
-    if (line.find(kNothingLeftToBranchOn) != std::string_view::npos) preprocessedAway = true;
+    if (line.find(kFoundInfeasible) != std::string_view::npos) foundInfeasible = true;
+    if (line.find(kNothingLeftToBranchOn) != std::string_view::npos ||
+        line.find(kPostprocessedInfeasible) != std::string_view::npos)
+      preprocessedAway = true;
     if (log.is_open()) log << line << '\n';
     if (setup.output) setup.output(line);
   };
@@ -174,9 +189,10 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
   try {
     const auto begin = std::chrono::steady_clock::now();
     outcome = runSolver(run);
-    // cbc's preprocessing can reduce a mixed-integer problem to nothing and
-    // then report a solution as optimal that is not. What is left is small:
-    // solve it again without preprocessing, within what is left of the limit.
+    // cbc's preprocessing can reduce a mixed-integer problem to nothing, or
+    // lose feasibility on the way back, and then report a solution as optimal
+    // that is not: solve it again without preprocessing, within what is left
+    // of the limit.
     const bool ended = outcome.exitCode == 0 && outcome.signal == 0 && !outcome.interrupted && !outcome.killed;
     if (!lp && preprocessedAway && ended) {
       bool timeLeft = true;
@@ -189,7 +205,15 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
       }
       if (timeLeft) {
         run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings, false, false, lpFirst);
+        if (std::error_code ec; std::filesystem::exists(kLineBuffered, ec))
+          run.argv.insert(run.argv.begin(), {kLineBuffered, "-oL"});
+        foundInfeasible = false;
         outcome = runSolver(run);
+        if (outcome.signal != 0 && foundInfeasible && !outcome.interrupted && !outcome.killed) {
+          r.status = SolverStatus::Infeasible;
+          r.solverMsg = "Problem is infeasible";
+          return r;
+        }
       }
     }
   } catch (const std::runtime_error& e) {

@@ -180,7 +180,7 @@ class Tpp {
                                  const std::string& name) const;
   void setCostTol();
   bool checkCostTol() const;
-  void setEdges();
+  void setEdges(bool everyRate = false);
   void addEdge(std::int64_t i, std::int64_t j, const std::optional<base::Json>& cost = std::nullopt);
   void checkEdges();
   void fixVariables();

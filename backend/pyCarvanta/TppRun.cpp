@@ -158,7 +158,7 @@ void Tpp::solve() {
     log("    ... solving model ");
     costTolAdder_ = 1;
     setCostTol();
-    setEdges();
+    setEdges(true);
     setEdgeValues();
     finalRun(d, timeLimit);
     return;
@@ -265,7 +265,11 @@ bool Tpp::checkCostTol() const {
   return false;
 }
 
-void Tpp::setEdges() {
+// The cost ceiling of a source is its largest finite rate times its tolerance.
+// The exact run sees every connection (`everyRate`); a source whose rates are
+// all negative keeps all of them, as a ceiling below its largest rate would
+// leave it without any.
+void Tpp::setEdges(bool everyRate) {
   edges_.clear();
   vCosts_.clear();
   fCosts_.clear();
@@ -273,7 +277,8 @@ void Tpp::setEdges() {
   const double adder = tpp::real(costTolAdder_);
   for (std::size_t ii = 0; ii < sources_.size(); ++ii) {
     costTolSrc_[ii] += adder;
-    const double maxCost = objSense_ == 1 ? static_cast<double>(bigM) : tpp::real(maxCostSrc_[ii]) * costTolSrc_[ii];
+    const double hi = tpp::real(maxCostSrc_[ii]);
+    const double maxCost = objSense_ == 1 || everyRate ? static_cast<double>(bigM) : hi < 0 ? hi : hi * costTolSrc_[ii];
     const std::int64_t i = sources_[ii].idx() - 1;
     for (const Destination& dest : destinations_) {
       const std::int64_t j = dest.idx() - 1;

@@ -144,5 +144,62 @@ TEST_F(TransportE2e, GlpkExamplesAsTppItems) {
   EXPECT_NEAR(r["totalFlow"].get<double>(), 210, 1e-6);
 }
 
+// Items whose optimum an independent solver gives, each with its flows: the
+// fixed costs of a maximising problem are paid, not earned; a source whose
+// rates are negative keeps its connections; an item that cbc's preprocessing
+// answers with a point outside its supply ranges has no solution.
+TEST_F(TransportE2e, TppOptimaOfAnIndependentSolver) {
+  struct Case {
+    const char* name;
+    Json item;
+    std::string status;
+    double objVal;
+    Json flows;
+  };
+  const std::vector<Case> cases = {
+      {"max, fixed cost of the better rate above its gain",
+       {{"type", "tpp"},
+        {"supplies", {10}},
+        {"demands", {10, 10}},
+        {"varCosts", {{5, 4}}},
+        {"fixedCosts", {{30, 0}}},
+        {"objSense", "max"},
+        {"mipGap", 0.0}},
+       "solution",
+       40,
+       {{0, 10.0}}},
+      {"min, a source with negative rates only",
+       {{"type", "tpp"}, {"supplies", {10, 10}}, {"demands", {10}}, {"varCosts", {{-5}, {2}}}},
+       "solution",
+       -50,
+       {{10.0}, {0}}},
+      {"min, a source whose rates average below 0",
+       {{"type", "tpp"}, {"supplies", {10, 10}}, {"demands", {5, 5}}, {"varCosts", {{3, -6}, {9, 9}}}},
+       "solution",
+       -15,
+       {{5.0, 5.0}, {0, 0}}},
+      {"single source, no source ships the largest demand within its range",
+       {{"type", "tpp"},
+        {"supplies", {17, 11, 23}},
+        {"demands", {27, 2, 5}},
+        {"varCosts", {{3, 1, 0}, {6, 6, 4}, {5, "M", "M"}}},
+        {"minSupplies", {0, 1, 17}},
+        {"isSingleSource", true},
+        {"mipGap", 0.0}},
+       "noSolution",
+       0,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json answer = solve(c.item);
+    ASSERT_EQ(answer["status"], c.status) << answer.dump();
+    if (c.status != "solution") continue;
+    const Json& r = answer["results"];
+    EXPECT_NEAR(r["objVal"].get<double>(), c.objVal, 1e-6) << r.dump();
+    EXPECT_EQ(r["flows"], c.flows) << r.dump();
+  }
+}
+
 }  // namespace
 }  // namespace e2e
