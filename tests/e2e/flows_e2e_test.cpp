@@ -73,6 +73,29 @@ TEST_F(FlowsE2e, MinCostFlowWithFixedCostsAndUnmetDemand) {
   EXPECT_DOUBLE_EQ(r["totalShortageCosts"].get<double>(), 100);
 }
 
+// Nothing is supplied: node 1's demand cannot be met more cheaply by sending
+// the shortage of node 0 on over the edge; each node's unmet demand is its own.
+TEST_F(FlowsE2e, UnmetDemandStaysAtItsNode) {
+  const std::vector<Json> items = {
+      {{"type", "mincostflow"}, {"costs", {3}}, {"fixedCosts", {0}}},
+      {{"type", "multimodal"}, {"costs", {{3}}}},
+      {{"type", "multistagewlp"}, {"costs", {3}}},
+  };
+  for (Json item : items) {
+    SCOPED_TRACE(item["type"].get<std::string>());
+    item["edges"] = {{0, 1}};
+    item["supplies"] = {0, 0};
+    item["demands"] = {4, 9};
+    item["shortageCosts"] = {21, 30};
+    const Json answer = solve(item);
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    const Json& r = answer["results"];
+    EXPECT_DOUBLE_EQ(r["objVal"].get<double>(), 4 * 21 + 9 * 30) << r.dump();
+    EXPECT_EQ(r["unmetDemands"], (Json{4.0, 9.0})) << r.dump();
+    EXPECT_DOUBLE_EQ(r["totalShortageCosts"].get<double>(), 4 * 21 + 9 * 30);
+  }
+}
+
 TEST_F(FlowsE2e, MinCostFlowRefusesANegativeCycleWithoutLimits) {
   const Json answer = solve({{"type", "mincostflow"},
                              {"edges", {{0, 1}, {1, 2}, {2, 1}}},

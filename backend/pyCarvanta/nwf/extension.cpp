@@ -198,4 +198,14 @@ Extension::Results Extension::results(const Json& flowsIn) const {
   return r;
 }
 
+Json Extension::addedMaxCap(const AddedEdge& added) const {
+  switch (added.kind) {
+    case AddedKind::Node: return nodeMax[added.node];
+    case AddedKind::Parallel: return nullptr;
+    case AddedKind::Surplus: return sumOf(supplies[added.node]);
+    case AddedKind::Shortage: break;
+  }
+  return sumOf(demands[added.node]);
+}
+
 }  // namespace pyCarvanta::nwf

@@ -62,6 +62,13 @@ class Extension {
     return shortageOf(added.node);
   }
 
+  // The largest flow of an added edge: a node edge its node's maximal
+  // capacity, a parallel edge none (unlimited, null); a surplus edge carries
+  // at most its node's own supply and a shortage edge at most its node's own
+  // demand (over all commodities), so that neither lets the dummy nodes move
+  // goods through the network.
+  base::Json addedMaxCap(const AddedEdge& added) const;
+
   // The flows of the extended edges mapped back (a number or a row of K
   // numbers per extended edge): the rows of the caller's edges, and per
   // caller's node the throughput (own supply not sent to the dummy sink plus

@@ -24,7 +24,7 @@ MinCostFlow::MinCostFlow(const Json& edges, const Json& costs, const Json& suppl
         [](std::int64_t) { return Json(0); }, [&](std::int64_t v) { return x.shortage[v][0]; }));
     const bool isNode = added.kind == AddedKind::Node;
     minCaps.push_back(isNode ? x.nodeMin[added.node] : Json(0));
-    maxCaps.push_back(isNode ? x.nodeMax[added.node] : Json(nullptr));
+    maxCaps.push_back(x.addedMaxCap(added));
     if (isFixed) fixed.push_back(0);
   }
   costs_ = allCosts;

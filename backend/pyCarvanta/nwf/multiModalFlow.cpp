@@ -37,11 +37,10 @@ MultiModalFlow::MultiModalFlow(const Json& edges, const Json& costs, const Json&
   Json maxCaps = matrix_(o.maxCaps, x.E, m, "maximal capacities", nullptr);
   const Json zeros = modeRow(0, 0, m);
   for (const AddedEdge& added : x.kinds) {
-    const bool isNode = added.kind == AddedKind::Node;
     allCosts.push_back(modeRow(added.kind == AddedKind::Shortage ? x.shortage[added.node][0] : Json(0), nullptr, m));
     fixed.push_back(zeros);
     minCaps.push_back(zeros);
-    maxCaps.push_back(modeRow(isNode ? x.nodeMax[added.node] : Json(nullptr), 0, m));
+    maxCaps.push_back(modeRow(x.addedMaxCap(added), 0, m));
   }
   costs_ = allCosts;
   auto model = std::make_unique<MultiModalModel>(x.edges, allCosts, firstColumn(x.S), firstColumn(x.D), fixed, minCaps,

@@ -29,7 +29,7 @@ MultiStageWlp::MultiStageWlp(const Json& edges, const Json& costs, const Json& s
     const bool isNode = added.kind == AddedKind::Node;
     allCosts.push_back(added.kind == AddedKind::Shortage ? x.shortage[added.node][0] : Json(0));
     minCaps.push_back(isNode ? x.nodeMin[added.node] : Json(0));
-    maxCaps.push_back(isNode ? x.nodeMax[added.node] : Json(nullptr));
+    maxCaps.push_back(x.addedMaxCap(added));
     fixed.push_back(isNode ? nodeFixedCosts_[added.node] : Json(0));
   }
   costs_ = allCosts;
