@@ -3,6 +3,7 @@
 // without the matrix cache.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,59 @@ TEST_F(ScenflowE2e, ShortestPathIsOneRouteWithItsLegs) {
   EXPECT_NEAR(route["legs"][1]["value"].get<double>(), tk, 1e-9);
   EXPECT_EQ(r["objVal"], route["legs"][0]["value"].get<double>() + route["legs"][1]["value"].get<double>());
   EXPECT_EQ(r["summary"], (Json{{"pathLength", r["objVal"]}, {"nrOfLegs", 2}}));
+}
+
+// Scenario jobs submitted while others end and are fetched: the answer of
+// every one of them carries its solution document.
+class ScenflowManyE2e : public HostTest {
+ protected:
+  StdioOptions hostOptions() const override { return StdioOptions{.args = {"--noMatrixCache", "--maxProblems", "4"}}; }
+};
+
+TEST_F(ScenflowManyE2e, EveryFetchedScenarioJobHasItsDocument) {
+  const Json request = {{"scenario", flowScenario()}, {"problem", "Way"}};
+  const int total = 120;
+  int sent = 0, fetched = 0;
+  // Job ids answered to a submission, and job ids whose end came before that answer.
+  std::set<std::string> jobs, ended;
+  const auto submit = [&] {
+    host->send(base::writeProtocol(Json{
+        {"jsonrpc", "2.0"}, {"id", "s" + std::to_string(sent++)}, {"method", "solveScenario"}, {"params", request}}));
+  };
+  const auto fetch = [&](const std::string& id) {
+    host->send(base::writeProtocol(
+        Json{{"jsonrpc", "2.0"}, {"id", "r" + id}, {"method", "result"}, {"params", {{"id", id}}}}));
+    if (sent < total) submit();
+  };
+  for (int i = 0; i < 8; ++i) submit();
+  while (fetched < total) {
+    const Json m = host->readMessage();
+    if (m.value("method", "") == "jobStatus") {
+      const std::string status = m["params"]["status"];
+      const std::string id = m["params"]["id"];
+      if (status == "waiting" || status == "running") continue;
+      if (jobs.erase(id)) {
+        fetch(id);
+      } else {
+        ended.insert(id);
+      }
+      continue;
+    }
+    const std::string rid = m.value("id", "");
+    ASSERT_TRUE(m.contains("result")) << m.dump();
+    if (rid.rfind("s", 0) == 0) {
+      const std::string id = m["result"]["id"];
+      if (ended.erase(id)) {
+        fetch(id);
+      } else {
+        jobs.insert(id);
+      }
+      continue;
+    }
+    ++fetched;
+    EXPECT_EQ(m["result"]["status"], "solution") << m.dump();
+    EXPECT_TRUE(m["result"].contains("solution")) << m.dump();
+  }
 }
 
 TEST_F(ScenflowE2e, PreparationRefusals) {

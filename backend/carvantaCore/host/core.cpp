@@ -157,10 +157,12 @@ FetchResult CarvantaCore::fetch(const std::string& id) {
   if (isFinished(result.answer["status"].get<std::string>())) {
     // Of several requests for the same finished job, only the one that takes it
     // out of the table is answered with it; for the others it is gone already.
-    if (!jobs_->deleteJob(id)) throw CarvCoreException("problem id: " + id + " not found", 400);
+    // The job and its solver leave together: a scenario submitted meanwhile
+    // drops the solvers of jobs that are gone, and must not drop this one.
     std::unique_ptr<ScenarioSolver> solver;
     {
       std::lock_guard lock(lock_);
+      if (!jobs_->deleteJob(id)) throw CarvCoreException("problem id: " + id + " not found", 400);
       if (auto it = scenarioSolvers_.find(id); it != scenarioSolvers_.end()) {
         solver = std::move(it->second);
         scenarioSolvers_.erase(it);
