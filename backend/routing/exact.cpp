@@ -82,6 +82,7 @@ class Enumerator {
   ExactResult run() {
     vehicle(0, 0, static_cast<int>(p_.customers.size()));
     result_.complete = nodes_ <= nodeLimit_;
+    result_.nodes = nodes_;
     return result_;
   }
 

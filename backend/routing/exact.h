@@ -15,6 +15,7 @@ struct ExactResult {
   bool found = false;
   Wide cost = 0;
   std::vector<std::vector<int>> routes;  // per vehicle
+  int64_t nodes = 0;                     // nodes the enumeration visited
 };
 
 // Held-Karp for one vehicle, no checked dimension and no pair; up to kMaxSubsetCustomers.

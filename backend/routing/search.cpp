@@ -4,8 +4,8 @@
 #include <map>
 
 #include "routing/budget.h"
-#include "routing/construction.h"
 #include "routing/exact.h"
+#include "routing/firstSolution.h"
 #include "routing/genetic.h"
 #include "routing/guidedSearch.h"
 #include "routing/repair.h"
@@ -223,31 +223,33 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
   }
   CostModel costs(p);
   RouteChecker checker(p);
+  auto proven = [&result](const ExactResult& exact) {
+    result.found = exact.found;
+    result.proven = true;
+    result.routes = exact.routes;
+    return result;
+  };
+  // An enumeration that did not end within its limit: the first solution may still take its best.
+  ExactResult exact;
+  bool enumerated = false;
   if (options.exactSmall) {
-    ExactResult exact;
-    if (subsetProgrammeApplies(p))
+    if (subsetProgrammeApplies(p)) {
       exact = solveBySubsets(p, costs);
-    else if (enumerationApplies(p))
+    } else if (enumerationApplies(p)) {
       exact = solveByEnumeration(p, costs, checker, kEnumerationNodes);
-    if (exact.complete) {
-      result.found = exact.found;
-      result.proven = true;
-      result.routes = exact.routes;
-      return result;
+      enumerated = true;
     }
+    if (exact.complete) return proven(exact);
   }
   Solution solution(p, costs);
   MoveEngine engine(solution, checker, budget);
   Rng rng(options.seed);
   const std::vector<Entity> entities = makeEntities(p);
-  if (parameters.first_solution_strategy == FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION)
-    parallelCheapestInsertion(engine, entities);
-  else
-    pathCheapestArc(engine, entities);
   Repair repair(engine, entities, rng);
-  while (solution.unplacedCount() > 0 && !budget.exhausted())
-    repair.run(true, 1000 + 100 * static_cast<int64_t>(entities.size()));
-  if (solution.unplacedCount() > 0) return result;
+  const FirstSolution first =
+      buildFirstSolution(engine, entities, repair, parameters.first_solution_strategy, enumerated ? &exact : nullptr);
+  if (first.exact.complete) return proven(first.exact);
+  if (!first.complete) return result;
 
   Neighbours neighbours(p, options.neighbours);
   LocalSearch search(engine, neighbours);

@@ -184,6 +184,66 @@ INSTANTIATE_TEST_SUITE_P(Shapes, VrpMustUse, ::testing::ValuesIn(kMustUseCases),
                            return testing::caseName(info.param.name);
                          });
 
+// Tightly timed instances (these seeds) on which a greedy first solution and its repair leave
+// customers out, or a vehicle that must be used idle: the engine still finds the optimum, in
+// the public solve and in the heuristic search with either first-solution strategy.
+struct TightCase {
+  const char* name;
+  Shape shape;
+  void (*mutate)(testing::Instance&);
+  std::vector<uint64_t> seeds;
+};
+
+void keepAsGenerated(testing::Instance&) {}
+
+const TightCase kTightCases[] = {
+    {"windows with slack caps",
+     {.customers = 7, .vehicles = 2, .windows = true, .slack = true},
+     keepAsGenerated,
+     {27, 49}},
+    {"windows and spans",
+     {.customers = 7, .vehicles = 2, .windows = true, .span = true},
+     keepAsGenerated,
+     {15, 20, 71}},
+    {"windows with slack caps, three vehicles",
+     {.customers = 8, .vehicles = 3, .windows = true, .slack = true},
+     keepAsGenerated,
+     {41, 62, 90}},
+    {"end window after any direct arrival, three vehicles",
+     {.customers = 8, .vehicles = 3, .windows = true, .slack = true},
+     [](testing::Instance& in) {
+       in.fixedStart = true;
+       in.window[0] = {0, 100000000};
+       in.endWindow = std::make_pair(in.slackMax + 150, in.horizon);
+     },
+     {2, 4, 13}},
+    {"negative depot arc from a fixed start, three vehicles",
+     {.customers = 6, .vehicles = 3, .windows = true, .slack = true},
+     [](testing::Instance& in) {
+       in.fixedStart = true;
+       in.window[0] = {0, 100000000};
+       in.time[0][0] = -(in.slackMax + 5);
+     },
+     {47, 49, 59}},
+};
+
+class VrpTight : public ::testing::TestWithParam<TightCase> {};
+
+TEST_P(VrpTight, FirstSolutionsReachThePlanThatExists) {
+  const TightCase& c = GetParam();
+  for (uint64_t seed : c.seeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    testing::Instance instance = testing::randomInstance(seed, c.shape);
+    c.mutate(instance);
+    EXPECT_TRUE(agreesWithBruteForce(instance)) << "the seed gives no feasible instance";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, VrpTight, ::testing::ValuesIn(kTightCases),
+                         [](const ::testing::TestParamInfo<TightCase>& info) {
+                           return testing::caseName(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace routing
 

@@ -162,5 +162,67 @@ TEST_F(RoutingE2e, VehiclesWhoseDepotArcBreaksALimitServeCustomers) {
   }
 }
 
+// Twelve customers with windows of a few minutes, long stops that shared places spare, and
+// handling times: a greedy first route leaves customers that no repair of it can place, yet
+// the two vehicles have a plan (388, the optimum by exhaustive search). With one vehicle
+// there is none.
+TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
+  const Json matrix = {
+      {0, 99, 81, 11, 78, 84, 34, 39, 15, 87, 56, 16, 70}, {99, 0, 18, 88, 21, 15, 65, 60, 84, 12, 43, 83, 29},
+      {81, 18, 0, 70, 3, 3, 47, 42, 66, 6, 25, 65, 11},    {11, 88, 70, 0, 67, 73, 23, 28, 4, 76, 45, 5, 59},
+      {78, 21, 3, 67, 0, 6, 44, 39, 63, 9, 22, 62, 8},     {84, 15, 3, 73, 6, 0, 50, 45, 69, 3, 28, 68, 14},
+      {34, 65, 47, 23, 44, 50, 0, 5, 19, 53, 22, 18, 36},  {39, 60, 42, 28, 39, 45, 5, 0, 24, 48, 17, 23, 31},
+      {15, 84, 66, 4, 63, 69, 19, 24, 0, 72, 41, 1, 55},   {87, 12, 6, 76, 9, 3, 53, 48, 72, 0, 31, 71, 17},
+      {56, 43, 25, 45, 22, 28, 22, 17, 41, 31, 0, 40, 14}, {16, 83, 65, 5, 62, 68, 18, 23, 1, 71, 40, 0, 54},
+      {70, 29, 11, 59, 8, 14, 36, 31, 55, 17, 14, 54, 0}};
+  const Json windows = {{0, 4708},    {774, 777}, {81, 81},   {10, 22},   {2074, 2102}, {2777, 2794}, {212, 218},
+                        {4166, 4179}, {24, 45},   {132, 157}, {580, 601}, {4142, 4148}, {226, 249}};
+  auto item = [&](Json capacities) {
+    return Json{{"type", "vrp"},
+                {"distances", matrix},
+                {"times", matrix},
+                {"demands", {0, 14, 24, 8, 1, 11, 21, 19, 13, 20, 28, 8, 12}},
+                {"capacities", std::move(capacities)},
+                {"timeWindows", windows},
+                {"serviceTimes", {0, 2000, 2000, 0, 2000, 500, 0, 500, 500, 0, 500, 0, 500}},
+                {"handlingTimes", {0, 2, 0, 1, 3, 0, 3, 1, 2, 2, 3, 0, 2}},
+                {"locations", {2, 2, 1, 0, 1, 2, 0, 2, 0, 1, 0, 1, 1}},
+                {"maxSolvingTime", 1}};
+  };
+  const struct {
+    const char* what;
+    Json item;
+    bool solved;
+  } cases[] = {
+      {"two vehicles", item({1000, 1000}), true},
+      {"one vehicle", item({1000}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Json answer = solve(c.item);
+    if (!c.solved) {
+      EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
+      continue;
+    }
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    const Json& results = answer["results"];
+    for (const std::string& fault : routeFaults(c.item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
+    EXPECT_EQ(results["objVal"], 388) << results.dump();
+    // Every visit, the depot at both ends included, starts within its window.
+    const Json& routes = results["routes"];
+    const Json& times = results["routeTimes"];
+    ASSERT_EQ(times.size(), routes.size()) << results.dump();
+    for (std::size_t k = 0; k < routes.size(); ++k) {
+      ASSERT_EQ(times[k].size(), routes[k].size()) << results.dump();
+      for (std::size_t p = 0; p < routes[k].size(); ++p) {
+        const Json& window = windows[routes[k][p].get<std::size_t>()];
+        const auto time = times[k][p].get<std::int64_t>();
+        EXPECT_TRUE(time >= window[0].get<std::int64_t>() && time <= window[1].get<std::int64_t>())
+            << "route " << k << " position " << p << " at " << times[k][p] << ", window " << window.dump();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace e2e

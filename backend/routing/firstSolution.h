@@ -1,0 +1,34 @@
+#pragma once
+// The first solution of a search: the chosen strategy's construction, then the repair of
+// what it left unplaced. Where one round of repair leaves an entity unplaced or a vehicle
+// that must be used idle (a greedy start can leave a tightly timed model in a corner that
+// ejections do not leave), a small model is completed by a bounded enumeration, which takes
+// the best solution it meets and proves the answer where it runs to its end; a model too
+// large for that, or one the enumeration found nothing for, is built again by the other
+// strategy with its own round of repair, and the state that lacks less goes on. The repair
+// then runs until every entity is placed or the budget ends. The enumeration runs whatever
+// the budget (it is bounded); the other strategy only within it. Where the first round
+// leaves nothing lacking nothing else runs: the search goes on as before.
+#include <vector>
+
+#include "routing/exact.h"
+#include "routing/repair.h"
+#include "routing/searchParameters.h"
+
+namespace routing {
+
+// The enumeration completes models of up to so many customers, within so many nodes.
+inline constexpr int kMaxCompletedCustomers = 16;
+inline constexpr int64_t kCompletionNodes = 300000;
+
+struct FirstSolution {
+  bool complete = false;  // every entity placed
+  ExactResult exact;      // the completion's enumeration, where it ran; complete: its answer is proven
+};
+
+// tried: an enumeration of the same problem already run (it did not end within its limit),
+// or null; it is not run again.
+FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& entities, Repair& repair,
+                                 FirstSolutionStrategy::Value strategy, const ExactResult* tried);
+
+}  // namespace routing
