@@ -249,6 +249,18 @@ TEST_F(FlowsE2e, MultiCommodityFlowsAsRowsPerCommodity) {
   EXPECT_DOUBLE_EQ(r["objVal"].get<double>(), 4 * 2 + 1 * 5);
 }
 
+// Nothing is supplied, but a minimal capacity forces flow round the cycle.
+TEST_F(FlowsE2e, MultiCommodityCirculationForcedByAMinimalCapacity) {
+  const Json answer = solve({{"type", "multicommodity"},
+                             {"edges", {{0, 1}, {1, 0}}},
+                             {"costs", {{1}, {2}}},
+                             {"supplies", {{0}, {0}}},
+                             {"minCaps", {3, 0}}});
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  EXPECT_EQ(answer["results"]["flows"], (Json{{3.0}, {3.0}})) << answer.dump();
+  EXPECT_DOUBLE_EQ(answer["results"]["objVal"].get<double>(), 9);
+}
+
 TEST_F(FlowsE2e, MultiModalFlowsAndUsagesPerMode) {
   const Json answer = solve({{"type", "multimodal"},
                              {"edges", {{0, 1}}},

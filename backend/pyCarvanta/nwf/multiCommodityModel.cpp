@@ -60,7 +60,10 @@ MultiCommodityModel::MultiCommodityModel(Shape shape, const Json& edges, const J
   Json total = Json::array();
   for (const Json& row : supplies_)
     for (const Json& s : row) total.push_back(s);
-  bound_ = plus(times(sumOf(largest), sumOf(total)), 1);
+  // Beside the supplies, flow that minimal capacities force round a cycle
+  // passes an edge too: the bound covers both, or a forced circulation without
+  // any supply would find its unlimited edges limited to 1.
+  bound_ = plus(times(sumOf(largest), plus(sumOf(total), sumOf(minCaps_))), 1);
   maxCaps_ = Json::array();
   for (const Json& cap : given) {
     unlimited_.push_back(isUnlimited_(cap));
