@@ -374,9 +374,14 @@ std::vector<const NodeUse*> SolutionAnalysis::ofRole(const std::string& role) co
 }
 
 const NodeUse* SolutionAnalysis::use(const std::string& nodeId) const {
-  for (const NodeUse& u : uses)
-    if (u.node.id() == nodeId) return &u;
-  return nullptr;
+  if (indexed_ != uses.size()) {
+    firstUse_.clear();
+    firstUse_.reserve(uses.size());
+    for (std::size_t i = 0; i < uses.size(); ++i) firstUse_.emplace(uses[i].node.id(), i);
+    indexed_ = uses.size();
+  }
+  const auto found = firstUse_.find(nodeId);
+  return found == firstUse_.end() ? nullptr : &uses[found->second];
 }
 
 double SolutionAnalysis::missing(const std::string& role) const {

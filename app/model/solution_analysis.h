@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,10 +60,16 @@ class SolutionAnalysis {
   static std::optional<double> total(const Json& value);
 
   std::vector<const NodeUse*> ofRole(const std::string& role) const;
+  // The node's first use; a map of ids to first uses is made at the first
+  // look-up and made again when `uses` has grown or shrunk since.
   const NodeUse* use(const std::string& nodeId) const;
   double missing(const std::string& role) const;
   std::vector<const NodeUse*> through() const;
   int multipleReceivers() const;
+
+ private:
+  mutable std::unordered_map<std::string, std::size_t> firstUse_;
+  mutable std::size_t indexed_ = 0;  // the size of `uses` that firstUse_ was made for
 };
 
 }  // namespace app

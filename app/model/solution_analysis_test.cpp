@@ -208,6 +208,18 @@ TEST(SolutionAnalysis, LocationsOpenFirstThenCustomers) {
   EXPECT_EQ(a->uses[4].actual, 1.0);
   EXPECT_EQ(a->uses[3].partners, (Partners{{"W1", 4}}));
   EXPECT_EQ(a->ofRole("customer").size(), 3u);
+  // A copy answers with its own uses; a use added after a look-up is found, and
+  // the first use of a node stays the one found.
+  SolutionAnalysis copy = *a;
+  EXPECT_EQ(copy.use("C1"), &copy.uses[3]);
+  JsonObject added;
+  added.set("id", "N9");
+  copy.uses.push_back(NodeUse{.node = Node(added, std::nullopt), .role = "customer"});
+  copy.uses.push_back(NodeUse{.node = copy.uses[0].node, .role = "customer"});
+  ASSERT_NE(copy.use("N9"), nullptr);
+  EXPECT_EQ(copy.use("N9")->node.id(), "N9");
+  EXPECT_EQ(copy.use("W1"), &copy.uses[0]);
+  EXPECT_EQ(copy.use("W3")->role, "candidate");
 
   // mcp: an uncovered customer receives nothing; the flow-less assignment counts 0.
   const auto mcp = SolutionAnalysis::ofLocations(s, moduleFor("mcp"), JsonObject(), results(fixtures::mcp), {});

@@ -63,14 +63,15 @@ class RowTableModel : public QAbstractTableModel {
  public:
   explicit RowTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-  void setRows(const RowTable::Rows* rows) {
+  // `headings`: whether the columns' headings may differ from the ones shown.
+  void setRows(const RowTable::Rows* rows, bool headings = true) {
     const bool sameShape = rows_ && rows_->count == rows->count && rows_->columns.size() == rows->columns.size();
     if (sameShape) {
       rows_ = rows;
       cache_.assign(static_cast<size_t>(rows->count), std::nullopt);
       computed_ = 0;
       if (rows->count > 0) emit dataChanged(index(0, 0), index(rows->count - 1, columnCount() - 1));
-      emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+      if (headings) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
       return;
     }
     beginResetModel();
@@ -127,19 +128,37 @@ struct TextStyle {
 
 // The widths cells need for their texts and bars, measured with the fonts of
 // one table.
+// Widths of cell texts in the table's three fonts, each text measured once
+// while the widget's font stays (a refresh mostly shows the texts again).
 class CellMeasure {
  public:
-  explicit CellMeasure(const QWidget* widget)
-      : normal_(cellFont(widget, false)), bold_(cellFont(widget, true)), small_(cellFont(widget, false, 12)) {}
+  using Widths = std::array<QHash<QString, int>, 3>;
+  CellMeasure(const QWidget* widget, Widths& known)
+      : normal_(cellFont(widget, false)),
+        bold_(cellFont(widget, true)),
+        small_(cellFont(widget, false, 12)),
+        known_(known) {
+    for (auto& widths : known_)
+      if (widths.size() > kKnownWidths) widths.clear();
+  }
   int width(const RowTable::Cell& cell, bool bold) const {
-    const int first = (bold || cell.bold ? bold_ : normal_).horizontalAdvance(cell.text);
-    const int second = cell.second.isEmpty() ? 0 : small_.horizontalAdvance(cell.second);
+    const bool heavy = bold || cell.bold;
+    const int first = advance(heavy ? bold_ : normal_, known_[heavy ? 1 : 0], cell.text);
+    const int second = cell.second.isEmpty() ? 0 : advance(small_, known_[2], cell.second);
     const int bar = cell.bar ? kBarWidth + kBarGap : 0;
     return std::max(first + bar, second) + 1;
   }
 
  private:
+  static constexpr qsizetype kKnownWidths = 20000;
+  static int advance(const QFontMetrics& metrics, QHash<QString, int>& known, const QString& text) {
+    if (const auto it = known.constFind(text); it != known.constEnd()) return *it;
+    const int width = metrics.horizontalAdvance(text);
+    known.insert(text, width);
+    return width;
+  }
   QFontMetrics normal_, bold_, small_;
+  Widths& known_;
 };
 
 void drawCellText(QPainter& painter, const QWidget* widget, QRect box, const RowTable::Cell& cell, bool right,
@@ -411,17 +430,28 @@ RowTable::RowTable(Rows rows, Look look, Height height, bool wide, QWidget* pare
 
 RowTable::~RowTable() = default;
 
-void RowTable::setRows(Rows rows) {
+void RowTable::setRows(Rows rows, bool fade) {
   const int across = horizontalScrollBar()->value();
   const int down = verticalScrollBar()->value();
   const std::vector<std::optional<Row>> before = model_->takeRows();
+  const auto sameColumn = [](const Column& a, const Column& b) {
+    return a.heading == b.heading && a.flex == b.flex && a.right == b.right;
+  };
+  const bool headings =
+      !std::equal(rows_.columns.begin(), rows_.columns.end(), rows.columns.begin(), rows.columns.end(), sameColumn);
   rows_ = std::move(rows);
-  model_->setRows(&rows_);
+  model_->setRows(&rows_, headings);
   measure_();
   layoutColumns_();
   horizontalScrollBar()->setValue(across);
   verticalScrollBar()->setValue(down);
-  noteShownFills_(before);
+  if (fade) {
+    noteShownFills_(before);
+  } else {
+    shownBefore_.clear();
+    for (auto& [row, running] : fading_) delete running.animation;
+    fading_.clear();
+  }
   announceSelection_(before);
   viewport()->update();
 }
@@ -552,7 +582,11 @@ void RowTable::measure_() {
   // Flex columns need no measure: only content columns ask for rows here.
   const bool anyContent =
       wide_ || std::any_of(rows_.columns.begin(), rows_.columns.end(), [](const Column& c) { return c.flex <= 0; });
-  const CellMeasure measure(this);
+  if (font() != widthsFont_) {
+    for (auto& widths : widths_) widths.clear();
+    widthsFont_ = font();
+  }
+  const CellMeasure measure(this, widths_);
   for (size_t c = 0; c < n; ++c) content_[c] = measure.width(Cell{.text = rows_.columns[c].heading}, true);
   if (!anyContent) {
     rowHeight_ = kRowHeight;

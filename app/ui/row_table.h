@@ -9,9 +9,12 @@
 // selection. A row whose background changes in a refresh fades into the new
 // one over 200 ms.
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QTableView>
+#include <array>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -81,8 +84,9 @@ class RowTable : public QTableView {
   ~RowTable() override;
 
   // The rows of a refresh; rows are asked again when shown, and the scroll
-  // position stays.
-  void setRows(Rows rows);
+  // position stays. Without `fade`, a row whose background changed takes the
+  // new one at once, as in a table made anew.
+  void setRows(Rows rows, bool fade = true);
   // Scrolls so that row i stands at `alignment` of the visible height from the
   // top, over `animated` ms (0: at once).
   void scrollToRow(int row, double alignment = 0.3, int animatedMs = 200);
@@ -124,7 +128,9 @@ class RowTable : public QTableView {
   Height height_;
   bool wide_;
   RowTableModel* model_;
-  std::vector<int> content_;  // measured width of each column
+  std::vector<int> content_;                   // measured width of each column
+  std::array<QHash<QString, int>, 3> widths_;  // of texts in the normal, bold and small cell fonts
+  QFont widthsFont_;                           // the widget's font when widths_ was measured
   int rowHeight_ = kRowHeight;
   QPointer<QPropertyAnimation> scrolling_;
   struct Fade {

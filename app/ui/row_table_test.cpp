@@ -316,6 +316,15 @@ TEST(RowTable, ARowFadesIntoItsNewBackgroundOverTwoHundredMilliseconds) {
   table.setRows(list.rows());
   table.show();
   EXPECT_EQ(pixel(*view, middle(3)), selected);
+  // A refresh without a fade draws the new backgrounds at once, also over a running fade.
+  list.selected = 4;
+  table.setRows(list.rows());
+  clock.pass(50);
+  list.selected = 2;
+  table.setRows(list.rows(), false);
+  EXPECT_EQ(pixel(*view, middle(2)), selected);
+  EXPECT_EQ(pixel(*view, middle(3)), plain);
+  EXPECT_EQ(pixel(*view, middle(4)), plain);
 }
 
 TEST(WideTable, SharesExtraWidthEquallyAndScrollsSidewaysWhenWider) {
@@ -340,6 +349,13 @@ TEST(WideTable, SharesExtraWidthEquallyAndScrollsSidewaysWhenWider) {
   across->setValue(120);
   wide.setRows(legs(true));
   EXPECT_EQ(across->value(), 120);
+  // The same texts in a wider font are measured again.
+  const int before = wide.horizontalHeader()->sectionSize(0);
+  QFont wider = wide.font();
+  wider.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+  wide.setFont(wider);
+  wide.setRows(legs(true));
+  EXPECT_GT(wide.horizontalHeader()->sectionSize(0), before);
 }
 
 }  // namespace

@@ -290,13 +290,16 @@ RouteView routeView(AppState& state) {
   const Strings& s = state.strings();
   const Clock clock = state.clock();
   const std::vector<std::string> names = state.routeNames();
+  // The legs of each tour, in their order: those whose route number is the tour's index.
+  std::vector<std::vector<IndexedLeg>> byTour(tours.size());
+  for (const IndexedLeg& l : legs) {
+    const auto route = cells::numberOf(l.second.get("route"));
+    if (route && *route >= 0 && *route < static_cast<double>(tours.size()) && *route == std::floor(*route))
+      byTour[static_cast<std::size_t>(*route)].push_back(l);
+  }
   for (std::size_t i = 0; i < tours.size(); ++i) {
     const JsonObject t = objectAt(tours, i);
-    std::vector<IndexedLeg> own;
-    for (const IndexedLeg& l : legs) {
-      const auto route = cells::numberOf(l.second.get("route"));
-      if (route && *route == static_cast<double>(i)) own.push_back(l);
-    }
+    std::vector<IndexedLeg>& own = byTour[i];
     std::vector<std::string> parts;
     if (!nameAt(names, i).empty()) parts.push_back(nameAt(names, i));
     if (const auto load = cells::numberOf(t.get("load")))

@@ -39,8 +39,6 @@ QLabel* line(const std::string& text, QRgb color, QWidget* parent, int pixels = 
   return l;
 }
 
-QLabel* heading(const std::string& text, QWidget* parent) { return line(text, colors::text, parent, 14, true); }
-
 // Four arrows to the corners (enlarge) or to the middle (shrink).
 QIcon wideIcon(bool shrink) {
   QPixmap pm(20, 20);
@@ -116,6 +114,20 @@ void SolutionTab::schedule_() {
 
 void SolutionTab::refresh() {
   stale_ = false;
+  std::vector<Piece> pieces = pieces_();
+  std::string key;
+  for (const Piece& p : pieces) key += p.key + '\x1f';
+  // The same tab with other rows (a selection, an edit that leaves the rest):
+  // the tables take their new rows in place, drawn at once as a new table
+  // would be, and every other widget stays.
+  if (widget() && key == shownKey_ && !tables_.empty()) {
+    std::size_t t = 0;
+    for (Piece& p : pieces)
+      if (p.table && t < tables_.size()) tables_[t++]->setRows(rowsOf(std::move(*p.table), p.empty), false);
+    if (partChooser_) partChooser_->refresh();
+    return;
+  }
+  shownKey_ = std::move(key);
   // Where the user scrolled to, down the tab and sideways in each table.
   const int scrolled = verticalScrollBar()->value();
   std::vector<int> sideways;
@@ -128,7 +140,17 @@ void SolutionTab::refresh() {
   save_ = export_ = copy_ = adopt_ = suppliers_ = nullptr;
   auto* content = new QWidget(this);
   content->setObjectName(QStringLiteral("solutionTab"));
-  build_(content);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(12);
+  for (Piece& p : pieces) {
+    if (p.table) {
+      column->addWidget(table_(content, std::move(*p.table), p.blue, p.empty));
+    } else {
+      column->addWidget(p.make(content));
+    }
+  }
+  column->addStretch(1);
   if (QWidget* old = takeWidget()) old->deleteLater();
   setWidget(content);
   // The new widgets get their sizes in the next turn of the event loop; the
@@ -150,160 +172,228 @@ QWidget* SolutionTab::table_(QWidget* parent, SolutionTable table, bool blue, co
   return new Section(t, 0, parent);
 }
 
-void SolutionTab::build_(QWidget* content) {
+namespace {
+
+// A widget of the tab and the key of what it shows.
+SolutionTab::Piece widgetPiece(std::string key, std::function<QWidget*(QWidget*)> make) {
+  return SolutionTab::Piece{.key = std::move(key), .make = std::move(make)};
+}
+
+SolutionTab::Piece tablePiece(SolutionTable table, bool blue = false, std::string empty = "") {
+  // A table of another length is made anew.
+  std::string key = "table|" + std::to_string(blue) + "|" + empty + "|" + std::to_string(table.shares.empty()) + "|" +
+                    std::to_string(table.size());
+  return SolutionTab::Piece{.key = std::move(key), .table = std::move(table), .blue = blue, .empty = std::move(empty)};
+}
+
+std::string lineKey(const std::string& text, QRgb color, int pixels = 14, bool bold = false) {
+  return "line|" + text + "|" + std::to_string(color) + "|" + std::to_string(pixels) + "|" + std::to_string(bold);
+}
+
+SolutionTab::Piece linePiece(const std::string& text, QRgb color, int pixels = 14, bool bold = false) {
+  return widgetPiece(lineKey(text, color, pixels, bold),
+                     [=](QWidget* parent) { return line(text, color, parent, pixels, bold); });
+}
+
+SolutionTab::Piece headingPiece(const std::string& text) { return linePiece(text, colors::text, 14, true); }
+
+}  // namespace
+
+std::vector<SolutionTab::Piece> SolutionTab::pieces_() {
   const Strings& s = state_.strings();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(12);
+  std::vector<Piece> out;
   const SolutionFrame frame = solutionFrame(state_);
   if (!frame.shown) {
     nodeUseFilter_ = "all";
-    column->addWidget(line(frame.absent, frame.absentWarn ? colors::warning : colors::muted, content));
-    column->addStretch(1);
-    return;
+    out.push_back(linePiece(frame.absent, frame.absentWarn ? colors::warning : colors::muted));
+    return out;
   }
 
   // Title, wide toggle, status and message.
-  FlowLayout* titleRow = nullptr;
-  QWidget* title = flowRow(content, 8, &titleRow);
-  titleRow->addWidget(line(frame.title, colors::text, title, 18, true));
-  wideToggle_ = new QToolButton(title);
-  wideToggle_->setIcon(wideIcon(frame.wide));
-  wideToggle_->setToolTip(q(frame.wideTooltip));
-  wideToggle_->setAutoRaise(true);
-  connect(wideToggle_, &QToolButton::clicked, this, [this] { state_.toggleWideData(); });
-  titleRow->addWidget(wideToggle_);
-  titleRow->addWidget(line(frame.status, frame.statusOk ? 0xFF2E7D32 : 0xFFC62828, title, 14, true));
-  if (!frame.message.empty()) titleRow->addWidget(line(frame.message, colors::muted, title));
-  column->addWidget(title);
-  if (!frame.stale.empty()) column->addWidget(line("\u26A0 " + frame.stale, colors::warning, content));
-  for (const std::string& w : frame.warnings) column->addWidget(line(w, colors::warning, content));
+  out.push_back(widgetPiece("title|" + frame.title + "|" + std::to_string(frame.wide) + "|" + frame.wideTooltip + "|" +
+                                frame.status + "|" + std::to_string(frame.statusOk) + "|" + frame.message,
+                            [this, frame](QWidget* content) {
+                              FlowLayout* titleRow = nullptr;
+                              QWidget* title = flowRow(content, 8, &titleRow);
+                              titleRow->addWidget(line(frame.title, colors::text, title, 18, true));
+                              wideToggle_ = new QToolButton(title);
+                              wideToggle_->setIcon(wideIcon(frame.wide));
+                              wideToggle_->setToolTip(q(frame.wideTooltip));
+                              wideToggle_->setAutoRaise(true);
+                              connect(wideToggle_, &QToolButton::clicked, this, [this] { state_.toggleWideData(); });
+                              titleRow->addWidget(wideToggle_);
+                              titleRow->addWidget(
+                                  line(frame.status, frame.statusOk ? 0xFF2E7D32 : 0xFFC62828, title, 14, true));
+                              if (!frame.message.empty())
+                                titleRow->addWidget(line(frame.message, colors::muted, title));
+                              return title;
+                            }));
+  if (!frame.stale.empty()) out.push_back(linePiece("\u26A0 " + frame.stale, colors::warning));
+  for (const std::string& w : frame.warnings) out.push_back(linePiece(w, colors::warning));
 
   if (frame.results) {
     const auto analysis = state_.analysis();
-    cards_ = new SummaryCardsRow(summaryCards(state_, analysis), q(s.call("ui.sol.objective")), content);
-    column->addWidget(cards_);
+    const std::vector<SummaryCard> cards = summaryCards(state_, analysis);
+    const QString objective = q(s.call("ui.sol.objective"));
+    std::string cardsKey = "cards|" + objective.toStdString();
+    for (const SummaryCard& c : cards)
+      cardsKey += "|" + c.key + "\x1e" + c.label + "\x1e" + c.value + "\x1e" + std::to_string(c.objective) +
+                  std::to_string(c.warn);
+    out.push_back(widgetPiece(cardsKey, [this, cards, objective](QWidget* content) {
+      cards_ = new SummaryCardsRow(cards, objective, content);
+      return cards_;
+    }));
 
-    if (frame.partChooser) {
-      partChooser_ = new PartChooser(state_, content);
-      column->addWidget(partChooser_);
-    }
+    if (frame.partChooser)
+      out.push_back(widgetPiece("parts", [this](QWidget* content) {
+        partChooser_ = new PartChooser(state_, content);
+        return partChooser_;
+      }));
 
     switch (frame.detail) {
       case DetailView::route: {
         RouteView view = routeView(state_);
         if (!view.tours) {
-          column->addWidget(table_(content, std::move(view.single)));
+          out.push_back(tablePiece(std::move(view.single)));
           break;
         }
-        column->addWidget(heading(s.call("ui.sol.overview"), content));
-        column->addWidget(table_(content, std::move(view.overview)));
+        out.push_back(headingPiece(s.call("ui.sol.overview")));
+        out.push_back(tablePiece(std::move(view.overview)));
         for (TourSection& section : view.sections) {
-          auto* head = new QWidget(content);
-          auto* h = new QHBoxLayout(head);
-          h->setContentsMargins(0, 0, 0, 0);
-          h->setSpacing(8);
-          if (section.color) {
-            auto* bar = new QFrame(head);
-            bar->setFixedSize(16, 4);
-            bar->setStyleSheet(
-                QStringLiteral("background: %1; border-radius: 2px;").arg(QColor::fromRgba(*section.color).name()));
-            h->addWidget(bar);
-          }
-          h->addWidget(line(section.title, colors::text, head, 14, true), 1);
-          column->addWidget(head);
-          column->addWidget(table_(content, std::move(section.legs)));
+          const std::string title = section.title;
+          const std::optional<QRgb> color = section.color;
+          out.push_back(widgetPiece(
+              "tour|" + title + "|" + (color ? std::to_string(*color) : std::string("-")),
+              [title, color](QWidget* content) {
+                auto* head = new QWidget(content);
+                auto* h = new QHBoxLayout(head);
+                h->setContentsMargins(0, 0, 0, 0);
+                h->setSpacing(8);
+                if (color) {
+                  auto* bar = new QFrame(head);
+                  bar->setFixedSize(16, 4);
+                  bar->setStyleSheet(
+                      QStringLiteral("background: %1; border-radius: 2px;").arg(QColor::fromRgba(*color).name()));
+                  h->addWidget(bar);
+                }
+                h->addWidget(line(title, colors::text, head, 14, true), 1);
+                return head;
+              }));
+          out.push_back(tablePiece(std::move(section.legs)));
         }
         if (view.rides) {
-          column->addWidget(heading(s.call("ui.sol.rides"), content));
-          column->addWidget(table_(content, std::move(*view.rides)));
+          out.push_back(headingPiece(s.call("ui.sol.rides")));
+          out.push_back(tablePiece(std::move(*view.rides)));
         }
         break;
       }
       case DetailView::locations: {
         LocationsView view = locationsView(state_);
-        column->addWidget(heading(s.call("ui.sol.locations"), content));
-        column->addWidget(table_(content, std::move(view.locations)));
-        column->addWidget(heading(s.call("ui.sol.assignments"), content));
-        column->addWidget(table_(content, std::move(view.assignments)));
+        out.push_back(headingPiece(s.call("ui.sol.locations")));
+        out.push_back(tablePiece(std::move(view.locations)));
+        out.push_back(headingPiece(s.call("ui.sol.assignments")));
+        out.push_back(tablePiece(std::move(view.assignments)));
         if (view.adopt || view.toSuppliers) {
-          FlowLayout* row = nullptr;
-          QWidget* w = flowRow(content, 8, &row);
-          if (view.adopt) {
-            adopt_ = outlined(s.call("ui.sol.adoptLocations"), w);
-            connect(adopt_, &QPushButton::clicked, this, [this] { state_.adoptFoundLocations(); });
-            row->addWidget(adopt_);
-          }
-          if (view.toSuppliers) {
-            suppliers_ = outlined(s.call("ui.sol.toSuppliers"), w);
-            suppliers_->setToolTip(q(s.call("ui.sol.toSuppliersHint")));
-            connect(suppliers_, &QPushButton::clicked, this, [this] { showNote(this, makeSuppliers(state_)); });
-            row->addWidget(suppliers_);
-          }
-          column->addWidget(w);
+          const bool adopt = view.adopt, toSuppliers = view.toSuppliers;
+          const std::string adoptText = s.call("ui.sol.adoptLocations"), suppliersText = s.call("ui.sol.toSuppliers"),
+                            suppliersHint = s.call("ui.sol.toSuppliersHint");
+          out.push_back(widgetPiece(
+              "adopt|" + std::to_string(adopt) + std::to_string(toSuppliers) + "|" + adoptText + "|" + suppliersText +
+                  "|" + suppliersHint,
+              [=, this](QWidget* content) {
+                FlowLayout* row = nullptr;
+                QWidget* w = flowRow(content, 8, &row);
+                if (adopt) {
+                  adopt_ = outlined(adoptText, w);
+                  connect(adopt_, &QPushButton::clicked, this, [this] { state_.adoptFoundLocations(); });
+                  row->addWidget(adopt_);
+                }
+                if (toSuppliers) {
+                  suppliers_ = outlined(suppliersText, w);
+                  suppliers_->setToolTip(q(suppliersHint));
+                  connect(suppliers_, &QPushButton::clicked, this, [this] { showNote(this, makeSuppliers(state_)); });
+                  row->addWidget(suppliers_);
+                }
+                return w;
+              }));
         }
-        if (!view.uncovered.empty()) column->addWidget(line(view.uncovered, colors::warning, content));
+        if (!view.uncovered.empty()) out.push_back(linePiece(view.uncovered, colors::warning));
         break;
       }
-      case DetailView::flow: column->addWidget(table_(content, flowTable(state_))); break;
+      case DetailView::flow: out.push_back(tablePiece(flowTable(state_))); break;
       case DetailView::none: break;
     }
 
     const auto open = openChips(state_);
     if (!open.empty()) {
-      column->addWidget(heading(s.call("ui.sol.open"), content));
-      FlowLayout* row = nullptr;
-      QWidget* w = flowRow(content, 6, &row);
-      for (const OpenChip& c : open) {
-        auto* l = line((c.open ? "\u2713 " : "\u2715 ") + c.text, c.open ? 0xFF2E7D32 : colors::inactive, w);
-        l->setWordWrap(false);
-        row->addWidget(l);
-      }
-      column->addWidget(w);
+      out.push_back(headingPiece(s.call("ui.sol.open")));
+      std::string key = "open";
+      for (const OpenChip& c : open) key += "|" + c.text + std::to_string(c.open);
+      out.push_back(widgetPiece(key, [open](QWidget* content) {
+        FlowLayout* row = nullptr;
+        QWidget* w = flowRow(content, 6, &row);
+        for (const OpenChip& c : open) {
+          auto* l = line((c.open ? "\u2713 " : "\u2715 ") + c.text, c.open ? 0xFF2E7D32 : colors::inactive, w);
+          l->setWordWrap(false);
+          row->addWidget(l);
+        }
+        return w;
+      }));
     }
 
     if (analysis) {
-      column->addWidget(heading(s.call("ui.tab.nodes"), content));
-      const NodeUsesView uses = nodeUsesView(state_, *analysis, nodeUseFilter_);
+      out.push_back(headingPiece(s.call("ui.tab.nodes")));
+      NodeUsesView uses = nodeUsesView(state_, *analysis, nodeUseFilter_);
       nodeUseFilter_ = uses.filter;
-      FlowLayout* row = nullptr;
-      QWidget* w = flowRow(content, 6, &row);
-      for (const NodeUseChip& c : uses.chips) {
-        QPushButton* b = chip(c.label, c.selected, w);
-        const std::string key = c.key;
-        connect(b, &QPushButton::clicked, this, [this, key] {
-          nodeUseFilter_ = key;
-          schedule_();
-        });
-        row->addWidget(b);
-        nodeUseChips_.push_back(b);
-      }
-      column->addWidget(w);
-      column->addWidget(table_(content, uses.table, true, uses.emptyText));
+      std::string key = "uses";
+      for (const NodeUseChip& c : uses.chips) key += "|" + c.key + "\x1e" + c.label + std::to_string(c.selected);
+      out.push_back(widgetPiece(key, [this, chips = uses.chips](QWidget* content) {
+        FlowLayout* row = nullptr;
+        QWidget* w = flowRow(content, 6, &row);
+        for (const NodeUseChip& c : chips) {
+          QPushButton* b = chip(c.label, c.selected, w);
+          const std::string chipKey = c.key;
+          connect(b, &QPushButton::clicked, this, [this, chipKey] {
+            nodeUseFilter_ = chipKey;
+            schedule_();
+          });
+          row->addWidget(b);
+          nodeUseChips_.push_back(b);
+        }
+        return w;
+      }));
+      out.push_back(tablePiece(std::move(uses.table), true, uses.emptyText));
     } else {
       nodeUseFilter_ = "all";
     }
   }
 
   // Save, export, copy.
-  FlowLayout* buttons = nullptr;
-  QWidget* w = flowRow(content, 8, &buttons);
-  save_ = outlined(s.call("ui.sol.save"), w);
-  export_ = outlined(s.call("ui.export.button"), w);
-  copy_ = outlined(s.call("ui.copy.solution"), w);
-  copy_->setEnabled(frame.results);
-  connect(save_, &QPushButton::clicked, this, [this] {
-    if (onSave_) onSave_();
-  });
-  connect(export_, &QPushButton::clicked, this, [this] {
-    if (onExport_) onExport_();
-  });
-  connect(copy_, &QPushButton::clicked, this, [this] { copyText(this, state_, copySolution(state_)); });
-  buttons->addWidget(save_);
-  buttons->addWidget(export_);
-  buttons->addWidget(copy_);
-  column->addWidget(w);
-  column->addStretch(1);
+  const std::string saveText = s.call("ui.sol.save"), exportText = s.call("ui.export.button"),
+                    copyLabel = s.call("ui.copy.solution");
+  const bool results = frame.results;
+  out.push_back(widgetPiece("buttons|" + saveText + "|" + exportText + "|" + copyLabel + "|" + std::to_string(results),
+                            [=, this](QWidget* content) {
+                              FlowLayout* buttons = nullptr;
+                              QWidget* w = flowRow(content, 8, &buttons);
+                              save_ = outlined(saveText, w);
+                              export_ = outlined(exportText, w);
+                              copy_ = outlined(copyLabel, w);
+                              copy_->setEnabled(results);
+                              connect(save_, &QPushButton::clicked, this, [this] {
+                                if (onSave_) onSave_();
+                              });
+                              connect(export_, &QPushButton::clicked, this, [this] {
+                                if (onExport_) onExport_();
+                              });
+                              connect(copy_, &QPushButton::clicked, this,
+                                      [this] { copyText(this, state_, copySolution(state_)); });
+                              buttons->addWidget(save_);
+                              buttons->addWidget(export_);
+                              buttons->addWidget(copy_);
+                              return w;
+                            }));
+  return out;
 }
 
 }  // namespace app

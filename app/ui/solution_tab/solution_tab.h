@@ -4,12 +4,15 @@
 // chosen by the shape of the results (route, locations or flow table), the
 // opened and closed nodes, the node uses, and the save, export and copy
 // buttons. It keeps no state of the solution: every change of the state
-// rebuilds it, once per turn of the event loop, while it is shown.
+// refreshes it, once per turn of the event loop, while it is shown. When only
+// the rows of its tables differ, the tables take the new rows and the rest
+// stays; else it is built anew.
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,12 +49,22 @@ class SolutionTab : public QScrollArea {
   const std::vector<QPushButton*>& nodeUseChips() const { return nodeUseChips_; }
   const std::string& nodeUseFilter() const { return nodeUseFilter_; }
 
+  // One part of the tab, top to bottom: a table, or another widget made by
+  // `make`. The key names what the part shows but a table's rows.
+  struct Piece {
+    std::string key;
+    std::function<QWidget*(QWidget* parent)> make = {};
+    std::optional<SolutionTable> table = std::nullopt;
+    bool blue = false;
+    std::string empty = {};
+  };
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void schedule_();
-  void build_(QWidget* content);
+  std::vector<Piece> pieces_();
   QWidget* table_(QWidget* parent, SolutionTable table, bool blue = false, const std::string& empty = "");
 
   AppState& state_;
@@ -59,6 +72,7 @@ class SolutionTab : public QScrollArea {
   bool pending_ = false;
   bool stale_ = false;  // changed while hidden
   std::string nodeUseFilter_ = "all";
+  std::string shownKey_;  // the keys of the pieces on screen
   std::vector<RowTable*> tables_;
   SummaryCardsRow* cards_ = nullptr;
   QToolButton* wideToggle_ = nullptr;

@@ -199,6 +199,58 @@ TEST_F(Tab, ScrollPositionsSurviveATap) {
   EXPECT_EQ(tab.tables()[1]->horizontalScrollBar()->value(), sideways);
 }
 
+// A change that leaves all but the tables' rows keeps the tab's widgets and
+// gives the tables their new rows; any other change builds the tab anew with
+// what it shows now.
+TEST_F(Tab, RowChangesRefreshTheTablesInPlaceAndOtherChangesRebuild) {
+  AppState& s = routes("Routes", testing::kVrpTwo, R"(, "valueUnit": "km")");
+  SolutionTab& tab = show(s);
+  const QWidget* content = tab.content();
+  const std::vector<RowTable*> tables = tab.tables();
+  ASSERT_EQ(tables.size(), 3u);
+  const auto legTexts = [&] {
+    std::vector<QString> out;
+    const RowTable* t = tab.tables()[1];
+    for (int i = 0; i < t->rows().count; ++i)
+      for (const RowTable::Cell& cell : t->rowAt(i).cells) out.push_back(cell.text);
+    return out;
+  };
+  const auto has = [](const std::vector<QString>& texts, const QString& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  ASSERT_TRUE(has(legTexts(), QStringLiteral("Mitte")));
+
+  // A selection: the same widgets, the tapped row selected and then not.
+  tap(1, 1);
+  EXPECT_EQ(selected(1), std::vector<int>{1});
+  EXPECT_EQ(tab.content(), content);
+  EXPECT_EQ(tab.tables(), tables);
+  tap(1, 1);
+  EXPECT_TRUE(selected(1).empty());
+  EXPECT_EQ(tab.content(), content);
+
+  // The first edit since the solve adds the stale note: built anew.
+  const QString stale = QString::fromStdString("\u26A0 " + s.strings().call("ui.sol.stale"));
+  ASSERT_FALSE(showsText(stale));
+  s.edit([](Scenario& sc) { sc.node("C1")->set("name", "Mitte Nord"); });
+  settle();
+  EXPECT_NE(tab.content(), content);
+  EXPECT_TRUE(showsText(stale));
+  EXPECT_TRUE(has(legTexts(), QStringLiteral("Mitte Nord")));
+
+  // A further new name changes only rows: the same widgets show it.
+  content = tab.content();
+  const std::vector<RowTable*> rebuilt = tab.tables();
+  ASSERT_EQ(rebuilt.size(), 3u);
+  s.edit([](Scenario& sc) { sc.node("C1")->set("name", "Mitte Süd"); });
+  settle();
+  EXPECT_EQ(tab.content(), content);
+  EXPECT_EQ(tab.tables(), rebuilt);
+  EXPECT_TRUE(has(legTexts(), QStringLiteral("Mitte Süd")));
+  EXPECT_FALSE(has(legTexts(), QStringLiteral("Mitte Nord")));
+  EXPECT_TRUE(showsText(stale));
+}
+
 TEST_F(Tab, RidesOfOneTourKeepItSelected) {
   AppState& s = routes("Pickups", testing::kPdp);
   SolutionTab& tab = show(s);
