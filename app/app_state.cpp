@@ -396,6 +396,11 @@ std::optional<SolutionState> AppState::solution() {
   return s ? std::optional<SolutionState>(*s) : std::nullopt;
 }
 
+std::optional<JsonObject> AppState::shownResults() {
+  const SolutionState* s = shown();
+  return s ? s->results() : std::nullopt;
+}
+
 // The stored solution of the chosen problem while it fits the scenario's structure;
 // decided once per edit count, problem and stored solution.
 const SolutionState* AppState::shown() {

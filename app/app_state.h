@@ -8,12 +8,16 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -108,6 +112,8 @@ class AppState : public QObject {
   Task<void> solve();
   Task<void> cancel();
   std::optional<SolutionState> solution();
+  // The results of the shown solution, without copying the solution's record.
+  std::optional<JsonObject> shownResults();
   bool solutionIsStale();
   const std::pair<std::string, std::set<std::string>>& structure();
   std::optional<JsonObject> coveringRadius();
@@ -333,6 +339,20 @@ class AppState : public QObject {
   std::vector<std::tuple<std::string, GeoPoint, GeoPoint, std::string>> routeQueue_;
   std::map<std::string, std::tuple<GeoPoint, GeoPoint, std::string>> routeRequests_;
   bool routesRunning_ = false;
+  // The route keys edgePoints made, by the bits of both ends, for routeKeysMode_.
+  struct RouteEnds {
+    std::array<std::uint64_t, 4> bits;
+    bool operator==(const RouteEnds&) const = default;
+  };
+  struct RouteEndsHash {
+    std::size_t operator()(const RouteEnds& e) const {
+      std::size_t h = 0;
+      for (std::uint64_t b : e.bits) h = (h ^ std::hash<std::uint64_t>()(b)) * 1099511628211ull;
+      return h;
+    }
+  };
+  std::unordered_map<RouteEnds, std::string, RouteEndsHash> routeKeys_;
+  std::string routeKeysMode_;
 };
 
 }  // namespace app

@@ -325,6 +325,10 @@ std::string AppState::routeKey(const std::string& travelmode, GeoPoint from, Geo
          realText(to.lon);
 }
 
+namespace {
+constexpr std::size_t kRouteKeysKept = 200'000;
+}  // namespace
+
 std::vector<GeoPoint> AppState::edgePoints(GeoPoint from, GeoPoint to) {
   // Read without creating the matrix settings.
   const Json* matrix = scenario_.data().find("matrix");
@@ -333,7 +337,16 @@ std::vector<GeoPoint> AppState::edgePoints(GeoPoint from, GeoPoint to) {
   if ((source.isString() ? source.asString() : std::string("osm")) != "osm") return {from, to};
   const Json mode = m.get("travelmode");
   const std::string travelmode = mode.isString() ? mode.asString() : std::string("car");
-  const std::string key = routeKey(travelmode, from, to);
+  // The key's text is made once per pair of ends: the map asks for every edge and leg at each rebuild.
+  if (travelmode != routeKeysMode_ || routeKeys_.size() > kRouteKeysKept) {
+    routeKeys_.clear();
+    routeKeysMode_ = travelmode;
+  }
+  const RouteEnds ends{{std::bit_cast<std::uint64_t>(from.lat), std::bit_cast<std::uint64_t>(from.lon),
+                        std::bit_cast<std::uint64_t>(to.lat), std::bit_cast<std::uint64_t>(to.lon)}};
+  auto known = routeKeys_.find(ends);
+  if (known == routeKeys_.end()) known = routeKeys_.emplace(ends, routeKey(travelmode, from, to)).first;
+  const std::string& key = known->second;
   if (auto found = routeGeometries.find(key); found != routeGeometries.end()) return found->second;
   if (!routeFailures.contains(key)) queueRoute(key, from, to, travelmode);
   return {from, to};

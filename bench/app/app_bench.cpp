@@ -1,6 +1,6 @@
 // Times the user's operations in the studio's window over generated scenarios of
 // several kinds and sizes, on the offscreen platform at 1440 x 900:
-//   app_bench [SIZES] [MODULES] [STEPS]
+//   app_bench [SIZES] [MODULES] [STEPS] [--roads]
 //   app_bench 1000,5000,10000,24323 vrp,pmedian,mincostflow
 // Each scenario is generated from the city list (24,323 is every city), written
 // to a file and opened through the window's file operations; a stored solution
@@ -9,6 +9,9 @@
 // until every panel has refreshed and the window has been painted again. Prints
 // one line per step: the median and the slowest of its runs in milliseconds.
 // STEPS (optional) names the steps to run, for profiling one of them.
+// The scenarios use straight lines ("beeline"): road geometries need a routing
+// service, and without one every leg's request fails and is tried again on
+// timers while the steps are timed. --roads keeps the generated settings.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -197,12 +200,13 @@ Figures timed(int runs, const std::function<void(int)>& step) {
 
 class Bench {
  public:
-  Bench(std::string module, std::int64_t nodes, std::set<std::string> only)
-      : module_(std::move(module)), nodes_(nodes), only_(std::move(only)) {}
+  Bench(std::string module, std::int64_t nodes, std::set<std::string> only, bool roads)
+      : module_(std::move(module)), nodes_(nodes), only_(std::move(only)), roads_(roads) {}
 
   void run(const std::vector<app::City>& cities) {
     const auto g0 = Clock::now();
     app::Scenario scenario = generated(module_, nodes_, cities);
+    if (!roads_) scenario.matrix().set("matrixSource", "beeline");
     const double generateMs = std::chrono::duration<double, std::milli>(Clock::now() - g0).count();
     const std::string path = dir_.filePath(QStringLiteral("bench.crva")).toStdString();
     std::ofstream(path, std::ios::binary) << scenario.toText();
@@ -369,6 +373,7 @@ class Bench {
   std::string module_;
   std::int64_t nodes_;
   std::set<std::string> only_;
+  bool roads_;
   QTemporaryDir dir_;
   app::ChannelHost host_;
   std::unique_ptr<app::CarvantaApp> window_;
@@ -381,16 +386,24 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("CARV_TILE_URL", "");
   QApplication application(argc, argv);
-  const std::vector<std::string> sizes = listOf(argc > 1 ? argv[1] : "1000,5000,10000,24323");
-  const std::vector<std::string> modules = listOf(argc > 2 ? argv[2] : "vrp,pmedian,mincostflow");
+  std::vector<std::string> args;
+  bool roads = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--roads")
+      roads = true;
+    else
+      args.emplace_back(argv[i]);
+  }
+  const std::vector<std::string> sizes = listOf(args.size() > 0 ? args[0] : "1000,5000,10000,24323");
+  const std::vector<std::string> modules = listOf(args.size() > 1 ? args[1] : "vrp,pmedian,mincostflow");
   std::set<std::string> only;
-  if (argc > 3)
-    for (const std::string& s : listOf(argv[3])) only.insert(s);
+  if (args.size() > 2)
+    for (const std::string& s : listOf(args[2])) only.insert(s);
   const std::vector<app::City> cities = app::parseCities(*app::resourceAssets()("assets/data/cities.tsv"));
   for (const std::string& module : modules)
     for (const std::string& size : sizes) {
       try {
-        Bench(module, std::stoll(size), only).run(cities);
+        Bench(module, std::stoll(size), only, roads).run(cities);
       } catch (const std::exception& e) {
         std::printf("%s %s: %s\n", module.c_str(), size.c_str(), e.what());
       }

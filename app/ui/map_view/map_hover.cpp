@@ -165,8 +165,7 @@ std::optional<TransitUse> transitUse(AppState& state, const std::string& id) {
   const ModuleSpec* spec = state.spec();
   if (!spec || spec->group != ModuleGroup::network || spec->id == "shortestpath" || spec->id == "cpp")
     return std::nullopt;
-  auto solution = state.solution();
-  auto results = solution ? solution->results() : std::nullopt;
+  const auto results = state.shownResults();
   const Json nodes = results ? results->get("nodes") : Json();
   if (!nodes.isObject() || nodes.asObject().empty()) return std::nullopt;
   const Json entry = nodes.asObject().get(id);
