@@ -138,7 +138,9 @@ void SolutionTab::refresh() {
   partChooser_ = nullptr;
   wideToggle_ = nullptr;
   save_ = export_ = copy_ = adopt_ = suppliers_ = nullptr;
-  auto* content = new QWidget(this);
+  // Made in the viewport, where setWidget leaves it: moving a built tree to
+  // another parent would work out the style of every widget in it again.
+  auto* content = new QWidget(viewport());
   content->setObjectName(QStringLiteral("solutionTab"));
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 16, 16, 16);
