@@ -177,7 +177,7 @@ TEST_F(Tab, LegRowsSelectTheirConnectionAndTourRowsTheirTour) {
   EXPECT_EQ(s.highlightedRoute, std::nullopt);
 }
 
-// A tap rebuilds the tab; what the user scrolled to stays where it was.
+// A tap refreshes the tab; what the user scrolled to stays where it was.
 TEST_F(Tab, ScrollPositionsSurviveATap) {
   AppState& s = routes("Pickups", testing::kPdp);
   SolutionTab& tab = show(s);
