@@ -22,6 +22,7 @@
 #include "app/ui/map_view/map_lines.h"
 #include "app/ui/messages.h"
 #include "app/ui/row_table.h"
+#include "app/ui/solution_tab/solution_frame.h"
 #include "app/ui/solution_tab/solution_tab_testing.h"
 #include "app/ui/solution_tab/summary_cards_widget.h"
 #include "app/ui/tooltip.h"
@@ -249,6 +250,25 @@ TEST_F(Tab, RowChangesRefreshTheTablesInPlaceAndOtherChangesRebuild) {
   EXPECT_TRUE(has(legTexts(), QStringLiteral("Mitte Süd")));
   EXPECT_FALSE(has(legTexts(), QStringLiteral("Mitte Nord")));
   EXPECT_TRUE(showsText(stale));
+
+  // Changes outside the tables with the same rows: the wide toggle's tooltip
+  // and, in another language, every text; each shows at once.
+  ASSERT_NE(tab.wideToggle(), nullptr);
+  const QString enlarge = tab.wideToggle()->toolTip();
+  s.toggleWideData();
+  settle();
+  ASSERT_NE(tab.wideToggle(), nullptr);
+  EXPECT_EQ(tab.wideToggle()->toolTip(), QString::fromStdString(solutionFrame(s).wideTooltip));
+  EXPECT_NE(tab.wideToggle()->toolTip(), enlarge);
+  ASSERT_NE(tab.saveButton(), nullptr);
+  const QString english = tab.saveButton()->text();
+  s.setLanguage("de");
+  settle();
+  ASSERT_NE(tab.saveButton(), nullptr);
+  EXPECT_EQ(tab.saveButton()->text(), QString::fromStdString(s.strings().call("ui.sol.save")));
+  EXPECT_NE(tab.saveButton()->text(), english);
+  ASSERT_EQ(tab.tables().size(), 3u);
+  EXPECT_EQ(tab.tables()[0]->rows().columns[0].heading, QString::fromStdString(s.strings().call("ui.sol.tourVehicle")));
 }
 
 TEST_F(Tab, RidesOfOneTourKeepItSelected) {
