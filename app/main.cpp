@@ -70,7 +70,7 @@ TableActions tableActions() {
 
 }  // namespace
 
-AppScreens AppScreens::studio() {
+AppScreens AppScreens::studio(std::function<void(MainScreenParts&)> adapt) {
   AppScreens screens{
       .home = {},
       .openPath = [](QWidget* context, AppState& state,
@@ -82,7 +82,8 @@ AppScreens AppScreens::studio() {
             (void)app::showHelp(context, state, std::move(topic), std::move(query));
           },
   };
-  screens.home = [help = screens.showHelp, about = screens.showAbout](AppState& state, QWidget* parent) -> QWidget* {
+  screens.home = [help = screens.showHelp, about = screens.showAbout, adapt = std::move(adapt)](
+                     AppState& state, QWidget* parent) -> QWidget* {
     MainScreenParts parts;
     parts.showHelp = help;
     parts.showAbout = about;
@@ -101,6 +102,7 @@ AppScreens AppScreens::studio() {
       return FileOps(context, state, std::move(services));
     };
     parts.canGenerate = true;
+    if (adapt) adapt(parts);
     return new MainScreen(state, std::move(parts), parent);
   };
   return screens;

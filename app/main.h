@@ -17,6 +17,8 @@
 
 namespace app {
 
+struct MainScreenParts;
+
 // What the root takes of the main window's screens: the window's own (tests
 // may put stand-ins in their place).
 struct AppScreens {
@@ -34,8 +36,9 @@ struct AppScreens {
 
   // The window's own screens: the main screen with the map, opening through
   // the file operations with the platform's dialogs, the app's theme and its
-  // about and help dialogs.
-  static AppScreens studio();
+  // about and help dialogs. `adapt` may change the main screen's parts before
+  // the screen is made (a harness answers the file dialogs and new windows).
+  static AppScreens studio(std::function<void(MainScreenParts&)> adapt = nullptr);
 };
 
 // "<file name or Untitled>[ •] – Carvanta Studio".
