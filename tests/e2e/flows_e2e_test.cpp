@@ -94,6 +94,19 @@ TEST_F(FlowsE2e, UnmetDemandStaysAtItsNode) {
     EXPECT_EQ(r["unmetDemands"], (Json{4.0, 9.0})) << r.dump();
     EXPECT_DOUBLE_EQ(r["totalShortageCosts"].get<double>(), 4 * 21 + 9 * 30);
   }
+  // Of two commodities, the shortage of the first at node 0 leaves no room
+  // there for the second's on its way to node 1.
+  const Json answer = solve({{"type", "multicommodity"},
+                             {"edges", {{2, 0}, {0, 1}}},
+                             {"costs", {{1, 1}, {3, 3}}},
+                             {"supplies", {{0, 0}, {0, 0}, {4, 0}}},
+                             {"demands", {{8, 0}, {0, 9}, {0, 0}}},
+                             {"shortageCosts", {21, 30, 0}}});
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& r = answer["results"];
+  EXPECT_DOUBLE_EQ(r["objVal"].get<double>(), 4 * 1 + 4 * 21 + 9 * 30) << r.dump();
+  EXPECT_EQ(r["flows"], (Json{{4.0, 0}, {0, 0}})) << r.dump();
+  EXPECT_EQ(r["unmetDemands"], (Json{{4.0, 0}, {0, 9.0}, {0, 0}})) << r.dump();
 }
 
 TEST_F(FlowsE2e, MinCostFlowRefusesANegativeCycleWithoutLimits) {

@@ -39,6 +39,21 @@ MultiCommodityFlow::MultiCommodityFlow(const Json& edges, const Json& costs, con
   }
   auto model = std::make_unique<MultiCommodityModel>(x.edges, allCosts, x.S, x.D, minCaps, maxCaps, factors,
                                                      o.maxSolvingTime, o.isInteger, o.mipGap, o.logger);
+  // A surplus edge takes of each commodity at most its node's own supply, a
+  // shortage edge delivers at most its node's own demand: the joint capacity
+  // alone would let one commodity's shortage pass the node on to another.
+  Json commodityCaps = Json::array();
+  for (std::int64_t e = 0; e < x.E; ++e) commodityCaps.push_back(nullptr);
+  for (const AddedEdge& added : x.kinds) {
+    if (added.kind == AddedKind::Surplus) {
+      commodityCaps.push_back(supplies[added.node]);
+    } else if (added.kind == AddedKind::Shortage) {
+      commodityCaps.push_back(demands[added.node]);
+    } else {
+      commodityCaps.push_back(nullptr);
+    }
+  }
+  model->limitCommodities(commodityCaps);
   inner_ = model.get();
   model_ = std::move(model);
 }

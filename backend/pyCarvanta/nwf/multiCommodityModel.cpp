@@ -85,11 +85,23 @@ void MultiCommodityModel::solve() {
   }
   auto sets = sets_(nrOfCommodities_, "K");
   const auto &nodes = sets[0], &arcs = sets[1], &commodities = sets[2];
+  Json kap = Json::array();
+  for (std::int64_t e = 0; e < nrOfEdges_; ++e) {
+    Json row = Json::array();
+    for (std::int64_t k = 0; k < nrOfCommodities_; ++k) {
+      const Json cap = commodityCaps_.is_array() && e < static_cast<std::int64_t>(commodityCaps_.size()) &&
+                               commodityCaps_[e].is_array() && k < static_cast<std::int64_t>(commodityCaps_[e].size())
+                           ? commodityCaps_[e][k]
+                           : Json(nullptr);
+      row.push_back(isUnlimited_(cap) ? Json(-1) : cap);
+    }
+    kap.push_back(std::move(row));
+  }
   const std::vector<Definition> definitions{
-      {"c", {arcs, commodities}, costs_},     {"cf", {arcs, commodities}, capacityFactors_},
-      {"a", {nodes, commodities}, supplies_}, {"b", {nodes, commodities}, demands_},
-      {"minKap", {arcs}, minCaps_},           {"maxKap", {arcs}, maxCaps_},
-      {"isInteger", {}, isInteger_ ? 1 : 0}};
+      {"c", {arcs, commodities}, costs_},    {"cf", {arcs, commodities}, capacityFactors_},
+      {"kap", {arcs, commodities}, kap},     {"a", {nodes, commodities}, supplies_},
+      {"b", {nodes, commodities}, demands_}, {"minKap", {arcs}, minCaps_},
+      {"maxKap", {arcs}, maxCaps_},          {"isInteger", {}, isInteger_ ? 1 : 0}};
   if (!run_(sets, parameters_(definitions))) return;
   const pyModra::ElementFamily* x = variable_("x");
   Json flows = Json::array();

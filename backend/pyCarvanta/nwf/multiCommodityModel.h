@@ -27,6 +27,10 @@ class MultiCommodityModel : public ModraFlow {
   // [edges x K] flows; K zeros per edge until a run with a solution.
   const base::Json& getFlows() const override { return flows_; }
 
+  // [edges x K] largest flow of each commodity on each edge; null, "M" or a
+  // null row: unlimited (the default of every edge).
+  void limitCommodities(const base::Json& caps) { commodityCaps_ = caps; }
+
   std::int64_t nrOfCommodities() const { return nrOfCommodities_; }
   bool isInteger() const { return isInteger_; }
   // The joint maximal capacities, the bound in place of unlimited ones.
@@ -48,6 +52,7 @@ class MultiCommodityModel : public ModraFlow {
   std::int64_t nrOfCommodities_;
   bool isInteger_;
   base::Json supplies_, demands_, costs_, capacityFactors_, minCaps_, maxCaps_, bound_, flows_;
+  base::Json commodityCaps_;
   std::vector<bool> unlimited_;
 };
 
