@@ -118,6 +118,21 @@ std::vector<std::string> cbcArguments(const std::string& program, const std::fil
 SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::vector<Message>& messages) {
   const bool lp = setup.relax || !problem.isMip();
   if (problem.columns.empty()) return solveEmpty(problem, lp);
+  // A row or column whose lower bound lies above its upper one admits no
+  // point; the MPS file could only state it as a range of the wrong side.
+  const auto inverted = [](double lower, double upper) {
+    return lower > upper + kFeasibilityTolerance * std::max(1.0, std::fabs(upper));
+  };
+  bool empty = false;
+  for (const Row& row : problem.rows) empty = empty || (row.type != RowType::Free && inverted(row.lower, row.upper));
+  for (const Column& column : problem.columns) empty = empty || inverted(column.lower, column.upper);
+  if (empty) {
+    SolveResult r;
+    r.solverName = lp ? "CLP" : "CBC";
+    r.status = SolverStatus::Infeasible;
+    r.solverMsg = "Problem is infeasible";
+    return r;
+  }
   if (!lp) {
     // cbc aborts on such an objective coefficient (an assertion of its simplex).
     for (const Column& column : problem.columns) {

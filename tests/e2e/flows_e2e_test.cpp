@@ -274,6 +274,18 @@ TEST_F(FlowsE2e, MultiCommodityCirculationForcedByAMinimalCapacity) {
   EXPECT_DOUBLE_EQ(answer["results"]["objVal"].get<double>(), 9);
 }
 
+// The first edge's joint load would have to be at least 1 and at most 0.
+TEST_F(FlowsE2e, MultiCommodityJointCapacitiesThatExcludeEachOther) {
+  const Json answer = solve({{"type", "multicommodity"},
+                             {"edges", {{0, 1}, {0, 1}}},
+                             {"costs", {{1}, {1}}},
+                             {"supplies", {{5}, {0}}},
+                             {"demands", {{0}, {5}}},
+                             {"minCaps", {1, 0}},
+                             {"maxCaps", {0, nullptr}}});
+  EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
+}
+
 TEST_F(FlowsE2e, MultiModalFlowsAndUsagesPerMode) {
   const Json answer = solve({{"type", "multimodal"},
                              {"edges", {{0, 1}}},

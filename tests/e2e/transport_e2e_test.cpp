@@ -147,7 +147,8 @@ TEST_F(TransportE2e, GlpkExamplesAsTppItems) {
 // Items whose optimum an independent solver gives, each with its flows: the
 // fixed costs of a maximising problem are paid, not earned; a source whose
 // rates are negative keeps its connections; an item that cbc's preprocessing
-// answers with a point outside its supply ranges has no solution.
+// answers with a point outside its supply ranges, and one whose supply range
+// is empty, have no solution.
 TEST_F(TransportE2e, TppOptimaOfAnIndependentSolver) {
   struct Case {
     const char* name;
@@ -178,6 +179,16 @@ TEST_F(TransportE2e, TppOptimaOfAnIndependentSolver) {
        "solution",
        -15,
        {{5.0, 5.0}, {0, 0}}},
+      {"a supply range whose minimum lies above its maximum",
+       {{"type", "tpp"},
+        {"supplies", {10, 10}},
+        {"demands", {12}},
+        {"varCosts", {{1}, {2}}},
+        {"minSupplies", {8, 0}},
+        {"maxSupplies", {6, 10}}},
+       "noSolution",
+       0,
+       nullptr},
       {"single source, no source ships the largest demand within its range",
        {{"type", "tpp"},
         {"supplies", {17, 11, 23}},
