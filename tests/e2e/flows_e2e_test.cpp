@@ -262,16 +262,26 @@ TEST_F(FlowsE2e, MultiCommodityFlowsAsRowsPerCommodity) {
   EXPECT_DOUBLE_EQ(r["objVal"].get<double>(), 4 * 2 + 1 * 5);
 }
 
-// Nothing is supplied, but a minimal capacity forces flow round the cycle.
-TEST_F(FlowsE2e, MultiCommodityCirculationForcedByAMinimalCapacity) {
-  const Json answer = solve({{"type", "multicommodity"},
-                             {"edges", {{0, 1}, {1, 0}}},
-                             {"costs", {{1}, {2}}},
-                             {"supplies", {{0}, {0}}},
-                             {"minCaps", {3, 0}}});
-  ASSERT_EQ(answer["status"], "solution") << answer.dump();
-  EXPECT_EQ(answer["results"]["flows"], (Json{{3.0}, {3.0}})) << answer.dump();
-  EXPECT_DOUBLE_EQ(answer["results"]["objVal"].get<double>(), 9);
+// A minimal capacity above what is supplied is reached by flow round the cycle.
+TEST_F(FlowsE2e, CirculationForcedByAMinimalCapacity) {
+  const Json multiCommodity = solve({{"type", "multicommodity"},
+                                     {"edges", {{0, 1}, {1, 0}}},
+                                     {"costs", {{1}, {2}}},
+                                     {"supplies", {{0}, {0}}},
+                                     {"minCaps", {3, 0}}});
+  ASSERT_EQ(multiCommodity["status"], "solution") << multiCommodity.dump();
+  EXPECT_EQ(multiCommodity["results"]["flows"], (Json{{3.0}, {3.0}})) << multiCommodity.dump();
+  EXPECT_DOUBLE_EQ(multiCommodity["results"]["objVal"].get<double>(), 9);
+  // the only mode from node 1 to node 0 carries at least 3 once used; 2 are supplied
+  const Json multiModal = solve({{"type", "multimodal"},
+                                 {"edges", {{1, 0}, {0, 1}}},
+                                 {"costs", {{1}, {6}}},
+                                 {"supplies", {0, 2}},
+                                 {"demands", {2, 0}},
+                                 {"minCaps", {{3}, {0}}}});
+  ASSERT_EQ(multiModal["status"], "solution") << multiModal.dump();
+  EXPECT_EQ(multiModal["results"]["flows"], (Json{{3.0}, {1.0}})) << multiModal.dump();
+  EXPECT_DOUBLE_EQ(multiModal["results"]["objVal"].get<double>(), 3 * 1 + 1 * 6);
 }
 
 // The first edge's joint load would have to be at least 1 and at most 0.

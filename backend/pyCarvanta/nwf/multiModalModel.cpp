@@ -55,9 +55,13 @@ MultiModalModel::MultiModalModel(Nodes nodes, const Json& edges, const Json& cos
   for (const Json& row : minCaps_) numbers_(row, "minimal capacity");
   for (const Json& row : maxCaps_) numbers_(row, "maximal capacity", true);
 
-  // The stand-in of unlimited flows is the total supply; flow round a cycle of
-  // negative cost is limited only by the finite flows on it.
+  // The stand-in of unlimited flows is the total supply and the minimal flows
+  // (a used mode's minimal flow may have to go round a cycle to be reached);
+  // flow round a cycle of negative cost is limited only by the finite flows on it.
   bound_ = sumOf(supplies_);
+  for (std::int64_t e = 0; e < E; ++e)
+    for (std::int64_t k = 0; k < m; ++k)
+      if (!costs_[e][k].is_null()) bound_ = plus(bound_, minCaps_[e][k]);
   bool anyNegative = false;
   Json finite = Json::array();
   for (std::int64_t e = 0; e < E; ++e)
