@@ -1,5 +1,6 @@
 #include "routing/firstSolution.h"
 
+#include <optional>
 #include <utility>
 
 #include "routing/construction.h"
@@ -20,7 +21,7 @@ bool completionApplies(const Problem& p) {
 
 }  // namespace
 
-FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& entities, Repair& repair,
+FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& entities, Repair& repair, uint64_t seed,
                                  FirstSolutionStrategy::Value strategy, const ExactResult* tried) {
   Solution& solution = engine.solution();
   const Problem& p = solution.problem();
@@ -45,8 +46,15 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
       engine.resync();
     }
   }
+  // The other strategy's start gets a repair and a generator of its own, so that it is the
+  // start a search with that strategy makes (the weights the failed round raised would steer
+  // it). Both starts are then repaired in turn, the one that lacks less first.
+  Rng otherRng(seed);
+  std::optional<Repair> fresh;
+  Repair* turns[2] = {&repair, nullptr};
+  std::vector<std::vector<int>> parked;  // the start whose turn is next
   if (!solution.complete() && !first.exact.complete && !budget.exhausted()) {
-    const std::vector<std::vector<int>> kept = solution.snapshot();
+    std::vector<std::vector<int>> kept = solution.snapshot();
     const auto keptShortfall = shortfall();
     solution.restore(empty);
     engine.resync();
@@ -54,13 +62,27 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
               strategy == FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION
                   ? FirstSolutionStrategy::PATH_CHEAPEST_ARC
                   : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION);
-    if (solution.unplacedCount() > 0 && !budget.exhausted()) repair.run(true, steps);
+    fresh.emplace(engine, entities, otherRng);
+    turns[1] = &*fresh;
+    if (solution.unplacedCount() > 0 && !budget.exhausted()) fresh->run(true, steps);
     if (keptShortfall <= shortfall()) {
+      parked = solution.snapshot();
       solution.restore(kept);
       engine.resync();
+    } else {
+      parked = std::move(kept);
+      std::swap(turns[0], turns[1]);
     }
   }
-  while (solution.unplacedCount() > 0 && !first.exact.complete && !budget.exhausted()) repair.run(true, steps);
+  while (solution.unplacedCount() > 0 && !first.exact.complete && !budget.exhausted()) {
+    turns[0]->run(true, steps);
+    if (solution.unplacedCount() == 0 || turns[1] == nullptr) continue;
+    std::vector<std::vector<int>> current = solution.snapshot();
+    solution.restore(parked);
+    engine.resync();
+    parked = std::move(current);
+    std::swap(turns[0], turns[1]);
+  }
   first.complete = solution.unplacedCount() == 0;
   return first;
 }

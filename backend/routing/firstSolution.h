@@ -5,10 +5,11 @@
 // ejections do not leave), a small model is completed by a bounded enumeration, which takes
 // the best solution it meets and proves the answer where it runs to its end; a model too
 // large for that, or one the enumeration found nothing for, is built again by the other
-// strategy with its own round of repair, and the state that lacks less goes on. The repair
-// then runs until every entity is placed or the budget ends. The enumeration runs whatever
-// the budget (it is bounded); the other strategy only within it. Where the first round
-// leaves nothing lacking nothing else runs: the search goes on as before.
+// strategy with a repair of its own, and the two starts are repaired in turn (the one that
+// lacks less first) until one of them has every entity placed or the budget ends. The
+// enumeration runs whatever the budget (it is bounded); the other strategy only within it.
+// Where the first round leaves nothing lacking nothing else runs: the search is as before.
+#include <cstdint>
 #include <vector>
 
 #include "routing/exact.h"
@@ -28,7 +29,8 @@ struct FirstSolution {
 
 // tried: an enumeration of the same problem already run (it did not end within its limit),
 // or null; it is not run again.
-FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& entities, Repair& repair,
+// repair: the search's own; seed: that of the search's generator.
+FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& entities, Repair& repair, uint64_t seed,
                                  FirstSolutionStrategy::Value strategy, const ExactResult* tried);
 
 }  // namespace routing

@@ -246,8 +246,8 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
   Rng rng(options.seed);
   const std::vector<Entity> entities = makeEntities(p);
   Repair repair(engine, entities, rng);
-  const FirstSolution first =
-      buildFirstSolution(engine, entities, repair, parameters.first_solution_strategy, enumerated ? &exact : nullptr);
+  const FirstSolution first = buildFirstSolution(engine, entities, repair, options.seed,
+                                                 parameters.first_solution_strategy, enumerated ? &exact : nullptr);
   if (first.exact.complete) return proven(first.exact);
   if (!first.complete) return result;
 

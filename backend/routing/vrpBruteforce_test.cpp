@@ -295,5 +295,43 @@ TEST(VrpChecked, MediumInstancesWithEveryFeatureCheckOut) {
   EXPECT_GE(solvedEarly, 4);
 }
 
+// Beyond the enumeration's size: instances (these seeds, capacities tripled) on which one
+// first-solution strategy's start and its repair leave customers out while the other's does
+// not. Both strategies find a solution, and it checks out.
+TEST(VrpChecked, EitherStrategyFindsASolutionWhereOneStartFails) {
+  const struct {
+    const char* name;
+    Shape shape;
+    uint64_t seed;
+  } cases[] = {
+      {"pairs, windows, ride limits",
+       {.customers = 20, .vehicles = 4, .windows = true, .pairs = true, .ride = true},
+       583},
+      {"every constraint",
+       {.customers = 20, .vehicles = 5, .windows = true, .slack = true, .span = true, .pairs = true, .ride = true},
+       67},
+      {"every constraint, the other strategy failing",
+       {.customers = 20, .vehicles = 5, .windows = true, .slack = true, .span = true, .pairs = true, .ride = true},
+       317},
+      {"windows with slack caps", {.customers = 24, .vehicles = 5, .windows = true, .slack = true}, 49},
+  };
+  for (const auto& c : cases) {
+    testing::Instance instance = testing::randomInstance(c.seed, c.shape);
+    for (int64_t& capacity : instance.capacity) capacity *= 3;
+    for (const bool insertion : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (insertion ? ", parallel cheapest insertion" : ", path cheapest arc"));
+      testing::Built built = testing::buildModel(instance);
+      RoutingSearchParameters parameters = testing::workBudget(1000000);
+      parameters.first_solution_strategy =
+          insertion ? FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION : FirstSolutionStrategy::PATH_CHEAPEST_ARC;
+      const Assignment* assignment = built.model->SolveWithParameters(parameters);
+      EXPECT_NE(assignment, nullptr);
+      if (assignment) {
+        EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace routing
