@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 
 #include "app/ui/data_panel/panel_testing.h"
@@ -135,6 +136,24 @@ TEST_F(Panel, MatrixSettingsShowTheDetourFactorOffRoads) {
   EXPECT_EQ(field("detourFactor"), nullptr);
   type(field("costPerKm")->numberFields()[0]->input(), "0,25");
   EXPECT_NE(json().find(R"("costPerKm": 0.25)"), std::string::npos);
+}
+
+// Every label of the parameters tab (the matrix settings and the fields of
+// commodities, vehicles and modes among them) is a text of the language, never
+// the key it was looked up with.
+TEST_F(Panel, EveryLabelOfTheParametersTabIsTranslated) {
+  const QRegularExpression rawKey(QStringLiteral("(^|\\s)(field|hint|ui|module|choice|role|result)\\.[A-Za-z]"));
+  const char* records = R"(, "commodities": [{"id": "G1"}], "vehicles": [{"id": "V1"}], "modes": [{"id": "M1"}])";
+  for (const char* kind : {"tsp", "vrp", "multicommodity", "multimodal"}) {
+    for (const char* language : {"de", "en", "fr", "es"}) {
+      SCOPED_TRACE(std::string(kind) + " in " + language);
+      show(doc(kTwoNodes, std::string(records) + R"(, "problems": [{"name": "P", "type": ")" + kind + R"("}])"),
+           language);
+      ASSERT_NE(field("detourFactor"), nullptr);  // the fixture's distances are bee-line ones
+      for (const QString& text : texts(panel_->content()))
+        EXPECT_FALSE(rawKey.match(text).hasMatch()) << text.toStdString();
+    }
+  }
 }
 
 TEST_F(Panel, RecordsAreAddedNamedAndDeletedWithAQuestionWhenUsed) {
