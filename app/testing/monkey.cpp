@@ -16,10 +16,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
@@ -36,9 +38,11 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "app/base/json_text.h"
 #include "app/main.h"
 #include "app/secret_store.h"
 #include "app/ui/dialogs/about_dialog.h"
@@ -305,6 +309,8 @@ class Monkey : public QObject {
       window_.show();
     }
     checkSaved();
+    checkSolving();
+    checkTexts();
     if (done_ % 150 == 0) escapeHatch();
     if (done_ % 25 == 0) summary();
     if (finished()) {
@@ -355,6 +361,7 @@ class Monkey : public QObject {
   }
 
   int act() {
+    if (app::DialogHost::of(&window_)->depth() > 0 && chance(25)) return cardButton();
     const int roll = pick(1000);
     if (roll < 330) return click(false);
     if (roll < 400) return click(true);
@@ -494,6 +501,21 @@ class Monkey : public QObject {
     else
       QTest::mouseClick(win, button, chance(10) ? Qt::ShiftModifier : Qt::KeyboardModifiers{}, at);
     return 1 + pick(30);
+  }
+
+  // A button of the top card (confirm, cancel, create, the choices inside), as
+  // a person answers a dialog.
+  int cardButton() {
+    QWidget* card = app::DialogHost::of(&window_)->top();
+    if (!card) return 1;
+    std::vector<QAbstractButton*> buttons;
+    for (QAbstractButton* b : card->findChildren<QAbstractButton*>())
+      if (b->isVisible() && b->isEnabled() && b->width() > 0) buttons.push_back(b);
+    if (buttons.empty()) return 1;
+    QAbstractButton* b = buttons[pick(static_cast<int>(buttons.size()))];
+    log_ << done_ << ": click in the card " << describe(card) << ": " << describe(b) << std::endl;
+    clickCentre(b);
+    return 1 + pick(100);
   }
 
   // A click on a random enabled button of the window (the file tools, solve, the
@@ -724,6 +746,46 @@ class Monkey : public QObject {
     log_ << "  escape hatch: depth " << host->depth() << std::endl;
   }
 
+  // What the window shows in words: no translation key instead of its text, no
+  // placeholder left unfilled, no name of a C++ exception type.
+  void checkTexts() {
+    static const QRegularExpression key(
+        QStringLiteral("(^|\\s)(ui|country|field|result|module|choice|core|role|hint|error|group)\\.[A-Za-z0-9_]+[.A-"
+                       "Za-z0-9_]*($|\\s)"));
+    static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z]+\\}"));
+    static const QRegularExpression internal(
+        QStringLiteral("std::|bad_optional|bad_variant|basic_string|nlohmann|what\\(\\)"));
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible()) continue;
+      std::vector<std::pair<QWidget*, QString>> texts;
+      for (QLabel* l : top->findChildren<QLabel*>())
+        if (l->isVisible()) texts.emplace_back(l, l->text());
+      for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+        if (b->isVisible()) texts.emplace_back(b, b->text());
+      for (const auto& [w, text] : texts) {
+        if (text.isEmpty() || text.size() > 2000) continue;
+        if (key.match(text).hasMatch() || placeholder.match(text).hasMatch() || internal.match(text).hasMatch()) {
+          const std::string line = describe(w) + " shows \"" + text.left(200).toStdString() + "\"";
+          if (toldTexts_.insert(line).second) findings_.add(line);
+        }
+      }
+    }
+  }
+
+  // A solve that shows the same stage for minutes is a state the user cannot
+  // leave (the example's problems solve in seconds).
+  void checkSolving() {
+    const std::optional<std::string> status = state().solveStatus;
+    if (status != solveSeen_) {
+      solveSeen_ = status;
+      solveSince_ = nowMs();
+      solveTold_ = false;
+    } else if (status && !solveTold_ && nowMs() - solveSince_ > 180000) {
+      solveTold_ = true;
+      findings_.add("the solve shows \"" + *status + "\" for 3 minutes");
+    }
+  }
+
   // A scenario shown as saved must read back from its file as it is shown.
   void checkSaved() {
     app::AppState& s = state();
@@ -766,6 +828,10 @@ class Monkey : public QObject {
   int done_ = 0;
   int depth_ = 0;
   long long started_ = nowMs();
+  std::optional<std::string> solveSeen_;
+  long long solveSince_ = 0;
+  bool solveTold_ = false;
+  std::set<std::string> toldTexts_;
   QWidget* lastStuck_ = nullptr;
   int stuckRounds_ = 0;
   std::tuple<int, std::string, fs::file_time_type> checkedKey_;
@@ -896,7 +962,28 @@ int main(int argc, char** argv) {
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     quitDone = quit.isDone();
     if (!quitDone) findings.add("quitting did not end in 60 s");
+    // The steps that quitting woke (a solve failed by the stopped backend) end.
+    QDeadlineTimer rest(2s);
+    while (!rest.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     window.reset();
+    // Every solution and workbook written must be whole: a JSON document, a zip package.
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".crvs" && ext != ".xlsx") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      try {
+        if (ext == ".crvs" && !app::readJson(bytes.str()).isObject())
+          findings.add(entry.path().string() + " is no object");
+      } catch (const std::exception& e) {
+        findings.add(entry.path().string() + " does not read: " + e.what());
+      }
+      if (ext == ".xlsx" && bytes.str().rfind("PK\x03\x04", 0) != 0)
+        findings.add(entry.path().string() + " is no zip package");
+      log << "written: " << entry.path().filename().string() << " (" << bytes.str().size() << " bytes)" << std::endl;
+    }
     stop = true;
     watchdog.join();
     gFindings = nullptr;
