@@ -111,17 +111,36 @@ int AppState::openLocationsToSuppliers() {
   std::map<std::string, std::pair<GeoPoint, std::string>> found;
   for (const auto& [id, position] : foundLocations()) found.emplace(id, std::pair{position, nameOf(id)});
   int changed = 0;
+  const auto isOpen = [](const Json& entry) {
+    const Json open = entry.isObject() ? entry.asObject().get("open") : Json();
+    return open.isNull() || (open.isNumber() && open.asNumber() == 1);
+  };
   edit([&](Scenario& sc) {
+    // The open found locations become nodes in the order of the entries, with
+    // their ids gathered once.
+    std::vector<GeoPoint> positions;
+    for (const auto& [id, entry] : entries)
+      if (auto f = found.find(id); f != found.end() && isOpen(entry)) positions.push_back(f->second.first);
+    const std::vector<Node> added = sc.addNodes(positions, {"supplier"});
+    std::unordered_set<std::string> ahead;  // added for entries not reached yet: no node for the entries before
+    for (const Node& n : added) ahead.insert(n.id());
+    std::unordered_map<std::string, Node> byId;  // the first node of each id, as Scenario::node finds it
+    for (const Node& n : sc.nodes()) byId.try_emplace(n.id(), n);
+    const auto nodeOf = [&](const std::string& id) -> std::optional<Node> {
+      const auto it = ahead.contains(id) ? byId.end() : byId.find(id);
+      return it == byId.end() ? std::nullopt : std::optional<Node>(it->second);
+    };
+    std::size_t next = 0;
     for (const auto& [id, entry] : entries) {
       const JsonObject m = entry.isObject() ? entry.asObject() : JsonObject();
-      const Json open = m.get("open");
-      if (!open.isNull() && !(open.isNumber() && open.asNumber() == 1)) continue;
+      if (!isOpen(entry)) continue;
       const Json load = m.get("load");
       std::optional<Node> target;
       if (auto f = found.find(id); f != found.end()) {
-        target = sc.addNode(f->second.first, {"supplier"});
+        target = added[next++];
+        ahead.erase(target->id());
         JsonObject(target->data()).set("name", f->second.second);
-      } else if (auto n = sc.node(id)) {
+      } else if (auto n = nodeOf(id)) {
         std::vector<std::string> roles = n->roles();
         if (!contains(roles, "supplier")) {
           roles.push_back("supplier");
@@ -142,10 +161,10 @@ void AppState::adoptFoundLocations() {
   std::vector<std::tuple<std::string, GeoPoint, std::string>> found;
   for (const auto& [id, position] : foundLocations()) found.emplace_back(id, position, nameOf(id));
   edit([&](Scenario& s) {
-    for (const auto& [id, position, name] : found) {
-      const Node n = s.addNode(position, {"candidate"});
-      JsonObject(n.data()).set("name", name);
-    }
+    std::vector<GeoPoint> positions;
+    for (const auto& [id, position, name] : found) positions.push_back(position);
+    const std::vector<Node> added = s.addNodes(positions, {"candidate"});
+    for (std::size_t i = 0; i < added.size(); ++i) JsonObject(added[i].data()).set("name", std::get<2>(found[i]));
   });
 }
 

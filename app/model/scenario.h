@@ -197,6 +197,9 @@ class Scenario {
 
   // Structure edits.
   Node addNode(GeoPoint position, const std::vector<std::string>& roles);
+  // Nodes at the positions with the ids that as many calls of addNode(position,
+  // roles) in turn would give them, the ids gathered once.
+  std::vector<Node> addNodes(const std::vector<GeoPoint>& positions, const std::vector<std::string>& roles);
   // The same with the given id instead of a fresh one (no search over the ids);
   // the caller makes sure that no node has it.
   Node addNode(std::string_view id, GeoPoint position, const std::vector<std::string>& roles);

@@ -41,6 +41,18 @@ Node Scenario::addNode(GeoPoint position, const std::vector<std::string>& roles)
   return addNode(freshId(idsOf(listIn(data_, "nodes", false)), "N"), position, roles);
 }
 
+std::vector<Node> Scenario::addNodes(const std::vector<GeoPoint>& positions, const std::vector<std::string>& roles) {
+  std::set<std::string> ids = idsOf(listIn(data_, "nodes", false));
+  std::vector<Node> out;
+  out.reserve(positions.size());
+  for (GeoPoint position : positions) {
+    const std::string id = freshId(ids, "N");
+    ids.insert(id);
+    out.push_back(addNode(id, position, roles));
+  }
+  return out;
+}
+
 Node Scenario::addNode(std::string_view id, GeoPoint position, const std::vector<std::string>& roles) {
   JsonArray nodes = listIn(data_, "nodes", true);
   JsonObject node;

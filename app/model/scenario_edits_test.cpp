@@ -49,6 +49,13 @@ TEST(ScenarioEdits, NewNodeIds) {
     EXPECT_EQ(text(s.nodes().back().data()),
               canon(std::string(R"({"id": ")") + c.expectedId + R"(", "name": ")" + c.expectedId +
                     R"(", "coordinates": [52.123457, 13.5], "roles": ["customer", "supplier"]})"));
+    // Several at once get the ids that one call after the other gives.
+    Scenario one = doc(c.members), all = doc(c.members);
+    std::vector<std::string> expected, got;
+    for (double lon : {1.0, 2.0, 3.0}) expected.push_back(one.addNode({50, lon}, {"customer"}).id());
+    for (const Node& m : all.addNodes({{50, 1}, {50, 2}, {50, 3}}, {"customer"})) got.push_back(m.id());
+    EXPECT_EQ(got, expected) << c.members;
+    EXPECT_EQ(all.toText(), one.toText()) << c.members;
   }
 }
 
