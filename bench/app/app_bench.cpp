@@ -302,6 +302,13 @@ class Bench {
       drain();
       window_->repaint();
     });
+    // After an edit the stored solution no longer matches: the map draws it faded.
+    state().edit([&](app::Scenario& s) { s.node(nodes[7].id())->set("name", "Edited"); });
+    drain();
+    step("map repaint with a stale solution", 5, [&](int i) {
+      map_->zoomStep(i % 2 ? -1 : 1);
+      map_->repaint();
+    });
     state().selectNode(std::nullopt);
     state().setTab(app::DataTab::nodes);
     drain();
