@@ -317,6 +317,10 @@ Task<void> AppState::solve() {
   solveStatus = "starting";
   Completer<void> cancelWait;
   cancelWait_ = cancelWait;
+  // The backend's answers tell this solve's stage only while it runs: a first
+  // answer that comes after a cancel (a backend answers while it shuts down)
+  // would show a running solve that nothing ends any more.
+  auto running = std::make_shared<bool>(true);
   notify();
   try {
     const auto backend = co_await unlessCancelled(getBackend(), cancelWait.task());
@@ -324,8 +328,8 @@ Task<void> AppState::solve() {
     solveStatus = "waiting";
     notify();
     QPointer<AppState> self(this);
-    StatusFunction onStatus = [self](const ProblemAnswer& a) {
-      if (!self) return;
+    StatusFunction onStatus = [self, running](const ProblemAnswer& a) {
+      if (!self || !*running) return;
       self->jobId = a.id;
       if (!a.isFinal()) self->solveStatus = a.status;
       self->notify();
@@ -371,6 +375,7 @@ Task<void> AppState::solve() {
     lastStatus = "error";
     statusMessage = strings_.call("ui.status.error") + ": " + e.what();
   }
+  *running = false;
   solveStatus.reset();
   jobId.reset();
   cancelWait_.reset();

@@ -5,6 +5,9 @@
 //   silent    never sends "ready" (and ignores everything)
 //   stubborn  "ready", then ignores "shutdown" and the end of its input
 //   dies      "ready", then ends at the first request
+//   late      as normal, but the first answer to solveScenario (job "job1"
+//             waiting) is held back until the next request comes, and sent
+//             just before that one is answered
 //   latin1    as normal, but the job's messages and its solution hold a Latin-1
 //             letter, a byte that is no UTF-8
 //   replay F  the chunks of file F, split at the byte 0x1e, as they stand: the
@@ -118,11 +121,20 @@ int main(int argc, char** argv) {
   send({{"jsonrpc", "2.0"}, {"method", "ready"}, {"params", {{"version", "fake"}, {"protocol", 1}}}});
   std::string line;
   int jobs = 0;
+  std::optional<json> held;  // "late": the id of the solveScenario request not answered yet
   while (std::getline(std::cin, line)) {
     const json request = json::parse(line, nullptr, false);
     if (!request.is_object()) continue;
     const json id = request.value("id", json());
     const std::string method = request.value("method", "");
+    if (script == "late") {
+      if (method == "solveScenario" && !held) {
+        held = id;
+        continue;
+      }
+      if (held) answer(*held, {{"id", "job1"}, {"status", "waiting"}, {"message", "Problem is waiting in queue"}});
+      held.reset();
+    }
     if (script == "dies") {
       std::fprintf(stderr, "fatal: crashed in %s\n", method.c_str());
       return 3;

@@ -232,5 +232,25 @@ TEST_F(SolveTest, CancellingShowsTheNoteAndNoError) {
   EXPECT_EQ(dialogHost()->depth(), 0);   // and shows nothing
 }
 
+TEST_F(SolveTest, AFirstAnswerThatComesAfterTheCancelLeavesTheSolveEnded) {
+  // The backend holds the solve's first answer back and sends it while it is
+  // told to shut down, after the cancel has ended the solve.
+  local("late");
+  timings.shutdown = 2s;
+  timings.exit = 2s;
+  startWithExample();
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return state().solveStatus == "waiting"; }, 20s));
+  ASSERT_TRUE(screen().header()->cancelButton()->isVisible());
+  QTest::mouseClick(screen().header()->cancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(testing::spinUntil([&] { return !state().hasBackend() && state().lastStatus == "cancelled"; }, 10s));
+  testing::spin(500ms);  // the held answer arrives and is read
+  EXPECT_FALSE(state().solveStatus) << *state().solveStatus;
+  EXPECT_FALSE(state().jobId);
+  settle();
+  EXPECT_TRUE(screen().header()->solveButton()->isVisible());
+  EXPECT_FALSE(screen().header()->cancelButton()->isVisible());
+}
+
 }  // namespace
 }  // namespace app
