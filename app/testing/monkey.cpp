@@ -6,8 +6,10 @@
 // replays from the seed. It watches for Qt's warnings, a frozen event loop,
 // uncaught exceptions and a saved scenario that does not read back the same.
 //
-//   appMonkey [--seed N] [--actions N] [--log FILE] [--keep]
+//   appMonkey [--seed N] [--actions N] [--log FILE] [--keep] [--local-only]
 //
+// --local-only leaves the settings dialog out, so that no address typed into it
+// can send a request beyond this machine (for runs outside a network namespace).
 // Exit code 0 when nothing was seen, 1 on a finding (listed at the end).
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -848,7 +850,7 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   int actions = 2000;
   std::string logPath;
-  bool keep = false;
+  bool keep = false, localOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--seed" && i + 1 < argc)
@@ -859,6 +861,8 @@ int main(int argc, char** argv) {
       logPath = argv[++i];
     else if (a == "--keep")
       keep = true;
+    else if (a == "--local-only")
+      localOnly = true;
   }
   std::string root = (fs::temp_directory_path() / "app_monkey_XXXXXX").string();
   if (!::mkdtemp(root.data())) return 2;
@@ -910,18 +914,20 @@ int main(int argc, char** argv) {
     windows->log = &log;
     auto browser = std::make_shared<NoBrowser>();
     browser->log = &log;
-    app::AppScreens screens = app::AppScreens::studio([dialogs, windows, browser](app::MainScreenParts& parts) {
-      parts.fileOps = [dialogs](QWidget* context, app::AppState& state) {
-        app::FileServices services;
-        services.dialogs = dialogs;
-        services.generator = [](QWidget* at, app::AppState& s) { return app::showGeneratorDialog(at, s); };
-        return app::FileOps(context, state, std::move(services));
-      };
-      parts.launcher = windows;
-      parts.showAbout = [browser](QWidget* context, app::AppState& state) {
-        (void)app::showAbout(context, state, {.launcher = browser});
-      };
-    });
+    app::AppScreens screens =
+        app::AppScreens::studio([dialogs, windows, browser, localOnly](app::MainScreenParts& parts) {
+          if (localOnly) parts.showSettings = nullptr;
+          parts.fileOps = [dialogs](QWidget* context, app::AppState& state) {
+            app::FileServices services;
+            services.dialogs = dialogs;
+            services.generator = [](QWidget* at, app::AppState& s) { return app::showGeneratorDialog(at, s); };
+            return app::FileOps(context, state, std::move(services));
+          };
+          parts.launcher = windows;
+          parts.showAbout = [browser](QWidget* context, app::AppState& state) {
+            (void)app::showAbout(context, state, {.launcher = browser});
+          };
+        });
     screens.showAbout = nullptr;  // the host's menu is not driven
 
     app::ChannelHost host;
@@ -990,6 +996,7 @@ int main(int argc, char** argv) {
     std::cerr << "seed " << seed << ": " << monkey.done() << " actions, " << findings.items.size() << " findings"
               << std::endl;
     for (const std::string& f : findings.items) std::cerr << "  " << f << std::endl;
+    if (!findings.items.empty()) std::cerr << "the actions are in " << logPath << std::endl;
     code = findings.items.empty() ? 0 : 1;
   }
   if (!keep && code == 0) fs::remove_all(folder);
