@@ -63,10 +63,10 @@ class RowTableModel : public QAbstractTableModel {
  public:
   explicit RowTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-  // `headings`: whether the columns' headings may differ from the ones shown.
-  void setRows(const RowTable::Rows* rows, bool headings = true) {
-    const bool sameShape = rows_ && rows_->count == rows->count && rows_->columns.size() == rows->columns.size();
-    if (sameShape) {
+  // `sameShape`: as many rows and columns as the rows shown (which the caller
+  // has replaced already); `headings`: the columns' headings may differ.
+  void setRows(const RowTable::Rows* rows, bool sameShape = false, bool headings = true) {
+    if (rows_ && sameShape) {
       rows_ = rows;
       cache_.assign(static_cast<size_t>(rows->count), std::nullopt);
       computed_ = 0;
@@ -439,8 +439,9 @@ void RowTable::setRows(Rows rows, bool fade) {
   };
   const bool headings =
       !std::equal(rows_.columns.begin(), rows_.columns.end(), rows.columns.begin(), rows.columns.end(), sameColumn);
+  const bool sameShape = rows_.count == rows.count && rows_.columns.size() == rows.columns.size();
   rows_ = std::move(rows);
-  model_->setRows(&rows_, headings);
+  model_->setRows(&rows_, sameShape, headings);
   measure_();
   layoutColumns_();
   horizontalScrollBar()->setValue(across);

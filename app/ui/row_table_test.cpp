@@ -65,6 +65,25 @@ TEST(RowTable, AsksOnlyForTheRowsOnScreen) {
   EXPECT_EQ(table.verticalScrollBar()->value(), bottom);
 }
 
+// A refresh with more or fewer rows: the view has as many rows as the model,
+// draws the new last row and scrolls down to it.
+TEST(RowTable, ARefreshWithAnotherNumberOfRowsShowsThemAll) {
+  NodeList list{.count = 3};
+  RowTable table(list.rows());
+  showExposed(table, {600, 300});
+  for (int count : {40, 2, 25}) {
+    list.count = count;
+    table.setRows(list.rows());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.verticalHeader()->count(), count);
+    table.scrollToRow(count - 1, 0.3, 0);
+    const int last = table.rowViewportPosition(count - 1);
+    EXPECT_GE(last, 0) << count;
+    EXPECT_LE(last + table.rowHeight(), table.viewport()->height()) << count;
+    EXPECT_EQ(table.rowAt(count - 1).cells[0].text, QStringLiteral("node %1").arg(count - 1));
+  }
+}
+
 TEST(RowTable, SharesTheWidthByFlexAfterTheContentColumns) {
   RowTable::Rows rows{
       .columns = {{QStringLiteral("From"), 3}, {QStringLiteral("To"), 3}, {QStringLiteral("Flow"), 0, true}},
