@@ -39,6 +39,10 @@ std::string numberText(const Json& v) {
 namespace {
 
 constexpr double kUsed = 1e-9;
+// A use indicator is whole in the exact run; the solver takes one within its
+// integer tolerance of 0 for 0, and the flow that then remains on the edge is
+// within its feasibility tolerance of none.
+constexpr double kUseIndicatorSet = 0.5;
 
 // The process's uniform draws on [0, 1), never seeded by the system.
 double processDraw() {
@@ -330,11 +334,15 @@ void Tpp::readSolution() {
   const auto solution = model_->solution();
   solutionStatusMsg_ = solution->status();
   objValue_ = solution->value();
+  const bool useIndicators = isFixedCosts_ || isSingleSourceCon_ || objSense_ == 2;
   for (const auto& [i, j] : edges_) {
     const auto si = static_cast<std::size_t>(i - 1), sj = static_cast<std::size_t>(j - 1);
     Json flow;
     try {
       const Json key = Json::array({i, j});
+      // An edge whose use indicator is 0 carries no flow; with a penalty rate
+      // of bigM the remnant would otherwise count as a used edge.
+      if (useIndicators && !(model_->family("y")->at(key)->activity() > kUseIndicatorSet)) continue;
       flow = isSingleSourceCon_ ? tpp::mul(model_->family("y")->at(key)->activityValue(), destinations_.at(sj).demand())
                                 : model_->family("x")->at(key)->activityValue();
     } catch (const std::exception& e) {

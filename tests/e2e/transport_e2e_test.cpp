@@ -2,6 +2,7 @@
 // job's status and the answer of `result`, with given and computed cost rates.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -148,7 +149,10 @@ TEST_F(TransportE2e, GlpkExamplesAsTppItems) {
 // fixed costs of a maximising problem are paid, not earned; a source whose
 // rates are negative keeps its connections; an item that cbc's preprocessing
 // answers with a point outside its supply ranges, and one whose supply range
-// is empty, have no solution.
+// is empty, have no solution; an edge the solver leaves unused carries no flow
+// and adds no rate, also where the solver's tolerance leaves a trace of flow on
+// it. The flows are those of the optimum within 1e-6; an edge without flow
+// shows 0.
 TEST_F(TransportE2e, TppOptimaOfAnIndependentSolver) {
   struct Case {
     const char* name;
@@ -200,6 +204,27 @@ TEST_F(TransportE2e, TppOptimaOfAnIndependentSolver) {
        "noSolution",
        0,
        nullptr},
+      {"minimax, a destination without connections beside the cheaper ones",
+       {{"type", "tpp"},
+        {"supplies", {30}},
+        {"demands", {29, 1, 3}},
+        {"varCosts", {{6, 4, "M"}}},
+        {"objSense", "minimax"},
+        {"mipGap", 0.0}},
+       "solution",
+       6,
+       {{29.0, 1.0, 0}}},
+  };
+  const auto sameFlows = [](const Json& got, const Json& want) {
+    if (!got.is_array() || got.size() != want.size()) return false;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (!got[i].is_array() || got[i].size() != want[i].size()) return false;
+      for (std::size_t j = 0; j < want[i].size(); ++j) {
+        const double g = got[i][j].get<double>(), w = want[i][j].get<double>();
+        if (w == 0 ? g != 0 : std::fabs(g - w) > 1e-6) return false;
+      }
+    }
+    return true;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,7 +233,11 @@ TEST_F(TransportE2e, TppOptimaOfAnIndependentSolver) {
     if (c.status != "solution") continue;
     const Json& r = answer["results"];
     EXPECT_NEAR(r["objVal"].get<double>(), c.objVal, 1e-6) << r.dump();
-    EXPECT_EQ(r["flows"], c.flows) << r.dump();
+    EXPECT_TRUE(sameFlows(r["flows"], c.flows)) << r.dump();
+    // The bottleneck is the largest rate of a used edge.
+    if (c.item.value("objSense", "") == "minimax") {
+      EXPECT_NEAR(r["maxCostRate"].get<double>(), c.objVal, 1e-6) << r.dump();
+    }
   }
 }
 
