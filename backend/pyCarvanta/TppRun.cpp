@@ -39,10 +39,11 @@ std::string numberText(const Json& v) {
 namespace {
 
 constexpr double kUsed = 1e-9;
-// A use indicator is whole in the exact run; the solver takes one within its
-// integer tolerance of 0 for 0, and the flow that then remains on the edge is
-// within its feasibility tolerance of none.
+// A use indicator is whole in the exact run: the solver takes one within its
+// integer tolerance of 0 for 0. The flow that this leaves on the unused edge,
+// up to the solver's feasibility tolerance, is none.
 constexpr double kUseIndicatorSet = 0.5;
+constexpr double kFlowTrace = 1e-6;
 
 // The process's uniform draws on [0, 1), never seeded by the system.
 double processDraw() {
@@ -340,11 +341,14 @@ void Tpp::readSolution() {
     Json flow;
     try {
       const Json key = Json::array({i, j});
-      // An edge whose use indicator is 0 carries no flow; with a penalty rate
-      // of bigM the remnant would otherwise count as a used edge.
-      if (useIndicators && !(model_->family("y")->at(key)->activity() > kUseIndicatorSet)) continue;
+      const bool unused = useIndicators && !(model_->family("y")->at(key)->activity() > kUseIndicatorSet);
+      // Single sourcing: the flow is the use times the demand.
+      if (unused && isSingleSourceCon_) continue;
       flow = isSingleSourceCon_ ? tpp::mul(model_->family("y")->at(key)->activityValue(), destinations_.at(sj).demand())
                                 : model_->family("x")->at(key)->activityValue();
+      // A trace of flow on an unused edge would count it as used, at the rate
+      // bigM for a penalty edge.
+      if (unused && !(tpp::real(flow) > kFlowTrace)) continue;
     } catch (const std::exception& e) {
       throw TppException(std::string("Can't read the solution <") + e.what() + ">");
     }
