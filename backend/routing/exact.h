@@ -1,7 +1,8 @@
 #pragma once
 // Proven optima for small problems, so that they return at once instead of searching for
 // the whole time limit: a dynamic programme over subsets for a single route without
-// dimensions, and a bounded depth-first enumeration of all routes otherwise.
+// dimensions, and a bounded depth-first enumeration of all routes otherwise; and the best
+// routes per set of customers, split among the vehicles.
 #include <cstdint>
 #include <vector>
 
@@ -31,5 +32,17 @@ inline constexpr int kMaxEnumeratedClasses = 256;
 bool enumerationApplies(const Problem& problem);
 ExactResult solveByEnumeration(const Problem& problem, const CostModel& costs, RouteChecker& checker,
                                int64_t nodeLimit);
+
+// Per vehicle class, the cheapest feasible route over every set of customers (a depth-first
+// enumeration of their orders with feasibility pruning, at most nodeLimit nodes over all
+// classes), then the cheapest split of all customers into one such set per vehicle. Its work
+// is the sum of the routes' trees rather than their product, so it finds the solutions of
+// models whose routes have many orders each. Up to kMaxSubsetRouteCustomers customers, and
+// only where the split's work stays within kMostSubsetSplitWork.
+inline constexpr int kMaxSubsetRouteCustomers = 16;
+inline constexpr int64_t kMostSubsetSplitWork = 50000000;
+bool subsetRoutesApply(const Problem& problem);
+ExactResult solveBySubsetRoutes(const Problem& problem, const CostModel& costs, RouteChecker& checker,
+                                int64_t nodeLimit);
 
 }  // namespace routing

@@ -35,9 +35,12 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
   if (solution.unplacedCount() > 0 && !budget.exhausted()) repair.run(true, steps);
   // The enumeration is bounded and small models are cheap to enumerate: it runs whatever the budget.
   if (!solution.complete()) {
-    if (tried) {
+    if (tried && tried->found) {
       first.exact = *tried;
-    } else if (completionApplies(p)) {
+    } else if (subsetRoutesApply(p)) {
+      first.exact = solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes);
+      budget.spend(first.exact.nodes);
+    } else if (!tried && completionApplies(p)) {
       first.exact = solveByEnumeration(p, solution.costs(), engine.checker(), kCompletionNodes);
       budget.spend(first.exact.nodes);
     }

@@ -2,8 +2,10 @@
 // The first solution of a search: the chosen strategy's construction, then the repair of
 // what it left unplaced. Where one round of repair leaves an entity unplaced or a vehicle
 // that must be used idle (a greedy start can leave a tightly timed model in a corner that
-// ejections do not leave), a small model is completed by a bounded enumeration, which takes
-// the best solution it meets and proves the answer where it runs to its end; a model too
+// ejections do not leave), a small model is completed exactly within a bound: the best route
+// per set of customers split among the vehicles where that split is cheap, else the
+// enumeration vehicle after vehicle; it takes the best solution it meets and proves the answer
+// where it runs to its end (an enumeration the search already ran is not run again); a model too
 // large for that, or one the enumeration found nothing for, is built again by the other
 // strategy with a repair of its own, and the two starts are repaired in turn (the one that
 // lacks less first) until one of them has every entity placed or the budget ends. The

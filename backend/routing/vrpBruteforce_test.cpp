@@ -205,6 +205,8 @@ const TightCase kTightCases[] = {
      {.customers = 7, .vehicles = 2, .windows = true, .span = true},
      keepAsGenerated,
      {15, 20, 71}},
+    // Spans alone: every route has many orders, too many to enumerate vehicle after vehicle.
+    {"spans, three vehicles", {.customers = 9, .vehicles = 3, .span = true}, keepAsGenerated, {26}},
     {"windows with slack caps, three vehicles",
      {.customers = 8, .vehicles = 3, .windows = true, .slack = true},
      keepAsGenerated,
