@@ -305,13 +305,24 @@ void Tpp::addEdge(std::int64_t i, std::int64_t j, const std::optional<Json>& cos
 
 // A destination without any edge gets one from every source, so that the
 // model keeps a way to serve it (at the cost bigM, or -bigM when maximising).
+// A pair whose own rate is a number that the bounds for cost rates leave out
+// keeps that rate also when maximising: the model's blocking then holds it at
+// no flow, as it does when minimising, instead of the value -bigM letting the
+// goods pass at a rate outside the bounds.
 void Tpp::checkEdges() {
   std::vector<bool> served(destinations_.size(), false);
   for (const auto& [i, j] : edges_) served[static_cast<std::size_t>(j - 1)] = true;
+  const auto blocked = [this](const Json& rate) {
+    const double r = tpp::real(rate);
+    return isBlockCon_ && r < static_cast<double>(bigM) && (r < tpp::real(minBlock_) || r > tpp::real(maxBlock_));
+  };
   for (const Destination& dest : destinations_) {
-    if (served[static_cast<std::size_t>(dest.idx() - 1)]) continue;
-    for (const Source& s : sources_)
-      addEdge(s.idx() - 1, dest.idx() - 1, objSense_ == 1 ? std::optional<Json>(Json(-bigM)) : std::nullopt);
+    const auto j = static_cast<std::size_t>(dest.idx() - 1);
+    if (served[j]) continue;
+    for (const Source& s : sources_) {
+      const bool far = objSense_ == 1 && !blocked(costs_[static_cast<std::size_t>(s.idx() - 1)][j]);
+      addEdge(s.idx() - 1, dest.idx() - 1, far ? std::optional<Json>(Json(-bigM)) : std::nullopt);
+    }
   }
 }
 

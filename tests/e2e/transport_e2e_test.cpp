@@ -151,7 +151,8 @@ TEST_F(TransportE2e, GlpkExamplesAsTppItems) {
 // answers with a point outside its supply ranges, and one whose supply range
 // is empty, have no solution; an edge the solver leaves unused carries no flow
 // and adds no rate, also where the solver's tolerance leaves a trace of flow on
-// it. The flows are those of the optimum within 1e-6; an edge without flow
+// it. A rate outside the bounds for cost rates carries nothing, also when
+// maximising. The flows are those of the optimum within 1e-6; an edge without flow
 // shows 0.
 TEST_F(TransportE2e, TppOptimaOfAnIndependentSolver) {
   struct Case {
@@ -204,6 +205,26 @@ TEST_F(TransportE2e, TppOptimaOfAnIndependentSolver) {
        "noSolution",
        0,
        nullptr},
+      {"max, every rate of a destination above the largest rate allowed",
+       {{"type", "tpp"},
+        {"supplies", {45}},
+        {"demands", {22, 23}},
+        {"varCosts", {{4, 5}}},
+        {"maxBlock", 3},
+        {"objSense", "max"}},
+       "noSolution",
+       0,
+       nullptr},
+      {"max, a destination without connection from one source and above the largest rate from the other",
+       {{"type", "tpp"},
+        {"supplies", {20, 20}},
+        {"demands", {15}},
+        {"varCosts", {{"M"}, {5}}},
+        {"maxBlock", 4},
+        {"objSense", "max"}},
+       "solution",
+       -15e9,
+       {{15.0}, {0}}},
       {"minimax, a destination without connections beside the cheaper ones",
        {{"type", "tpp"},
         {"supplies", {30}},
