@@ -35,7 +35,8 @@ MultiCommodityFlow::MultiCommodityFlow(const Json& edges, const Json& costs, con
     allCosts.push_back(added.kind == AddedKind::Shortage ? x.shortage[added.node] : zeros);
     factors.push_back(isNode ? nodeFactors[added.node] : ones);
     minCaps.push_back(isNode ? x.nodeMin[added.node] : Json(0));
-    maxCaps.push_back(x.addedMaxCap(added));
+    // A dummy's edge has no joint capacity of its own: the limits per commodity below bound it.
+    maxCaps.push_back(isNode ? x.nodeMax[added.node] : Json(nullptr));
   }
   auto model = std::make_unique<MultiCommodityModel>(x.edges, allCosts, x.S, x.D, minCaps, maxCaps, factors,
                                                      o.maxSolvingTime, o.isInteger, o.mipGap, o.logger);
