@@ -11,34 +11,43 @@ namespace {
 
 constexpr double earthCircumference = 40075016.686;
 
-// Runs of solid lines of one look share their pens: all borders of the run,
-// then all strokes, each as one batch of the segments that reach the band.
-// Translucent and dashed lines are drawn as polylines, so that joints do not
-// darken and dashes run on.
-void paintLines(QPainter& p, const std::vector<MapLine>& lines, const ProjectedLines& projected, const QRectF& area) {
-  auto batched = [](const MapLine& l) { return !l.dashed && l.color.alpha() == 255; };
+QColor opaqueOf(QColor c) {
+  c.setAlpha(255);
+  return c;
+}
+
+// Strokes the lines of `order`, in that order. Runs of solid lines of one look
+// share their pens: all borders of the run, then all strokes, each as one batch
+// of the segments that reach the area. Dashed lines are drawn as polylines, so
+// that their dashes run on over the joints. With `opaque`, every line is drawn
+// in its colour at full opacity (the parts of a faded layer).
+void strokeLines(QPainter& p, const std::vector<MapLine>& lines, const std::vector<std::size_t>& order,
+                 const ProjectedLines& projected, const QRectF& area, bool opaque) {
+  auto colorOf = [opaque](const QColor& c) { return opaque ? opaqueOf(c) : c; };
+  auto batched = [&](const MapLine& l) { return !l.dashed && colorOf(l.color).alpha() == 255; };
   auto same = [&](const MapLine& a, const MapLine& b) {
-    return batched(a) && batched(b) && a.width == b.width && a.color == b.color && a.borderWidth == b.borderWidth &&
-           a.borderColor == b.borderColor;
+    return batched(a) && batched(b) && a.width == b.width && colorOf(a.color) == colorOf(b.color) &&
+           a.borderWidth == b.borderWidth && colorOf(a.borderColor) == colorOf(b.borderColor);
   };
   std::vector<QLineF> segments;
   std::vector<QPointF> ends;
-  for (std::size_t i = 0; i < lines.size();) {
+  for (std::size_t i = 0; i < order.size();) {
     std::size_t j = i + 1;
-    while (j < lines.size() && same(lines[i], lines[j])) ++j;
-    const MapLine& look = lines[i];
+    while (j < order.size() && same(lines[order[i]], lines[order[j]])) ++j;
+    const MapLine& look = lines[order[i]];
     p.setBrush(Qt::NoBrush);
     if (!batched(look)) {
-      for (std::size_t k = i; k < j; ++k) {
+      for (std::size_t n = i; n < j; ++n) {
+        const std::size_t k = order[n];
         const MapLine& line = lines[k];
         const QPolygonF& poly = projected.world[k];
         if (poly.size() < 2 || !projected.bounds[k].intersects(area)) continue;
         if (line.borderWidth > 0) {
-          p.setPen(
-              QPen(line.borderColor, line.width + 2 * line.borderWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+          p.setPen(QPen(colorOf(line.borderColor), line.width + 2 * line.borderWidth, Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin));
           p.drawPolyline(poly);
         }
-        QPen pen(line.color, line.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        QPen pen(colorOf(line.color), line.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         if (line.dashed) {
           pen.setCapStyle(Qt::FlatCap);
           pen.setDashPattern(dashPattern(projected.lengths[k], line.width));
@@ -51,11 +60,12 @@ void paintLines(QPainter& p, const std::vector<MapLine>& lines, const ProjectedL
     }
     segments.clear();
     const double grow = look.width / 2 + look.borderWidth + 1;
-    for (std::size_t k = i; k < j; ++k) {
+    for (std::size_t n = i; n < j; ++n) {
+      const std::size_t k = order[n];
       if (!projected.bounds[k].intersects(area)) continue;
       const QPolygonF& poly = projected.world[k];
-      for (qsizetype n = 0; n + 1 < poly.size(); ++n) {
-        const QLineF s(poly[n], poly[n + 1]);
+      for (qsizetype m = 0; m + 1 < poly.size(); ++m) {
+        const QLineF s(poly[m], poly[m + 1]);
         if (area.intersects(QRectF(s.p1(), s.p2()).normalized().adjusted(-grow, -grow, grow, grow)))
           segments.push_back(s);
       }
@@ -76,11 +86,74 @@ void paintLines(QPainter& p, const std::vector<MapLine>& lines, const ProjectedL
         for (QPointF e : ends) p.drawEllipse(e, width / 2, width / 2);
         p.setBrush(Qt::NoBrush);
       };
-      if (look.borderWidth > 0) stroke(look.borderColor, look.width + 2 * look.borderWidth);
-      stroke(look.color, look.width);
+      if (look.borderWidth > 0) stroke(colorOf(look.borderColor), look.width + 2 * look.borderWidth);
+      stroke(colorOf(look.color), look.width);
     }
     i = j;
   }
+}
+
+// A faded layer: its lines drawn opaque into an image of their own, then laid
+// over the target at the layer's opacity in one pass. Lines of the layer that
+// cross show the colour of the upper one, faded like all others, instead of
+// darkening where they meet.
+void paintFaded(QPainter& p, const std::vector<MapLine>& lines, const std::vector<std::size_t>& order,
+                const ProjectedLines& projected, const QRectF& area, int alpha) {
+  QRectF reach;
+  for (std::size_t k : order)
+    if (projected.world[k].size() >= 2 && projected.bounds[k].intersects(area))
+      reach |= projected.bounds[k].intersected(area);
+  if (reach.isEmpty()) return;
+  auto* target = dynamic_cast<QImage*>(p.device());
+  if (!target) return;
+  const double ratio = target->devicePixelRatio();
+  // The part of the target the lines reach, in its logical and its device pixels.
+  const QRect logical = p.worldTransform().mapRect(reach).toAlignedRect().intersected(
+      QRect(QPoint(0, 0), target->deviceIndependentSize().toSize()));
+  if (logical.isEmpty()) return;
+  const QRect device = QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toAlignedRect();
+  QImage layer(device.size(), QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  {
+    QPainter q(&layer);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.translate(-QPointF(device.topLeft()) / ratio);
+    q.setWorldTransform(p.worldTransform(), true);
+    strokeLines(q, lines, order, projected, area, true);
+  }
+  p.save();
+  p.resetTransform();
+  p.setOpacity(alpha / 255.0);
+  p.drawImage(QPointF(device.topLeft()) / ratio, layer);
+  p.restore();
+}
+
+// The lines of one layer in their order. Translucent lines of one opacity are
+// one faded layer, laid down where the first of them comes; opaque lines that
+// follow it in the list (a selected line, the centre of a repeated one) lie
+// above the whole faded layer.
+void paintLines(QPainter& p, const std::vector<MapLine>& lines, const ProjectedLines& projected, const QRectF& area) {
+  std::vector<std::size_t> below, faded, above;
+  int alpha = 255;
+  auto flush = [&] {
+    strokeLines(p, lines, below, projected, area, false);
+    if (!faded.empty()) paintFaded(p, lines, faded, projected, area, alpha);
+    strokeLines(p, lines, above, projected, area, false);
+    below.clear(), faded.clear(), above.clear();
+  };
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const int a = lines[k].color.alpha();
+    if (a == 0) continue;
+    if (a == 255) {
+      (faded.empty() ? below : above).push_back(k);
+      continue;
+    }
+    if (!faded.empty() && a != alpha) flush();
+    alpha = a;
+    faded.push_back(k);
+  }
+  flush();
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // Paints the map's layers above the tiles onto an image, in horizontal bands
 // on worker threads: network lines, cover circles, request and solution lines,
 // labels and node symbols. What it paints is prepared on the UI thread as a
-// MapScene; painting only reads it.
+// MapScene; painting only reads it. The translucent lines of a layer (a faded
+// solution, a dimmed network) are drawn opaque into an image of their own and
+// laid over the others at their opacity, so that they do not darken where they
+// cross and cost what opaque lines cost.
 #include <QFont>
 #include <QImage>
 #include <condition_variable>

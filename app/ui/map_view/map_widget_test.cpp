@@ -12,8 +12,10 @@
 #include <QPointingDevice>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 
 #include "app/app_state_logic_testing.h"
+#include "app/ui/map_view/map_colors.h"
 #include "app/ui/map_view/map_legend.h"
 #include "app/ui/map_view/map_overlays.h"
 #include "app/ui/map_view/map_symbols.h"
@@ -337,6 +339,52 @@ TEST_F(MapWidgetTest, AClickOnANetworkLineSelectsTheEdgeAndShowsTheNetworkTab) {
   EXPECT_EQ(s.tab, DataTab::network);
   QImage shot = w.grab().toImage();
   EXPECT_EQ(shot.pixelColor(middle), QColor(0xEF, 0x6C, 0x00));  // the selection's orange
+}
+
+// After an edit the solution is drawn faded: its lines at 40 % over the ground,
+// the same where two of them cross (no darker), and what the user does next
+// shows at once.
+TEST_F(MapWidgetTest, AStaleSolutionIsDrawnFadedAndEvenWhereItsLinesCross) {
+  AppState& s = open(doc(R"([
+      {"id": "A", "coordinates": [52.40, 13.00], "roles": ["depot"]},
+      {"id": "B", "coordinates": [52.40, 13.60], "roles": ["customer"], "demand": 1},
+      {"id": "C", "coordinates": [52.70, 13.60], "roles": ["customer"], "demand": 1},
+      {"id": "D", "coordinates": [52.70, 13.00], "roles": ["customer"], "demand": 1}])",
+                         R"(, "problems": [{"name": "V", "type": "vrp"}])"),
+                     std::string("V"));
+  // Two diagonals of the square cross in its middle.
+  storeSolution(s, R"({"routes": [{"legs": [{"from": "A", "to": "C"}, {"from": "C", "to": "B"},
+      {"from": "B", "to": "D"}, {"from": "D", "to": "A"}]}]})");
+  MapWidget& w = show(s);
+  w.findChild<QCheckBox*>(QStringLiteral("ui.layer.labels"))->setChecked(false);  // the legs' numbers
+  QApplication::processEvents();
+  const QPoint a = at({52.40, 13.00}), b = at({52.40, 13.60}), c = at({52.70, 13.60}), d = at({52.70, 13.00});
+  const QPoint crossing = (a + c) / 2, onAC = a + (c - a) / 4, onBD = b + (d - b) / 4;
+  const QColor line(0x1D, 0x5F, 0xD1), ground = colors::ground;
+  auto faded = [&](double share) {
+    auto mix = [&](int under, int over) { return static_cast<int>(std::lround(under + (over - under) * share)); };
+    return QColor(mix(ground.red(), line.red()), mix(ground.green(), line.green()), mix(ground.blue(), line.blue()));
+  };
+  auto near = [](QColor shown, QColor wanted) {
+    return std::abs(shown.red() - wanted.red()) <= 3 && std::abs(shown.green() - wanted.green()) <= 3 &&
+           std::abs(shown.blue() - wanted.blue()) <= 3;
+  };
+  QImage shot = w.grab().toImage();
+  for (QPoint p : {crossing, onAC, onBD}) EXPECT_EQ(shot.pixelColor(p), line) << p.x() << "," << p.y();
+
+  s.edit([](Scenario& scenario) { scenario.node("D")->set("name", "Dock"); });
+  ASSERT_TRUE(s.solutionIsStale());
+  QApplication::processEvents();
+  shot = w.grab().toImage();
+  for (QPoint p : {crossing, onAC, onBD}) EXPECT_PRED2(near, shot.pixelColor(p), faded(0.4)) << p.x() << "," << p.y();
+  EXPECT_FALSE(near(shot.pixelColor(crossing), faded(1 - 0.6 * 0.6)));  // two strokes at 40 % over each other
+
+  // A tap on a leg selects it: orange and opaque, over the faded ones.
+  QTest::mouseClick(&w, Qt::LeftButton, {}, onAC);
+  ASSERT_EQ(s.highlightedFlow, 0);
+  shot = w.grab().toImage();
+  for (QPoint p : {crossing, onAC}) EXPECT_EQ(shot.pixelColor(p), colors::selection) << p.x() << "," << p.y();
+  EXPECT_PRED2(near, shot.pixelColor(onBD), faded(0.4));
 }
 
 TEST_F(MapWidgetTest, ZoomButtonsKeepTheCentreAndStayWithinBounds) {
