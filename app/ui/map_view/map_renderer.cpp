@@ -104,14 +104,12 @@ void paintFaded(QPainter& p, const std::vector<MapLine>& lines, const std::vecto
     if (projected.world[k].size() >= 2 && projected.bounds[k].intersects(area))
       reach |= projected.bounds[k].intersected(area);
   if (reach.isEmpty()) return;
-  auto* target = dynamic_cast<QImage*>(p.device());
-  if (!target) return;
-  const double ratio = target->devicePixelRatio();
-  // The part of the target the lines reach, in its logical and its device pixels.
-  const QRect logical = p.worldTransform().mapRect(reach).toAlignedRect().intersected(
-      QRect(QPoint(0, 0), target->deviceIndependentSize().toSize()));
-  if (logical.isEmpty()) return;
+  // The part of the target the lines reach, in its logical and its device
+  // pixels: within the area, so within the target.
+  const double ratio = p.device()->devicePixelRatioF();
+  const QRect logical = p.worldTransform().mapRect(reach).toAlignedRect();
   const QRect device = QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toAlignedRect();
+  if (device.isEmpty()) return;
   QImage layer(device.size(), QImage::Format_ARGB32_Premultiplied);
   layer.setDevicePixelRatio(ratio);
   layer.fill(Qt::transparent);
