@@ -1,11 +1,15 @@
 #include "app/ui/solution_tab/solution_tab.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/model/solution_analysis.h"
@@ -90,12 +94,24 @@ SolutionTab::SolutionTab(AppState& state, std::function<void()> onSave, std::fun
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(&state_, &AppState::changed, this, &SolutionTab::schedule_);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (waiting_ > 0 && updatesEnabled()) makeShown_();
+  });
   refresh();
 }
 
 void SolutionTab::showEvent(QShowEvent* event) {
   QScrollArea::showEvent(event);
   if (stale_) schedule_();
+}
+
+void SolutionTab::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  // A taller view shows more; the new sizes are laid out first.
+  if (waiting_ > 0)
+    QTimer::singleShot(0, this, [this] {
+      if (waiting_ > 0 && updatesEnabled()) makeShown_();
+    });
 }
 
 void SolutionTab::schedule_() {
@@ -112,6 +128,14 @@ void SolutionTab::schedule_() {
   });
 }
 
+const std::vector<RowTable*>& SolutionTab::tables() {
+  for (Slot& slot : slots_)
+    if (!slot.table) make_(slot);
+  tables_.clear();
+  for (const Slot& slot : slots_) tables_.push_back(slot.table);
+  return tables_;
+}
+
 void SolutionTab::refresh() {
   stale_ = false;
   std::vector<Piece> pieces = pieces_();
@@ -120,10 +144,16 @@ void SolutionTab::refresh() {
   // The same tab with other rows (a selection, an edit that leaves the rest):
   // the tables take their new rows in place, drawn at once as a new table
   // would be, and every other widget stays.
-  if (widget() && key == shownKey_ && !tables_.empty()) {
+  if (widget() && key == shownKey_ && !slots_.empty()) {
     std::size_t t = 0;
-    for (Piece& p : pieces)
-      if (p.table && t < tables_.size()) tables_[t++]->setRows(rowsOf(std::move(*p.table), p.empty), false);
+    for (Piece& p : pieces) {
+      if (!p.table || t >= slots_.size()) continue;
+      Slot& slot = slots_[t++];
+      if (slot.table)
+        slot.table->setRows(rowsOf(std::move(*p.table), p.empty), false);
+      else
+        slot.rows = std::move(*p.table);
+    }
     if (partChooser_) partChooser_->refresh();
     return;
   }
@@ -131,8 +161,11 @@ void SolutionTab::refresh() {
   // Where the user scrolled to, down the tab and sideways in each table.
   const int scrolled = verticalScrollBar()->value();
   std::vector<int> sideways;
-  for (RowTable* t : tables_) sideways.push_back(t->horizontalScrollBar()->value());
+  for (const Slot& slot : slots_)
+    sideways.push_back(slot.table ? slot.table->horizontalScrollBar()->value() : slot.sideways);
+  slots_.clear();
   tables_.clear();
+  waiting_ = 0;
   nodeUseChips_.clear();
   cards_ = nullptr;
   partChooser_ = nullptr;
@@ -142,36 +175,147 @@ void SolutionTab::refresh() {
   // another parent would work out the style of every widget in it again.
   auto* content = new QWidget(viewport());
   content->setObjectName(QStringLiteral("solutionTab"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(12);
-  for (Piece& p : pieces) {
-    if (p.table) {
-      column->addWidget(table_(content, std::move(*p.table), p.blue, p.empty));
-    } else {
-      column->addWidget(p.make(content));
+  column_ = new QVBoxLayout(content);
+  column_->setContentsMargins(16, 16, 16, 16);
+  column_->setSpacing(12);
+  // Another set of tables starts at their left.
+  const bool sameTables =
+      sideways.size() == static_cast<std::size_t>(std::count_if(pieces.begin(), pieces.end(),
+                                                                [](const Piece& p) { return p.table.has_value(); }));
+  std::function<QWidget*(QWidget*)> heading;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    Piece& p = pieces[i];
+    if (!p.table) {
+      if (p.heading && i + 1 < pieces.size() && pieces[i + 1].table)
+        heading = std::move(p.make);
+      else
+        column_->addWidget(p.make(content));
+      continue;
     }
+    // Each table waits for its turn on screen behind a placeholder of its
+    // height, with the heading over it.
+    Slot slot;
+    slot.blue = p.blue;
+    slot.empty = p.empty;
+    slot.heading = std::exchange(heading, {});
+    if (!p.table->rows.empty())
+      for (const SolutionCell& c : p.table->rows.front().cells) slot.kind += c.text + '\x1f';
+    slot.kind += std::to_string(p.table->shares.empty()) + std::to_string(static_cast<bool>(slot.heading));
+    const int rows = static_cast<int>(p.table->size()) - 1;
+    slot.rows = std::move(*p.table);
+    slot.holder = new QWidget(content);
+    slot.holder->setFixedHeight(expectedHeight_(slot, rows));
+    if (sameTables) slot.sideways = sideways[slots_.size()];
+    column_->addWidget(slot.holder);
+    slots_.push_back(std::move(slot));
+    ++waiting_;
   }
-  column->addStretch(1);
+  column_->addStretch(1);
   if (QWidget* old = takeWidget()) old->deleteLater();
   setWidget(content);
   // The new widgets get their sizes in the next turn of the event loop; the
-  // positions are set back then, and the tab is drawn after that.
+  // position is set back then, the tables in view are made, and the tab is
+  // drawn after that.
   setUpdatesEnabled(false);
   QPointer<QWidget> built(content);
-  QTimer::singleShot(0, this, [this, built, scrolled, sideways] {
+  QTimer::singleShot(0, this, [this, built, scrolled] {
     setUpdatesEnabled(true);
     if (!built || widget() != built) return;
     verticalScrollBar()->setValue(scrolled);
-    if (sideways.size() != tables_.size()) return;  // another layout: the tables start at their left
-    for (std::size_t i = 0; i < tables_.size(); ++i) tables_[i]->horizontalScrollBar()->setValue(sideways[i]);
+    makeShown_();
   });
 }
 
-QWidget* SolutionTab::table_(QWidget* parent, SolutionTable table, bool blue, const std::string& empty) {
-  RowTable* t = solutionTable(std::move(table), blue ? RowTable::Look::blue() : RowTable::Look::orange(), empty);
-  tables_.push_back(t);
-  return new Section(t, 0, parent);
+int SolutionTab::expectedHeight_(const Slot& slot, int rows) const {
+  const auto known = measured_.find(slot.kind);
+  // Before any table of its kind was made: rows of one line, the section's
+  // border and a heading of one line.
+  const Measured m =
+      known != measured_.end() ? known->second : Measured{RowTable::kRowHeight, 2, 17 + column_->spacing()};
+  const int body = rows > 0 ? rows * m.row : (slot.empty.empty() ? 0 : RowTable::kRowHeight);
+  return RowTable::kRowHeight + body + m.extra + (slot.heading ? m.heading : 0);
+}
+
+void SolutionTab::make_(Slot& slot) {
+  if (slot.table || !slot.rows) return;
+  RowTable* table =
+      solutionTable(std::move(*slot.rows), slot.blue ? RowTable::Look::blue() : RowTable::Look::orange(), slot.empty);
+  slot.rows.reset();
+  QWidget* made = nullptr;
+  if (slot.heading) {
+    // The heading and the table as the column would hold them.
+    made = new QWidget(widget());
+    auto* pair = new QVBoxLayout(made);
+    pair->setContentsMargins(0, 0, 0, 0);
+    pair->setSpacing(column_->spacing());
+    slot.headingWidget = slot.heading(made);
+    slot.heading = {};
+    pair->addWidget(slot.headingWidget);
+    pair->addWidget(new Section(table, 0, made));
+  } else {
+    made = new Section(table, 0, widget());
+  }
+  delete column_->replaceWidget(slot.holder, made);
+  delete slot.holder;
+  slot.holder = made;
+  slot.table = table;
+  made->show();
+  --waiting_;
+}
+
+void SolutionTab::settle_() {
+  // A table takes its height when it has its width: the layouts are run until
+  // every height is known.
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    column_->activate();
+  }
+}
+
+void SolutionTab::makeShown_() {
+  if (!widget() || !column_) return;
+  QScrollBar* bar = verticalScrollBar();
+  for (int round = 0; round < 64 && waiting_ > 0; ++round) {
+    settle_();
+    // Made from half a view above to a view below as well, so that scrolling finds them made.
+    const int top = bar->value(), height = viewport()->height();
+    const int from = top - height / 2, to = top + 2 * height;
+    struct Made {
+      Slot* slot;
+      bool above;  // its top lies above the view's
+      int height;  // of its placeholder
+    };
+    std::vector<Made> made;
+    for (Slot& slot : slots_)
+      if (!slot.table && slot.holder->y() + slot.holder->height() >= from && slot.holder->y() <= to)
+        made.push_back({&slot, slot.holder->y() < top, slot.holder->height()});
+    if (made.empty()) break;
+    for (const Made& m : made) make_(*m.slot);
+    settle_();
+    // What lies above the view grows or shrinks there, and the view keeps its
+    // place; the tables made tell how tall the others of their kind will be.
+    int grown = 0;
+    for (const Made& m : made) {
+      const RowTable* t = m.slot->table;
+      const int rows = t->rows().count;
+      const QWidget* heading = m.slot->headingWidget;
+      const int over = heading ? heading->height() + column_->spacing() : 0;
+      measured_[m.slot->kind] = Measured{
+          t->rowHeight(),
+          m.slot->holder->height() - over - RowTable::kRowHeight - (rows > 0 ? rows * t->rowHeight() : 0), over};
+      if (m.above) grown += m.slot->holder->height() - m.height;
+    }
+    for (Slot& slot : slots_) {
+      if (slot.table) continue;
+      const int expected = expectedHeight_(slot, static_cast<int>(slot.rows->size()) - 1);
+      if (expected == slot.holder->height()) continue;
+      if (slot.holder->y() < top) grown += expected - slot.holder->height();
+      slot.holder->setFixedHeight(expected);
+    }
+    settle_();
+    for (const Made& m : made) m.slot->table->horizontalScrollBar()->setValue(m.slot->sideways);
+    if (grown != 0) bar->setValue(top + grown);
+  }
 }
 
 namespace {
@@ -179,6 +323,12 @@ namespace {
 // A widget of the tab and the key of what it shows.
 SolutionTab::Piece widgetPiece(std::string key, std::function<QWidget*(QWidget*)> make) {
   return SolutionTab::Piece{.key = std::move(key), .make = std::move(make)};
+}
+
+// A widget that heads the table after it.
+SolutionTab::Piece headingOver(SolutionTab::Piece piece) {
+  piece.heading = true;
+  return piece;
 }
 
 SolutionTab::Piece tablePiece(SolutionTable table, bool blue = false, std::string empty = "") {
@@ -264,7 +414,7 @@ std::vector<SolutionTab::Piece> SolutionTab::pieces_() {
         for (TourSection& section : view.sections) {
           const std::string title = section.title;
           const std::optional<QRgb> color = section.color;
-          out.push_back(widgetPiece(
+          out.push_back(headingOver(widgetPiece(
               "tour|" + title + "|" + (color ? std::to_string(*color) : std::string("-")),
               [title, color](QWidget* content) {
                 auto* head = new QWidget(content);
@@ -280,7 +430,7 @@ std::vector<SolutionTab::Piece> SolutionTab::pieces_() {
                 }
                 h->addWidget(line(title, colors::text, head, 14, true), 1);
                 return head;
-              }));
+              })));
           out.push_back(tablePiece(std::move(section.legs)));
         }
         if (view.rides) {

@@ -12,11 +12,14 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ui/solution_tab/solution_rows.h"
+
+class QVBoxLayout;
 
 namespace app {
 
@@ -37,7 +40,10 @@ class SolutionTab : public QScrollArea {
 
   // What is on screen, for the owner's and the tests' look.
   QWidget* content() const { return widget(); }
-  const std::vector<RowTable*>& tables() const { return tables_; }
+  // Every table of the tab, top to bottom. A table is made when it first comes
+  // near the visible part of the tab (a placeholder of its height holds its
+  // place until then); asking for the tables here makes them all.
+  const std::vector<RowTable*>& tables();
   SummaryCardsRow* cards() const { return cards_; }
   QToolButton* wideToggle() const { return wideToggle_; }
   QPushButton* saveButton() const { return save_; }
@@ -57,15 +63,39 @@ class SolutionTab : public QScrollArea {
     std::optional<SolutionTable> table = std::nullopt;
     bool blue = false;
     std::string empty = {};
+    bool heading = false;  // a widget over the table that follows it: made with that table
   };
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A table of the tab: until it is made, its rows and a placeholder.
+  struct Slot {
+    QWidget* holder = nullptr;  // the placeholder, then the table's section
+    RowTable* table = nullptr;
+    std::function<QWidget*(QWidget* parent)> heading;  // a widget over the table, made with it
+    QWidget* headingWidget = nullptr;
+    std::optional<SolutionTable> rows;
+    bool blue = false;
+    std::string empty;
+    std::string kind;  // the table's headings: tables with the same ones look alike
+    int sideways = 0;  // the sideways scroll position it takes when made
+  };
+  // How tall the tables of one kind were found: the height of their rows, what
+  // the section adds to the rows and the height of a heading over them.
+  struct Measured {
+    int row = 0, extra = 0;
+    int heading = 0;  // its heading and the gap below it
+  };
   void schedule_();
   std::vector<Piece> pieces_();
-  QWidget* table_(QWidget* parent, SolutionTable table, bool blue = false, const std::string& empty = "");
+  int expectedHeight_(const Slot& slot, int rows) const;
+  void make_(Slot& slot);
+  void settle_();
+  // Makes the tables in or near the visible part, keeping what is shown in place.
+  void makeShown_();
 
   AppState& state_;
   std::function<void()> onSave_, onExport_;
@@ -73,7 +103,11 @@ class SolutionTab : public QScrollArea {
   bool stale_ = false;  // changed while hidden
   std::string nodeUseFilter_ = "all";
   std::string shownKey_;  // the keys of the pieces on screen
-  std::vector<RowTable*> tables_;
+  std::vector<Slot> slots_;
+  int waiting_ = 0;                // slots whose table is not made yet
+  std::vector<RowTable*> tables_;  // of tables()
+  std::map<std::string, Measured> measured_;
+  QVBoxLayout* column_ = nullptr;
   SummaryCardsRow* cards_ = nullptr;
   QToolButton* wideToggle_ = nullptr;
   QPushButton* save_ = nullptr;

@@ -546,6 +546,76 @@ TEST_F(Tab, TheDataPanelShowsItUnderItsSolutionButton) {
   EXPECT_EQ(exports_, 1);
 }
 
+// Forty tours: the tables near the view are made at once, the others when the
+// user scrolls to them, and the tab looks the same as one with every table made.
+TEST_F(Tab, TourTablesAreMadeWhenScrolledToAndLookAsIfMadeAtOnce) {
+  constexpr int kTours = 40, kStops = 3;
+  std::string nodes = R"([{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]})";
+  std::string tours;
+  for (int t = 0; t < kTours; ++t) {
+    std::string legs;
+    std::string from = "D";
+    for (int k = 0; k <= kStops; ++k) {
+      const std::string to = k < kStops ? "C" + std::to_string(t * kStops + k) : "D";
+      if (k < kStops)
+        nodes += R"(, {"id": ")" + to + R"(", "name": "Stop )" + to + R"(", "coordinates": [52.)" + std::to_string(t) +
+                 ", 13." + std::to_string(k) + R"(], "roles": ["customer"], "demand": 1})";
+      legs += std::string(legs.empty() ? "" : ",") + R"({"from": ")" + from + R"(", "to": ")" + to +
+              R"(", "value": 1.5, "amount": 1})";
+      from = to;
+    }
+    tours += std::string(tours.empty() ? "" : ",") + R"({"capacity": 10, "load": 3, "stops": 3, "distance": 6,
+        "legs": [)" +
+             legs + "]}";
+  }
+  AppState& s = open(doc(nodes + "]", R"(, "problems": [{"name": "Routes", "type": "vrp"}])"), std::string("Routes"));
+  storeSolution(s, R"({"objVal": 240, "routes": [)" + tours + "]}");
+
+  // The same tab with every table made first, for the look.
+  QWidget fullWindow;
+  fullWindow.resize(700, 1400);
+  auto* fullLayout = new QVBoxLayout(&fullWindow);
+  auto* full = new SolutionTab(s, {}, {}, &fullWindow);
+  fullLayout->addWidget(full);
+  ASSERT_EQ(full->tables().size(), 1u + kTours);
+  fullWindow.show();
+  settle();
+
+  SolutionTab& tab = show(s);
+  auto made = [&] { return static_cast<int>(tab.content()->findChildren<RowTable*>().size()); };
+  const int first = made();
+  EXPECT_GT(first, 1);
+  EXPECT_LT(first, 1 + kTours / 2);
+  QScrollBar* down = tab.verticalScrollBar();
+  ASSERT_EQ(down->maximum(), full->verticalScrollBar()->maximum());  // the placeholders are as tall as the tables
+  auto sameLook = [&](int position) {
+    down->setValue(position);
+    full->verticalScrollBar()->setValue(position);
+    settle();
+    return tab.grab().toImage() == full->grab().toImage();
+  };
+  EXPECT_TRUE(sameLook(0));
+
+  // A tour far below, selected while its table is not made, shows selected
+  // once the user scrolls to it.
+  s.selectFlow((kTours - 2) * (kStops + 1) + 1);  // its second leg
+  settle();
+  EXPECT_EQ(made(), first);
+  EXPECT_TRUE(sameLook(down->maximum() / 2));
+  EXPECT_GT(made(), first);
+  EXPECT_TRUE(sameLook(down->maximum()));
+  EXPECT_EQ(down->maximum(), full->verticalScrollBar()->maximum());
+  const std::vector<RowTable*> all = tab.tables();
+  ASSERT_EQ(all.size(), 1u + kTours);
+  const RowTable* selectedTour = all[kTours - 1];
+  ASSERT_EQ(selectedTour->rows().count, kStops + 1);
+  for (int i = 0; i < selectedTour->rows().count; ++i) EXPECT_EQ(selectedTour->rowAt(i).selected, i == 1) << i;
+
+  // Rows of a table made late take taps like the others.
+  tap(kTours, 1);  // the first leg of the last tour
+  EXPECT_EQ(s.highlightedFlow, (kTours - 1) * (kStops + 1));
+}
+
 TEST(CardsRow, LaidOutAgainForEveryWidth) {
   std::vector<SummaryCard> cards(6, SummaryCard{.key = "k", .label = "A long label of a card", .value = "12.50 €"});
   cards[0].objective = true;
