@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -273,7 +274,9 @@ void SolutionTab::settle_() {
 }
 
 void SolutionTab::makeShown_() {
-  if (!widget() || !column_) return;
+  // Keeping the view in place moves the scroll bar, which asks for this again.
+  if (!widget() || !column_ || making_) return;
+  const QScopedValueRollback making(making_, true);
   QScrollBar* bar = verticalScrollBar();
   for (int round = 0; round < 64 && waiting_ > 0; ++round) {
     settle_();

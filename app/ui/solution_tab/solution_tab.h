@@ -104,7 +104,8 @@ class SolutionTab : public QScrollArea {
   std::string nodeUseFilter_ = "all";
   std::string shownKey_;  // the keys of the pieces on screen
   std::vector<Slot> slots_;
-  int waiting_ = 0;                // slots whose table is not made yet
+  int waiting_ = 0;  // slots whose table is not made yet
+  bool making_ = false;
   std::vector<RowTable*> tables_;  // of tables()
   std::map<std::string, Measured> measured_;
   QVBoxLayout* column_ = nullptr;
