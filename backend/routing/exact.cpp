@@ -1,8 +1,11 @@
 #include "routing/exact.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <memory>
+
+#include "routing/segment.h"
 
 namespace routing {
 
@@ -195,18 +198,47 @@ ExactResult solveByEnumeration(const Problem& p, const CostModel& costs, RouteCh
 namespace {
 
 // The routes of one vehicle class: per set of customers (a bit per position in
-// Problem::customers) the cheapest feasible route's cost and visits.
+// Problem::customers) the cheapest feasible route's cost and visits. Partial routes from
+// the start grow by one customer at a time, all those of k customers before any of k + 1.
+// Of the partial routes over one set that end at one customer, one that another is at least
+// as cheap as and leaves at least as much room on every dimension is dropped: whatever
+// follows it fits after the other as well, at the same cost. A set that holds an index of a
+// cumul constraint between two visits keeps all its partial routes (their room is more than
+// the summaries tell).
 class SubsetRoutes {
  public:
   SubsetRoutes(const Problem& p, const CostModel& costs, RouteChecker& checker, int vehicle, int64_t& nodesLeft)
-      : p_(p), costs_(costs), checker_(checker), vehicle_(vehicle), nodesLeft_(nodesLeft) {
-    const size_t sets = size_t{1} << p.customers.size();
+      : p_(p), costs_(costs), checker_(checker), vehicle_(vehicle), nodesLeft_(nodesLeft), nd_(p.checkedDims.size()) {
+    const size_t n = p.customers.size();
+    const size_t sets = size_t{1} << n;
     cost_.assign(sets, kNone);
     visits_.resize(sets);
-    bitOf_.assign(static_cast<size_t>(p.numIndices), -1);
-    for (size_t k = 0; k < p.customers.size(); ++k) bitOf_[static_cast<size_t>(p.customers[k])] = static_cast<int>(k);
-    route_.assign(1, p.startOf[static_cast<size_t>(vehicle)]);
-    extend(0, 0, 0);
+    heads_.assign(sets * n, -1);
+    partnerBit_.assign(n, -1);
+    std::vector<int> bitOf(static_cast<size_t>(p.numIndices), -1);
+    for (size_t k = 0; k < n; ++k) bitOf[static_cast<size_t>(p.customers[k])] = static_cast<int>(k);
+    for (size_t k = 0; k < n; ++k) {
+      const size_t index = static_cast<size_t>(p.customers[k]);
+      if (p.partner[index] >= 0) {
+        partnerBit_[k] = bitOf[static_cast<size_t>(p.partner[index])];
+        paired_ |= size_t{1} << k;
+      }
+      if (!p.hasDifference.empty() && p.hasDifference[index]) constrained_ |= size_t{1} << k;
+    }
+    for (int dim : p.checkedDims) {
+      const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+      // The largest cumul of any visit counts where it meets the vehicle's own capacity.
+      offsets_.push_back(d.slackMax == 0 && !d.uniformCapacity ? 1 : 0);
+      // Transits that are not negative: a partial route that breaks the span or the capacity
+      // stays broken however it goes on.
+      growing_.push_back(d.nonNegativeTransits ? 1 : 0);
+      spanned_.push_back(d.span[static_cast<size_t>(vehicle)] != kInt64Max ? 1 : 0);
+    }
+    run();
+    // The partial routes serve only the search.
+    labels_ = {};
+    segments_ = {};
+    heads_ = {};
   }
 
   static constexpr Wide kNone = std::numeric_limits<Wide>::max();
@@ -215,40 +247,153 @@ class SubsetRoutes {
   const std::vector<int>& visits(size_t set) const { return visits_[set]; }
 
  private:
-  // open: paired indices on the route whose partner is not yet on it.
-  void extend(size_t set, Wide cost, int open) {
-    if (--nodesLeft_ < 0) return;
-    const int last = route_.back();
-    if (open == 0) {
-      const int end = p_.endOf[static_cast<size_t>(vehicle_)];
-      route_.push_back(end);
-      const Wide total = cost + costs_.trueArc(last, end);
-      if (total < cost_[set] && !(set == 0 && p_.mustUseVehicle(vehicle_)) &&
-          checker_.feasibleVisits(vehicle_, route_)) {
-        cost_[set] = total;
-        visits_[set] = route_;
-      }
-      route_.pop_back();
+  struct Label {
+    size_t set;
+    int last;  // position in Problem::customers; -1: the start
+    int parent;
+    int next;  // the next label in its bucket
+    bool dead;
+    Wide cost;
+  };
+
+  const DimSegment* segments(int label) const { return &segments_[static_cast<size_t>(label) * nd_]; }
+
+  void run() {
+    const size_t v = static_cast<size_t>(vehicle_);
+    const int start = p_.startOf[v];
+    labels_.push_back(Label{0, -1, -1, -1, false, 0});
+    for (int dim : p_.checkedDims) {
+      const DimensionData& d = p_.dims[static_cast<size_t>(dim)];
+      segments_.push_back(DimSegment::visit(d.lo[static_cast<size_t>(start)], d.hi[static_cast<size_t>(start)]));
     }
-    for (size_t k = 0; k < p_.customers.size(); ++k) {
-      if (set & (size_t{1} << k)) continue;
+    std::vector<int> level{0}, next;
+    while (!level.empty()) {
+      for (int label : level) {
+        if (labels_[static_cast<size_t>(label)].dead) continue;
+        close(label);
+        extend(label, next);
+        if (nodesLeft_ < 0) return;
+      }
+      level.swap(next);
+      next.clear();
+    }
+  }
+
+  int indexOf(int last) const {
+    return last < 0 ? p_.startOf[static_cast<size_t>(vehicle_)] : p_.customers[static_cast<size_t>(last)];
+  }
+
+  // Every pair on the route has both its indices there.
+  bool pairsClosed(size_t set) const {
+    for (size_t rest = set & paired_; rest != 0; rest &= rest - 1) {
+      const int k = std::countr_zero(rest);
+      if (!(set & (size_t{1} << partnerBit_[static_cast<size_t>(k)]))) return false;
+    }
+    return true;
+  }
+
+  void close(int id) {
+    const Label label = labels_[static_cast<size_t>(id)];
+    const size_t v = static_cast<size_t>(vehicle_);
+    const int end = p_.endOf[v], last = indexOf(label.last);
+    const Wide total = label.cost + costs_.trueArc(last, end);
+    if (total >= cost_[label.set] || (label.set == 0 && p_.mustUseVehicle(vehicle_)) || !pairsClosed(label.set)) return;
+    for (size_t j = 0; j < nd_; ++j) {
+      const DimensionData& d = p_.dims[static_cast<size_t>(p_.checkedDims[j])];
+      const DimSegment s = concat(segments(id)[j], p_.transit(p_.checkedDims[j], last, end), d.slackMax,
+                                  DimSegment::visit(d.lo[static_cast<size_t>(end)], d.hi[static_cast<size_t>(end)]));
+      if (!routeFeasible(s, d.span[v], d.capacity[v], d.uniformCapacity, d.slackMax == 0)) return;
+    }
+    std::vector<int> route{end};
+    for (int at = id; at >= 0; at = labels_[static_cast<size_t>(at)].parent)
+      route.push_back(indexOf(labels_[static_cast<size_t>(at)].last));
+    std::reverse(route.begin(), route.end());
+    // The summaries decide the dimensions; the checker has the last word (cumul constraints).
+    if (!checker_.feasibleVisits(vehicle_, route)) return;
+    cost_[label.set] = total;
+    visits_[label.set] = std::move(route);
+  }
+
+  void extend(int id, std::vector<int>& next) {
+    const Label label = labels_[static_cast<size_t>(id)];
+    const size_t v = static_cast<size_t>(vehicle_);
+    const int last = indexOf(label.last);
+    const size_t n = p_.customers.size();
+    scratch_.resize(nd_);
+    for (size_t k = 0; k < n; ++k) {
+      const size_t bit = size_t{1} << k;
+      if (label.set & bit) continue;
       const int customer = p_.customers[k];
-      const int partner = p_.partner[static_cast<size_t>(customer)];
-      const bool partnerHere =
-          partner >= 0 && (set & (size_t{1} << static_cast<size_t>(bitOf_[static_cast<size_t>(partner)])));
       // An ordered pair's second index only after its first.
-      if (partner >= 0 && p_.ordered[static_cast<size_t>(customer)] && !p_.pairFirst[static_cast<size_t>(customer)] &&
-          !partnerHere)
+      if ((paired_ & bit) && p_.ordered[static_cast<size_t>(customer)] &&
+          !p_.pairFirst[static_cast<size_t>(customer)] && !(label.set & (size_t{1} << partnerBit_[k])))
         continue;
-      route_.push_back(customer);
-      if (checker_.prefixFeasible(route_))
-        extend(set | (size_t{1} << k), cost + costs_.trueArc(last, customer),
-               open + (partner < 0   ? 0
-                       : partnerHere ? -1
-                                     : 1));
-      route_.pop_back();
+      if (--nodesLeft_ < 0) return;
+      bool feasible = true;
+      for (size_t j = 0; j < nd_ && feasible; ++j) {
+        const int dim = p_.checkedDims[j];
+        const DimensionData& d = p_.dims[static_cast<size_t>(dim)];
+        scratch_[j] =
+            concat(segments(id)[j], p_.transit(dim, last, customer), d.slackMax,
+                   DimSegment::visit(d.lo[static_cast<size_t>(customer)], d.hi[static_cast<size_t>(customer)]));
+        feasible = growing_[j]
+                       ? routeFeasible(scratch_[j], d.span[v], d.capacity[v], d.uniformCapacity, d.slackMax == 0)
+                       : scratch_[j].feasible();
+      }
+      if (!feasible) continue;
+      add(label.set | bit, static_cast<int>(k), id, label.cost + costs_.trueArc(last, customer), next);
       if (nodesLeft_ < 0) return;
     }
+  }
+
+  // Whether the partial route a, over the same set and last customer as b, admits every
+  // continuation that b admits. On a dimension the continuation meets only the cumul at the
+  // last visit, and with a span also the latest start that leads to it: a must reach every
+  // last cumul b reaches, each from a start no earlier. Where the largest cumul of any visit
+  // meets the capacity, a must admit every start and last cumul b admits, with offsets no
+  // larger.
+  bool covers(const DimSegment* a, const DimSegment* b) const {
+    for (size_t j = 0; j < nd_; ++j) {
+      const DimSegment &x = a[j], &y = b[j];
+      // For a start s in [A, B] the last visit's cumuls are [max(e, s + d), min(h, s + D)]:
+      // together [e', h'], and a last cumul c is reached from a start of at most min(B, c - d).
+      const int64_t xe = std::max(x.e, capAdd(x.A, x.d)), ye = std::max(y.e, capAdd(y.A, y.d));
+      const int64_t xh = std::min(x.h, capAdd(x.B, x.D)), yh = std::min(y.h, capAdd(y.B, y.D));
+      if (xe > ye || xh < yh) return false;
+      if (offsets_[j]) {
+        if (x.A > y.A || x.B < y.B || x.maxOffset > y.maxOffset || x.d > y.d) return false;
+        if (x.D < y.D && capAdd(y.A, x.D) < yh) return false;
+      } else if (spanned_[j]) {
+        if (x.B < std::min(y.B, capSub(yh, y.d))) return false;
+        if (x.d > y.d && capSub(ye, x.d) < y.B) return false;
+      }
+    }
+    return true;
+  }
+
+  void add(size_t set, int last, int parent, Wide cost, std::vector<int>& next) {
+    const bool compared = (set & constrained_) == 0;
+    int* head = &heads_[set * p_.customers.size() + static_cast<size_t>(last)];
+    if (compared) {
+      for (int other = *head; other >= 0; other = labels_[static_cast<size_t>(other)].next) {
+        --nodesLeft_;
+        if (labels_[static_cast<size_t>(other)].cost <= cost && covers(segments(other), scratch_.data())) return;
+      }
+      for (int* link = head; *link >= 0;) {
+        Label& other = labels_[static_cast<size_t>(*link)];
+        if (cost <= other.cost && covers(scratch_.data(), segments(*link))) {
+          other.dead = true;
+          *link = other.next;
+        } else {
+          link = &other.next;
+        }
+      }
+    }
+    const int id = static_cast<int>(labels_.size());
+    labels_.push_back(Label{set, last, parent, compared ? *head : -1, false, cost});
+    if (compared) *head = id;
+    segments_.insert(segments_.end(), scratch_.begin(), scratch_.end());
+    next.push_back(id);
   }
 
   const Problem& p_;
@@ -256,10 +401,16 @@ class SubsetRoutes {
   RouteChecker& checker_;
   int vehicle_;
   int64_t& nodesLeft_;
+  size_t nd_;
   std::vector<Wide> cost_;
   std::vector<std::vector<int>> visits_;
-  std::vector<int> bitOf_;
-  std::vector<int> route_;
+  std::vector<Label> labels_;
+  std::vector<DimSegment> segments_;  // nd_ per label
+  std::vector<int> heads_;            // per set and last customer: the first label, -1 none
+  std::vector<int> partnerBit_;       // per position: the partner's, -1 unpaired
+  size_t paired_ = 0, constrained_ = 0;
+  std::vector<char> offsets_, growing_, spanned_;  // per checked dimension
+  std::vector<DimSegment> scratch_;
 };
 
 int64_t splitWork(const Problem& p) {

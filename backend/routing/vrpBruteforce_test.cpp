@@ -207,6 +207,17 @@ const TightCase kTightCases[] = {
      {15, 20, 71}},
     // Spans alone: every route has many orders, too many to enumerate vehicle after vehicle.
     {"spans, three vehicles", {.customers = 9, .vehicles = 3, .span = true}, keepAsGenerated, {26}},
+    // With long stops that customers of one place spare between them, the routes' orders are
+    // many and the greedy routes leave customers that fit only an order the repair misses.
+    {"spans, long stops spared at shared places, three vehicles",
+     {.customers = 10, .vehicles = 3, .span = true},
+     [](testing::Instance& in) {
+       // Odd customers stop for 40 more, but before a customer of their own place (index mod 3).
+       for (size_t a = 1; a < in.time.size(); a += 2)
+         for (size_t b = 0; b < in.time.size(); ++b)
+           if (a != b && (b == 0 || a % 3 != b % 3)) in.time[a][b] += 40;
+     },
+     {29, 46}},
     {"windows with slack caps, three vehicles",
      {.customers = 8, .vehicles = 3, .windows = true, .slack = true},
      keepAsGenerated,

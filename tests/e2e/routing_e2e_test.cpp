@@ -162,10 +162,11 @@ TEST_F(RoutingE2e, VehiclesWhoseDepotArcBreaksALimitServeCustomers) {
   }
 }
 
-// Twelve customers with windows of a few minutes, long stops that shared places spare, and
-// handling times: a greedy first route leaves customers that no repair of it can place, yet
-// the two vehicles have a plan (388, the optimum by exhaustive search). With one vehicle
-// there is none.
+// Tightly timed items whose greedy first routes leave customers that no repair of them can
+// place, yet the vehicles have a plan (its cost the optimum by exhaustive search): twelve
+// customers with windows of a few minutes, long stops that shared places spare and handling
+// times; eleven customers without windows whose routes may take 188 at most, with such stops.
+// With one vehicle neither has a plan.
 TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
   const Json matrix = {
       {0, 99, 81, 11, 78, 84, 34, 39, 15, 87, 56, 16, 70}, {99, 0, 18, 88, 21, 15, 65, 60, 84, 12, 43, 83, 29},
@@ -177,7 +178,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
       {70, 29, 11, 59, 8, 14, 36, 31, 55, 17, 14, 54, 0}};
   const Json windows = {{0, 4708},    {774, 777}, {81, 81},   {10, 22},   {2074, 2102}, {2777, 2794}, {212, 218},
                         {4166, 4179}, {24, 45},   {132, 157}, {580, 601}, {4142, 4148}, {226, 249}};
-  auto item = [&](Json capacities) {
+  auto windowed = [&](Json capacities) {
     return Json{{"type", "vrp"},
                 {"distances", matrix},
                 {"times", matrix},
@@ -189,33 +190,78 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
                 {"locations", {2, 2, 1, 0, 1, 2, 0, 2, 0, 1, 0, 1, 1}},
                 {"maxSolvingTime", 1}};
   };
+  auto spanned = [](Json capacities) {
+    return Json{{"type", "vrp"},
+                {"distances",
+                 {{0, 21, 17, 33, 16, 12, 27, 19, 30, 27, 28, 43},
+                  {26, 0, 20, 34, 21, 11, 4, 22, 24, 45, 23, 35},
+                  {18, 16, 0, 32, 15, 14, 11, 11, 32, 37, 30, 29},
+                  {38, 43, 38, 0, 22, 38, 39, 32, 37, 26, 24, 12},
+                  {30, 34, 13, 23, 0, 13, 20, 4, 20, 19, 14, 20},
+                  {7, 9, 8, 29, 20, 0, 20, 24, 29, 42, 17, 38},
+                  {20, 6, 13, 41, 27, 23, 0, 20, 32, 38, 30, 28},
+                  {16, 29, 11, 24, 10, 26, 16, 0, 30, 25, 25, 36},
+                  {20, 42, 24, 26, 28, 24, 27, 25, 0, 33, 8, 35},
+                  {27, 49, 36, 11, 17, 41, 39, 31, 36, 0, 27, 15},
+                  {24, 35, 29, 27, 30, 27, 20, 11, 9, 21, 0, 24},
+                  {40, 37, 32, 3, 15, 38, 28, 34, 33, 13, 34, 0}}},
+                {"times",
+                 {{0, 21, 17, 33, 16, 24, 54, 19, 90, 81, 84, 129},
+                  {52, 0, 20, 34, 42, 11, 8, 66, 48, 45, 23, 70},
+                  {18, 48, 0, 32, 45, 28, 22, 33, 64, 111, 30, 29},
+                  {76, 43, 114, 0, 66, 114, 117, 64, 111, 78, 24, 24},
+                  {30, 68, 26, 23, 0, 13, 60, 8, 60, 57, 14, 60},
+                  {21, 9, 8, 58, 40, 0, 60, 72, 87, 42, 17, 114},
+                  {40, 18, 13, 123, 27, 69, 0, 60, 64, 114, 30, 84},
+                  {48, 58, 11, 24, 20, 52, 32, 0, 60, 75, 50, 108},
+                  {60, 126, 24, 52, 56, 24, 27, 75, 0, 66, 8, 35},
+                  {54, 147, 36, 11, 17, 82, 78, 62, 36, 0, 54, 45},
+                  {48, 35, 87, 81, 30, 81, 20, 33, 27, 21, 0, 24},
+                  {120, 37, 96, 6, 45, 38, 28, 34, 33, 13, 68, 0}}},
+                {"demands", {0, 7, 3, 8, 8, 4, 5, 4, 7, 2, 0, 8}},
+                {"capacities", std::move(capacities)},
+                {"serviceTimes", {0, 1, 7, 3, 4, 91, 4, 117, 0, 333, 389, 4}},
+                {"handlingTimes", {1, 5, 0, 0, 1, 1, 4, 2, 3, 2, 1, 0}},
+                {"locations", {2, 3, 1, 0, 0, 1, 1, 2, 3, 0, 1, 2}},
+                {"maxTime", 188},
+                {"maxSolvingTime", 1}};
+  };
   const struct {
     const char* what;
     Json item;
-    bool solved;
+    std::int64_t cost;  // 0: no plan
   } cases[] = {
-      {"two vehicles", item({1000, 1000}), true},
-      {"one vehicle", item({1000}), false},
+      {"windows, two vehicles", windowed({1000, 1000}), 388},
+      {"windows, one vehicle", windowed({1000}), 0},
+      {"route times, two vehicles", spanned({38, 38}), 217},
+      {"route times, one vehicle", spanned({38}), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Json answer = solve(c.item);
-    if (!c.solved) {
+    if (c.cost == 0) {
       EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
       continue;
     }
     ASSERT_EQ(answer["status"], "solution") << answer.dump();
     const Json& results = answer["results"];
     for (const std::string& fault : routeFaults(c.item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
-    EXPECT_EQ(results["objVal"], 388) << results.dump();
-    // Every visit, the depot at both ends included, starts within its window.
+    EXPECT_EQ(results["objVal"], c.cost) << results.dump();
+    // Every visit, the depot at both ends included, starts within its window; no route takes
+    // longer than its limit.
     const Json& routes = results["routes"];
     const Json& times = results["routeTimes"];
     ASSERT_EQ(times.size(), routes.size()) << results.dump();
     for (std::size_t k = 0; k < routes.size(); ++k) {
       ASSERT_EQ(times[k].size(), routes[k].size()) << results.dump();
+      if (c.item.contains("maxTime")) {
+        EXPECT_LE(times[k].back().get<std::int64_t>() - times[k].front().get<std::int64_t>(),
+                  c.item["maxTime"].get<std::int64_t>())
+            << "route " << k << " " << times[k].dump();
+      }
+      if (!c.item.contains("timeWindows")) continue;
       for (std::size_t p = 0; p < routes[k].size(); ++p) {
-        const Json& window = windows[routes[k][p].get<std::size_t>()];
+        const Json& window = c.item["timeWindows"][routes[k][p].get<std::size_t>()];
         const auto time = times[k][p].get<std::int64_t>();
         EXPECT_TRUE(time >= window[0].get<std::int64_t>() && time <= window[1].get<std::int64_t>())
             << "route " << k << " position " << p << " at " << times[k][p] << ", window " << window.dump();
