@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -228,13 +229,17 @@ void SolutionTab::refresh() {
 }
 
 int SolutionTab::expectedHeight_(const Slot& slot, int rows) const {
-  const auto known = measured_.find(slot.kind);
   // Before any table of its kind was made: rows of one line, the section's
-  // border and a heading of one line.
-  const Measured m =
-      known != measured_.end() ? known->second : Measured{RowTable::kRowHeight, 2, 17 + column_->spacing()};
-  const int body = rows > 0 ? rows * m.row : (slot.empty.empty() ? 0 : RowTable::kRowHeight);
-  return RowTable::kRowHeight + body + m.extra + (slot.heading ? m.heading : 0);
+  // border and a heading of one line; after, their mean.
+  int row = RowTable::kRowHeight, extra = 2, heading = 17 + column_->spacing();
+  if (const auto known = measured_.find(slot.kind); known != measured_.end() && known->second.tables > 0) {
+    const Measured& m = known->second;
+    if (m.rows > 0) row = static_cast<int>(std::lround(static_cast<double>(m.rowPixels) / m.rows));
+    extra = static_cast<int>(std::lround(static_cast<double>(m.extra) / m.tables));
+    heading = static_cast<int>(std::lround(static_cast<double>(m.headings) / m.tables));
+  }
+  const int body = rows > 0 ? rows * row : (slot.empty.empty() ? 0 : RowTable::kRowHeight);
+  return RowTable::kRowHeight + body + extra + (slot.heading ? heading : 0);
 }
 
 void SolutionTab::make_(Slot& slot) {
@@ -283,41 +288,40 @@ void SolutionTab::makeShown_() {
     // Made from half a view above to a view below as well, so that scrolling finds them made.
     const int top = bar->value(), height = viewport()->height();
     const int from = top - height / 2, to = top + 2 * height;
-    struct Made {
-      Slot* slot;
-      bool above;  // its top lies above the view's
-      int height;  // of its placeholder
-    };
-    std::vector<Made> made;
+    std::vector<Slot*> made;
     for (Slot& slot : slots_)
       if (!slot.table && slot.holder->y() + slot.holder->height() >= from && slot.holder->y() <= to)
-        made.push_back({&slot, slot.holder->y() < top, slot.holder->height()});
+        made.push_back(&slot);
     if (made.empty()) break;
-    for (const Made& m : made) make_(*m.slot);
-    settle_();
-    // What lies above the view grows or shrinks there, and the view keeps its
-    // place; the tables made tell how tall the others of their kind will be.
-    int grown = 0;
-    for (const Made& m : made) {
-      const RowTable* t = m.slot->table;
-      const int rows = t->rows().count;
-      const QWidget* heading = m.slot->headingWidget;
-      const int over = heading ? heading->height() + column_->spacing() : 0;
-      measured_[m.slot->kind] = Measured{
-          t->rowHeight(),
-          m.slot->holder->height() - over - RowTable::kRowHeight - (rows > 0 ? rows * t->rowHeight() : 0), over};
-      if (m.above) grown += m.slot->holder->height() - m.height;
+    // What the user sees stays where it is: the first table in the view that
+    // was made before (else the first table in it) keeps its place on screen,
+    // whatever the tables made above it turn out to be.
+    std::optional<std::size_t> anchor;
+    for (bool before : {true, false}) {
+      for (std::size_t i = 0; i < slots_.size() && !anchor; ++i)
+        if (slots_[i].holder->y() >= top && (!before || slots_[i].table)) anchor = i;
+      if (anchor) break;
     }
-    for (Slot& slot : slots_) {
-      if (slot.table) continue;
-      const int expected = expectedHeight_(slot, static_cast<int>(slot.rows->size()) - 1);
-      if (expected == slot.holder->height()) continue;
-      if (slot.holder->y() < top) grown += expected - slot.holder->height();
-      slot.holder->setFixedHeight(expected);
-    }
+    const int anchorAt = anchor ? slots_[*anchor].holder->y() : 0;
+    for (Slot* slot : made) make_(*slot);
     settle_();
-    for (const Made& m : made) m.slot->table->horizontalScrollBar()->setValue(m.slot->sideways);
-    if (grown != 0) bar->setValue(top + grown);
+    // The tables made tell how tall the others of their kind will be.
+    for (const Slot* slot : made) {
+      const RowTable* t = slot->table;
+      const int rows = t->rows().count, body = rows > 0 ? rows * t->rowHeight() : 0;
+      const int over = slot->headingWidget ? slot->headingWidget->height() + column_->spacing() : 0;
+      Measured& m = measured_[slot->kind];
+      ++m.tables;
+      m.rows += rows;
+      m.rowPixels += body;
+      m.extra += slot->holder->height() - over - RowTable::kRowHeight - body;
+      m.headings += over;
+    }
+    for (Slot& slot : slots_)
+      if (!slot.table) slot.holder->setFixedHeight(expectedHeight_(slot, static_cast<int>(slot.rows->size()) - 1));
+    settle_();
+    for (Slot* slot : made) slot->table->horizontalScrollBar()->setValue(slot->sideways);
+    if (anchor && slots_[*anchor].holder->y() != anchorAt) bar->setValue(top + slots_[*anchor].holder->y() - anchorAt);
   }
 }
 

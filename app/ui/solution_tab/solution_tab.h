@@ -83,11 +83,12 @@ class SolutionTab : public QScrollArea {
     std::string kind;  // the table's headings: tables with the same ones look alike
     int sideways = 0;  // the sideways scroll position it takes when made
   };
-  // How tall the tables of one kind were found: the height of their rows, what
-  // the section adds to the rows and the height of a heading over them.
+  // How tall the tables of one kind were found so far, summed over them: their
+  // rows, those rows' pixels, what their sections add to the rows and the
+  // headings over them with the gap below.
   struct Measured {
-    int row = 0, extra = 0;
-    int heading = 0;  // its heading and the gap below it
+    int tables = 0;
+    long rows = 0, rowPixels = 0, extra = 0, headings = 0;
   };
   void schedule_();
   std::vector<Piece> pieces_();

@@ -616,6 +616,48 @@ TEST_F(Tab, TourTablesAreMadeWhenScrolledToAndLookAsIfMadeAtOnce) {
   EXPECT_EQ(s.highlightedFlow, (kTours - 1) * (kStops + 1));
 }
 
+// Tours whose tables are of two heights (legs with and without a "via" line):
+// the tables made as the user scrolls up from the end are taller or shorter
+// than their placeholders, and what the user saw still moves by the scroll alone.
+TEST_F(Tab, ScrollingUpOverTablesMadeLateMovesTheViewByTheScrollAlone) {
+  constexpr int kTours = 40;
+  std::string nodes = R"([{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]})";
+  std::string tours;
+  for (int t = 0; t < kTours; ++t) {
+    const std::string c = "C" + std::to_string(t);
+    nodes += R"(, {"id": ")" + c + R"(", "coordinates": [52.)" + std::to_string(t) +
+             R"(, 13.1], "roles": ["customer"], "demand": 1})";
+    const std::string path = t % 2 ? "" : R"(, "path": ["D", "C0", ")" + c + R"("])";
+    tours += std::string(tours.empty() ? "" : ",") + R"({"capacity": 10, "load": 1, "stops": 1, "distance": 2,
+        "legs": [{"from": "D", "to": ")" +
+             c + R"(", "value": 1)" + path + R"(}, {"from": ")" + c +
+             R"(", "to": "D", "value": 1}, {"from": "D", "to": "D", "value": 0}]})";
+  }
+  AppState& s = open(doc(nodes + "]", R"(, "problems": [{"name": "Routes", "type": "vrp"}])"), std::string("Routes"));
+  storeSolution(s, R"({"objVal": 80, "routes": [)" + tours + "]}");
+  SolutionTab& tab = show(s);
+  QScrollBar* down = tab.verticalScrollBar();
+  down->setValue(down->maximum());
+  settle();
+  // A table the user sees at the end, and where it is on screen.
+  const RowTable* seen = nullptr;
+  for (const RowTable* t : tab.content()->findChildren<RowTable*>()) {
+    const int y = t->mapTo(tab.viewport(), QPoint(0, 0)).y();
+    if (y >= 0 && y < tab.viewport()->height() / 2) seen = t;
+  }
+  ASSERT_NE(seen, nullptr);
+  const int at = seen->mapTo(tab.viewport(), QPoint(0, 0)).y();
+  const int before = static_cast<int>(tab.content()->findChildren<RowTable*>().size());
+  int moved = 0;
+  for (int step : {2000, 1500}) {
+    down->setValue(down->value() - step);
+    settle();
+    moved += step;
+    EXPECT_EQ(seen->mapTo(tab.viewport(), QPoint(0, 0)).y() - at, moved) << "after " << step;
+  }
+  EXPECT_GT(static_cast<int>(tab.content()->findChildren<RowTable*>().size()), before);
+}
+
 TEST(CardsRow, LaidOutAgainForEveryWidth) {
   std::vector<SummaryCard> cards(6, SummaryCard{.key = "k", .label = "A long label of a card", .value = "12.50 €"});
   cards[0].objective = true;
