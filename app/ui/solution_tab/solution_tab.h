@@ -6,7 +6,9 @@
 // buttons. It keeps no state of the solution: every change of the state
 // refreshes it, once per turn of the event loop, while it is shown. When only
 // the rows of its tables differ, the tables take the new rows and the rest
-// stays; else it is built anew.
+// stays; else it is built anew. Its tables (one per tour of a large route
+// solution) are made as they come into view, so that a long tab costs what its
+// visible part costs.
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
