@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "routing/neighbours.h"
+#include "routing/routeExchange.h"
 
 namespace routing {
 namespace {
@@ -61,7 +62,7 @@ int timeDimension(const Problem& p) {
   return -1;
 }
 
-void addWindows(const Problem& p, const std::vector<int>& index, LoadModel& m) {
+void addWindows(const Problem& p, const std::vector<int>& index, size_t granular, LoadModel& m) {
   const DimensionData& d = p.dims[static_cast<size_t>(timeDimension(p))];
   const size_t size = index.size();
   m.open.resize(size);
@@ -94,7 +95,7 @@ void addWindows(const Problem& p, const std::vector<int>& index, LoadModel& m) {
     order.clear();
     for (size_t b = 1; b < size; ++b)
       if (b != a) order.emplace_back(std::min(proximity(a, b), proximity(b, a)), static_cast<int>(b));
-    const size_t count = std::min<size_t>(kGranular, order.size());
+    const size_t count = std::min(granular, order.size());
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), order.end());
     m.near[a].clear();
     for (size_t k = 0; k < count; ++k) m.near[a].push_back(order[k].second);
@@ -103,7 +104,7 @@ void addWindows(const Problem& p, const std::vector<int>& index, LoadModel& m) {
   m.symmetric = false;
 }
 
-LoadModel modelOf(const Problem& p, int routes) {
+LoadModel modelOf(const Problem& p, int routes, int windowNeighbours) {
   LoadModel m;
   const int n = static_cast<int>(p.customers.size());
   m.customers = n;
@@ -139,7 +140,7 @@ LoadModel modelOf(const Problem& p, int routes) {
   m.near.resize(size);
   for (size_t c = 1; c < size; ++c)
     for (int v : near[static_cast<size_t>(index[c])]) m.near[c].push_back(number[static_cast<size_t>(v)]);
-  if (windowed) addWindows(p, index, m);
+  if (windowed) addWindows(p, index, static_cast<size_t>(windowNeighbours > 0 ? windowNeighbours : kGranular), m);
   return m;
 }
 
@@ -247,18 +248,20 @@ bool windowsOnly(const Problem& p) {
 
 bool windowedPopulationFits(const Problem& p) { return p.customers.size() <= kMostWindowedCustomers && windowsOnly(p); }
 
-GeneticSearch::GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, BestSolution& best, int routeBound)
+GeneticSearch::GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, BestSolution& best, int routeBound,
+                             Breeding breeding)
     : engine_(engine),
       polish_(polish),
       solution_(engine.solution()),
       problem_(engine.solution().problem()),
       rng_(rng),
       best_(best),
-      model_(
-          modelOf(engine.solution().problem(), routeBound > 0 ? routeBound : engine.solution().problem().numVehicles)),
+      model_(modelOf(engine.solution().problem(), routeBound > 0 ? routeBound : engine.solution().problem().numVehicles,
+                     breeding.neighbours)),
       search_(model_, rng, engine.budget()),
       windowed_(model_.windowed()),
-      countFirst_(windowed_ && vehiclesFirst(problem_)) {
+      countFirst_(windowed_ && vehiclesFirst(problem_)),
+      byRoutes_(windowed_ && breeding.byRoutes) {
   indexOf_.assign(1, -1);
   indexOf_.insert(indexOf_.end(), problem_.customers.begin(), problem_.customers.end());
   // The price of one unit of excess starts at the largest arc per largest demand.
@@ -333,6 +336,16 @@ GeneticSearch::Individual GeneticSearch::make(LoadRoutes routes) const {
   }
   individual.routes = std::move(routes);
   return individual;
+}
+
+LoadRoutes GeneticSearch::chained(const Individual& individual) {
+  // The giant tour holds the routes one after the other, each next one near the last.
+  LoadRoutes routes;
+  for (int c : individual.tour) {
+    if (individual.prev[static_cast<size_t>(c)] == 0) routes.emplace_back();
+    routes.back().push_back(c);
+  }
+  return routes;
 }
 
 double GeneticSearch::distance(const Individual& a, const Individual& b) const {
@@ -634,8 +647,16 @@ void GeneticSearch::run(double shareEnd) {
     const std::vector<double> a = biasedFitness(feasible_), b = biasedFitness(overloaded_);
     const Individual& first = tournament(a, b);
     const Individual& second = tournament(a, b);
-    const std::vector<int> child = crossover(first.tour, second.tour);
     ++sinceBest_;
+    // Half of the children take whole routes of one parent into the other: with windows the
+    // order of a giant tour says little about which customers share a route on time.
+    if (byRoutes_ && rng_.below(2) == 0) {
+      LoadRoutes child =
+          exchangeRoutes(model_, chained(first), chained(second), {penalty_, warpPenalty_}, rng_, engine_.budget());
+      educate(std::move(child));
+      continue;
+    }
+    const std::vector<int> child = crossover(first.tour, second.tour);
     educate(split(child));
   }
 }

@@ -7,8 +7,9 @@
 // a fifth of the children are feasible, and the population restarts when the best stalls.
 // With time windows the routes may also be late at a price per unit of time warp that adapts
 // the same way, and the number of routes is bounded by the engine's solution at the start
-// (which route elimination has reduced). Only solutions that the engine's route checks accept
-// become the result.
+// (which route elimination has reduced); it may breed half of its children by exchanging whole
+// routes between the parents instead (routeExchange.h). Only solutions that the engine's route
+// checks accept become the result.
 #include <vector>
 
 #include "routing/guidedSearch.h"
@@ -36,6 +37,15 @@ bool vehiclesFirst(const Problem& problem);
 // windowsOnly, with at most 150 customers: on larger ones the guided search did as well or better.
 bool windowedPopulationFits(const Problem& problem);
 
+// How the population search with windows breeds its children.
+struct Breeding {
+  // Half of the children take whole routes of one parent into the other (the rest come from
+  // the parents' giant tours).
+  bool byRoutes = false;
+  // Per customer, the neighbours the local search tries; 0: as many as without windows.
+  int neighbours = 0;
+};
+
 class GeneticSearch {
  public:
   // The engine's solution must be complete; it seeds the population. polish descends on the
@@ -43,7 +53,9 @@ class GeneticSearch {
   // solution uses more routes than the engine's solution.
   // routeBound > 0: at most so many routes instead of the fleet (with windows, where the
   // route count comes first: vehiclesFirst).
-  GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, BestSolution& best, int routeBound = 0);
+  // breeding applies with windows only.
+  GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, BestSolution& best, int routeBound = 0,
+                Breeding breeding = {});
   // Runs until the budget or its share shareEnd ends; the best solution found is in best.
   // A later call goes on with the same population.
   void run(double shareEnd = 1.0);
@@ -71,6 +83,8 @@ class GeneticSearch {
   std::vector<double> biasedFitness(const Group& group) const;
   const Individual& tournament(const std::vector<double>& feasibleFitness, const std::vector<double>& otherFitness);
   std::vector<int> crossover(const std::vector<int>& a, const std::vector<int>& b);
+  // The individual's routes in the order of its giant tour.
+  static LoadRoutes chained(const Individual& individual);
   LoadRoutes split(const std::vector<int>& tour);
   double distance(const Individual& a, const Individual& b) const;
   void adaptPenalty(bool loadFeasible, bool timeFeasible);
@@ -92,6 +106,7 @@ class GeneticSearch {
   SplitTour split_;
   const bool windowed_;
   const bool countFirst_;  // with windows and vehicles first: distances leave out the fixed cost
+  const bool byRoutes_;
   double penalty_ = 1, warpPenalty_ = 0;
   Group feasible_, overloaded_;
   int educated_ = 0, feasibleEducated_ = 0, onTimeEducated_ = 0;

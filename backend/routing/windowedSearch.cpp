@@ -18,6 +18,11 @@ struct Schedule {
   double fewer;
 };
 constexpr Schedule kShortRoutes{0.3, 12, 0.2}, kLongRoutes{0.15, 4, 0.1};
+// The population at the count reached breeds half of its children by whole routes; on short
+// routes its local search tries 40 neighbours per customer (a move to one of the 20 nearest
+// fails the windows more often there), on long routes the usual 20 (every move costs more).
+constexpr Breeding kShortBreeding{.byRoutes = true, .neighbours = 40},
+    kLongBreeding{.byRoutes = true, .neighbours = 20};
 // One attempt ends after this share of the budget.
 constexpr double kAttemptShare = 0.1;
 // Ejection steps per attempt: a base and a share per customer.
@@ -89,7 +94,8 @@ void searchWithWindows(MoveEngine& engine, LocalSearch& search, Repair& repair, 
                        Rng& rng, BestSolution& best) {
   Budget& budget = engine.budget();
   RuinRecreate ruin(engine, entities, rng);
-  const Schedule& schedule = longRoutes(engine.solution().problem()) ? kLongRoutes : kShortRoutes;
+  const bool longRouted = longRoutes(engine.solution().problem());
+  const Schedule& schedule = longRouted ? kLongRoutes : kShortRoutes;
   reduceRoutes(engine, search, repair, ruin, best, schedule.reduction, schedule.failures);
   const bool countFirst = vehiclesFirst(engine.solution().problem());
   const int routes = countFirst ? routesUsed(best) : 0;  // 0: the fleet
@@ -105,7 +111,7 @@ void searchWithWindows(MoveEngine& engine, LocalSearch& search, Repair& repair, 
     engine.resync();
   }
   if (budget.exhausted()) return;
-  GeneticSearch(engine, search, rng, best, routes).run();
+  GeneticSearch(engine, search, rng, best, routes, longRouted ? kLongBreeding : kShortBreeding).run();
 }
 
 }  // namespace routing
