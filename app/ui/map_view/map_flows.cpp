@@ -1,7 +1,7 @@
 #include "app/ui/map_view/map_flows.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -19,10 +19,21 @@ std::string idText(const Json& value) {
   return {};
 }
 
+// A number with exactly five decimals, as printf's "%.5f" writes it, without
+// its cost per call; the buffer holds the largest double in full.
+void appendFixed(std::string& out, double value) {
+  char buffer[400];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 5);
+  out.append(buffer, error == std::errc() ? end : buffer);
+}
+
 std::string pointText(GeoPoint p) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.5f,%.5f", p.lat, p.lon);
-  return buffer;
+  std::string text;
+  text.reserve(24);
+  appendFixed(text, p.lat);
+  text += ',';
+  appendFixed(text, p.lon);
+  return text;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/app_state_logic_testing.h"
 #include "app/ui/map_view/map_lines.h"
 #include "app/ui/map_view/map_testing.h"
@@ -154,6 +156,15 @@ TEST(MapFlows, SegmentKeysAreTheSameBothWays) {
   EXPECT_EQ(segmentKey({1, 2}, {3, 4}), segmentKey({3, 4}, {1, 2}));
   EXPECT_EQ(segmentKey({1, 2}, {3, 4}), "1.00000,2.00000|3.00000,4.00000");
   EXPECT_NE(segmentKey({1, 2}, {3, 4}), segmentKey({1, 2}, {3, 4.00001}));
+  // Each coordinate as printf's "%.5f" writes it, ties and signs included.
+  for (double v : {0.000005, 0.000015, 52.123455, -13.000005, -0.0, 179.999995, 1e-9}) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.5f,%.5f|%.5f,%.5f", v, v, v, v);
+    EXPECT_EQ(segmentKey({v, v}, {v, v}), expected) << v;
+  }
+  // A position far outside the world is written in full: its longitude still counts.
+  EXPECT_NE(segmentKey({1e100, 1}, {0, 0}), segmentKey({1e100, 2}, {0, 0}));
+  EXPECT_NE(segmentKey({-1.7e308, 1}, {0, 0}), segmentKey({-1.7e308, 2}, {0, 0}));
 }
 
 }  // namespace
