@@ -31,6 +31,10 @@ constexpr double kHot = 1.0, kCold = 0.01;
 constexpr double kLongRouteCustomers = 20.0;
 // After a route removed by strings, so many further removals from the same solution.
 constexpr int kFurtherRemovals = 5;
+// Routes count as short when they hold fewer customers than this on average; the annealing's ruins
+// there are so many times the usual size.
+constexpr int kShortRouteCustomers = 20;
+constexpr double kShortRouteRuin = 2.5;
 // Within guided local search there, one short elimination attempt every so many local optima.
 constexpr double kShortAttemptShare = 0.03;
 
@@ -102,6 +106,18 @@ void GuidedSearch::record() {
   const Wide cost = engine_.trueCost();
   if (slice_.offer(solution_, cost)) sliceImproved_ = engine_.budget().fraction();
   best_.offer(solution_, cost);
+}
+
+RuinStyle GuidedSearch::annealStyle() const {
+  // On short routes larger ruins, put back by regret: a better solution there often moves pairs
+  // among several routes at once, and a customer that fits on few routes must go in first.
+  int used = 0, placed = 0;
+  for (int r = 0; r < solution_.numRoutes(); ++r) {
+    if (solution_.route(r).empty()) continue;
+    ++used;
+    placed += solution_.route(r).customers();
+  }
+  return used > 0 && placed < kShortRouteCustomers * used ? RuinStyle{kShortRouteRuin, true} : RuinStyle{};
 }
 
 void GuidedSearch::eliminateRoutes(double shareEnd, int failuresAllowed) {
@@ -371,9 +387,11 @@ void GuidedSearch::alternate() {
       endSlice();
     } else {
       // With pairs both from the best solution.
+      const RuinStyle style = annealStyle();
       onTrueCosts([&] {
-        ruin_.anneal(budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), kHot, kCold,
-                     [this] { record(); });
+        ruin_.anneal(
+            budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), kHot, kCold, [this] { record(); },
+            style);
       });
       guide(std::min(1.0, budget.fraction() + kGuidedSlice));
     }

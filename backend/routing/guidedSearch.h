@@ -65,6 +65,7 @@ class GuidedSearch {
   // goes to the elite. False when no landing came.
   bool reland(bool pool, double shareEnd);
   void restoreBest();
+  RuinStyle annealStyle() const;  // by the solution's routes: larger ruins and regret where they are short
   void refreshAll();
 
   MoveEngine& engine_;

@@ -99,7 +99,7 @@ void RuinRecreate::removeString(int route, int around, int length) {
   }
 }
 
-void RuinRecreate::ruin() {
+void RuinRecreate::ruin(double size) {
   if (!adjacencyBuilt_) buildAdjacency();
   removed_.clear();
   ruinedRoute_.assign(static_cast<size_t>(solution_.numRoutes()), 0);
@@ -112,7 +112,7 @@ void RuinRecreate::ruin() {
   if (used == 0) return;
   const double meanLength = static_cast<double>(placed) / used;
   const double longest = std::min(kLongestString, meanLength);
-  const double mostStrings = 4.0 * kMeanRemoved / (1.0 + longest) - 1.0;
+  const double mostStrings = 4.0 * kMeanRemoved * size / (1.0 + longest) - 1.0;
   const int strings = 1 + static_cast<int>(uniform() * std::max(1.0, mostStrings));
   int ruined = 0;
   const std::vector<int>& customers = problem_.customers;
@@ -231,8 +231,92 @@ bool RuinRecreate::insertEntity(int e, bool allowNewRoutes) {
   return true;
 }
 
-bool RuinRecreate::recreate(bool allowNewRoutes) {
+bool RuinRecreate::usable(int r, bool allowNewRoutes) const {
+  const Route& route = solution_.route(r);
+  return !route.empty() ||
+         (allowNewRoutes && engine_.emptyRoute(problem_.vehicleClass[static_cast<size_t>(route.vehicle)]) == r);
+}
+
+bool RuinRecreate::recreateByRegret(bool allowNewRoutes) {
+  const size_t routes = static_cast<size_t>(solution_.numRoutes());
+  const size_t count = removed_.size();
+  cache_.assign(count * routes, Cached{});
+  std::vector<char>& done = regretDone_;
+  done.assign(count, 0);
+  for (size_t left = count; left > 0; --left) {
+    size_t pick = count;
+    Wide pickRegret = 0, pickDelta = 0;
+    bool pickAlone = false;  // the pick has a place on one route only
+    for (size_t j = 0; j < count; ++j) {
+      if (done[j]) continue;
+      const Entity& entity = entities_[static_cast<size_t>(removed_[j])];
+      bool any = false, second = false;
+      Wide first = 0, next = 0;
+      for (size_t r = 0; r < routes; ++r) {
+        Cached& c = cache_[j * routes + r];
+        if (!usable(static_cast<int>(r), allowNewRoutes)) continue;
+        if (c.version != solution_.version(static_cast<int>(r))) {
+          c.version = solution_.version(static_cast<int>(r));
+          c.any = false;
+          for (const Placement& at : scan_.scan(entity, static_cast<int>(r))) {
+            if (rng_.next() % kBlinkOneIn == 0) continue;
+            if (!c.any || at.delta < c.at.delta) c.at = at;
+            c.any = true;
+          }
+        }
+        if (!c.any) continue;
+        if (!any || c.at.delta < first) {
+          next = first;
+          second = any;
+          first = c.at.delta;
+          any = true;
+        } else if (!second || c.at.delta < next) {
+          next = c.at.delta;
+          second = true;
+        }
+      }
+      if (!any) {
+        // Fits nowhere: the rest stay unplaced.
+        for (size_t k = 0; k < count; ++k)
+          if (!done[k]) aside_.push_back(removed_[k]);
+        return false;
+      }
+      const bool alone = !second;
+      const Wide regret = alone ? 0 : next - first;
+      const bool better = pick == count || (alone && !pickAlone) ||
+                          (alone == pickAlone && (regret > pickRegret || (regret == pickRegret && first < pickDelta)));
+      if (better) {
+        pick = j;
+        pickRegret = regret;
+        pickDelta = first;
+        pickAlone = alone;
+      }
+    }
+    // The pick's best route.
+    size_t bestRoute = routes;
+    for (size_t r = 0; r < routes; ++r) {
+      const Cached& c = cache_[pick * routes + r];
+      if (!usable(static_cast<int>(r), allowNewRoutes) || !c.any || c.version != solution_.version(static_cast<int>(r)))
+        continue;
+      if (bestRoute == routes || c.at.delta < cache_[pick * routes + bestRoute].at.delta) bestRoute = r;
+    }
+    const Entity& entity = entities_[static_cast<size_t>(removed_[pick])];
+    const int r = static_cast<int>(bestRoute);
+    const NewRoute next =
+        placed(r, static_cast<int>(solution_.route(r).visits.size()), entity, cache_[pick * routes + bestRoute].at);
+    engine_.apply(&next, 1);
+    done[pick] = 1;
+  }
+  return true;
+}
+
+bool RuinRecreate::recreate(bool allowNewRoutes, bool byRegret) {
   sortRemoved();
+  // Constraints between indices need a check per candidate place: those models take the blink order.
+  if (byRegret && problem_.differences.empty()) {
+    aside_.clear();
+    return recreateByRegret(allowNewRoutes);
+  }
   for (int e : removed_)
     if (!insertEntity(e, allowNewRoutes)) return false;
   return true;
@@ -320,7 +404,7 @@ double RuinRecreate::meanArcCost() const {
 }
 
 void RuinRecreate::anneal(double shareStart, double shareEnd, double hot, double cold,
-                          const std::function<void()>& onAccepted) {
+                          const std::function<void()>& onAccepted, RuinStyle style) {
   Budget& budget = engine_.budget();
   solution_.snapshotInto(current_, versions_);
   Wide currentCost = engine_.trueCost();
@@ -329,11 +413,11 @@ void RuinRecreate::anneal(double shareStart, double shareEnd, double hot, double
   while (!budget.exhausted() && !budget.beyond(shareEnd)) {
     const double progress = std::clamp((budget.fraction() - shareStart) / span, 0.0, 1.0);
     const double temperature = mean * hot * std::pow(cold / hot, progress);
-    ruin();
+    ruin(style.size);
     budget.spend();
     if (removed_.empty()) continue;
     // A new route is opened only when its fixed cost could be accepted at all.
-    if (recreate(static_cast<double>(problem_.fixedCost) < kNewRouteTemperatures * temperature)) {
+    if (recreate(static_cast<double>(problem_.fixedCost) < kNewRouteTemperatures * temperature, style.regret)) {
       // Accepted when below the current cost plus -T ln U, U uniform in (0, 1].
       const Wide cost = engine_.trueCost();
       const double allowance = -temperature * std::log(std::max(uniform(), 1e-300));

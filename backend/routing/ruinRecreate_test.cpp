@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "routing/construction.h"
@@ -79,12 +80,14 @@ TEST(RuinRecreate, EveryRecreatedSolutionPassesTheIndependentCheck) {
       ASSERT_EQ(h.problems(), "");
       for (int step = 0; step < 150; ++step) {
         const auto before = h.solution.snapshot();
-        h.ruin.ruin();
+        // Every third step a larger ruin, put back by regret.
+        const bool byRegret = step % 3 == 0;
+        h.ruin.ruin(byRegret ? 2.5 : 1.0);
         // Removals are taken back on routes they would break.
         ASSERT_EQ(h.problems(), "") << "after the ruin of step " << step;
         if (h.ruin.removed().empty()) continue;
         ASSERT_GT(h.solution.unplacedCount(), 0);
-        if (h.ruin.recreate(step % 2 == 0)) {
+        if (h.ruin.recreate(step % 2 == 0, byRegret)) {
           ++recreated;
           ASSERT_EQ(h.solution.unplacedCount(), 0);
           ASSERT_EQ(h.problems(), "") << "step " << step;
@@ -95,6 +98,66 @@ TEST(RuinRecreate, EveryRecreatedSolutionPassesTheIndependentCheck) {
       }
     }
   EXPECT_GT(recreated, 500);
+}
+
+// Two vehicles whose loads leave no room: customer 1 (8 of 10) fits only the large one, customer 2
+// (4) is cheaper there but also fits the small one (5). Put back in the blink order, customer 2
+// first takes the large vehicle and customer 1 then fits nowhere; by regret, the customer with a
+// place on one route only goes first and every ruin is put back.
+TEST(RuinRecreate, RegretPlacesTheCustomerWithOneRouteFirst) {
+  testing::Instance in;
+  in.nodes = 5;
+  in.vehicles = 2;
+  const int64_t x[] = {0, 100, 100, 100, -100}, y[] = {0, 0, 20, 10, 0};
+  in.dist.assign(5, std::vector<int64_t>(5, 0));
+  for (size_t a = 0; a < 5; ++a)
+    for (size_t b = 0; b < 5; ++b)
+      in.dist[a][b] = std::llround(std::hypot(static_cast<double>(x[a] - x[b]), static_cast<double>(y[a] - y[b])));
+  in.demand = {0, 8, 4, 2, 1};
+  in.capacity = {10, 5};
+  testing::EngineParts h(in, 3);
+  auto indexOf = [&](int node) {
+    for (int index : h.problem.customers)
+      if (h.problem.nodeOf[static_cast<size_t>(index)] == node) return index;
+    return -1;
+  };
+  for (int r = 0; r < h.solution.numRoutes(); ++r) {
+    const Route& route = h.solution.route(r);
+    const std::vector<int> customers = route.vehicle == 0 ? std::vector<int>{1, 3} : std::vector<int>{2, 4};
+    std::vector<int> visits{route.visits.front()};
+    for (int node : customers) visits.push_back(indexOf(node));
+    visits.push_back(route.visits.back());
+    h.solution.setRoute(r, visits);
+  }
+  h.engine.resync();
+  RuinRecreate ruin(h.engine, h.entities, h.rng);
+  const auto start = h.solution.snapshot();
+  int blinkFailed = 0;
+  for (int step = 0; step < 200; ++step) {
+    const bool byRegret = step % 2 == 0;
+    SCOPED_TRACE("step " + std::to_string(step) + (byRegret ? ", by regret" : ", blink order"));
+    h.solution.restore(start);
+    h.engine.resync();
+    ruin.ruin();
+    if (ruin.removed().empty()) continue;
+    const bool placed = ruin.recreate(true, byRegret);
+    if (byRegret) {
+      ASSERT_TRUE(placed);
+      ASSERT_EQ(h.solution.unplacedCount(), 0);
+      ASSERT_TRUE(testing::routesCost(in, [&] {
+        testing::NodeRoutes routes(2);
+        for (int r = 0; r < h.solution.numRoutes(); ++r)
+          for (int index : h.solution.route(r).visits)
+            routes[static_cast<size_t>(h.solution.route(r).vehicle)].push_back(
+                h.problem.nodeOf[static_cast<size_t>(index)]);
+        return routes;
+      }()));
+    } else if (!placed) {
+      ++blinkFailed;
+    }
+  }
+  // The fixture bites: the blink order misses it now and then.
+  EXPECT_GT(blinkFailed, 0);
 }
 
 TEST(RuinRecreate, RouteMinimisationRemovesARouteOrLeavesTheSolution) {
