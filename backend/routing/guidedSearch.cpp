@@ -29,8 +29,10 @@ constexpr double kMinimiseSlice = 0.1, kAnnealSlice = 0.1, kGuidedSlice = 0.05;
 constexpr double kHot = 1.0, kCold = 0.01;
 // Routes count as long when the load alone would allow at least so many customers per route.
 constexpr double kLongRouteCustomers = 20.0;
-// After a route removed by strings, so many further removals from the same solution.
+// After a route removed by strings, so many further removals from the same solution; each
+// landing is annealed for this share of the budget.
 constexpr int kFurtherRemovals = 5;
+constexpr double kLandingAnneal = 0.01;
 // Routes count as short when they hold fewer customers than this on average; the annealing's ruins
 // there are so many times the usual size.
 constexpr int kShortRouteCustomers = 20;
@@ -322,9 +324,26 @@ bool GuidedSearch::minimise(bool pool, double shareEnd) {
     fewer = pool ? repair_.eliminateRoute(attempts_++, steps, shareEnd) : ruin_.removeRoute(shareEnd);
     fewer = fewer && solution_.unplacedCount() == 0 && engine_.trueCost() < before;
     if (fewer) parent_ = start;
-    // A route removed by strings: the same from other small routes, the cheapest result kept
-    // (where the removal lands decides much of what the distance can reach).
-    if (fewer && !pool) {
+    // A route removed by strings: the same from other small routes (where the removal lands
+    // decides much of what the distance can reach). With pairs every landing is annealed briefly
+    // and the best result kept (the landing's own cost tells little of where it leads); else the
+    // cheapest landing is kept.
+    if (fewer && !pool && pairsAlternate_) {
+      const RuinStyle style = annealStyle();
+      auto settle = [&] {
+        offer();
+        record();
+        ruin_.anneal(
+            budget.fraction(), std::min(1.0, budget.fraction() + kLandingAnneal), kHot, kCold, [this] { record(); },
+            style);
+      };
+      settle();
+      for (int k = 0; k < kFurtherRemovals && !budget.exhausted() && !budget.beyond(shareEnd); ++k) {
+        solution_.restore(start);
+        engine_.resync();
+        if (ruin_.removeRoute(shareEnd) && solution_.unplacedCount() == 0) settle();
+      }
+    } else if (fewer && !pool) {
       offer();
       std::vector<std::vector<int>> chosen = solution_.snapshot();
       Wide chosenCost = engine_.trueCost();
