@@ -206,6 +206,8 @@ namespace {
 // cumul constraint between two visits keeps all its partial routes (their room is more than
 // the summaries tell).
 class SubsetRoutes {
+  static_assert(kMaxSubsetRouteCustomers <= 16, "a set of customers is held in 16 bits");
+
  public:
   SubsetRoutes(const Problem& p, const CostModel& costs, RouteChecker& checker, int vehicle, int64_t& nodesLeft)
       : p_(p), costs_(costs), checker_(checker), vehicle_(vehicle), nodesLeft_(nodesLeft), nd_(p.checkedDims.size()) {
@@ -248,20 +250,22 @@ class SubsetRoutes {
 
  private:
   struct Label {
-    size_t set;
-    int last;  // position in Problem::customers; -1: the start
+    Wide cost;
+    uint16_t set;
+    int8_t last;  // position in Problem::customers; -1: the start
+    bool dead;
     int parent;
     int next;  // the next label in its bucket
-    bool dead;
-    Wide cost;
   };
 
-  const DimSegment* segments(int label) const { return &segments_[static_cast<size_t>(label) * nd_]; }
+  // The summaries of the labels from segmentBase_ on: those of the routes being grown and of
+  // the routes they grow into.
+  const DimSegment* segments(int label) const { return &segments_[static_cast<size_t>(label - segmentBase_) * nd_]; }
 
   void run() {
     const size_t v = static_cast<size_t>(vehicle_);
     const int start = p_.startOf[v];
-    labels_.push_back(Label{0, -1, -1, -1, false, 0});
+    labels_.push_back(Label{0, 0, -1, false, -1, -1});
     for (int dim : p_.checkedDims) {
       const DimensionData& d = p_.dims[static_cast<size_t>(dim)];
       segments_.push_back(DimSegment::visit(d.lo[static_cast<size_t>(start)], d.hi[static_cast<size_t>(start)]));
@@ -273,6 +277,12 @@ class SubsetRoutes {
         close(label);
         extend(label, next);
         if (nodesLeft_ < 0) return;
+      }
+      if (!next.empty()) {
+        segments_.erase(
+            segments_.begin(),
+            segments_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(next.front() - segmentBase_) * nd_));
+        segmentBase_ = next.front();
       }
       level.swap(next);
       next.clear();
@@ -390,7 +400,8 @@ class SubsetRoutes {
       }
     }
     const int id = static_cast<int>(labels_.size());
-    labels_.push_back(Label{set, last, parent, compared ? *head : -1, false, cost});
+    labels_.push_back(
+        Label{cost, static_cast<uint16_t>(set), static_cast<int8_t>(last), false, parent, compared ? *head : -1});
     if (compared) *head = id;
     segments_.insert(segments_.end(), scratch_.begin(), scratch_.end());
     next.push_back(id);
@@ -405,28 +416,21 @@ class SubsetRoutes {
   std::vector<Wide> cost_;
   std::vector<std::vector<int>> visits_;
   std::vector<Label> labels_;
-  std::vector<DimSegment> segments_;  // nd_ per label
-  std::vector<int> heads_;            // per set and last customer: the first label, -1 none
-  std::vector<int> partnerBit_;       // per position: the partner's, -1 unpaired
+  std::vector<DimSegment> segments_;  // nd_ per label from segmentBase_ on
+  int segmentBase_ = 0;
+  std::vector<int> heads_;       // per set and last customer: the first label, -1 none
+  std::vector<int> partnerBit_;  // per position: the partner's, -1 unpaired
   size_t paired_ = 0, constrained_ = 0;
   std::vector<char> offsets_, growing_, spanned_;  // per checked dimension
   std::vector<DimSegment> scratch_;
 };
 
-int64_t splitWork(const Problem& p) {
-  // The first vehicle looks only at the sets within all customers, the last takes its set
-  // as it is; every vehicle between looks at every pair of a set and a subset of it.
-  const int n = static_cast<int>(p.customers.size());
-  int64_t pairs = 1;
-  for (int k = 0; k < n; ++k) pairs *= 3;
-  return std::max(0, p.numVehicles - 2) * pairs + (int64_t{2} << n);
-}
-
 }  // namespace
 
 bool subsetRoutesApply(const Problem& p) {
-  return static_cast<int>(p.customers.size()) <= kMaxSubsetRouteCustomers && p.numVehicles >= 1 &&
-         splitWork(p) <= kMostSubsetSplitWork;
+  const int n = static_cast<int>(p.customers.size());
+  return n <= kMaxSubsetRouteCustomers && p.numVehicles >= 1 &&
+         static_cast<int64_t>(p.numVehicles) << n <= kMostSubsetSplitEntries;
 }
 
 ExactResult solveBySubsetRoutes(const Problem& p, const CostModel& costs, RouteChecker& checker, int64_t nodeLimit) {
@@ -444,52 +448,65 @@ ExactResult solveBySubsetRoutes(const Problem& p, const CostModel& costs, RouteC
     complete = complete && byClass[static_cast<size_t>(c)]->complete();
   }
   result.nodes = nodeLimit - std::max<int64_t>(nodesLeft, 0);
-  // A vehicle that must be used takes a set of its own even where its class's first does not
-  // have to: its empty route is looked at apart.
   auto routes = [&](int v) -> const SubsetRoutes& {
     return *byClass[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)])];
   };
-  auto routeCost = [&](int v, size_t set) {
-    if (set == 0 && p.mustUseVehicle(v)) return SubsetRoutes::kNone;
-    if (set == 0) return Wide{0};
-    return routes(v).cost(set);
-  };
   constexpr Wide kNone = SubsetRoutes::kNone;
-  const size_t sets = size_t{1} << p.customers.size(), all = sets - 1;
-  // best[v][set]: the cheapest cover of set by vehicles v .. last; choice[v][set]: v's own set.
-  std::vector<std::vector<Wide>> best(static_cast<size_t>(p.numVehicles));
-  std::vector<std::vector<uint32_t>> choice(static_cast<size_t>(p.numVehicles));
-  for (int v = p.numVehicles - 1; v >= 0; --v) {
-    std::vector<Wide>& here = best[static_cast<size_t>(v)];
-    std::vector<uint32_t>& chosen = choice[static_cast<size_t>(v)];
-    here.assign(sets, kNone);
-    chosen.assign(sets, 0);
-    for (size_t set = 0; set < sets; ++set) {
-      if (v == 0 && set != all) continue;
-      if (v == p.numVehicles - 1) {
-        here[set] = routeCost(v, set);
-        chosen[set] = static_cast<uint32_t>(set);
-        continue;
-      }
-      const std::vector<Wide>& later = best[static_cast<size_t>(v + 1)];
-      for (size_t own = set;; own = (own - 1) & set) {
-        const Wide mine = routeCost(v, own), rest = later[set ^ own];
-        if (mine != kNone && rest != kNone && mine + rest < here[set]) {
-          here[set] = mine + rest;
-          chosen[set] = static_cast<uint32_t>(own);
-        }
-        if (own == 0) break;
-      }
-    }
+  const int n = static_cast<int>(p.customers.size());
+  const size_t sets = size_t{1} << n, all = sets - 1;
+  // Per class, the sets that one of its routes can serve.
+  std::vector<std::vector<uint32_t>> served(static_cast<size_t>(p.numClasses));
+  for (int c = 0; c < p.numClasses; ++c)
+    for (size_t set = 1; set < sets; ++set)
+      if (byClass[static_cast<size_t>(c)]->cost(set) != kNone)
+        served[static_cast<size_t>(c)].push_back(static_cast<uint32_t>(set));
+  // A vehicle between the first and the last pairs each of its sets with every set of
+  // customers left over; the first looks only at all customers, the last at its own sets.
+  int64_t work = 0;
+  for (int v = 1; v + 1 < p.numVehicles; ++v) {
+    work += static_cast<int64_t>(sets);
+    for (uint32_t set : served[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)])])
+      work += int64_t{1} << (n - std::popcount(set));
   }
   result.complete = complete;
-  if (best[0][all] == kNone) return result;
+  if (work > kMostSubsetSplitWork) {
+    result.complete = false;
+    return result;
+  }
+  // later[set]: the cheapest cover of set by the vehicles after v; choice[v][set]: v's own set.
+  std::vector<Wide> later(sets, kNone), here(sets, kNone);
+  later[0] = 0;
+  std::vector<std::vector<uint32_t>> choice(static_cast<size_t>(p.numVehicles));
+  for (int v = p.numVehicles - 1; v >= 0; --v) {
+    std::vector<uint32_t>& chosen = choice[static_cast<size_t>(v)];
+    chosen.assign(v == 0 ? 1 : sets, 0);
+    here.assign(sets, kNone);
+    // A vehicle that must be used takes a set of its own even where its class's first does not
+    // have to: its empty route is looked at apart.
+    if (!p.mustUseVehicle(v)) here = later;
+    for (uint32_t own : served[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)])]) {
+      const Wide mine = routes(v).cost(own);
+      // The first vehicle covers all customers, the last only its own set.
+      const size_t free = all & ~size_t{own};
+      for (size_t rest = v + 1 == p.numVehicles ? 0 : free;; rest = (rest - 1) & free) {
+        const size_t set = own | rest;
+        if ((v > 0 || set == all) && later[rest] != kNone && mine + later[rest] < here[set]) {
+          here[set] = mine + later[rest];
+          chosen[v == 0 ? 0 : set] = own;
+        }
+        if (rest == 0 || v == 0) break;
+      }
+    }
+    later.swap(here);
+  }
+  const Wide total = later[all];
+  if (total == kNone) return result;
   result.found = true;
-  result.cost = best[0][all];
+  result.cost = total;
   result.routes.resize(static_cast<size_t>(p.numVehicles));
   size_t left = all;
   for (int v = 0; v < p.numVehicles; ++v) {
-    const size_t own = choice[static_cast<size_t>(v)][left];
+    const size_t own = choice[static_cast<size_t>(v)][v == 0 ? 0 : left];
     std::vector<int> visits{p.startOf[static_cast<size_t>(v)], p.endOf[static_cast<size_t>(v)]};
     if (own != 0) {
       // The class's route, on this vehicle's own start and end.

@@ -33,13 +33,16 @@ bool enumerationApplies(const Problem& problem);
 ExactResult solveByEnumeration(const Problem& problem, const CostModel& costs, RouteChecker& checker,
                                int64_t nodeLimit);
 
-// Per vehicle class, the cheapest feasible route over every set of customers (a depth-first
-// enumeration of their orders with feasibility pruning, at most nodeLimit nodes over all
-// classes), then the cheapest split of all customers into one such set per vehicle. Its work
-// is the sum of the routes' trees rather than their product, so it finds the solutions of
-// models whose routes have many orders each. Up to kMaxSubsetRouteCustomers customers, and
-// only where the split's work stays within kMostSubsetSplitWork.
+// Per vehicle class, the cheapest feasible route over every set of customers (partial routes
+// grown one customer at a time, those that another dominates dropped; at most nodeLimit steps
+// over all classes), then the cheapest split of all customers into one such set per vehicle,
+// over the sets a route can serve. Its work is the sum of the routes' trees rather than their
+// product, so it finds the solutions of models whose routes have many orders each. Up to
+// kMaxSubsetRouteCustomers customers and kMostSubsetSplitEntries vehicles times sets of
+// customers; the split is left out (the answer unknown) where its work would exceed
+// kMostSubsetSplitWork.
 inline constexpr int kMaxSubsetRouteCustomers = 16;
+inline constexpr int64_t kMostSubsetSplitEntries = int64_t{1} << 20;
 inline constexpr int64_t kMostSubsetSplitWork = 50000000;
 bool subsetRoutesApply(const Problem& problem);
 ExactResult solveBySubsetRoutes(const Problem& problem, const CostModel& costs, RouteChecker& checker,

@@ -37,12 +37,16 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
   if (!solution.complete()) {
     if (tried && tried->found) {
       first.exact = *tried;
-    } else if (subsetRoutesApply(p)) {
-      first.exact = solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes);
-      budget.spend(first.exact.nodes);
-    } else if (!tried && completionApplies(p)) {
-      first.exact = solveByEnumeration(p, solution.costs(), engine.checker(), kCompletionNodes);
-      budget.spend(first.exact.nodes);
+    } else {
+      if (subsetRoutesApply(p)) {
+        first.exact = solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes);
+        budget.spend(first.exact.nodes);
+      }
+      // Where the routes per set found nothing and did not end, the enumeration may still meet a solution.
+      if (!tried && !first.exact.found && !first.exact.complete && completionApplies(p)) {
+        first.exact = solveByEnumeration(p, solution.costs(), engine.checker(), kCompletionNodes);
+        budget.spend(first.exact.nodes);
+      }
     }
     if (first.exact.found) {
       solution.restore(first.exact.routes);

@@ -3,9 +3,9 @@
 // what it left unplaced. Where one round of repair leaves an entity unplaced or a vehicle
 // that must be used idle (a greedy start can leave a tightly timed model in a corner that
 // ejections do not leave), a small model is completed exactly within a bound: the best route
-// per set of customers split among the vehicles where that split is cheap, else the
-// enumeration vehicle after vehicle; it takes the best solution it meets and proves the answer
-// where it runs to its end (an enumeration the search already ran is not run again); a model too
+// per set of customers split among the vehicles, and where that does not apply, or finds
+// nothing without running to its end, the enumeration vehicle after vehicle; it takes the best solution it meets and
+// proves the answer where it runs to its end (an enumeration the search already ran is not run again); a model too
 // large for that, or one the enumeration found nothing for, is built again by the other
 // strategy with a repair of its own, and the two starts are repaired in turn (the one that
 // lacks less first) until one of them has every entity placed or the budget ends. The
@@ -22,7 +22,7 @@ namespace routing {
 
 // The enumeration completes models of up to so many customers, within so many nodes.
 inline constexpr int kMaxCompletedCustomers = 16;
-inline constexpr int64_t kCompletionNodes = 300000;
+inline constexpr int64_t kCompletionNodes = 1000000;
 
 struct FirstSolution {
   bool complete = false;  // every entity placed

@@ -346,5 +346,60 @@ TEST(VrpChecked, EitherStrategyFindsASolutionWhereOneStartFails) {
   }
 }
 
+// Fourteen customers for two vehicles, routes of at most 156 and waits of at most 53, no
+// windows: each route has many orders, and the cheapest-insertion start and its repair leave
+// customers out. Either strategy finds a plan, and it checks out.
+TEST(VrpChecked, LongRoutesOfBoundedDurationGetAPlan) {
+  testing::Instance instance;
+  instance.nodes = 15;
+  instance.vehicles = 2;
+  instance.dist = {{0, 17, 29, 22, 14, 19, 22, 19, 27, 24, 27, 26, 10, 22, 19},
+                   {17, 0, 12, 9, 17, 14, 21, 5, 10, 13, 11, 24, 14, 20, 14},
+                   {29, 12, 0, 12, 26, 20, 26, 13, 2, 14, 4, 27, 24, 25, 22},
+                   {22, 9, 12, 0, 25, 23, 29, 4, 11, 21, 14, 32, 22, 29, 10},
+                   {14, 17, 26, 25, 0, 8, 8, 22, 24, 15, 22, 12, 4, 9, 27},
+                   {19, 14, 20, 23, 8, 0, 6, 19, 18, 7, 16, 9, 9, 6, 28},
+                   {22, 21, 26, 29, 8, 6, 0, 26, 24, 12, 22, 4, 12, 1, 33},
+                   {19, 5, 13, 4, 22, 19, 26, 0, 11, 18, 13, 29, 18, 25, 10},
+                   {27, 10, 2, 11, 24, 18, 24, 11, 0, 13, 3, 26, 22, 23, 21},
+                   {24, 13, 14, 21, 15, 7, 12, 18, 13, 0, 10, 13, 15, 11, 28},
+                   {27, 11, 4, 14, 22, 16, 22, 13, 3, 10, 0, 23, 21, 21, 23},
+                   {26, 24, 27, 32, 12, 9, 4, 29, 26, 13, 23, 0, 16, 4, 37},
+                   {10, 14, 24, 22, 4, 9, 12, 18, 22, 15, 21, 16, 0, 12, 23},
+                   {22, 20, 25, 29, 9, 6, 1, 25, 23, 11, 21, 4, 12, 0, 33},
+                   {19, 14, 22, 10, 27, 28, 33, 10, 21, 28, 23, 37, 23, 33, 0}};
+  instance.time = {{0, 34, 58, 22, 42, 57, 66, 57, 54, 72, 81, 52, 30, 44, 38},
+                   {51, 0, 24, 27, 17, 14, 42, 5, 20, 26, 33, 48, 28, 40, 42},
+                   {29, 36, 0, 36, 52, 60, 78, 39, 2, 42, 12, 27, 24, 50, 22},
+                   {22, 27, 24, 0, 50, 69, 29, 12, 22, 42, 28, 96, 44, 29, 20},
+                   {42, 34, 52, 25, 0, 8, 8, 22, 24, 30, 44, 12, 8, 9, 27},
+                   {57, 14, 20, 46, 8, 0, 6, 38, 18, 7, 32, 9, 18, 6, 56},
+                   {66, 42, 78, 87, 8, 18, 0, 78, 48, 12, 22, 8, 36, 2, 66},
+                   {19, 15, 26, 4, 22, 38, 26, 0, 22, 36, 39, 87, 54, 50, 10},
+                   {54, 10, 4, 11, 24, 36, 48, 11, 0, 39, 3, 78, 44, 46, 21},
+                   {72, 39, 42, 21, 45, 14, 36, 18, 39, 0, 30, 39, 30, 11, 84},
+                   {27, 22, 12, 42, 22, 32, 44, 26, 9, 10, 0, 69, 21, 63, 23},
+                   {26, 48, 81, 32, 24, 18, 4, 29, 52, 13, 46, 0, 16, 4, 111},
+                   {30, 42, 24, 66, 12, 9, 36, 36, 66, 45, 42, 32, 0, 24, 23},
+                   {66, 40, 50, 87, 9, 6, 3, 75, 46, 22, 63, 8, 36, 0, 99},
+                   {19, 28, 44, 20, 27, 56, 33, 30, 42, 56, 46, 74, 46, 66, 0}};
+  instance.demand = {0, 8, 0, 0, 2, 8, 5, 6, 3, 3, 7, 4, 1, 9, 2};
+  instance.capacity = {31, 31};
+  instance.service = {0, 10, 2, 7, 4, 4, 3, 2, 5, 7, 4, 10, 10, 2, 7};
+  instance.horizon = 1747;
+  instance.slackMax = 53;
+  instance.maxTime = 156;
+  for (const bool insertion : {false, true}) {
+    SCOPED_TRACE(insertion ? "parallel cheapest insertion" : "path cheapest arc");
+    testing::Built built = testing::buildModel(instance);
+    RoutingSearchParameters parameters = testing::workBudget(200000);
+    parameters.first_solution_strategy =
+        insertion ? FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION : FirstSolutionStrategy::PATH_CHEAPEST_ARC;
+    const Assignment* assignment = built.model->SolveWithParameters(parameters);
+    ASSERT_NE(assignment, nullptr);
+    EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+  }
+}
+
 }  // namespace
 }  // namespace routing

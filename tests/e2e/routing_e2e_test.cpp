@@ -165,8 +165,8 @@ TEST_F(RoutingE2e, VehiclesWhoseDepotArcBreaksALimitServeCustomers) {
 // Tightly timed items whose greedy first routes leave customers that no repair of them can
 // place, yet the vehicles have a plan (its cost the optimum by exhaustive search): twelve
 // customers with windows of a few minutes, long stops that shared places spare and handling
-// times; eleven customers without windows whose routes may take 188 at most, with such stops.
-// With one vehicle neither has a plan.
+// times; eleven customers without windows whose routes may take 188 at most, with such stops
+// (with one vehicle neither has a plan); sixteen customers for five vehicles.
 TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
   const Json matrix = {
       {0, 99, 81, 11, 78, 84, 34, 39, 15, 87, 56, 16, 70}, {99, 0, 18, 88, 21, 15, 65, 60, 84, 12, 43, 83, 29},
@@ -226,15 +226,77 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
                 {"maxTime", 188},
                 {"maxSolvingTime", 1}};
   };
+  // Sixteen customers with windows, routes of at most 460 and waits of at most 33, for five
+  // vehicles.
+  const Json many = {{"type", "vrp"},
+                     {"distances",
+                      {{0, 6, 14, 24, 26, 12, 14, 5, 14, 18, 8, 22, 4, 10, 13, 19, 27},
+                       {6, 0, 8, 20, 23, 8, 16, 4, 12, 22, 10, 16, 2, 5, 10, 20, 23},
+                       {14, 8, 0, 22, 25, 13, 23, 13, 18, 31, 13, 8, 11, 9, 15, 27, 24},
+                       {24, 20, 22, 0, 4, 12, 18, 19, 12, 27, 30, 22, 21, 15, 11, 17, 3},
+                       {26, 23, 25, 4, 0, 15, 18, 21, 13, 27, 33, 26, 23, 18, 13, 16, 3},
+                       {12, 8, 13, 12, 15, 0, 11, 7, 5, 20, 18, 18, 8, 4, 2, 14, 15},
+                       {14, 16, 23, 18, 18, 11, 0, 11, 7, 9, 22, 29, 14, 14, 10, 5, 20},
+                       {5, 4, 13, 19, 21, 7, 11, 0, 9, 18, 12, 20, 3, 6, 8, 16, 22},
+                       {14, 12, 18, 12, 13, 5, 7, 9, 0, 16, 21, 23, 12, 9, 4, 9, 15},
+                       {18, 22, 31, 27, 27, 20, 9, 18, 16, 0, 26, 37, 20, 23, 19, 11, 29},
+                       {8, 10, 13, 30, 33, 18, 22, 12, 21, 26, 0, 21, 9, 15, 19, 27, 33},
+                       {22, 16, 8, 22, 26, 18, 29, 20, 23, 37, 21, 0, 18, 15, 20, 32, 24},
+                       {4, 2, 11, 21, 23, 8, 14, 3, 12, 20, 9, 18, 0, 6, 10, 19, 23},
+                       {10, 5, 9, 15, 18, 4, 14, 6, 9, 23, 15, 15, 6, 0, 6, 18, 18},
+                       {13, 10, 15, 11, 13, 2, 10, 8, 4, 19, 19, 20, 10, 6, 0, 13, 14},
+                       {19, 20, 27, 17, 16, 14, 5, 16, 9, 11, 27, 32, 19, 18, 13, 0, 18},
+                       {27, 23, 24, 3, 3, 15, 20, 22, 15, 29, 33, 24, 23, 18, 14, 18, 0}}},
+                     {"times",
+                      {{0, 6, 28, 24, 78, 24, 14, 5, 14, 18, 24, 22, 12, 10, 26, 38, 27},
+                       {194, 0, 196, 248, 257, 196, 204, 200, 224, 210, 218, 236, 192, 198, 198, 228, 257},
+                       {15, 21, 0, 49, 26, 44, 51, 18, 37, 98, 14, 29, 23, 32, 50, 86, 53},
+                       {454, 402, 426, 0, 386, 406, 39, 401, 418, 84, 412, 448, 424, 48, 25, 20, 12},
+                       {56, 206, 54, 145, 0, 167, 191, 179, 17, 218, 103, 215, 27, 191, 163, 185, 146},
+                       {297, 289, 299, 297, 303, 0, 295, 14, 283, 313, 327, 309, 281, 281, 279, 287, 288},
+                       {56, 62, 37, 59, 50, 36, 0, 25, 28, 32, 36, 101, 28, 19, 15, 15, 65},
+                       {18, 16, 47, 65, 50, 15, 41, 0, 26, 44, 20, 68, 17, 26, 16, 40, 30},
+                       {15, 14, 19, 14, 27, 17, 9, 11, 0, 18, 64, 25, 25, 11, 14, 20, 47},
+                       {374, 364, 351, 31, 374, 380, 31, 374, 368, 0, 346, 357, 380, 50, 42, 15, 91},
+                       {16, 95, 39, 155, 99, 101, 131, 89, 42, 143, 0, 128, 9, 110, 103, 146, 131},
+                       {176, 186, 178, 198, 180, 172, 183, 214, 223, 228, 196, 0, 190, 169, 194, 250, 178},
+                       {11, 9, 14, 70, 26, 15, 49, 10, 39, 67, 12, 25, 0, 19, 17, 45, 30},
+                       {17, 17, 25, 47, 25, 15, 44, 13, 25, 25, 52, 52, 25, 0, 20, 38, 56},
+                       {47, 28, 38, 14, 21, 14, 23, 32, 20, 22, 27, 28, 18, 21, 0, 42, 17},
+                       {23, 44, 31, 17, 36, 46, 15, 20, 22, 33, 85, 68, 23, 18, 26, 0, 18},
+                       {395, 337, 338, 4, 323, 344, 41, 380, 329, 88, 347, 338, 383, 55, 29, 19, 0}}},
+                     {"demands", {0, 7, 9, 5, 0, 8, 6, 9, 9, 1, 1, 9, 6, 5, 0, 7, 4}},
+                     {"capacities", {40, 41, 21, 16, 30}},
+                     {"serviceTimes", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                     {"timeWindows",
+                      {{0, 100000000},
+                       {154, 177},
+                       {94, 126},
+                       {138, 172},
+                       {47, 73},
+                       {165, 186},
+                       {93, 131},
+                       {34, 36},
+                       {118, 129},
+                       {203, 215},
+                       {314, 332},
+                       {202, 205},
+                       {0, 100000000},
+                       {0, 100000000},
+                       {214, 247},
+                       {269, 309},
+                       {31, 60}}},
+                     {"maxTime", 460},
+                     {"maxWaitingTime", 33},
+                     {"maxSolvingTime", 1}};
   const struct {
     const char* what;
     Json item;
     std::int64_t cost;  // 0: no plan
   } cases[] = {
-      {"windows, two vehicles", windowed({1000, 1000}), 388},
-      {"windows, one vehicle", windowed({1000}), 0},
-      {"route times, two vehicles", spanned({38, 38}), 217},
-      {"route times, one vehicle", spanned({38}), 0},
+      {"windows, two vehicles", windowed({1000, 1000}), 388}, {"windows, one vehicle", windowed({1000}), 0},
+      {"route times, two vehicles", spanned({38, 38}), 217},  {"route times, one vehicle", spanned({38}), 0},
+      {"windows and route times, five vehicles", many, 295},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
