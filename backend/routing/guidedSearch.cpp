@@ -55,6 +55,7 @@ constexpr int64_t kKickSteps = 300;
 constexpr double kKickShare = 0.02;
 // Long routes with windows: after so many turns without a better solution, a new landing.
 constexpr int kStaleTurns = 2;
+constexpr int kPairStaleTurns = 1;
 
 bool windowedModel(const Problem& p) {
   for (int dim : p.checkedDims) {
@@ -404,9 +405,19 @@ void GuidedSearch::alternate() {
       record();
       guide(std::min(1.0, budget.fraction() + kGuidedSlice));
       endSlice();
+    } else if (const RuinStyle style = annealStyle(); style.regret && stale >= kPairStaleTurns && kick()) {
+      // With pairs on short routes, after a turn without a better solution: annealing from the best
+      // solution kicked, and guided search from where it ends.
+      onTrueCosts(
+          [&] {
+            ruin_.anneal(
+                budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), kHot, kCold, [this] { record(); },
+                style);
+          },
+          false);
+      guide(std::min(1.0, budget.fraction() + kGuidedSlice));
     } else {
       // With pairs both from the best solution.
-      const RuinStyle style = annealStyle();
       onTrueCosts([&] {
         ruin_.anneal(
             budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), kHot, kCold, [this] { record(); },

@@ -287,3 +287,25 @@ TEST(RuinRecreate, PublicSolveOnLongRoutesChecksOutAndRepeatsOnceTheTurnsStall) 
 
 }  // namespace
 }  // namespace routing
+
+namespace routing {
+namespace {
+
+// Pairs on short routes under a budget long enough that the turns stall at the final count and
+// the annealing starts from the best solution kicked: the answers still check out and repeat.
+TEST(RuinRecreate, PublicSolveWithPairsChecksOutAndRepeatsOnceTheTurnsStall) {
+  const Shape shapes[] = {
+      {.customers = 24, .vehicles = 8, .windows = true, .pairs = true, .ride = true, .fixedCost = true},
+      {.customers = 30, .vehicles = 8, .pairs = true, .fixedCost = true, .asymmetric = true},
+  };
+  int solved = 0;
+  for (const Shape& shape : shapes)
+    for (int seed = 1; seed <= 2; ++seed) {
+      SCOPED_TRACE(shapeName(shape, seed));
+      solved += solvesAndRepeats(instanceFor(shape, seed), 1000000) ? 1 : 0;
+    }
+  EXPECT_EQ(solved, 4);
+}
+
+}  // namespace
+}  // namespace routing
