@@ -251,7 +251,7 @@ void paintLabel(QPainter& p, const MapLabel& label, const QRectF& box, const QFo
   const double border = label.borderColor ? label.borderWidth : 0;
   const QRectF inner = box.adjusted(6 + border, 2 + border, -6 - border, -2 - border);
   p.save();
-  p.setClipRect(inner);
+  p.setClipRect(inner, Qt::IntersectClip);  // within the part of the map being painted
   // A text wider than its box keeps its start and is cut at the right.
   const QString text = QString::fromStdString(label.text);
   const bool fits = p.fontMetrics().horizontalAdvance(text) <= inner.width() + 0.5;

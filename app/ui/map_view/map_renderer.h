@@ -8,16 +8,19 @@
 // cross and cost what opaque lines cost.
 #include <QFont>
 #include <QImage>
+#include <array>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/ui/map_view/map_camera.h"
 #include "app/ui/map_view/map_circles.h"
+#include "app/ui/map_view/map_damage.h"
 #include "app/ui/map_view/map_labels.h"
 #include "app/ui/map_view/map_lines.h"
 #include "app/ui/map_view/map_symbols.h"
@@ -41,8 +44,8 @@ struct MapScene {
   QFont font;
 };
 
-// Worker threads that run one batch of jobs at a time; the caller waits for the
-// batch. Plain std::thread and std::mutex, so that ThreadSanitizer sees every
+// Worker threads that run one batch of jobs at a time; the caller works on the
+// batch too and returns when it is done. Plain std::thread and std::mutex, so that ThreadSanitizer sees every
 // hand-over.
 class BandPool {
  public:
@@ -51,7 +54,7 @@ class BandPool {
   BandPool(const BandPool&) = delete;
   BandPool& operator=(const BandPool&) = delete;
   int workers() const { return static_cast<int>(threads_.size()); }
-  // Runs every job, the first on the calling thread, and returns when all are done.
+  // Runs every job, some on the calling thread, and returns when all are done.
   void run(std::vector<std::function<void()>> jobs);
 
  private:
@@ -64,9 +67,14 @@ class BandPool {
   bool stop_ = false;
 };
 
+// The image is painted in strips of a fixed number of rows, shared out among
+// the threads. A render over the image of the one before paints again only the
+// strips where something drawn came, went or changed; the others already hold
+// what a full render would paint there.
 class MapRenderer {
  public:
-  // `threads` bands; at least one, painted on the calling thread.
+  static constexpr int stripRows = 32;  // device pixels
+  // `threads` threads; at least one, the calling thread.
   explicit MapRenderer(int threads);
   ~MapRenderer();
   int bands() const { return bands_; }
@@ -78,16 +86,27 @@ class MapRenderer {
   const ProjectedLines& projected(int layer) const { return projected_[layer]; }
   void project(const MapScene& scene, const MapCamera& camera);
 
-  // Paints the scene over `target`, which has the camera's size.
-  void render(QImage& target, const MapScene& scene, const MapCamera& camera);
+  // Paints the scene on `target`, which has the camera's size. With `keep`,
+  // `target` still holds this renderer's previous render.
+  void render(QImage& target, const MapScene& scene, const MapCamera& camera, bool keep = false);
+  // The device pixels the last render painted.
+  qint64 pixelsPainted() const { return painted_; }
 
  private:
-  void renderBand(QImage& band, double top, const MapScene& scene, const MapCamera& camera,
-                  const std::vector<QPointF>& markers) const;
+  using LineSteps = std::vector<std::vector<std::size_t>>;
+  using Steps = std::array<LineSteps, 3>;  // network, requests, solution
+  DrawnScene drawnScene(const QImage& target, const MapScene& scene, const MapCamera& camera,
+                        const std::vector<QPointF>& markers, const Steps& steps) const;
+  // Paints the strip `band`, whose top row is at `top` on the screen, where it
+  // meets `cull` (on the screen): all of it or a part that changed.
+  void renderBand(QImage& band, double top, const QRectF& cull, const MapScene& scene, const MapCamera& camera,
+                  const std::vector<QPointF>& markers, const Steps& steps) const;
   int bands_ = 1;
   std::unique_ptr<BandPool> pool_;
   double projectedZoom_ = -1;
-  ProjectedLines projected_[3];  // network, requests, solution
+  ProjectedLines projected_[3];      // network, requests, solution
+  std::optional<DrawnScene> drawn_;  // by the last render
+  qint64 painted_ = 0;
 };
 
 }  // namespace app::map

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTest>
+#include <functional>
 
 #include "app/app_state_logic_testing.h"
 #include "app/ui/map_view/map_testing.h"
@@ -71,6 +73,85 @@ TEST_F(MapBands, BandsOnWorkerThreadsPaintWhatOneThreadPaints) {
     }
   }
   EXPECT_EQ(w.renderBands(), 4);
+}
+
+// The map paints again only where a change reaches; after every kind of change
+// it must show exactly what a map built afresh from the same state shows.
+TEST_F(MapBands, AfterEachChangeTheMapEqualsOneBuiltAfresh) {
+  AppState& s = open(gridScenario(), std::string("V"));
+  MapWidget w(s);
+  w.resize(864, 820);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QApplication::processEvents();
+  w.grab();
+  auto tap = [&](const char* id) {
+    const QPoint at = w.camera().toScreen(s.scenario().node(id)->position()).toPoint();
+    QTest::mouseClick(&w, Qt::LeftButton, {}, at);
+    QTest::qWait(QApplication::doubleClickInterval() + 20);  // the next tap is no double click
+  };
+  auto rename = [&](const char* id, const char* name) {
+    s.edit([&](Scenario& scenario) { scenario.node(id)->set("name", name); });
+  };
+  const double ratio = w.devicePixelRatioF();
+  const qint64 all = static_cast<qint64>(w.width() * ratio) * static_cast<qint64>(w.height() * ratio);
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    bool inPlace;  // only a part of the map is painted again
+  };
+  const std::vector<Change> changes{
+      {"tap a node", [&] { tap("N14"); }, true},
+      {"tap another node", [&] { tap("N100"); }, true},
+      {"rename the selected node", [&] { rename("N100", "A much longer name than before"); }, true},
+      {"move a node",
+       [&] {
+         s.edit([](Scenario& scenario) { scenario.node("N50")->set("coordinates", readJson("[52.053, 13.09]")); });
+       },
+       true},
+      {"add a node",
+       [&] {
+         s.addNode(GeoPoint{52.035, 13.11});
+       },
+       true},
+      {"delete the selected node", [&] { s.deleteNode(); }, false},
+      {"store a solution",
+       [&] {
+         storeSolution(s, R"({"routes": [{"legs": [{"from": "N0", "to": "N13"}, {"from": "N13", "to": "N26"}]},
+             {"legs": [{"from": "N0", "to": "N13"}, {"from": "N13", "to": "N40"}, {"from": "N40", "to": "N0"}]}]})");
+         emit s.changed();
+       },
+       false},
+      {"tap a node of both tours", [&] { tap("N13"); }, true},
+      {"tap a node of no tour", [&] { tap("N77"); }, true},
+      {"select a node from a list", [&] { s.selectNode(std::string("N40")); }, true},
+      {"an edit makes the solution stale", [&] { rename("N7", "Seven"); }, false},
+      {"tap a node with the solution stale", [&] { tap("N26"); }, true},
+      {"select nothing", [&] { s.selectNode(std::nullopt); }, true},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    QApplication::processEvents();
+    const QImage kept = w.grab().toImage();
+    if (change.inPlace) {
+      EXPECT_GT(w.layerPixelsPainted(), 0);
+      EXPECT_LT(w.layerPixelsPainted(), all / 2);
+    }
+    MapWidget fresh(s);
+    fresh.resize(w.size());
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    fresh.setCamera(w.camera());
+    QApplication::processEvents();
+    const QImage built = fresh.grab().toImage();
+    ASSERT_EQ(built.size(), kept.size());
+    int differing = 0;
+    for (int y = 0; y < kept.height(); ++y)
+      for (int x = 0; x < kept.width(); ++x) differing += kept.pixel(x, y) != built.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  EXPECT_TRUE(s.solutionIsStale());
 }
 
 // A faded line lies in its own layer: it must land where an opaque one does.

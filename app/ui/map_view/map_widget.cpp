@@ -463,12 +463,14 @@ void MapWidget::renderLayers() {
                                    camera_, *sizer_)
                              : std::vector<PlacedLabel>();
   const qreal ratio = devicePixelRatioF();
-  if (layers_.size() != size() * ratio) {
+  // The image keeps the last render: the renderer paints again only what changed.
+  bool keep = !layers_.isNull();
+  if (layers_.size() != size() * ratio || layers_.devicePixelRatio() != ratio) {
     layers_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
     layers_.setDevicePixelRatio(ratio);
+    keep = false;
   }
-  layers_.fill(Qt::transparent);
-  renderer_.render(layers_, scene_, camera_);
+  renderer_.render(layers_, scene_, camera_, keep);
   layersCamera_ = camera_;
   layersValid_ = true;
 }

@@ -71,6 +71,8 @@ class MapWidget : public QWidget {
   // Threads that render the layers, one horizontal band each.
   void setRenderBands(int bands);
   int renderBands() const { return renderer_.bands(); }
+  // The device pixels of the layers image that their last render painted.
+  qint64 layerPixelsPainted() const { return renderer_.pixelsPainted(); }
   const MapScene& scene() const { return scene_; }
   const HoverCard& hoverCard() const { return *card_; }
   const MapTooltip& tooltip() const { return *tooltip_; }
