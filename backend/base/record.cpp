@@ -29,12 +29,6 @@ ValueSpec ValueSpec::ge(Json bound) const {
   return s;
 }
 
-ValueSpec ValueSpec::lt(Json bound) const {
-  ValueSpec s = *this;
-  s.ltBound = std::move(bound);
-  return s;
-}
-
 ValueSpec ValueSpec::le(Json bound) const {
   ValueSpec s = *this;
   s.leBound = std::move(bound);
@@ -293,10 +287,6 @@ std::optional<std::size_t> RecordType::indexOf(std::string_view name) const {
   return std::nullopt;
 }
 
-bool RecordType::derivesFrom(const RecordType& other) const {
-  return std::find(mro_.begin(), mro_.end(), &other) != mro_.end();
-}
-
 UnionType::UnionType(std::string name, std::vector<const RecordType*> members, std::string tag)
     : name_(std::move(name)), tag_(std::move(tag)), members_(std::move(members)) {
   for (const RecordType* m : members_) {
@@ -503,9 +493,6 @@ class RecordValidator {
     if (spec.geBound && !(v >= spec.geBound->get<double>()))
       return fail("greater_than_equal", "Input should be greater than or equal to " + textOf(*spec.geBound), input,
                   Json{{"ge", *spec.geBound}});
-    if (spec.ltBound && !(v < spec.ltBound->get<double>()))
-      return fail("less_than", "Input should be less than " + textOf(*spec.ltBound), input,
-                  Json{{"lt", *spec.ltBound}});
     if (spec.leBound && !(v <= spec.leBound->get<double>()))
       return fail("less_than_equal", "Input should be less than or equal to " + textOf(*spec.leBound), input,
                   Json{{"le", *spec.leBound}});
@@ -787,7 +774,6 @@ Json rawValueSchema(SchemaBuilder& builder, const ValueSpec& spec) {
   if (!spec.allowed.empty()) s["enum"] = Json(spec.allowed);
   if (spec.gtBound) s["exclusiveMinimum"] = *spec.gtBound;
   if (spec.geBound) s["minimum"] = *spec.geBound;
-  if (spec.ltBound) s["exclusiveMaximum"] = *spec.ltBound;
   if (spec.leBound) s["maximum"] = *spec.leBound;
   if (spec.nullable) {
     if (spec.kind == Kind::AnyOf)
@@ -813,8 +799,6 @@ Json SchemaBuilder::reference(const RecordType& type) {
   }
   return Json{{"$ref", "#/$defs/" + type.name()}};
 }
-
-Json SchemaBuilder::valueSchema(const ValueSpec& spec) { return normalized(rawValueSchema(*this, spec)); }
 
 Json SchemaBuilder::definitions() const {
   auto sorted = defs_;

@@ -53,21 +53,20 @@ struct ValueSpec {
 
   Kind kind = Kind::Any;
   bool nullable = false;
-  bool finiteOnly = false;                                 // numbers: NaN and infinities are refused
-  std::optional<Json> gtBound, geBound, ltBound, leBound;  // numbers only
-  std::vector<Json> allowed;                               // the only values accepted
-  std::shared_ptr<const ValueSpec> element;                // List and Map
-  std::vector<ValueSpec> prefix;                           // List
-  std::optional<std::size_t> minItems, maxItems;           // List
-  const RecordType* record = nullptr;                      // Record
-  const UnionType* unionType = nullptr;                    // Union
-  std::vector<ValueSpec> options;                          // AnyOf
+  bool finiteOnly = false;                        // numbers: NaN and infinities are refused
+  std::optional<Json> gtBound, geBound, leBound;  // numbers only
+  std::vector<Json> allowed;                      // the only values accepted
+  std::shared_ptr<const ValueSpec> element;       // List and Map
+  std::vector<ValueSpec> prefix;                  // List
+  std::optional<std::size_t> minItems, maxItems;  // List
+  const RecordType* record = nullptr;             // Record
+  const UnionType* unionType = nullptr;           // Union
+  std::vector<ValueSpec> options;                 // AnyOf
   std::string expected;  // AnyOf: what the value should be, for the message ("a number or 'M'")
 
   ValueSpec orNull() const;
   ValueSpec gt(Json bound) const;
   ValueSpec ge(Json bound) const;
-  ValueSpec lt(Json bound) const;
   ValueSpec le(Json bound) const;
   ValueSpec finite() const;
   ValueSpec choices(std::vector<Json> values) const;
@@ -225,7 +224,6 @@ class RecordType {
   bool forbidsExtra() const noexcept { return forbidExtra_; }
   // This type first, then its bases, every class after all classes derived from it.
   const std::vector<const RecordType*>& linearisation() const noexcept { return mro_; }
-  bool derivesFrom(const RecordType& other) const;
 
   // Validates a JSON object; faulty input gives errors, never an exception.
   Validated validate(const Json& input) const;
@@ -276,8 +274,6 @@ class SchemaBuilder {
  public:
   // {"$ref": "#/$defs/Name"}; defines the type and every record type used inside it.
   Json reference(const RecordType& type);
-  // The schema of a value of this spec.
-  Json valueSchema(const ValueSpec& spec);
   // The definitions so far, sorted by name.
   Json definitions() const;
 

@@ -41,8 +41,6 @@ TEST(RecordFieldOrder, FollowsTheReversedC3LinearisationAndKeepsFirstPlaces) {
   EXPECT_EQ(canon(again.validate(Json::object()).record->dump()), R"({"b":2,"a":9.5,"own":3,"x":"x"})");
 
   EXPECT_TRUE(again.forbidsExtra());
-  EXPECT_TRUE(again.derivesFrom(b));
-  EXPECT_FALSE(b.derivesFrom(a));
 }
 
 TEST(RecordFieldOrder, RefusesBasesWithoutConsistentOrder) {
@@ -121,7 +119,6 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"ge 0 admits 0", real().ge(0), "0", "0.0", nullptr},
         ValueCase{"ge 0 refuses -0.5", real().ge(0), "-0.5", nullptr, "greater_than_equal", R"({"ge":0})"},
         ValueCase{"le 10", integer().ge(1).le(10), "11", nullptr, "less_than_equal", R"({"le":10})"},
-        ValueCase{"lt 1", real().lt(1), "1", nullptr, "less_than", R"({"lt":1})"},
         ValueCase{"list", listOf(), R"([1, "a", null, [2]])", R"([1,"a",null,[2]])", nullptr},
         ValueCase{"list from object", listOf(), "{}", nullptr, "list_type"},
         ValueCase{"map", mapOf(real()), R"({"a": 1})", R"({"a":1.0})", nullptr},
