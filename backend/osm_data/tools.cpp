@@ -156,16 +156,6 @@ double realOf(const Json& value) {
 
 std::string errorKind(const std::exception& error) { return demangled(typeid(error).name()); }
 
-std::string errorKind(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return errorKind(e);
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 std::string loggableUrl(const std::string& url) {
   std::string out = url.substr(0, url.find_first_of("?#"));
   const auto scheme = out.find("://");

@@ -67,7 +67,6 @@ double realOf(const base::Json& value);
 // The name of an error's kind, as in the catch-all messages: the class name
 // without its namespaces ("OsmException", "out_of_range", "JsonParseError").
 std::string errorKind(const std::exception& error);
-std::string errorKind(const std::exception_ptr& error);
 
 // An address as it may appear in the request log and in messages: without user
 // name, password, query and fragment, so that no key written into it leaks.

@@ -177,8 +177,6 @@ TEST(ErrorKind, NamesTheClassWithoutNamespaces) {
   } catch (const std::exception& e) {
     EXPECT_EQ(errorKind(e), "out_of_range");
   }
-  EXPECT_EQ(errorKind(std::make_exception_ptr(std::runtime_error("x"))), "runtime_error");
-  EXPECT_EQ(errorKind(std::make_exception_ptr(42)), "unknown error");
 }
 
 TEST(LoggableUrl, DropsCredentialsAndQuery) {

@@ -101,11 +101,6 @@ pid_t WorkerSlot::pid() const {
   return process_ ? process_->pid() : -1;
 }
 
-fs::path WorkerSlot::tmpDir() const {
-  std::lock_guard lock(processLock_);
-  return tmpDir_;
-}
-
 void WorkerSlot::start() {
   const JobSettings& settings = manager_.settings();
   std::lock_guard lock(processLock_);

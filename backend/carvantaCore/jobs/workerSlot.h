@@ -42,7 +42,6 @@ class WorkerSlot {
 
   // The current solver process's id, or -1 (for tests and diagnostics).
   pid_t pid() const;
-  std::filesystem::path tmpDir() const;
 
  private:
   void start();

@@ -34,9 +34,6 @@ class ShortestPaths {
   // equals b; empty when b cannot be reached from a (or a is no source).
   std::vector<std::string> path(const std::string& a, const std::string& b) const;
 
-  // The number of nodes that lie on some arc.
-  std::size_t nodeCount() const { return ids_.size(); }
-
  private:
   struct Run {
     std::vector<double> dist;        // +inf where unreached
