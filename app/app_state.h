@@ -149,7 +149,6 @@ class AppState : public QObject {
   bool playsRole(const Node& node, std::string_view role) const;  // one of its stored role texts
   bool isRelevant(const Node& node) const;
   bool isTransit(const Node& node) const;
-  bool inNetwork(const std::string& id) const;
   std::vector<std::string> symbolRoles(const Node& node) const;
   std::vector<std::string> transitCandidates() const;
   std::vector<Node> nodesOf(const std::optional<std::string>& filter) const;

@@ -93,8 +93,6 @@ std::vector<std::string> AppState::assignableRoles() const {
   return roles;
 }
 
-bool AppState::inNetwork(const std::string& id) const { return views().networkIds.contains(id); }
-
 bool AppState::ViewCache::transitOf(const Node& node) const {
   if (!spec || spec->networkUse != NetworkUse::required || hasAny(node, problemRoles)) return false;
   if (networkIds.contains(node.id())) return true;

@@ -72,8 +72,6 @@ class Node {
   bool differs(std::string_view key) const { return values_().differs(key); }
 
   std::string id() const;
-  // Writes "id" only; Scenario::renameNode repairs the references.
-  void setId(std::string_view id) { data_.set("id", id); }
   std::string name() const;  // "name", else the id
   std::vector<std::string> roles() const;
   // Stores the known roles among the given ones in roleOrder, each once.

@@ -99,7 +99,6 @@ class Header : public QWidget {
   QMenu* languageMenu() const { return languageMenu_; }
   QToolButton* settingsButton() const { return settings_; }
   QToolButton* helpButton() const { return help_; }
-  bool wideTools() const { return wideTools_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

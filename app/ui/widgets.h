@@ -221,7 +221,6 @@ class ListAndMask : public QWidget {
   void setValues(Values values);
 
   SplitView* split() const { return split_; }
-  QScrollArea* listArea() const { return listArea_; }
   QScrollArea* maskArea() const { return maskArea_; }
 
  private:

@@ -26,11 +26,6 @@ QLabel* KeyedChildren::label(const QString& key, QWidget* parent, const QString&
   return l;
 }
 
-bool KeyedChildren::has(const QString& key) const {
-  auto found = items_.find(key);
-  return found != items_.end() && found->second;
-}
-
 void emptyLayout(QLayout* layout) {
   if (!layout) return;
   while (QLayoutItem* item = layout->takeAt(0)) {

@@ -47,7 +47,6 @@ class KeyedChildren {
   }
   // A plain text label of `key` showing `text` (set only when it differs).
   QLabel* label(const QString& key, QWidget* parent, const QString& text);
-  bool has(const QString& key) const;
   int size() const { return static_cast<int>(items_.size()); }
 
  private:

@@ -108,7 +108,6 @@ class NodeForm : public QWidget {
   NodeForm(AppState& state, QWidget* parent = nullptr);
   // Builds the form for the selected node of the state.
   void refresh();
-  GeocodeButton* geocodeButton() const { return geocode_; }
 
  private:
   void problemFields_(const Node& node, class QVBoxLayout* column);

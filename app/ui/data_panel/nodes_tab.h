@@ -28,9 +28,7 @@ class NodesTab : public QWidget {
   RowTable* table() const { return table_; }
   QPushButton* addButton() const { return add_; }
   QPushButton* deleteButton() const { return delete_; }
-  QPushButton* menuButton() const { return menuButton_; }
   QMenu* menu() const { return menu_; }
-  QWidget* filterRow() const { return filters_; }
   QLabel* countLine() const { return count_; }
   QWidget* mask() const { return mask_.widget(); }
 

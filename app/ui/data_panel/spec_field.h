@@ -67,8 +67,6 @@ class SpecField : public QWidget {
   // The number inputs in order (one, two for a time window, one per commodity).
   std::vector<NumberField*> numberFields() const;
   std::vector<QPushButton*> chips() const;
-  QPushButton* recordsLink() const { return link_; }
-  QLabel* noneText() const { return none_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
