@@ -342,12 +342,6 @@ std::vector<std::pair<const FieldSpec*, std::string>> AppState::nodeData(const N
 }
 
 namespace {
-std::string unitOf(const Scenario& s, std::string_view key, const char* fallback) {
-  const Json* units = s.data().find("units");
-  if (!units || !units->isObject()) return fallback;
-  const Json u = units->asObject().get(key);
-  return u.isString() ? u.asString() : std::string(fallback);
-}
 std::optional<double> numberOf(const Json& v) {
   return v.isNumber() ? std::optional<double>(v.asNumber()) : std::nullopt;
 }
@@ -365,7 +359,7 @@ std::optional<std::string> AppState::nodeFieldText(const Node& node, const Field
   if (value.isNull()) value = field.defaultValue;
   if (field.kind == FieldKind::timeWindow && value.isArray()) {
     // An end that is missing or no number shows as an empty side.
-    const Clock clock(unitOf(scenario_, "time", "min"));
+    const Clock clock(scenario_.unit("time", "min"));
     const JsonArray tw = value.asArray();
     const auto end = [&](std::size_t i) { return i < tw.size() ? numberOf(tw[i]) : std::nullopt; };
     return clock.format(end(0)) + " – " + clock.format(end(1));
@@ -381,9 +375,9 @@ std::optional<std::string> AppState::nodeFieldText(const Node& node, const Field
   if (!text || !field.unit) return text;
   std::string unit = *field.unit;
   if (unit == "@time")
-    unit = unitOf(scenario_, "time", "min");
+    unit = scenario_.unit("time", "min");
   else if (unit == "@distance")
-    unit = unitOf(scenario_, "distance", "km");
+    unit = scenario_.unit("distance", "km");
   if (unit == "€") return text;
   return *text + " " + unit;
 }

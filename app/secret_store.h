@@ -19,8 +19,8 @@ class SecretStore {
   virtual Task<void> write(std::string name, std::string value) = 0;  // "" removes the entry
 };
 
-// A store in memory: for tests, and what a key falls back to without a
-// credential store (gone when the app ends).
+// A store in memory, for tests and benchmarks (the state itself keeps a key in
+// memory when the credential store is not available).
 class MemorySecretStore : public SecretStore {
  public:
   explicit MemorySecretStore(bool available = true) : available_(available) {}

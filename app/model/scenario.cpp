@@ -269,6 +269,13 @@ JsonObject Scenario::units() const {
   return units;
 }
 
+std::string Scenario::unit(std::string_view key, const char* fallback) const {
+  const Json* units = data_.find("units");
+  if (!units || !units->isObject()) return fallback;
+  const Json u = units->asObject().get(key);
+  return u.isString() ? u.asString() : std::string(fallback);
+}
+
 JsonObject Scenario::matrix() const {
   const Json* v = data_.find("matrix");
   if (v && !v->isNull()) return v->asObject();

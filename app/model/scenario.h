@@ -177,8 +177,11 @@ class Scenario {
   void setActiveVariant(ActiveVariant activeVariant) { activeVariant_ = std::move(activeVariant); }
   VariantId activeVariant() const { return activeVariant_ ? activeVariant_() : std::nullopt; }
 
-  std::string id() const;     // "scenario" when absent
-  JsonObject units() const;   // created as km/min when absent
+  std::string id() const;    // "scenario" when absent
+  JsonObject units() const;  // created as km/min when absent
+  // One unit ("distance", "time") read without creating the units; the fallback
+  // when it is absent or not a text.
+  std::string unit(std::string_view key, const char* fallback) const;
   JsonObject matrix() const;  // created empty when absent
   bool usesRoads() const;     // matrixSource "osm" (the default)
   std::string travelmode() const;

@@ -18,14 +18,7 @@ namespace app {
 
 namespace {
 
-std::string unitOf(const Scenario& s, std::string_view key, const char* fallback) {
-  const Json* units = s.data().find("units");
-  if (!units || !units->isObject()) return fallback;
-  const Json u = units->asObject().get(key);
-  return u.isString() ? u.asString() : std::string(fallback);
-}
-
-std::string timeUnit(const std::optional<Scenario>& s) { return s ? unitOf(*s, "time", "min") : "min"; }
+std::string timeUnit(const std::optional<Scenario>& s) { return s ? s->unit("time", "min") : "min"; }
 
 std::optional<double> numberOf(const Json& v) {
   return v.isNumber() ? std::optional<double>(v.asNumber()) : std::nullopt;
@@ -58,11 +51,11 @@ std::optional<std::string> SpecField::unitText(const std::optional<std::string>&
   if (!unit) return std::nullopt;
   const auto distance = [&]() -> std::optional<std::string> {
     if (!scenario) return std::nullopt;
-    return unitOf(*scenario, "distance", "km");
+    return scenario->unit("distance", "km");
   };
   const auto time = [&]() -> std::optional<std::string> {
     if (!scenario) return std::nullopt;
-    return unitOf(*scenario, "time", "min");
+    return scenario->unit("time", "min");
   };
   if (*unit == "@time") return time();
   if (*unit == "@distance") return distance();

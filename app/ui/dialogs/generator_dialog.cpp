@@ -148,12 +148,7 @@ std::map<std::string, long long>& GeneratorForm::counts_() {
 
 std::map<std::string, std::optional<double>>& GeneratorForm::means_() {
   auto [it, fresh] = choices_.means.try_emplace(choices_.type);
-  if (fresh) {
-    const GeneratorPlan plan = GeneratorPlan::of(*moduleFor(choices_.type));
-    for (const GeneratorGroup& group : plan.groups())
-      for (const FieldSpec& f : group.fields) it->second[group.key + "." + f.key] = plan.defaultMean(f);
-    for (const FieldSpec& f : plan.edgeFields()) it->second["edge." + f.key] = plan.defaultMean(f);
-  }
+  if (fresh) it->second = GeneratorPlan::of(*moduleFor(choices_.type)).defaultMeans();
   return it->second;
 }
 
