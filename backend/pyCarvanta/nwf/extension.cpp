@@ -11,16 +11,6 @@ namespace pyCarvanta::nwf {
 
 using base::Json;
 
-const char* kindName(AddedKind kind) {
-  switch (kind) {
-    case AddedKind::Node: return "node";
-    case AddedKind::Parallel: return "parallel";
-    case AddedKind::Surplus: return "surplus";
-    case AddedKind::Shortage: break;
-  }
-  return "shortage";
-}
-
 namespace {
 
 Json zeros(std::int64_t count) {

@@ -28,9 +28,6 @@ namespace pyCarvanta::nwf {
 
 enum class AddedKind { Node, Parallel, Surplus, Shortage };
 
-// "node", "parallel", "surplus" or "shortage".
-const char* kindName(AddedKind kind);
-
 // An added edge: its kind and the caller's node it belongs to (for a parallel
 // edge: the head of the caller's edge `edge`).
 struct AddedEdge {

@@ -15,6 +15,16 @@ Json rows(const char* values) {
   return out;
 }
 
+const char* kindName(AddedKind kind) {
+  switch (kind) {
+    case AddedKind::Node: return "node";
+    case AddedKind::Parallel: return "parallel";
+    case AddedKind::Surplus: return "surplus";
+    case AddedKind::Shortage: break;
+  }
+  return "shortage";
+}
+
 std::vector<std::pair<std::string, std::int64_t>> kindsOf(const Extension& x) {
   std::vector<std::pair<std::string, std::int64_t>> kinds;
   for (const AddedEdge& added : x.kinds) kinds.emplace_back(kindName(added.kind), added.node);
