@@ -23,6 +23,15 @@ bool Budget::exhausted() {
   return false;
 }
 
+Budget Budget::until(double share) const {
+  Budget part = *this;
+  part.seconds_ = seconds_ * share;
+  if (workLimit_ > 0)
+    part.workLimit_ = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(workLimit_) * share));
+  part.calls_ = 0;
+  return part;
+}
+
 double Budget::fraction() {
   double share = 0;
   if (workLimit_ > 0) share = static_cast<double>(work_) / static_cast<double>(workLimit_);

@@ -18,6 +18,10 @@ class Budget {
   double fraction();
   // A sub-budget that ends at the given share of this one.
   bool beyond(double share) { return fraction() >= share; }
+  // A budget of its own that ends where this one reaches the share: the same clock, the work
+  // spent so far counted in it (spend the difference here when it is done).
+  Budget until(double share) const;
+  int64_t work() const { return work_; }
 
  private:
   using Clock = std::chrono::steady_clock;

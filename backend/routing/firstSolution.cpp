@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "routing/construction.h"
+#include "routing/relaxedStart.h"
 
 namespace routing {
 namespace {
@@ -14,6 +15,9 @@ void construct(MoveEngine& engine, const std::vector<Entity>& entities, FirstSol
   else
     pathCheapestArc(engine, entities);
 }
+
+// Where a relaxed start may follow, the first round of repair ends at this share of the budget.
+constexpr double kFirstRoundShare = 0.2;
 
 bool completionApplies(const Problem& p) {
   return static_cast<int>(p.customers.size()) <= kMaxCompletedCustomers && p.numClasses <= kMaxEnumeratedClasses;
@@ -32,7 +36,9 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
   FirstSolution first;
   const std::vector<std::vector<int>> empty = solution.snapshot();
   construct(engine, entities, strategy);
-  if (solution.unplacedCount() > 0 && !budget.exhausted()) repair.run(true, steps);
+  const double built = budget.fraction();
+  const bool relaxable = relaxedStartApplies(p);
+  if (solution.unplacedCount() > 0 && !budget.exhausted()) repair.run(true, steps, relaxable ? kFirstRoundShare : 1.0);
   // The enumeration is bounded and small models are cheap to enumerate: it runs whatever the budget.
   if (!solution.complete()) {
     if (tried && tried->found) {
@@ -50,6 +56,19 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
     }
     if (first.exact.found) {
       solution.restore(first.exact.routes);
+      engine.resync();
+    }
+  }
+  // Where limits on route durations, waits or ride times are what the start could not meet,
+  // the routes are built with those limits relaxed and their excess searched away.
+  // It builds a start of its own, which takes about as long as the first did: only where that
+  // fits the budget; it takes at most half of what is left.
+  if (!solution.complete() && !first.exact.complete && relaxable && !budget.exhausted() &&
+      budget.fraction() + built < 1.0) {
+    const double shareEnd = (1.0 + budget.fraction()) / 2;
+    std::vector<std::vector<int>> routes = relaxedStart(p, entities, budget, seed, strategy, shareEnd);
+    if (!routes.empty()) {
+      solution.restore(routes);
       engine.resync();
     }
   }

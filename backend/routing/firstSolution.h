@@ -5,8 +5,11 @@
 // ejections do not leave), a small model is completed exactly within a bound: the best route
 // per set of customers split among the vehicles, and where that does not apply, or finds
 // nothing without running to its end, the enumeration vehicle after vehicle; it takes the best solution it meets and
-// proves the answer where it runs to its end (an enumeration the search already ran is not run again); a model too
-// large for that, or one the enumeration found nothing for, is built again by the other
+// proves the answer where it runs to its end (an enumeration the search already ran is not run again). On a model
+// with limits on route durations, waits or paired visits the first round of repair ends at a share of the
+// budget, and where it left something lacking the routes are built with those limits relaxed and their excess
+// searched away (relaxedStart.h), within half of the budget left. A model too
+// large for that, or one that nothing so far found a solution for, is built again by the other
 // strategy with a repair of its own, and the two starts are repaired in turn (the one that
 // lacks less first) until one of them has every entity placed or the budget ends. The
 // enumeration runs whatever the budget (it is bounded); the other strategy only within it.

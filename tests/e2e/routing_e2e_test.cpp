@@ -162,6 +162,73 @@ TEST_F(RoutingE2e, VehiclesWhoseDepotArcBreaksALimitServeCustomers) {
   }
 }
 
+// The time from the start of the stop at node a to the arrival at node b: the travel, a's
+// handling and a's stop unless both share a place.
+std::int64_t transit(const Json& item, std::size_t a, std::size_t b) {
+  auto entry = [&](const char* key) { return item.contains(key) ? item[key][a].get<std::int64_t>() : std::int64_t{0}; };
+  const bool shared = item.contains("locations") && item["locations"][a] == item["locations"][b];
+  return item["times"][a][b].get<std::int64_t>() + entry("handlingTimes") + (shared ? 0 : entry("serviceTimes"));
+}
+
+// Everything wrong with the answer's times for the item: every visit, the depot at both ends
+// included, starts within its window, no earlier than the previous visit allows and after a
+// wait no longer than the cap; no route takes longer than its limit; each pair is served by
+// one route, its pickup first, within its ride limit.
+std::vector<std::string> timingFaults(const Json& item, const Json& results) {
+  std::vector<std::string> faults;
+  const Json& routes = results["routes"];
+  const Json& times = results["routeTimes"];
+  if (times.size() != routes.size()) return {"one list of times per route expected"};
+  std::vector<std::pair<std::size_t, std::size_t>> where(item["demands"].size(), {0, 0});  // route, position
+  for (std::size_t k = 0; k < routes.size(); ++k) {
+    const std::string name = "route " + std::to_string(k) + " " + times[k].dump() + ": ";
+    if (times[k].size() != routes[k].size()) {
+      faults.push_back(name + "one time per position expected");
+      continue;
+    }
+    if (routes[k].size() <= 2) continue;
+    const auto at = [&](std::size_t p) { return times[k][p].get<std::int64_t>(); };
+    if (item.contains("maxTime") && at(routes[k].size() - 1) - at(0) > item["maxTime"].get<std::int64_t>())
+      faults.push_back(name + "longer than maxTime");
+    for (std::size_t p = 0; p < routes[k].size(); ++p) {
+      const auto node = routes[k][p].get<std::size_t>();
+      if (p > 0 && p + 1 < routes[k].size()) where[node] = {k, p};
+      const std::string visit = name + "position " + std::to_string(p) + ", ";
+      if (item.contains("timeWindows")) {
+        const Json& window = item["timeWindows"][node];
+        if (at(p) < window[0].get<std::int64_t>() || at(p) > window[1].get<std::int64_t>())
+          faults.push_back(visit + "outside its window " + window.dump());
+      }
+      if (p == 0) continue;
+      const std::int64_t wait = at(p) - at(p - 1) - transit(item, routes[k][p - 1].get<std::size_t>(), node);
+      if (wait < 0) faults.push_back(visit + "earlier than the previous stop allows");
+      if (item.contains("maxWaitingTime") && wait > item["maxWaitingTime"].get<std::int64_t>())
+        faults.push_back(visit + "a wait of " + std::to_string(wait));
+    }
+  }
+  if (!item.contains("pickupsDeliveries")) return faults;
+  const Json& pairs = item["pickupsDeliveries"];
+  for (std::size_t q = 0; q < pairs.size(); ++q) {
+    const auto pickup = pairs[q][0].get<std::size_t>(), delivery = pairs[q][1].get<std::size_t>();
+    const auto [route, from] = where[pickup];
+    const auto [other, to] = where[delivery];
+    const std::string name = "pair " + pairs[q].dump() + ": ";
+    if (route != other || from >= to) {
+      faults.push_back(name + "not picked up first on the route that delivers it");
+      continue;
+    }
+    if (!item.contains("maxRideTimes") || item["maxRideTimes"][q].is_null()) continue;
+    const std::int64_t ride = times[route][to].get<std::int64_t>() - times[route][from].get<std::int64_t>();
+    // The limit counts from the end of the stop at the pickup, handling included.
+    std::int64_t stop = 0;
+    for (const char* key : {"serviceTimes", "handlingTimes"})
+      if (item.contains(key)) stop += item[key][pickup].get<std::int64_t>();
+    if (ride > item["maxRideTimes"][q].get<std::int64_t>() + stop)
+      faults.push_back(name + "a ride of " + std::to_string(ride));
+  }
+  return faults;
+}
+
 // Tightly timed items whose greedy first routes leave customers that no repair of them can
 // place, yet the vehicles have a plan (its cost the optimum by exhaustive search): twelve
 // customers with windows of a few minutes, long stops that shared places spare and handling
@@ -289,14 +356,190 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
                      {"maxTime", 460},
                      {"maxWaitingTime", 33},
                      {"maxSolvingTime", 1}};
+  // Nineteen customers for one vehicle whose route may take 150, and the shortest tour takes 149.
+  const Json shortest = Json::parse(R"({
+ "type": "vrp",
+ "distances": [
+  [0,5,4,4,3,5,5,6,3,8,4,3,1,5,2,4,9,3,8,3],
+  [5,0,8,4,8,9,4,9,7,7,10,5,6,2,4,2,6,8,7,4],
+  [4,8,0,7,3,2,5,3,1,7,3,4,2,8,4,7,9,4,7,7],
+  [4,4,7,0,6,9,6,9,6,9,8,5,5,2,3,2,9,6,9,1],
+  [3,8,3,6,0,5,7,6,3,10,2,6,3,7,4,7,11,0,10,5],
+  [5,9,2,9,5,0,5,1,2,6,4,4,4,9,6,8,8,5,6,8],
+  [5,4,5,6,7,5,0,5,5,3,8,1,4,5,4,5,4,7,3,6],
+  [6,9,3,9,6,1,5,0,3,5,5,4,5,9,6,8,8,6,5,8],
+  [3,7,1,6,3,2,5,3,0,7,3,3,2,7,3,6,8,3,7,6],
+  [8,7,7,9,10,6,3,5,7,0,10,4,7,8,7,8,3,10,1,9],
+  [4,10,3,8,2,4,8,5,3,10,0,6,3,9,6,8,12,2,10,7],
+  [3,5,4,5,6,4,1,4,3,4,6,0,3,5,3,4,5,6,4,5],
+  [1,6,2,5,3,4,4,5,2,7,3,3,0,6,2,5,8,3,7,4],
+  [5,2,8,2,7,9,5,9,7,8,9,5,6,0,3,1,7,7,8,2],
+  [2,4,4,3,4,6,4,6,3,7,6,3,2,3,0,3,7,4,7,3],
+  [4,2,7,2,7,8,5,8,6,8,8,4,5,1,3,0,7,7,7,2],
+  [9,6,9,9,11,8,4,8,8,3,12,5,8,7,7,7,0,11,3,9],
+  [3,8,4,6,0,5,7,6,3,10,2,6,3,7,4,7,11,0,10,5],
+  [8,7,7,9,10,6,3,5,7,1,10,4,7,8,7,7,3,10,0,9],
+  [3,4,7,1,5,8,6,8,6,9,7,5,4,2,3,2,9,5,9,0]
+ ],
+ "demands": [0,3,3,9,6,5,1,0,6,5,5,8,5,2,4,3,7,1,0,7],
+ "capacities": [198],
+ "times": [
+  [0,5,4,4,3,5,5,6,3,8,4,3,1,5,2,4,9,3,8,3],
+  [5,0,8,4,8,9,4,9,7,7,10,5,6,2,4,2,6,8,7,4],
+  [4,8,0,7,3,2,5,3,1,7,3,4,2,8,4,7,9,4,7,7],
+  [4,4,7,0,6,9,6,9,6,9,8,5,5,2,3,2,9,6,9,1],
+  [3,8,3,6,0,5,7,6,3,10,2,6,3,7,4,7,11,0,10,5],
+  [5,9,2,9,5,0,5,1,2,6,4,4,4,9,6,8,8,5,6,8],
+  [5,4,5,6,7,5,0,5,5,3,8,1,4,5,4,5,4,7,3,6],
+  [6,9,3,9,6,1,5,0,3,5,5,4,5,9,6,8,8,6,5,8],
+  [3,7,1,6,3,2,5,3,0,7,3,3,2,7,3,6,8,3,7,6],
+  [8,7,7,9,10,6,3,5,7,0,10,4,7,8,7,8,3,10,1,9],
+  [4,10,3,8,2,4,8,5,3,10,0,6,3,9,6,8,12,2,10,7],
+  [3,5,4,5,6,4,1,4,3,4,6,0,3,5,3,4,5,6,4,5],
+  [1,6,2,5,3,4,4,5,2,7,3,3,0,6,2,5,8,3,7,4],
+  [5,2,8,2,7,9,5,9,7,8,9,5,6,0,3,1,7,7,8,2],
+  [2,4,4,3,4,6,4,6,3,7,6,3,2,3,0,3,7,4,7,3],
+  [4,2,7,2,7,8,5,8,6,8,8,4,5,1,3,0,7,7,7,2],
+  [9,6,9,9,11,8,4,8,8,3,12,5,8,7,7,7,0,11,3,9],
+  [3,8,4,6,0,5,7,6,3,10,2,6,3,7,4,7,11,0,10,5],
+  [8,7,7,9,10,6,3,5,7,1,10,4,7,8,7,7,3,10,0,9],
+  [3,4,7,1,5,8,6,8,6,9,7,5,4,2,3,2,9,5,9,0]
+ ],
+ "serviceTimes": [0,0,18,0,7,0,16,0,5,0,0,1,0,15,0,18,17,3,7,0],
+ "maxTime": 150,
+ "maxSolvingTime": 1
+})");
+  // Twenty customers for one vehicle with windows (two of no width) and waits of at most 5517;
+  // the cheapest tour waits longer.
+  const Json waits = Json::parse(R"({
+ "type": "vrp",
+ "distances": [
+  [0,383,765,989,187,730,604,778,1044,154,841,539,291,405,536,515,86,159,423,313,875],
+  [238,0,736,1295,174,799,820,808,1283,183,1216,1252,543,895,1168,784,213,130,631,519,1303],
+  [729,684,0,348,861,1114,244,854,539,803,677,921,738,698,602,668,803,806,394,576,227],
+  [1308,1171,595,0,834,793,436,558,163,935,694,609,1194,1045,390,1084,1293,1169,551,864,698],
+  [213,132,745,918,0,727,908,1187,1405,27,1033,688,540,719,939,534,142,54,609,223,779],
+  [838,1130,659,913,978,0,638,558,636,628,313,244,248,112,461,37,933,908,530,1136,1399],
+  [617,893,178,288,704,780,0,318,319,961,402,741,734,707,320,681,522,950,188,597,403],
+  [606,852,669,368,983,434,528,0,321,759,144,216,415,449,241,471,1052,1119,290,1301,884],
+  [863,1425,398,196,1049,535,276,275,0,1254,356,524,679,572,327,882,946,1179,295,955,539],
+  [163,184,720,1154,43,986,1034,974,1104,0,1121,754,676,838,734,568,108,79,564,229,696],
+  [810,1017,861,480,1082,253,304,101,375,1025,0,165,408,380,208,445,853,1074,362,692,649],
+  [854,758,817,610,1075,147,671,195,542,1085,170,0,363,356,242,213,819,987,428,894,797],
+  [330,489,814,789,571,226,467,476,592,466,365,473,0,159,376,212,611,546,290,721,1125],
+  [543,917,1024,860,582,139,867,667,957,704,449,221,157,0,358,93,775,611,590,1000,1379],
+  [611,707,416,483,895,526,343,280,285,746,175,204,275,308,0,469,808,1032,144,592,801],
+  [805,859,806,948,914,38,731,569,886,740,410,247,298,108,560,0,643,611,568,896,1006],
+  [55,271,760,1082,129,578,929,1105,980,118,611,690,401,446,711,503,0,164,653,196,861],
+  [216,123,993,1180,77,852,1105,1084,1191,108,1057,847,553,750,929,763,153,0,733,270,1236],
+  [586,588,467,537,723,354,191,379,508,775,228,405,471,404,110,351,499,834,0,519,521],
+  [248,461,579,1250,260,1193,873,705,1020,272,882,1173,536,821,787,1039,213,465,600,0,795],
+  [820,1057,238,463,819,1374,422,841,520,952,782,785,985,1239,767,1418,621,1202,724,649,0]
+ ],
+ "demands": [0,7,9,3,2,5,2,6,4,5,4,1,1,2,8,2,5,7,10,1,8],
+ "capacities": [108],
+ "times": [
+  [0,550,1190,1797,290,1158,1183,1467,1604,284,1252,1293,720,961,1064,1132,125,363,919,477,1451],
+  [550,0,1700,2346,266,1522,1732,1974,2151,300,1747,1738,1104,1307,1590,1482,468,200,1462,709,1923],
+  [1190,1700,0,835,1439,1586,444,1214,885,1400,1179,1417,1354,1524,914,1604,1238,1539,742,1089,340],
+  [1797,2346,835,0,2081,1624,614,916,360,2059,1055,1311,1616,1672,943,1664,1883,2158,947,1849,958],
+  [290,266,1439,2081,0,1361,1467,1744,1893,62,1523,1540,926,1152,1348,1328,202,119,1209,510,1672],
+  [1158,1522,1586,1624,1361,0,1230,778,1276,1393,575,357,440,215,720,54,1280,1342,848,1593,1926],
+  [1183,1732,444,614,1467,1230,0,771,500,1445,757,1009,1094,1212,516,1257,1269,1545,405,1258,752],
+  [1467,1974,1214,916,1744,778,771,0,556,1749,240,427,952,897,422,827,1587,1775,622,1750,1517],
+  [1604,2151,885,360,1893,1276,500,556,0,1881,702,954,1312,1341,633,1319,1704,1956,695,1744,1114],
+  [284,300,1400,2059,62,1393,1445,1749,1881,0,1532,1559,955,1185,1348,1361,177,178,1201,450,1626],
+  [1252,1747,1179,1055,1523,575,757,240,702,1532,0,264,713,669,279,620,1375,1548,488,1568,1505],
+  [1293,1738,1417,1311,1540,357,1009,427,954,1559,264,0,642,512,503,409,1419,1545,691,1668,1749],
+  [720,1104,1354,1616,926,440,1094,952,1312,955,713,642,0,245,680,413,841,916,692,1164,1687],
+  [961,1307,1524,1672,1152,215,1212,897,1341,1185,669,512,245,0,734,176,1080,1129,810,1409,1862],
+  [1064,1590,914,943,1348,720,516,422,633,1348,279,503,680,734,0,751,1180,1391,211,1328,1246],
+  [1132,1482,1604,1664,1328,54,1257,827,1319,1361,620,409,413,176,751,0,1253,1304,869,1573,1943],
+  [125,468,1238,1883,202,1280,1269,1587,1704,177,1375,1419,841,1080,1180,1253,0,304,1028,395,1478],
+  [363,200,1539,2158,119,1342,1545,1775,1956,178,1548,1545,916,1129,1391,1304,304,0,1265,628,1781],
+  [919,1462,742,947,1209,848,405,622,695,1201,488,691,692,810,211,869,1028,1265,0,1138,1080],
+  [477,709,1089,1849,510,1593,1258,1750,1744,450,1568,1668,1164,1409,1328,1573,395,628,1138,0,1254],
+  [1451,1923,340,958,1672,1926,752,1517,1114,1626,1505,1749,1687,1862,1246,1943,1478,1781,1080,1254,0]
+ ],
+ "timeWindows": [[0,80070],[0,100000000],[11082,46592],[3628,39131],[30356,44484],[27430,36843],[23775,55502],
+  [16065,39389],[15290,16830],[8348,35165],[34094,41351],[0,100000000],[9747,9747],[22576,37764],[11985,
+  11985],[534,1281],[0,100000000],[37529,60200],[18955,32264],[19344,38660],[14890,22688]],
+ "maxTime": 116615,
+ "maxWaitingTime": 5517,
+ "vehicleFixedCost": 100,
+ "maxSolvingTime": 2
+})");
+  // Six pairs, two vehicles of very different capacities, windows, ride limits on three pairs,
+  // routes of at most 5275; the cheapest plan takes longer.
+  const Json pairs = Json::parse(R"({
+ "type": "vrp",
+ "distances": [
+  [0,321,161,291,234,40,0,293,230,636,149,46,386,627,667,171,373,193,724],
+  [372,0,299,605,558,219,273,636,426,704,433,287,413,713,500,481,239,439,855],
+  [219,358,0,581,503,126,167,479,558,421,179,206,179,697,482,243,287,260,621],
+  [364,603,485,0,0,226,364,26,0,1036,310,291,798,512,987,147,776,261,512],
+  [221,381,495,0,0,338,351,26,0,976,299,245,690,495,961,147,556,286,501],
+  [45,259,220,403,241,0,48,400,379,612,162,0,436,575,533,195,403,218,544],
+  [0,280,169,351,316,62,0,231,353,446,238,40,356,822,759,173,343,167,544],
+  [310,450,496,31,27,415,392,0,36,934,308,314,617,600,1146,127,733,394,531],
+  [263,376,362,0,0,365,341,36,0,927,367,337,508,440,776,170,570,296,466],
+  [799,654,510,917,626,544,685,760,674,0,385,817,389,1353,1129,489,536,595,1026],
+  [142,417,292,395,357,184,209,331,236,592,0,203,366,633,711,185,387,0,553],
+  [43,333,139,281,277,0,46,339,221,769,259,0,391,744,806,266,289,199,602],
+  [432,612,135,631,532,257,418,457,529,396,244,448,0,1328,867,538,305,378,1032],
+  [892,447,1035,518,403,739,614,651,441,988,775,862,799,0,880,716,1004,632,637],
+  [895,287,662,878,723,617,871,1139,997,1066,607,684,864,1006,0,981,557,660,1568],
+  [147,443,346,137,105,234,166,149,154,769,204,252,509,609,726,0,572,142,484],
+  [250,239,210,527,499,236,411,698,593,635,326,298,215,715,594,528,0,577,759],
+  [211,487,294,221,359,240,214,327,402,634,0,217,347,599,1059,177,364,0,658],
+  [821,1023,883,589,570,737,471,356,581,686,372,736,937,695,1113,478,750,372,0]
+ ],
+ "pickupsDeliveries": [[17,3],[8,12],[2,13],[9,5],[7,16],[10,15]],
+ "demands": [0,7.58,3.23,-1.4,3.35,-1.09,4.37,7.63,1.87,1.09,4.08,4.94,-1.87,-3.23,6.54,-4.08,-7.63,1.4,1.88],
+ "capacities": [7.63,480.6],
+ "times": [
+  [0,284,147,251,251,41,0,275,251,534,162,41,307,600,600,184,297,162,575],
+  [284,0,330,429,429,243,284,451,429,738,445,243,461,526,337,435,292,445,826],
+  [147,330,0,391,391,151,147,415,391,416,199,151,163,736,588,299,194,199,660],
+  [251,429,391,0,0,269,251,25,0,716,270,269,540,458,765,128,544,270,413],
+  [251,429,391,0,0,269,251,25,0,716,270,269,540,458,765,128,544,270,413],
+  [41,243,151,269,269,0,41,294,269,556,202,0,314,585,560,218,275,202,612],
+  [0,284,147,251,251,41,0,275,251,534,162,41,307,600,600,184,297,162,575],
+  [275,451,415,25,25,294,275,0,25,732,288,294,562,454,787,143,569,288,398],
+  [251,429,391,0,0,269,251,25,0,716,270,269,540,458,765,128,544,270,413],
+  [534,738,416,716,716,556,534,732,716,0,445,556,281,1132,929,589,493,445,773],
+  [162,445,199,270,270,202,162,288,270,445,0,202,301,702,753,145,393,0,462],
+  [41,243,151,269,269,0,41,294,269,556,202,0,314,585,560,218,275,202,612],
+  [307,461,163,540,540,314,307,562,540,281,301,314,0,899,656,433,218,301,745],
+  [600,526,736,458,458,585,600,454,458,1132,702,585,899,0,751,578,797,702,789],
+  [600,337,588,765,765,560,600,787,765,929,753,560,656,751,0,767,439,753,1161],
+  [184,435,299,128,128,218,184,143,128,589,145,218,433,578,767,0,476,145,396],
+  [297,292,194,544,544,275,297,569,544,493,393,275,218,797,439,476,0,393,852],
+  [162,445,199,270,270,202,162,288,270,445,0,202,301,702,753,145,393,0,462],
+  [575,826,660,413,413,612,575,398,413,773,462,612,745,789,1161,396,852,462,0]
+ ],
+ "serviceTimes": [6,0,0,0,0,0,0,13,0,0,2,4,2,18,0,14,7,1,11],
+ "timeWindows": [[0,15778],[2705,8694],[0,100000000],[5472,7920],[0,100000000],[0,100000000],[3244,3244],[0,
+  100000000],[7431,10119],[2541,9582],[0,100000000],[6052,12722],[0,100000000],[4715,10029],[1035,1948],[0,
+  100000000],[6388,14003],[1058,2124],[0,100000000]],
+ "maxRideTimes": [null,null,null,9843,11249,22017],
+ "maxSolvingTime": 1,
+ "maxTime": 5275
+})");
+  constexpr std::int64_t kAnyCost = -1;
   const struct {
     const char* what;
     Json item;
-    std::int64_t cost;  // 0: no plan
+    std::int64_t cost;  // 0: no plan; kAnyCost: a plan, of a cost the search decides
   } cases[] = {
-      {"windows, two vehicles", windowed({1000, 1000}), 388}, {"windows, one vehicle", windowed({1000}), 0},
-      {"route times, two vehicles", spanned({38, 38}), 217},  {"route times, one vehicle", spanned({38}), 0},
+      {"windows, two vehicles", windowed({1000, 1000}), 388},
+      {"windows, one vehicle", windowed({1000}), 0},
+      {"route times, two vehicles", spanned({38, 38}), 217},
+      {"route times, one vehicle", spanned({38}), 0},
       {"windows and route times, five vehicles", many, 295},
+      {"route time of the shortest tour", shortest, kAnyCost},
+      {"waits capped, windows", waits, kAnyCost},
+      {"pairs, windows, ride limits and route times", pairs, kAnyCost},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -305,30 +548,16 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
       EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
       continue;
     }
-    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    if (answer["status"] != "solution") {
+      ADD_FAILURE() << "no plan: " << answer.dump();
+      continue;
+    }
     const Json& results = answer["results"];
     for (const std::string& fault : routeFaults(c.item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
-    EXPECT_EQ(results["objVal"], c.cost) << results.dump();
-    // Every visit, the depot at both ends included, starts within its window; no route takes
-    // longer than its limit.
-    const Json& routes = results["routes"];
-    const Json& times = results["routeTimes"];
-    ASSERT_EQ(times.size(), routes.size()) << results.dump();
-    for (std::size_t k = 0; k < routes.size(); ++k) {
-      ASSERT_EQ(times[k].size(), routes[k].size()) << results.dump();
-      if (c.item.contains("maxTime")) {
-        EXPECT_LE(times[k].back().get<std::int64_t>() - times[k].front().get<std::int64_t>(),
-                  c.item["maxTime"].get<std::int64_t>())
-            << "route " << k << " " << times[k].dump();
-      }
-      if (!c.item.contains("timeWindows")) continue;
-      for (std::size_t p = 0; p < routes[k].size(); ++p) {
-        const Json& window = c.item["timeWindows"][routes[k][p].get<std::size_t>()];
-        const auto time = times[k][p].get<std::int64_t>();
-        EXPECT_TRUE(time >= window[0].get<std::int64_t>() && time <= window[1].get<std::int64_t>())
-            << "route " << k << " position " << p << " at " << times[k][p] << ", window " << window.dump();
-      }
+    if (c.cost != kAnyCost) {
+      EXPECT_EQ(results["objVal"], c.cost) << results.dump();
     }
+    for (const std::string& fault : timingFaults(c.item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
   }
 }
 

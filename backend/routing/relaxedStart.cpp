@@ -1,0 +1,516 @@
+#include "routing/relaxedStart.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "routing/construction.h"
+#include "routing/costModel.h"
+#include "routing/guidedSearch.h"
+#include "routing/localSearch.h"
+#include "routing/moves.h"
+#include "routing/neighbours.h"
+#include "routing/repair.h"
+#include "routing/routeChecker.h"
+#include "routing/ruinRecreate.h"
+#include "routing/solution.h"
+
+namespace routing {
+namespace {
+
+// The most a limit is relaxed by: far beyond any schedule's times, far inside int64.
+constexpr int64_t kMostExcess = int64_t{1} << 42;
+// The descent evaluates whole routes for every move it tries: beyond so many customers it would
+// not get far within its share of the budget.
+constexpr int kMostRelaxedCustomers = 300;
+// The neighbours per customer of the search on the relaxed model (the search's default).
+constexpr int kNeighbours = 30;
+// Entities moved at random by one kick of the descent, at most.
+constexpr int kKickedEntities = 4;
+
+// A slack cap the relaxation loosens: below the dimension's largest capacity, on a
+// dimension that is no load (a load's check assumes no slack) and whose checks with slack
+// hold (transits that are not negative, or slack already).
+bool slackRelaxed(const Problem& p, int dim) {
+  const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+  if (RouteChecker::isLoad(p, dim)) return false;
+  if (d.slackMax == 0 && !d.nonNegativeTransits) return false;
+  return d.slackMax < *std::max_element(d.capacity.begin(), d.capacity.end());
+}
+
+// The limits of a problem, and the setting of their relaxed values in a copy of it.
+class Limits {
+ public:
+  Limits(const Problem& p, Problem& relaxed) : relaxed_(relaxed) {
+    for (int dim : p.checkedDims) {
+      const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+      if (std::any_of(d.span.begin(), d.span.end(), [](int64_t s) { return s != kInt64Max; }))
+        spans_.emplace_back(dim, d.span);
+      if (slackRelaxed(p, dim)) slacks_.emplace_back(dim, d.slackMax);
+    }
+    for (const Problem::Difference& c : p.differences) differences_.push_back(c.limit);
+  }
+
+  // Vehicle's limits (and those of every vehicle for vehicle -1) relaxed by t.
+  void relax(int vehicle, int64_t t) {
+    for (const auto& [dim, spans] : spans_) {
+      std::vector<int64_t>& relaxed = relaxed_.dims[static_cast<size_t>(dim)].span;
+      for (size_t v = 0; v < spans.size(); ++v)
+        if (vehicle < 0 || static_cast<int>(v) == vehicle)
+          relaxed[v] = spans[v] == kInt64Max ? kInt64Max : capAdd(spans[v], t);
+    }
+    for (const auto& [dim, slack] : slacks_) relaxed_.dims[static_cast<size_t>(dim)].slackMax = capAdd(slack, t);
+    for (size_t k = 0; k < differences_.size(); ++k) relaxed_.differences[k].limit = capAdd(differences_[k], t);
+  }
+
+ private:
+  Problem& relaxed_;
+  std::vector<std::pair<int, std::vector<int64_t>>> spans_;  // per dimension with a span: the spans per vehicle
+  std::vector<std::pair<int, int64_t>> slacks_;              // per dimension with a slack cap: the cap
+  std::vector<int64_t> differences_;
+};
+
+// The least relaxation under which a route is feasible.
+class Excess {
+ public:
+  Excess(Limits& limits, RouteChecker& checker, Budget& budget) : limits_(limits), checker_(checker), budget_(budget) {}
+
+  // The excess of the route when it is at most bound, else bound + 1.
+  int64_t of(int vehicle, const std::vector<int>& visits, int64_t bound) {
+    if (feasibleAt(vehicle, visits, 0)) return 0;
+    if (bound <= 0 || !feasibleAt(vehicle, visits, bound)) return bound + 1;
+    int64_t lo = 0, hi = bound;  // infeasible at lo, feasible at hi
+    while (hi - lo > 1) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      (feasibleAt(vehicle, visits, mid) ? hi : lo) = mid;
+    }
+    return hi;
+  }
+
+ private:
+  bool feasibleAt(int vehicle, const std::vector<int>& visits, int64_t t) {
+    limits_.relax(vehicle, t);
+    budget_.spend(static_cast<int64_t>(visits.size()));
+    return checker_.feasibleVisits(vehicle, visits);
+  }
+
+  Limits& limits_;
+  RouteChecker& checker_;
+  Budget& budget_;
+};
+
+// The descent on (total excess, cost) over routes given by their visits, one per vehicle.
+class ExcessDescent {
+ public:
+  ExcessDescent(const Problem& p, const CostModel& costs, const std::vector<Entity>& entities, Excess& excess,
+                Budget& budget, Rng& rng, double shareEnd)
+      : p_(p),
+        costs_(costs),
+        entities_(entities),
+        excess_(excess),
+        budget_(budget),
+        rng_(rng),
+        shareEnd_(shareEnd),
+        routeOf_(static_cast<size_t>(p.numIndices), -1) {}
+
+  // From routes feasible under the largest relaxation; true once no route exceeds a limit.
+  bool run(std::vector<std::vector<int>> routes) {
+    routes_ = std::move(routes);
+    excessOf_.assign(routes_.size(), 0);
+    costOf_.assign(routes_.size(), 0);
+    total_ = 0;
+    cost_ = 0;
+    for (size_t r = 0; r < routes_.size(); ++r) {
+      excessOf_[r] = excess_.of(static_cast<int>(r), routes_[r], kMostExcess);
+      if (excessOf_[r] > kMostExcess) return false;
+      costOf_[r] = routeCost(routes_[r]);
+      total_ += excessOf_[r];
+      cost_ += costOf_[r];
+      for (int index : routes_[r]) routeOf_[static_cast<size_t>(index)] = static_cast<int>(r);
+    }
+    auto best = std::make_pair(total_, cost_);
+    std::vector<std::vector<int>> bestRoutes = routes_;
+    while (total_ > 0 && !over()) {
+      descend();
+      if (std::make_pair(total_, cost_) < best) {
+        best = std::make_pair(total_, cost_);
+        bestRoutes = routes_;
+      } else if (total_ > best.first) {
+        reset(bestRoutes);
+      }
+      if (total_ > 0) kick();
+    }
+    if (best.first == 0) routes_ = bestRoutes;
+    return best.first == 0;
+  }
+
+  const std::vector<std::vector<int>>& routes() const { return routes_; }
+
+ private:
+  bool over() { return budget_.exhausted() || budget_.beyond(shareEnd_); }
+
+  Wide routeCost(const std::vector<int>& visits) const {
+    Wide total = 0;
+    for (size_t k = 1; k < visits.size(); ++k) total += costs_.trueArc(visits[k - 1], visits[k]);
+    return total;
+  }
+
+  void setRoute(int r, std::vector<int> visits, int64_t excess) {
+    const size_t ri = static_cast<size_t>(r);
+    const Wide cost = routeCost(visits);
+    total_ += excess - excessOf_[ri];
+    cost_ += cost - costOf_[ri];
+    excessOf_[ri] = excess;
+    costOf_[ri] = cost;
+    routes_[ri] = std::move(visits);
+    for (int index : routes_[ri]) routeOf_[static_cast<size_t>(index)] = r;
+  }
+
+  void reset(const std::vector<std::vector<int>>& routes) {
+    for (size_t r = 0; r < routes.size(); ++r) {
+      if (routes[r] == routes_[r]) continue;
+      setRoute(static_cast<int>(r), routes[r], excess_.of(static_cast<int>(r), routes[r], kMostExcess));
+    }
+  }
+
+  // A route with no customer that its vehicle must not be left with.
+  bool forbidden(int r, const std::vector<int>& visits) const { return visits.size() <= 2 && p_.mustUseVehicle(r); }
+
+  // The routes an entity may move to: every route in use, and the first empty one of every
+  // vehicle class.
+  std::vector<int> targets() const {
+    std::vector<int> result;
+    std::vector<char> classSeen(static_cast<size_t>(p_.numClasses), 0);
+    for (size_t r = 0; r < routes_.size(); ++r) {
+      if (routes_[r].size() > 2) {
+        result.push_back(static_cast<int>(r));
+        continue;
+      }
+      char& seen = classSeen[static_cast<size_t>(p_.vehicleClass[r])];
+      if (!seen) result.push_back(static_cast<int>(r));
+      seen = 1;
+    }
+    return result;
+  }
+
+  // Improving moves until none is left or the budget ends.
+  void descend() {
+    bool improved = true;
+    std::vector<int> order(entities_.size());
+    for (size_t e = 0; e < order.size(); ++e) order[e] = static_cast<int>(e);
+    while (improved && total_ > 0 && !over()) {
+      improved = false;
+      for (size_t k = order.size(); k > 1; --k)
+        std::swap(order[k - 1], order[static_cast<size_t>(rng_.below(static_cast<int>(k)))]);
+      for (int e : order) {
+        if (total_ == 0 || over()) return;
+        improved = relocate(e) || improved;
+      }
+      for (size_t r = 0; r < routes_.size(); ++r) {
+        if (total_ == 0 || over()) return;
+        improved = moveChains(static_cast<int>(r)) || improved;
+        improved = reverse(static_cast<int>(r)) || improved;
+      }
+      for (int e : order) {
+        if (total_ == 0 || over()) return;
+        if (entities_[static_cast<size_t>(e)].second < 0) improved = exchange(e) || improved;
+      }
+    }
+  }
+
+  // The best move among those considered since the last reset: routes r and s (s -1: none)
+  // with new visits.
+  struct Move {
+    bool found = false;
+    int64_t total = 0;
+    Wide cost = 0;
+    int r = -1, s = -1;
+    int64_t excessR = 0, excessS = 0;
+    std::vector<int> visitsR, visitsS;
+  };
+
+  void resetMove() {
+    move_.found = false;
+    move_.total = total_;
+    move_.cost = cost_;
+  }
+
+  // Route r taking visits a (of excess knownA, or unknown when negative) and route s (unless
+  // -1) visits b: kept when it lowers (total excess, cost) below the best move so far. Each
+  // excess is computed only up to the bound that still makes the move the best.
+  void consider(int r, const std::vector<int>& a, int64_t knownA, int s, const std::vector<int>& b) {
+    const size_t ri = static_cast<size_t>(r);
+    Wide cost = cost_ - costOf_[ri] + routeCost(a);
+    int64_t others = total_ - excessOf_[ri];
+    if (s >= 0) {
+      cost += routeCost(b) - costOf_[static_cast<size_t>(s)];
+      others -= excessOf_[static_cast<size_t>(s)];
+    }
+    const int64_t room = move_.total - others;
+    const int64_t bound = cost < move_.cost ? room : room - 1;
+    if (bound < 0) return;
+    const int64_t excessA = knownA >= 0 ? knownA : excess_.of(r, a, bound);
+    if (excessA > bound) return;
+    const int64_t excessB = s >= 0 ? excess_.of(s, b, bound - excessA) : 0;
+    if (excessB > bound - excessA) return;
+    move_.found = true;
+    move_.total = others + excessA + excessB;
+    move_.cost = cost;
+    move_.r = r;
+    move_.s = s;
+    move_.excessR = excessA;
+    move_.excessS = excessB;
+    move_.visitsR = a;
+    if (s >= 0) move_.visitsS = b;
+  }
+
+  bool applyMove() {
+    if (!move_.found) return false;
+    setRoute(move_.r, move_.visitsR, move_.excessR);
+    if (move_.s >= 0) setRoute(move_.s, move_.visitsS, move_.excessS);
+    return true;
+  }
+
+  // Route r without the visits in [from, to] and without the visits of entity e (e -1: none).
+  void reduce(int r, int from, int to, int e) {
+    const std::vector<int>& visits = routes_[static_cast<size_t>(r)];
+    const int x = e >= 0 ? entities_[static_cast<size_t>(e)].first : -1;
+    const int y = e >= 0 ? entities_[static_cast<size_t>(e)].second : -1;
+    reduced_.clear();
+    for (int k = 0; k < static_cast<int>(visits.size()); ++k) {
+      const int index = visits[static_cast<size_t>(k)];
+      if ((k < from || k > to) && index != x && index != y) reduced_.push_back(index);
+    }
+  }
+
+  // Entity e taken out of its route and placed where (total excess, cost) falls most.
+  bool relocate(int e) {
+    const Entity& entity = entities_[static_cast<size_t>(e)];
+    const int r = routeOf_[static_cast<size_t>(entity.first)];
+    if (r < 0) return false;
+    reduce(r, 1, 0, e);
+    const int64_t reducedExcess = excess_.of(r, reduced_, kMostExcess);
+    if (reducedExcess > kMostExcess) return false;
+    resetMove();
+    for (int s : targets()) {
+      if (s != r && forbidden(r, reduced_)) continue;
+      const std::vector<int>& base = s == r ? reduced_ : routes_[static_cast<size_t>(s)];
+      const int m = static_cast<int>(base.size());
+      for (int order = 0; order < (entity.second >= 0 && !entity.ordered ? 2 : 1); ++order) {
+        const int x = order == 0 ? entity.first : entity.second;
+        const int y = order == 0 ? entity.second : entity.first;
+        for (int i = 0; i + 1 < m; ++i)
+          for (int k = i; k + 1 < m && (y >= 0 || k == i); ++k) {
+            if (over()) return false;
+            trial_.clear();
+            for (int j = 0; j < m; ++j) {
+              trial_.push_back(base[static_cast<size_t>(j)]);
+              if (j == i) trial_.push_back(x);
+              if (y >= 0 && j == k) trial_.push_back(y);
+            }
+            if (s == r)
+              consider(r, trial_, -1, -1, trial_);
+            else
+              consider(r, reduced_, reducedExcess, s, trial_);
+          }
+      }
+    }
+    return applyMove();
+  }
+
+  // Chains of two and three visits of route r moved elsewhere, forward or reversed.
+  bool moveChains(int r) {
+    bool moved = false;
+    for (int length = 2; length <= 3; ++length)
+      for (int from = 1; from + length < static_cast<int>(routes_[static_cast<size_t>(r)].size()); ++from) {
+        const std::vector<int>& visits = routes_[static_cast<size_t>(r)];
+        chain_.assign(visits.begin() + from, visits.begin() + from + length);
+        reduce(r, from, from + length - 1, -1);
+        const int64_t reducedExcess = excess_.of(r, reduced_, kMostExcess);
+        if (reducedExcess > kMostExcess) continue;
+        resetMove();
+        for (int s : targets()) {
+          if (s != r && forbidden(r, reduced_)) continue;
+          const std::vector<int>& base = s == r ? reduced_ : routes_[static_cast<size_t>(s)];
+          for (int reversed = 0; reversed < 2; ++reversed)
+            for (int i = 0; i + 1 < static_cast<int>(base.size()); ++i) {
+              if (over()) return moved;
+              trial_.assign(base.begin(), base.begin() + i + 1);
+              if (reversed)
+                trial_.insert(trial_.end(), chain_.rbegin(), chain_.rend());
+              else
+                trial_.insert(trial_.end(), chain_.begin(), chain_.end());
+              trial_.insert(trial_.end(), base.begin() + i + 1, base.end());
+              if (s == r)
+                consider(r, trial_, -1, -1, trial_);
+              else
+                consider(r, reduced_, reducedExcess, s, trial_);
+            }
+        }
+        moved = applyMove() || moved;
+      }
+    return moved;
+  }
+
+  // The best reversal of a part of route r.
+  bool reverse(int r) {
+    const int m = static_cast<int>(routes_[static_cast<size_t>(r)].size());
+    resetMove();
+    for (int i = 1; i + 2 < m; ++i)
+      for (int k = i + 1; k + 1 < m; ++k) {
+        if (over()) return false;
+        trial_ = routes_[static_cast<size_t>(r)];
+        std::reverse(trial_.begin() + i, trial_.begin() + k + 1);
+        consider(r, trial_, -1, -1, trial_);
+      }
+    return applyMove();
+  }
+
+  // The best exchange of single customer e with another single customer.
+  bool exchange(int e) {
+    const int u = entities_[static_cast<size_t>(e)].first;
+    const int r = routeOf_[static_cast<size_t>(u)];
+    if (r < 0) return false;
+    resetMove();
+    for (const Entity& other : entities_) {
+      const int v = other.first;
+      if (other.second >= 0 || v == u) continue;
+      const int s = routeOf_[static_cast<size_t>(v)];
+      if (over()) return false;
+      trial_ = routes_[static_cast<size_t>(r)];
+      if (s == r) {
+        std::replace(trial_.begin(), trial_.end(), u, -1);
+        std::replace(trial_.begin(), trial_.end(), v, u);
+        std::replace(trial_.begin(), trial_.end(), -1, v);
+        consider(r, trial_, -1, -1, trial_);
+        continue;
+      }
+      std::replace(trial_.begin(), trial_.end(), u, v);
+      chain_ = routes_[static_cast<size_t>(s)];
+      std::replace(chain_.begin(), chain_.end(), v, u);
+      consider(r, trial_, -1, s, chain_);
+    }
+    return applyMove();
+  }
+
+  // A few entities moved to random places that the largest relaxation allows.
+  void kick() {
+    if (entities_.empty()) return;
+    const int count = 1 + rng_.below(kKickedEntities);
+    for (int moved = 0, attempt = 0; moved < count && attempt < 20 * kKickedEntities && !over(); ++attempt) {
+      const int e = rng_.below(static_cast<int>(entities_.size()));
+      const Entity& entity = entities_[static_cast<size_t>(e)];
+      const int r = routeOf_[static_cast<size_t>(entity.first)];
+      reduce(r, 1, 0, e);
+      const std::vector<int> reach = targets();
+      const int s = reach[static_cast<size_t>(rng_.below(static_cast<int>(reach.size())))];
+      if (s != r && forbidden(r, reduced_)) continue;
+      const std::vector<int>& base = s == r ? reduced_ : routes_[static_cast<size_t>(s)];
+      const int m = static_cast<int>(base.size());
+      int i = rng_.below(m - 1), k = i;
+      if (entity.second >= 0) {
+        k = rng_.below(m - 1);
+        if (k < i) std::swap(i, k);
+      }
+      trial_.clear();
+      for (int j = 0; j < m; ++j) {
+        trial_.push_back(base[static_cast<size_t>(j)]);
+        if (j == i) trial_.push_back(entity.first);
+        if (entity.second >= 0 && j == k) trial_.push_back(entity.second);
+      }
+      const int64_t t = excess_.of(s, trial_, kMostExcess);
+      if (t > kMostExcess) continue;
+      if (s != r) {
+        const int64_t reducedExcess = excess_.of(r, reduced_, kMostExcess);
+        if (reducedExcess > kMostExcess) continue;
+        setRoute(r, reduced_, reducedExcess);
+      }
+      setRoute(s, trial_, t);
+      ++moved;
+    }
+  }
+
+  const Problem& p_;
+  const CostModel& costs_;
+  const std::vector<Entity>& entities_;
+  Excess& excess_;
+  Budget& budget_;
+  Rng& rng_;
+  double shareEnd_;
+  std::vector<int> routeOf_;  // per index
+  std::vector<std::vector<int>> routes_;
+  std::vector<int64_t> excessOf_;
+  std::vector<Wide> costOf_;
+  int64_t total_ = 0;
+  Wide cost_ = 0;
+  std::vector<int> reduced_, trial_, chain_;
+  Move move_;
+};
+
+}  // namespace
+
+bool relaxedStartApplies(const Problem& p) {
+  if (static_cast<int>(p.customers.size()) > kMostRelaxedCustomers) return false;
+  if (!p.differences.empty()) return true;
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (std::any_of(d.span.begin(), d.span.end(), [](int64_t s) { return s != kInt64Max; })) return true;
+    if (slackRelaxed(p, dim)) return true;
+  }
+  return false;
+}
+
+std::vector<std::vector<int>> relaxedStart(const Problem& p, const std::vector<Entity>& entities, Budget& budget,
+                                           uint64_t seed, FirstSolutionStrategy::Value strategy, double shareEnd) {
+  Problem relaxed = p;
+  Limits limits(p, relaxed);
+  limits.relax(-1, kMostExcess);
+  CostModel costs(relaxed);
+  RouteChecker checker(relaxed);
+  Solution solution(relaxed, costs);
+  MoveEngine engine(solution, checker, budget);
+  Rng rng(seed);
+  if (strategy == FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION)
+    parallelCheapestInsertion(engine, entities);
+  else
+    pathCheapestArc(engine, entities);
+  Repair repair(engine, entities, rng);
+  const int64_t steps = 1000 + 100 * static_cast<int64_t>(entities.size());
+  while (solution.unplacedCount() > 0 && !budget.exhausted() && !budget.beyond(shareEnd))
+    repair.run(true, steps, shareEnd);
+  if (!solution.complete()) return {};
+  // Excess 0: the limits are those of the problem itself; its own checker has the last word.
+  auto kept = [&p](const std::vector<std::vector<int>>& routes) {
+    RouteChecker own(p);
+    for (size_t v = 0; v < routes.size(); ++v)
+      if (!own.feasibleVisits(static_cast<int>(v), routes[v])) return std::vector<std::vector<int>>{};
+    return routes;
+  };
+  Excess excess(limits, checker, budget);
+  const double halfway = (budget.fraction() + shareEnd) / 2;
+  ExcessDescent descent(relaxed, costs, entities, excess, budget, rng, halfway);
+  if (descent.run(solution.snapshot())) return kept(descent.routes());
+  if (budget.exhausted() || budget.beyond(shareEnd)) return {};
+  // Where limits and cost go together (a route's duration is mostly its travel), the cheapest
+  // routes under the relaxed limits are a start of least excess: the search itself finds them,
+  // until halfway to the end of the share, and the descent goes on from the best.
+  limits.relax(-1, kMostExcess);
+  Budget part = budget.until((budget.fraction() + shareEnd) / 2);
+  const int64_t before = part.work();
+  MoveEngine searched(solution, checker, part);
+  searched.resync();
+  Repair searchRepair(searched, entities, rng);
+  RuinRecreate ruin(searched, entities, rng);
+  const Neighbours neighbours(relaxed, kNeighbours);
+  LocalSearch search(searched, neighbours);
+  BestSolution best;
+  GuidedSearch guided(searched, search, costs, searchRepair, ruin, best);
+  guided.record();
+  guided.run();
+  budget.spend(part.work() - before);
+  if (!best.found) return {};
+  ExcessDescent fromBest(relaxed, costs, entities, excess, budget, rng, shareEnd);
+  if (fromBest.run(best.routes)) return kept(fromBest.routes());
+  return {};
+}
+
+}  // namespace routing
