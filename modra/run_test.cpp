@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "base/paths.h"
@@ -440,6 +441,45 @@ TEST_F(ModraProgramTest, TimeLimitZeroIsTheSmallestLimitNotASignal) {
   Solution s = readSolution(msol());
   EXPECT_NE(s.general["solverMsg"].find("Time limit"), std::string::npos) << s.general["solverMsg"];
   EXPECT_EQ(f.err.find("signal"), std::string::npos) << f.err;
+}
+
+// A large mixed-integer problem is first solved as a linear program: a whole
+// optimum of it is the answer without a search; otherwise the search finds the
+// optimum the linear program misses.
+TEST_F(ModraProgramTest, LargeMipWithAWholeLinearOptimumNeedsNoSearch) {
+  struct Case {
+    const char* data;
+    double value;
+    std::size_t searches;
+  };
+  for (const Case& c : {Case{"", 150, 0}, Case{"%diagonal < 149.5 >\n", 152, 1}}) {
+    const fs::path log = dir_ / "cbc.log";
+    Finished f = run(
+        args("large_assignment.modra", {"-opt", "highs", "mip_rel_gap=0", "-opt", "highs", "log_file=" + log.string()},
+             {"-data-stdin", "{}.mdat"}),
+        c.data);
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    Solution s = readSolution(msol());
+    EXPECT_EQ(s.status, "optimal") << c.data;
+    EXPECT_EQ(s.general["solverMsg"], "Optimal solution found") << c.data;
+    EXPECT_DOUBLE_EQ(s.value, c.value) << c.data;
+    std::size_t ones = 0;
+    for (const auto& [name, e] : s.variables) {
+      EXPECT_EQ(e.type, "B") << name;
+      if (e.activity == 1) ++ones;
+    }
+    EXPECT_EQ(ones, 150u) << c.data;  // whole values, one pair per row
+    // cbc echoes its command line once per run; a search is asked for by "-solve"
+    std::istringstream text(slurp(log));
+    std::size_t runs = 0, searches = 0;
+    for (std::string line; std::getline(text, line);) {
+      if (line.rfind("command line - ", 0) != 0) continue;
+      ++runs;
+      if (line.find(" -solve ") != std::string::npos) ++searches;
+    }
+    EXPECT_EQ(runs, c.searches + 1) << c.data;
+    EXPECT_EQ(searches, c.searches) << c.data;
+  }
 }
 
 // GLPK's translation cannot be stopped from inside: past the time limit and the solver's grace the

@@ -64,6 +64,14 @@ constexpr std::string_view kPostprocessedInfeasible = "Cgl0013I";
 constexpr std::string_view kFoundInfeasible = "Problem is infeasible";
 constexpr const char* kLineBuffered = "/usr/bin/stdbuf";
 
+SolveResult stoppedWithoutSolution() {
+  SolveResult r;
+  r.solverName = "CBC";
+  r.status = SolverStatus::StoppedNoSolution;
+  r.solverMsg = "Time limit reached without a solution";
+  return r;
+}
+
 }  // namespace
 
 bool isMipIncumbent(const Problem& problem, const std::vector<double>& values) {
@@ -90,7 +98,8 @@ bool isMipIncumbent(const Problem& problem, const std::vector<double>& values) {
 
 std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
                                       const std::filesystem::path& status, const std::filesystem::path& values,
-                                      const SolverSettings& settings, bool preprocess, bool primal, bool lpFirst) {
+                                      const SolverSettings& settings, bool preprocess, bool primal, bool lpFirst,
+                                      const std::optional<std::filesystem::path>& startBasis) {
   std::vector<std::string> argv{program, mps.string()};
   if (!preprocess) {
     argv.push_back("-preprocess");
@@ -107,6 +116,10 @@ std::vector<std::string> cbcArguments(const std::string& program, const std::fil
   // Only the status line of the text solution is read (it lists the nonzero
   // columns); the values come in full precision from the binary file. (cbc's
   // "-printMask" would shorten the text but crashes cbc 2.10 on larger problems.)
+  if (lpFirst && startBasis) {
+    argv.emplace_back("-basisI");
+    argv.push_back(startBasis->string());
+  }
   if (lpFirst) argv.emplace_back("-dualS");
   for (const char* a : {primal ? "-primalS" : "-solve", "-solution"}) argv.emplace_back(a);
   argv.push_back(status.string());
@@ -114,6 +127,99 @@ std::vector<std::string> cbcArguments(const std::string& program, const std::fil
   argv.push_back(values.string());
   return argv;
 }
+
+std::vector<std::string> cbcLinearStepArguments(const std::string& program, const std::filesystem::path& mps,
+                                                const std::filesystem::path& status,
+                                                const std::filesystem::path& values, const std::filesystem::path& basis,
+                                                const SolverSettings& settings) {
+  std::vector<std::string> argv{program, mps.string()};
+  if (settings.timeLimit) {
+    argv.push_back("-sec");
+    argv.push_back(seconds(*settings.timeLimit));
+  }
+  for (std::string a : {std::string("-dualS"), std::string("-basisO"), basis.string(), std::string("-solution"),
+                        status.string(), std::string("-saveSolution"), values.string()})
+    argv.push_back(std::move(a));
+  return argv;
+}
+
+namespace {
+
+// The first step of a large mixed-integer problem: its linear program alone.
+// A whole optimum of it is the optimum of the problem, and cbc's preprocessing
+// and search are spared (seconds on location models of 250,000 columns whose
+// linear optimum is whole); otherwise its basis is left in the run folder for
+// the search to start from, and the time it took is taken off the limit. Gives
+// the result when the step settles the problem.
+std::optional<SolveResult> linearStep(const Problem& problem, const SolveSetup& setup, const std::filesystem::path& mps,
+                                      SolverRun& run, SolverSettings& settings, std::vector<Message>& messages) {
+  const auto statusFile = setup.folder / kStatusFile;
+  const auto valuesFile = setup.folder / kValuesFile;
+  SolverRun step = run;
+  step.argv = cbcLinearStepArguments(setup.program, mps, statusFile, valuesFile, setup.folder / kBasisFile, settings);
+  const auto begin = std::chrono::steady_clock::now();
+  SolverOutcome outcome;
+  try {
+    outcome = runSolver(step);
+  } catch (const std::runtime_error& e) {
+    messages.push_back(errorMessage(kModule, "", e.what()));
+    SolveResult r;
+    r.solverName = "CBC";
+    return r;
+  }
+  if (outcome.killed) {
+    SolveResult r = stoppedWithoutSolution();
+    r.solverMsg += " (the solver did not stop in time)";
+    return r;
+  }
+  if (outcome.exitCode == 0 && outcome.signal == 0) {
+    std::string statusLine;
+    try {
+      const std::string text = base::readFile(statusFile);
+      statusLine = text.substr(0, text.find('\n'));
+    } catch (const std::runtime_error&) {
+    }
+    const SolverStatus status = statusOfLine(statusLine);
+    if (status == SolverStatus::Infeasible && !outcome.interrupted) {
+      SolveResult r;
+      r.solverName = "CBC";
+      r.status = SolverStatus::Infeasible;
+      r.solverMsg = "Problem is infeasible";
+      return r;
+    }
+    if (status == SolverStatus::Optimal || status == SolverStatus::Stopped) {
+      std::size_t mpsRows = 0;
+      for (const Row& row : problem.rows) mpsRows += row.type != RowType::Free ? 1 : 0;
+      try {
+        SavedSolution saved = readSavedSolution(base::readFile(valuesFile), mpsRows, problem.columns.size());
+        if (isMipIncumbent(problem, saved.columnValue)) {
+          SolveResult r;
+          r.solverName = "CBC";
+          const bool optimal = status == SolverStatus::Optimal && !outcome.interrupted;
+          r.status = optimal ? SolverStatus::Optimal : SolverStatus::Stopped;
+          r.solverMsg = optimal ? "Optimal solution found" : "Time limit reached; best solution found";
+          r.hasSolution = true;
+          r.columnValue = std::move(saved.columnValue);
+          return r;
+        }
+      } catch (const std::runtime_error&) {  // the search below decides
+      }
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove(statusFile, ec);
+  std::filesystem::remove(valuesFile, ec);
+  if (outcome.interrupted) return stoppedWithoutSolution();
+  if (run.timeLimit) {
+    const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+    run.timeLimit = *run.timeLimit - used;
+    if (run.timeLimit->count() <= 0) return stoppedWithoutSolution();
+    settings.timeLimit = static_cast<double>(run.timeLimit->count()) / 1000.0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::vector<Message>& messages) {
   const bool lp = setup.relax || !problem.isMip();
@@ -185,8 +291,6 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
     }
   }
   const bool lpFirst = !lp && problem.columns.size() >= kLpFirstColumns;
-  run.argv =
-      cbcArguments(setup.program, mps, statusFile, valuesFile, settings, true, lp && setup.primalSimplex, lpFirst);
   bool preprocessedAway = false, foundInfeasible = false;
   run.output = [&](std::string_view line) {
     if (line.find(kFoundInfeasible) != std::string_view::npos) foundInfeasible = true;
@@ -197,6 +301,15 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
     if (setup.output) setup.output(line);
   };
   run.started = setup.started;
+  std::optional<std::filesystem::path> startBasis;
+  if (lpFirst) {
+    std::optional<SolveResult> settled = linearStep(problem, setup, mps, run, settings, messages);
+    if (settled) return *settled;
+    if (std::error_code ec; std::filesystem::exists(setup.folder / kBasisFile, ec))
+      startBasis = setup.folder / kBasisFile;
+  }
+  run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings, true, lp && setup.primalSimplex,
+                          lpFirst, startBasis);
 
   SolveResult r;
   r.solverName = lp ? "CLP" : "CBC";
@@ -219,7 +332,8 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
         timeLeft = run.timeLimit->count() > 0;
       }
       if (timeLeft) {
-        run.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, settings, false, false, lpFirst);
+        run.argv =
+            cbcArguments(setup.program, mps, statusFile, valuesFile, settings, false, false, lpFirst, startBasis);
         if (std::error_code ec; std::filesystem::exists(kLineBuffered, ec))
           run.argv.insert(run.argv.begin(), {kLineBuffered, "-oL"});
         foundInfeasible = false;

@@ -48,6 +48,7 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
 inline constexpr const char* kMpsFile = "problem.mps";
 inline constexpr const char* kStatusFile = "status.txt";
 inline constexpr const char* kValuesFile = "values.bin";
+inline constexpr const char* kBasisFile = "basis.bas";
 
 // Whether the values are a solution of the mixed-integer problem: whole where
 // the column is integer, within the bounds of every column and row (small
@@ -57,10 +58,20 @@ bool isMipIncumbent(const Problem& problem, const std::vector<double>& values);
 // The argument vector of the cbc child; without preprocessing on request; a
 // linear program by the primal simplex method on request; a large
 // mixed-integer problem (lpFirst) first solved as a linear program (with its
-// presolve), so that the search starts from that optimum.
+// presolve), so that the search starts from that optimum, and from the basis
+// of a linear first step when one is given.
 std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
                                       const std::filesystem::path& status, const std::filesystem::path& values,
                                       const SolverSettings& settings, bool preprocess = true, bool primal = false,
-                                      bool lpFirst = false);
+                                      bool lpFirst = false,
+                                      const std::optional<std::filesystem::path>& startBasis = std::nullopt);
+
+// The argument vector of the linear first step of a large mixed-integer
+// problem: its linear program alone (with presolve), the optimal basis written
+// to `basis`.
+std::vector<std::string> cbcLinearStepArguments(const std::string& program, const std::filesystem::path& mps,
+                                                const std::filesystem::path& status,
+                                                const std::filesystem::path& values, const std::filesystem::path& basis,
+                                                const SolverSettings& settings);
 
 }  // namespace modra

@@ -43,6 +43,13 @@ TEST_F(SolverTest, CbcArgumentsCarryTheLimitAndTheGap) {
   expected[6] = "-solve";
   expected.insert(expected.begin() + 6, "-dualS");  // a large mixed-integer problem starts from its linear optimum
   EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s, true, false, true), expected);
+  expected.insert(expected.begin() + 6, {"-basisI", "/r/b.bas"});  // from the basis of the linear first step
+  EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s, true, false, true, "/r/b.bas"),
+            expected);
+  // the linear first step itself: no gap, no search, its basis written
+  EXPECT_EQ(cbcLinearStepArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", "/r/b.bas", s),
+            (std::vector<std::string>{"/usr/bin/cbc", "/r/p.mps", "-sec", "2.5", "-dualS", "-basisO", "/r/b.bas",
+                                      "-solution", "/r/s.txt", "-saveSolution", "/r/v.bin"}));
 }
 
 // A large problem stopped in its linear first step leaves that program's point,
