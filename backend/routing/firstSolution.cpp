@@ -65,7 +65,7 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
   // fits the budget; it takes at most half of what is left.
   if (!solution.complete() && !first.exact.complete && relaxable && !budget.exhausted() &&
       budget.fraction() + built < 1.0) {
-    const double shareEnd = (1.0 + budget.fraction()) / 2;
+    const double shareEnd = budget.fraction() + (1.0 - budget.fraction()) * 3 / 4;
     std::vector<std::vector<int>> routes = relaxedStart(p, entities, budget, seed, strategy, shareEnd);
     if (!routes.empty()) {
       solution.restore(routes);

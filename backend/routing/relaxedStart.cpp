@@ -76,8 +76,9 @@ class Excess {
 
   // The excess of the route when it is at most bound, else bound + 1.
   int64_t of(int vehicle, const std::vector<int>& visits, int64_t bound) {
-    if (feasibleAt(vehicle, visits, 0)) return 0;
-    if (bound <= 0 || !feasibleAt(vehicle, visits, bound)) return bound + 1;
+    // Most routes tried break the bound: that check comes first.
+    if (!feasibleAt(vehicle, visits, bound)) return bound + 1;
+    if (bound == 0 || feasibleAt(vehicle, visits, 0)) return 0;
     int64_t lo = 0, hi = bound;  // infeasible at lo, feasible at hi
     while (hi - lo > 1) {
       const int64_t mid = lo + (hi - lo) / 2;
@@ -89,7 +90,8 @@ class Excess {
  private:
   bool feasibleAt(int vehicle, const std::vector<int>& visits, int64_t t) {
     limits_.relax(vehicle, t);
-    budget_.spend(static_cast<int64_t>(visits.size()));
+    // A check concatenates every visit; a move the search evaluates, a few pieces.
+    budget_.spend(1 + static_cast<int64_t>(visits.size()) / 4);
     return checker_.feasibleVisits(vehicle, visits);
   }
 
@@ -217,8 +219,8 @@ class ExcessDescent {
     }
   }
 
-  // The best move among those considered since the last reset: routes r and s (s -1: none)
-  // with new visits.
+  // The improving move found since the last reset: routes r and s (s -1: none) with new
+  // visits. The first one found is taken: an exact excess is needed only for it.
   struct Move {
     bool found = false;
     int64_t total = 0;
@@ -235,9 +237,9 @@ class ExcessDescent {
   }
 
   // Route r taking visits a (of excess knownA, or unknown when negative) and route s (unless
-  // -1) visits b: kept when it lowers (total excess, cost) below the best move so far. Each
-  // excess is computed only up to the bound that still makes the move the best.
-  void consider(int r, const std::vector<int>& a, int64_t knownA, int s, const std::vector<int>& b) {
+  // -1) visits b: kept, and true, when it lowers (total excess, cost). Each excess is computed
+  // only up to the bound that still makes the move an improvement.
+  bool consider(int r, const std::vector<int>& a, int64_t knownA, int s, const std::vector<int>& b) {
     const size_t ri = static_cast<size_t>(r);
     Wide cost = cost_ - costOf_[ri] + routeCost(a);
     int64_t others = total_ - excessOf_[ri];
@@ -247,11 +249,11 @@ class ExcessDescent {
     }
     const int64_t room = move_.total - others;
     const int64_t bound = cost < move_.cost ? room : room - 1;
-    if (bound < 0) return;
+    if (bound < 0) return false;
     const int64_t excessA = knownA >= 0 ? knownA : excess_.of(r, a, bound);
-    if (excessA > bound) return;
+    if (excessA > bound) return false;
     const int64_t excessB = s >= 0 ? excess_.of(s, b, bound - excessA) : 0;
-    if (excessB > bound - excessA) return;
+    if (excessB > bound - excessA) return false;
     move_.found = true;
     move_.total = others + excessA + excessB;
     move_.cost = cost;
@@ -261,6 +263,7 @@ class ExcessDescent {
     move_.excessS = excessB;
     move_.visitsR = a;
     if (s >= 0) move_.visitsS = b;
+    return true;
   }
 
   bool applyMove() {
@@ -282,7 +285,7 @@ class ExcessDescent {
     }
   }
 
-  // Entity e taken out of its route and placed where (total excess, cost) falls most.
+  // Entity e taken out of its route and placed where (total excess, cost) falls.
   bool relocate(int e) {
     const Entity& entity = entities_[static_cast<size_t>(e)];
     const int r = routeOf_[static_cast<size_t>(entity.first)];
@@ -307,14 +310,12 @@ class ExcessDescent {
               if (j == i) trial_.push_back(x);
               if (y >= 0 && j == k) trial_.push_back(y);
             }
-            if (s == r)
-              consider(r, trial_, -1, -1, trial_);
-            else
-              consider(r, reduced_, reducedExcess, s, trial_);
+            if (s == r ? consider(r, trial_, -1, -1, trial_) : consider(r, reduced_, reducedExcess, s, trial_))
+              return applyMove();
           }
       }
     }
-    return applyMove();
+    return false;
   }
 
   // Chains of two and three visits of route r moved elsewhere, forward or reversed.
@@ -329,10 +330,11 @@ class ExcessDescent {
         if (reducedExcess > kMostExcess) continue;
         resetMove();
         for (int s : targets()) {
+          if (move_.found) break;
           if (s != r && forbidden(r, reduced_)) continue;
           const std::vector<int>& base = s == r ? reduced_ : routes_[static_cast<size_t>(s)];
-          for (int reversed = 0; reversed < 2; ++reversed)
-            for (int i = 0; i + 1 < static_cast<int>(base.size()); ++i) {
+          for (int reversed = 0; reversed < 2 && !move_.found; ++reversed)
+            for (int i = 0; i + 1 < static_cast<int>(base.size()) && !move_.found; ++i) {
               if (over()) return moved;
               trial_.assign(base.begin(), base.begin() + i + 1);
               if (reversed)
@@ -351,7 +353,7 @@ class ExcessDescent {
     return moved;
   }
 
-  // The best reversal of a part of route r.
+  // A reversal of a part of route r.
   bool reverse(int r) {
     const int m = static_cast<int>(routes_[static_cast<size_t>(r)].size());
     resetMove();
@@ -360,12 +362,12 @@ class ExcessDescent {
         if (over()) return false;
         trial_ = routes_[static_cast<size_t>(r)];
         std::reverse(trial_.begin() + i, trial_.begin() + k + 1);
-        consider(r, trial_, -1, -1, trial_);
+        if (consider(r, trial_, -1, -1, trial_)) return applyMove();
       }
-    return applyMove();
+    return false;
   }
 
-  // The best exchange of single customer e with another single customer.
+  // An exchange of single customer e with another single customer.
   bool exchange(int e) {
     const int u = entities_[static_cast<size_t>(e)].first;
     const int r = routeOf_[static_cast<size_t>(u)];
@@ -381,15 +383,15 @@ class ExcessDescent {
         std::replace(trial_.begin(), trial_.end(), u, -1);
         std::replace(trial_.begin(), trial_.end(), v, u);
         std::replace(trial_.begin(), trial_.end(), -1, v);
-        consider(r, trial_, -1, -1, trial_);
+        if (consider(r, trial_, -1, -1, trial_)) return applyMove();
         continue;
       }
       std::replace(trial_.begin(), trial_.end(), u, v);
       chain_ = routes_[static_cast<size_t>(s)];
       std::replace(chain_.begin(), chain_.end(), v, u);
-      consider(r, trial_, -1, s, chain_);
+      if (consider(r, trial_, -1, s, chain_)) return applyMove();
     }
-    return applyMove();
+    return false;
   }
 
   // A few entities moved to random places that the largest relaxation allows.
@@ -486,7 +488,7 @@ std::vector<std::vector<int>> relaxedStart(const Problem& p, const std::vector<E
     return routes;
   };
   Excess excess(limits, checker, budget);
-  const double halfway = (budget.fraction() + shareEnd) / 2;
+  const double halfway = budget.fraction() + (shareEnd - budget.fraction()) / 4;
   ExcessDescent descent(relaxed, costs, entities, excess, budget, rng, halfway);
   if (descent.run(solution.snapshot())) return kept(descent.routes());
   if (budget.exhausted() || budget.beyond(shareEnd)) return {};
@@ -494,7 +496,7 @@ std::vector<std::vector<int>> relaxedStart(const Problem& p, const std::vector<E
   // routes under the relaxed limits are a start of least excess: the search itself finds them,
   // until halfway to the end of the share, and the descent goes on from the best.
   limits.relax(-1, kMostExcess);
-  Budget part = budget.until((budget.fraction() + shareEnd) / 2);
+  Budget part = budget.until(budget.fraction() + (shareEnd - budget.fraction()) * 2 / 3);
   const int64_t before = part.work();
   MoveEngine searched(solution, checker, part);
   searched.resync();

@@ -71,7 +71,7 @@ TEST(RelaxedStart, NoPlanStaysNoPlan) {
   instance.window[1] = {0, 150};
   instance.window[2] = {500, 520};
   instance.maxTime = 300;
-  EXPECT_FALSE(solve(instance, 2000000).has_value());
+  EXPECT_FALSE(solve(instance, 1000000).has_value());
 }
 
 }  // namespace
