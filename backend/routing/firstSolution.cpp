@@ -62,7 +62,7 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
   // Where limits on route durations, waits or ride times are what the start could not meet,
   // the routes are built with those limits relaxed and their excess searched away.
   // It builds a start of its own, which takes about as long as the first did: only where that
-  // fits the budget; it takes at most half of what is left.
+  // fits the budget; it takes at most three quarters of what is left (the turns below the rest).
   if (!solution.complete() && !first.exact.complete && relaxable && !budget.exhausted() &&
       budget.fraction() + built < 1.0) {
     const double shareEnd = budget.fraction() + (1.0 - budget.fraction()) * 3 / 4;

@@ -488,13 +488,13 @@ std::vector<std::vector<int>> relaxedStart(const Problem& p, const std::vector<E
     return routes;
   };
   Excess excess(limits, checker, budget);
-  const double halfway = budget.fraction() + (shareEnd - budget.fraction()) / 4;
-  ExcessDescent descent(relaxed, costs, entities, excess, budget, rng, halfway);
+  const double quarter = budget.fraction() + (shareEnd - budget.fraction()) / 4;
+  ExcessDescent descent(relaxed, costs, entities, excess, budget, rng, quarter);
   if (descent.run(solution.snapshot())) return kept(descent.routes());
   if (budget.exhausted() || budget.beyond(shareEnd)) return {};
   // Where limits and cost go together (a route's duration is mostly its travel), the cheapest
   // routes under the relaxed limits are a start of least excess: the search itself finds them,
-  // until halfway to the end of the share, and the descent goes on from the best.
+  // until two thirds of the share left, and the descent goes on from the best.
   limits.relax(-1, kMostExcess);
   Budget part = budget.until(budget.fraction() + (shareEnd - budget.fraction()) * 2 / 3);
   const int64_t before = part.work();
