@@ -116,11 +116,11 @@ void strokeLines(QPainter& p, const std::vector<MapLine>& lines, const std::vect
     const QRectF near = area.adjusted(-grow, -grow, grow, grow), nearCull = cull.adjusted(-grow, -grow, grow, grow);
     for (std::size_t n = i; n < j; ++n) {
       const std::size_t k = order[n];
-      if (!projected.bounds[k].intersects(cull)) continue;
+      if (!projected.bounds[k].intersects(area)) continue;
       const QPolygonF& poly = projected.world[k];
       for (qsizetype m = 0; m + 1 < poly.size(); ++m) {
         const QLineF s(poly[m], poly[m + 1]);
-        if (!cull.intersects(QRectF(s.p1(), s.p2()).normalized().adjusted(-grow, -grow, grow, grow))) continue;
+        if (!area.intersects(QRectF(s.p1(), s.p2()).normalized().adjusted(-grow, -grow, grow, grow))) continue;
         if (nearCull.contains(s.p1())) ends.push_back(s.p1());
         if (nearCull.contains(s.p2())) ends.push_back(s.p2());
         if (auto cut = clipped(s, near)) segments.push_back(*cut);
@@ -132,9 +132,29 @@ void strokeLines(QPainter& p, const std::vector<MapLine>& lines, const std::vect
       std::sort(ends.begin(), ends.end(),
                 [](QPointF a, QPointF b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
       ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+      // The raster engine strokes the lines of one call in groups of sixteen,
+      // each group as one shape. Where only a part of the area is painted, the
+      // groups stay those of the whole area, and only the groups that reach the
+      // part are drawn, so that the part looks as it would in the whole.
+      std::vector<std::pair<int, int>> groups;  // first segment and count
+      const int count = static_cast<int>(segments.size());
+      if (cull == area) {
+        if (count > 0) groups.emplace_back(0, count);
+      } else {
+        for (int g = 0; g < count; g += 16) {
+          const int n = std::min(16, count - g);
+          for (int m = g; m < g + n; ++m) {
+            const QLineF& s = segments[static_cast<std::size_t>(m)];
+            if (cull.intersects(QRectF(s.p1(), s.p2()).normalized().adjusted(-grow, -grow, grow, grow))) {
+              groups.emplace_back(g, n);
+              break;
+            }
+          }
+        }
+      }
       auto stroke = [&](const QColor& color, double width) {
         p.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        p.drawLines(segments.data(), static_cast<int>(segments.size()));
+        for (const auto& [first, n] : groups) p.drawLines(segments.data() + first, n);
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         const QPolygonF d = disc(width / 2);

@@ -73,7 +73,8 @@ class BandPool {
 // what a full render would paint there.
 class MapRenderer {
  public:
-  static constexpr int stripRows = 32;  // device pixels
+  static constexpr int stripRows = 32;    // device pixels
+  static constexpr int joinColumns = 48;  // changed columns of a strip this close are painted as one
   // `threads` threads; at least one, the calling thread.
   explicit MapRenderer(int threads);
   ~MapRenderer();
