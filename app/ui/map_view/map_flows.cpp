@@ -49,7 +49,7 @@ std::string segmentKey(GeoPoint a, GeoPoint b) {
   return x + "|" + y;
 }
 
-std::vector<FlowRecord> flowRecords(AppState& state) {
+FlowSet flowSet(AppState& state) {
   const std::vector<JsonObject> connections = state.connections();
   if (connections.empty()) return {};
   std::unordered_map<std::string, GeoPoint> positions;
@@ -105,8 +105,7 @@ std::vector<FlowRecord> flowRecords(AppState& state) {
         segmentTours[segmentKey(geometry[i][k], geometry[i][k + 1])].insert(route.asInt());
     }
 
-  std::optional<std::string> highlighted = state.highlightedNode;
-  std::vector<FlowRecord> plain, chosen;
+  FlowSet set;
   for (std::size_t i = 0; i < connections.size(); ++i) {
     if (geometry[i].empty()) continue;
     const JsonObject& c = connections[i];
@@ -120,9 +119,6 @@ std::vector<FlowRecord> flowRecords(AppState& state) {
                                  : idText(leg);
     else if (const Json flow = c.get("flow"); flow.isNumber())
       r.label = state.strings().number(flow.asNumber());
-    r.selected = (state.highlightedFlow && *state.highlightedFlow == r.index) ||
-                 (state.highlightedRoute && route.isInt() && route.asInt() == *state.highlightedRoute) ||
-                 (highlighted && (idText(c.get("from")) == *highlighted || idText(c.get("to")) == *highlighted));
     r.repeated = c.contains("passes");
     r.color = severalTours && route.isInt() ? tourColor(route.asInt()) : QColor::fromRgba(colors::accent);
     r.offsets.assign(r.points.size() > 1 ? r.points.size() - 1 : 0, 0.0);
@@ -133,10 +129,29 @@ std::vector<FlowRecord> flowRecords(AppState& state) {
         const auto rank = static_cast<double>(std::distance(it->second.begin(), it->second.find(route.asInt())));
         r.offsets[k] = (rank - (static_cast<double>(it->second.size()) - 1) / 2) * TOUR_SPACING;
       }
+    set.records.push_back(std::move(r));
+    set.from.push_back(idText(c.get("from")));
+    set.to.push_back(idText(c.get("to")));
+    set.route.push_back(route.isInt() ? std::optional<std::int64_t>(route.asInt()) : std::nullopt);
+  }
+  return set;
+}
+
+std::vector<FlowRecord> flowRecords(const FlowSet& set, const AppState& state) {
+  const std::optional<std::string>& highlighted = state.highlightedNode;
+  std::vector<FlowRecord> plain, chosen;
+  plain.reserve(set.records.size());
+  for (std::size_t i = 0; i < set.records.size(); ++i) {
+    FlowRecord r = set.records[i];
+    r.selected = (state.highlightedFlow && *state.highlightedFlow == r.index) ||
+                 (state.highlightedRoute && set.route[i] && *set.route[i] == *state.highlightedRoute) ||
+                 (highlighted && (set.from[i] == *highlighted || set.to[i] == *highlighted));
     (r.selected ? chosen : plain).push_back(std::move(r));
   }
   for (FlowRecord& r : chosen) plain.push_back(std::move(r));
   return plain;
 }
+
+std::vector<FlowRecord> flowRecords(AppState& state) { return flowRecords(flowSet(state), state); }
 
 }  // namespace app::map

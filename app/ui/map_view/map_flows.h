@@ -36,9 +36,19 @@ struct FlowRecord {
 // The key of the undirected segment a-b, the same in both directions.
 std::string segmentKey(GeoPoint a, GeoPoint b);
 
-// The records of the shown solution: the unselected ones first, then the
-// selected ones, each group in connection order. Connections without geometry
-// give no record but keep their index.
+// The records of the shown solution in connection order, none selected, and
+// per record what a selection picks it by. Connections without geometry give
+// no record but keep their index.
+struct FlowSet {
+  std::vector<FlowRecord> records;
+  std::vector<std::string> from, to;
+  std::vector<std::optional<std::int64_t>> route;
+};
+FlowSet flowSet(AppState& state);
+
+// The records with the state's selection: the unselected ones first, then the
+// selected ones, each group in connection order.
+std::vector<FlowRecord> flowRecords(const FlowSet& set, const AppState& state);
 std::vector<FlowRecord> flowRecords(AppState& state);
 
 }  // namespace app::map

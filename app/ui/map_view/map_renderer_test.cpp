@@ -128,6 +128,13 @@ TEST_F(MapBands, AfterEachChangeTheMapEqualsOneBuiltAfresh) {
       {"an edit makes the solution stale", [&] { rename("N7", "Seven"); }, false},
       {"tap a node with the solution stale", [&] { tap("N26"); }, true},
       {"select nothing", [&] { s.selectNode(std::nullopt); }, true},
+      {"a new solution at the same edit",
+       [&] {
+         storeSolution(s, R"({"routes": [{"legs": [{"from": "N0", "to": "N27"}, {"from": "N27", "to": "N0"}]}]})");
+         emit s.changed();
+       },
+       false},
+      {"tap a node of its tour", [&] { tap("N27"); }, true},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
@@ -151,7 +158,7 @@ TEST_F(MapBands, AfterEachChangeTheMapEqualsOneBuiltAfresh) {
       for (int x = 0; x < kept.width(); ++x) differing += kept.pixel(x, y) != built.pixel(x, y);
     EXPECT_EQ(differing, 0);
   }
-  EXPECT_TRUE(s.solutionIsStale());
+  EXPECT_FALSE(s.solutionIsStale());
 }
 
 // A faded line lies in its own layer: it must land where an opaque one does.

@@ -275,7 +275,21 @@ void MapWidget::buildScene(const std::vector<CoverCircle>& circles) {
   scene_.circles = showCover ? circles : std::vector<CoverCircle>();
   const ModuleSpec* spec = state_.spec();
   scene_.requests = spec && spec->id == "pdp" ? requestLines(state_, showSolution) : std::vector<MapLine>();
-  flows_ = showSolution ? flowRecords(state_) : std::vector<FlowRecord>();
+  flows_.clear();
+  if (showSolution) {
+    FlowInputs inputs{state_.editCount,
+                      state_.coordinatesRevision,
+                      state_.problemName,
+                      state_.solutionPart,
+                      state_.strings().language(),
+                      state_.shownResults(),
+                      state_.routeGeometries.size()};
+    if (!flowSet_ || !inputs.same(flowInputs_)) {
+      flowSet_ = flowSet(state_);
+      flowInputs_ = std::move(inputs);
+    }
+    flows_ = flowRecords(*flowSet_, state_);
+  }
   buildSolutionLines();
   scene_.labels = showLabels ? collectLabels(state_, flows_, showSolution) : std::vector<MapLabel>();
 
@@ -301,6 +315,12 @@ void MapWidget::buildScene(const std::vector<CoverCircle>& circles) {
   renderer_.linesChanged();
   indexZoom_ = -1;
   buttons_.reset();
+}
+
+bool MapWidget::FlowInputs::same(const FlowInputs& other) const {
+  return edits == other.edits && coordinates == other.coordinates && problem == other.problem && part == other.part &&
+         language == other.language && results.has_value() == other.results.has_value() &&
+         (!results || results->sameAs(*other.results)) && roads == other.roads;
 }
 
 const std::vector<SymbolButton>& MapWidget::symbolButtons() const {

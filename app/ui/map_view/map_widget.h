@@ -151,6 +151,18 @@ class MapWidget : public QWidget {
 
   MapScene scene_;
   std::vector<FlowRecord> flows_;
+  // The solution's records before a selection, kept while what they are made
+  // from stays: a selection only marks and orders them.
+  struct FlowInputs {
+    int edits = -1, coordinates = -1;
+    std::optional<std::string> problem, part;
+    std::string language;
+    std::optional<JsonObject> results;  // held, so that its address is not taken by another
+    std::size_t roads = 0;
+    bool same(const FlowInputs& other) const;
+  };
+  FlowInputs flowInputs_;
+  std::optional<FlowSet> flowSet_;
   std::optional<SolutionAnalysis> analysis_;
   SymbolContext symbols_;
   std::unordered_map<SymbolLook, std::size_t, SymbolLook::Hash> spriteIndex_;
