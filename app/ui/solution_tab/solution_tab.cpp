@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -87,6 +88,26 @@ QWidget* flowRow(QWidget* parent, int spacing, FlowLayout** layout) {
   *layout = new FlowLayout(w, spacing);
   return w;
 }
+
+// The place of a table not made yet: in the focus chain where the table will
+// be, named like it; `entered` runs when it takes the focus.
+class Placeholder : public QWidget {
+ public:
+  Placeholder(QWidget* parent, const std::string& name, std::function<void()> entered)
+      : QWidget(parent), entered_(std::move(entered)) {
+    setFocusPolicy(Qt::TabFocus);
+    if (!name.empty()) setAccessibleName(QString::fromStdString(name));
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    if (entered_) entered_();
+  }
+
+ private:
+  std::function<void()> entered_;
+};
 
 }  // namespace
 
@@ -185,12 +206,14 @@ void SolutionTab::refresh() {
       sideways.size() == static_cast<std::size_t>(std::count_if(pieces.begin(), pieces.end(),
                                                                 [](const Piece& p) { return p.table.has_value(); }));
   std::function<QWidget*(QWidget*)> heading;
+  std::string name;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     Piece& p = pieces[i];
     if (!p.table) {
-      if (p.heading && i + 1 < pieces.size() && pieces[i + 1].table)
+      if (p.heading && i + 1 < pieces.size() && pieces[i + 1].table) {
         heading = std::move(p.make);
-      else
+        name = std::move(p.name);
+      } else
         column_->addWidget(p.make(content));
       continue;
     }
@@ -200,12 +223,18 @@ void SolutionTab::refresh() {
     slot.blue = p.blue;
     slot.empty = p.empty;
     slot.heading = std::exchange(heading, {});
+    slot.name = std::exchange(name, {});
     if (!p.table->rows.empty())
       for (const SolutionCell& c : p.table->rows.front().cells) slot.kind += c.text + '\x1f';
     slot.kind += std::to_string(p.table->shares.empty()) + std::to_string(static_cast<bool>(slot.heading));
     const int rows = static_cast<int>(p.table->size()) - 1;
     slot.rows = std::move(*p.table);
-    slot.holder = new QWidget(content);
+    const std::size_t index = slots_.size();
+    slot.holder = new Placeholder(content, slot.name, [this, index] {
+      if (index >= slots_.size() || slots_[index].table) return;
+      make_(slots_[index]);
+      if (waiting_ > 0 && updatesEnabled()) makeShown_();
+    });
     slot.holder->setFixedHeight(expectedHeight_(slot, rows));
     if (sameTables) slot.sideways = sideways[slots_.size()];
     column_->addWidget(slot.holder);
@@ -261,12 +290,26 @@ void SolutionTab::make_(Slot& slot) {
   } else {
     made = new Section(table, 0, widget());
   }
-  delete column_->replaceWidget(slot.holder, made);
-  delete slot.holder;
+  // In the focus chain and on screen where the placeholder was; a placeholder
+  // with the focus hands it on to the table.
+  table->setFocusPolicy(Qt::TabFocus);
+  table->setTabKeyNavigation(false);
+  if (!slot.name.empty()) table->setAccessibleName(QString::fromStdString(slot.name));
+  QWidget* holder = slot.holder;
+  delete column_->replaceWidget(holder, made);
+  QWidget::setTabOrder(holder, table);
   slot.holder = made;
   slot.table = table;
   made->show();
   --waiting_;
+  if (holder->hasFocus()) {
+    settle_();
+    table->setFocus(Qt::TabFocusReason);
+    ensureWidgetVisible(table, 0, 0);
+  }
+  // Not deleted here: this may run in the placeholder's own focus event.
+  holder->hide();
+  holder->deleteLater();
 }
 
 void SolutionTab::settle_() {
@@ -421,7 +464,7 @@ std::vector<SolutionTab::Piece> SolutionTab::pieces_() {
         for (TourSection& section : view.sections) {
           const std::string title = section.title;
           const std::optional<QRgb> color = section.color;
-          out.push_back(headingOver(widgetPiece(
+          Piece tourHeading = headingOver(widgetPiece(
               "tour|" + title + "|" + (color ? std::to_string(*color) : std::string("-")),
               [title, color](QWidget* content) {
                 auto* head = new QWidget(content);
@@ -437,7 +480,9 @@ std::vector<SolutionTab::Piece> SolutionTab::pieces_() {
                 }
                 h->addWidget(line(title, colors::text, head, 14, true), 1);
                 return head;
-              })));
+              }));
+          tourHeading.name = title;
+          out.push_back(std::move(tourHeading));
           out.push_back(tablePiece(std::move(section.legs)));
         }
         if (view.rides) {

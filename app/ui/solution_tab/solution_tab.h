@@ -65,7 +65,8 @@ class SolutionTab : public QScrollArea {
     std::optional<SolutionTable> table = std::nullopt;
     bool blue = false;
     std::string empty = {};
-    bool heading = false;  // a widget over the table that follows it: made with that table
+    bool heading = false;   // a widget over the table that follows it: made with that table
+    std::string name = {};  // of a heading: what the table below it is called (a tour's title)
   };
 
  protected:
@@ -73,9 +74,13 @@ class SolutionTab : public QScrollArea {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // A table of the tab: until it is made, its rows and a placeholder.
+  // A table of the tab: until it is made, its rows and a placeholder. The
+  // placeholder takes the keyboard focus in the table's turn and bears its
+  // name, so that keyboard users and assistive technology find the tables not
+  // made yet; given the focus, it makes the table and hands the focus on to it.
   struct Slot {
     QWidget* holder = nullptr;  // the placeholder, then the table's section
+    std::string name;           // the table's name, from the heading over it
     RowTable* table = nullptr;
     std::function<QWidget*(QWidget* parent)> heading;  // a widget over the table, made with it
     QWidget* headingWidget = nullptr;

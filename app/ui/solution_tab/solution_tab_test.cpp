@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include "app/ui/map_view/map_lines.h"
 #include "app/ui/messages.h"
 #include "app/ui/row_table.h"
+#include "app/ui/solution_tab/route_view.h"
 #include "app/ui/solution_tab/solution_frame.h"
 #include "app/ui/solution_tab/solution_tab_testing.h"
 #include "app/ui/solution_tab/summary_cards_widget.h"
@@ -614,6 +616,91 @@ TEST_F(Tab, TourTablesAreMadeWhenScrolledToAndLookAsIfMadeAtOnce) {
   // Rows of a table made late take taps like the others.
   tap(kTours, 1);  // the first leg of the last tour
   EXPECT_EQ(s.highlightedFlow, (kTours - 1) * (kStops + 1));
+}
+
+// Tours far below are not made until they come near the view: Tab and
+// Shift+Tab still reach every tour's table in order, the view follows the
+// focus, and assistive technology finds each tour by its title from the start.
+TEST_F(Tab, TheKeyboardReachesEveryTourTableAndAssistiveTechnologyNamesThoseNotMade) {
+  constexpr int kTours = 30;
+  std::string nodes = R"([{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]})";
+  std::string tours;
+  for (int t = 0; t < kTours; ++t) {
+    const std::string c = "C" + std::to_string(t);
+    nodes += R"(, {"id": ")" + c + R"(", "coordinates": [52.)" + std::to_string(t) +
+             R"(, 13.1], "roles": ["customer"], "demand": 1})";
+    tours += std::string(tours.empty() ? "" : ",") + R"({"capacity": 10, "load": 1, "stops": 1, "distance": 2,
+        "legs": [{"from": "D", "to": ")" +
+             c + R"(", "value": 1}, {"from": ")" + c + R"(", "to": "D", "value": 1}]})";
+  }
+  AppState& s = open(doc(nodes + "]", R"(, "problems": [{"name": "Routes", "type": "vrp"}])"), std::string("Routes"));
+  storeSolution(s, R"({"objVal": 60, "routes": [)" + tours + "]}");
+  std::vector<QString> titles;
+  for (const TourSection& section : routeView(s).sections) titles.push_back(QString::fromStdString(section.title));
+  ASSERT_EQ(titles.size(), static_cast<std::size_t>(kTours));
+  SolutionTab& tab = show(s);
+
+  // What assistive technology finds among the tab's focusable parts.
+  auto named = [&] {
+    std::vector<QString> names;
+    for (QWidget* w : tab.content()->findChildren<QWidget*>())
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible())
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w))
+          names.push_back(a->text(QAccessible::Name));
+    return names;
+  };
+  const int madeFirst = static_cast<int>(tab.content()->findChildren<RowTable*>().size());
+  ASSERT_LT(madeFirst, kTours / 2);
+  const std::vector<QString> names = named();
+  for (const QString& title : titles)
+    EXPECT_NE(std::find(names.begin(), names.end(), title), names.end()) << title.toStdString();
+
+  // The overview's table first, then each tour's in turn; each focused table is
+  // in view. Backwards the same way.
+  auto focusedTable = [] { return qobject_cast<RowTable*>(QApplication::focusWidget()); };
+  auto inView = [&](const QWidget* w) {
+    const QRect r(w->mapTo(tab.viewport(), QPoint(0, 0)), w->size());
+    return r.intersects(tab.viewport()->rect());
+  };
+  auto walk = [&](Qt::Key key, int presses) {
+    std::vector<QString> reached;
+    for (int i = 0; i < presses; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      settle();
+      if (RowTable* t = focusedTable()) {
+        EXPECT_TRUE(inView(t)) << t->accessibleName().toStdString();
+        reached.push_back(t->accessibleName());
+      } else {
+        reached.push_back(QStringLiteral("-"));
+      }
+    }
+    return reached;
+  };
+  const QList<RowTable*> shown = tab.content()->findChildren<RowTable*>();
+  ASSERT_FALSE(shown.empty());
+  window_->activateWindow();
+  tab.verticalScrollBar()->setValue(0);
+  settle();
+  RowTable* overview = nullptr;
+  for (RowTable* t : shown)
+    if (!overview || t->mapTo(tab.content(), QPoint(0, 0)).y() < overview->mapTo(tab.content(), QPoint(0, 0)).y())
+      overview = t;
+  overview->setFocus(Qt::TabFocusReason);
+  settle();
+  ASSERT_EQ(focusedTable(), overview);
+  // After the last tour the focus goes on to what follows the tables; back
+  // from there, over every tour and the overview, to what lies above them.
+  std::vector<QString> expected = titles;
+  expected.emplace_back(QStringLiteral("-"));
+  EXPECT_EQ(walk(Qt::Key_Tab, kTours + 1), expected);
+  expected.assign(titles.rbegin(), titles.rend());
+  expected.emplace_back();  // the overview's table has no name of its own
+  expected.emplace_back(QStringLiteral("-"));
+  EXPECT_EQ(walk(Qt::Key_Backtab, kTours + 2), expected);
+  const QWidget* above = QApplication::focusWidget();
+  ASSERT_TRUE(above && tab.content()->isAncestorOf(above));
+  EXPECT_LT(above->mapTo(tab.content(), QPoint(0, 0)).y(), overview->mapTo(tab.content(), QPoint(0, 0)).y());
+  EXPECT_EQ(static_cast<int>(tab.content()->findChildren<RowTable*>().size()), kTours + 1);
 }
 
 // Tours whose tables are of two heights (legs with and without a "via" line):
