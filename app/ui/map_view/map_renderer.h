@@ -1,5 +1,5 @@
 #pragma once
-// Paints the map's layers above the tiles onto an image, in horizontal bands
+// Paints the map's layers above the tiles onto an image, in horizontal strips
 // on worker threads: network lines, cover circles, request and solution lines,
 // labels and node symbols. What it paints is prepared on the UI thread as a
 // MapScene; painting only reads it. The translucent lines of a layer (a faded
@@ -69,8 +69,8 @@ class BandPool {
 
 // The image is painted in strips of a fixed number of rows, shared out among
 // the threads. A render over the image of the one before paints again only the
-// strips where something drawn came, went or changed; the others already hold
-// what a full render would paint there.
+// columns of each strip where something drawn came, went or changed, clipped
+// to them; the rest already holds what a full render would paint there.
 class MapRenderer {
  public:
   static constexpr int stripRows = 32;    // device pixels
