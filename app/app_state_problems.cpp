@@ -2,18 +2,11 @@
 // the results of a location problem back into the scenario.
 #include "app/app_state_logic.h"
 #include "app/modules/modules.h"
+#include "base/text.h"
 
 namespace app {
 
 using namespace logic;
-
-namespace {
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-}  // namespace
 
 // The steps of choosing a problem, without the notification.
 void AppState::applyProblemChoice(const std::string& name) {
@@ -80,7 +73,7 @@ void AppState::newVariant(const std::string& name) {
   edit([&](Scenario& s) {
     auto p = problem();
     if (!p) return;
-    const std::string id = s.addVariant(trimmed(name), p->variant());
+    const std::string id = s.addVariant(base::trimmed(name), p->variant());
     p->setVariant(id);
   });
 }
@@ -88,7 +81,7 @@ void AppState::newVariant(const std::string& name) {
 void AppState::renameVariant(const std::string& id, const std::string& name) {
   edit([&](Scenario& s) {
     for (JsonObject v : s.variants())
-      if (textOf(v.get("id")) == id) v.set("name", trimmed(name));
+      if (textOf(v.get("id")) == id) v.set("name", base::trimmed(name));
   });
 }
 

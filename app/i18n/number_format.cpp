@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/base/real_text.h"
+#include "base/text.h"
 
 namespace app {
 
@@ -90,13 +91,6 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trim(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // Reads a run of digits at s[pos]; returns their count.
 std::size_t digitsAt(std::string_view s, std::size_t pos, std::string& into) {
   std::size_t start = pos;
@@ -107,7 +101,7 @@ std::size_t digitsAt(std::string_view s, std::size_t pos, std::string& into) {
 }  // namespace
 
 std::optional<double> parseNumber(const NumberStyle& style, std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = base::trim(text);
   if (s.empty()) return std::nullopt;
   std::string plain;
   std::size_t pos = 0;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/base/json_text.h"
+#include "base/text.h"
 
 namespace app {
 
@@ -56,14 +57,6 @@ std::optional<std::string> matched(const Pattern& p, std::string_view text) {
   return std::string(number);
 }
 
-std::string trimmed(const std::string& s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  std::size_t b = 0, e = s.size();
-  while (b < e && blank(s[b])) ++b;
-  while (e > b && blank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
 std::string textForm(const Json& v) { return v.isString() ? v.asString() : plainText(v); }
 
 // The translation of one element of "warningCodes", or none.
@@ -88,7 +81,7 @@ std::optional<std::string> warning(const Strings& strings, const Json& code) {
 }  // namespace
 
 std::string coreMessage(const Strings& strings, const std::string& message) {
-  const std::string text = trimmed(message);
+  const std::string text = base::trimmed(message);
   for (const Pattern& p : kPatterns) {
     const auto number = matched(p, text);
     if (!number) continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/base/json_text.h"
+#include "base/text.h"
 
 namespace app {
 namespace {
@@ -17,13 +18,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     if (end == std::string_view::npos) return parts;
     start = end + 1;
   }
-}
-
-std::string_view trimmed(std::string_view text) {
-  const char* blanks = " \t\r\n\f\v";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 double degrees(std::string_view text, std::size_t line) {
@@ -45,9 +39,8 @@ std::vector<City> parseCities(std::string_view text) {
     if (line.empty() || line.front() == '#') continue;
     const std::vector<std::string_view> fields = split(line, '\t');
     if (fields.size() != 4) continue;
-    cities.push_back({std::string(fields[0]),
-                      {degrees(fields[1], number), degrees(fields[2], number)},
-                      std::string(trimmed(fields[3]))});
+    cities.push_back(
+        {std::string(fields[0]), {degrees(fields[1], number), degrees(fields[2], number)}, base::trimmed(fields[3])});
   }
   return cities;
 }

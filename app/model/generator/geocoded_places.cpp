@@ -4,19 +4,13 @@
 #include <vector>
 
 #include "app/model/generator/generator_steps.h"
+#include "base/text.h"
 
 namespace app {
 namespace {
 
 constexpr std::size_t kBatch = 6;
 constexpr double kFarthestKm = 50;
-
-std::string_view trimmed(std::string_view text) {
-  const char* blanks = " \t\r\n\f\v";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 bool takesPart(const Node& node) {
   const Json* address = node.data().find("address");
@@ -27,7 +21,7 @@ bool takesPart(const Node& node) {
 void moveTo(Node node, const Place& place, const CountryLabel& countryLabel) {
   if (km_(node.position(), place.first) > kFarthestKm) return;
   node.setPosition(place.first);
-  const std::string postcode(trimmed(place.second.value_or("")));
+  const std::string postcode(base::trim(place.second.value_or("")));
   const std::optional<std::string> address = addressWithPostcode(node, postcode, countryLabel);
   if (!address) return;
   node.setAddress(*address);
@@ -42,7 +36,7 @@ std::optional<std::string> addressWithPostcode(const Node& node, std::string_vie
   if (!details || !details->isObject()) return std::nullopt;
   const Json city = details->asObject().get("city");
   const Json country = details->asObject().get("country");
-  const std::string_view code = trimmed(postcode);
+  const std::string_view code = base::trim(postcode);
   if (!city.isString() || !country.isString() || code.empty()) return std::nullopt;
   return std::string(code) + " " + city.asString() + ", " + countryLabel(country.asString());
 }

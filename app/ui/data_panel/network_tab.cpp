@@ -21,6 +21,7 @@
 #include "app/ui/row_table.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets.h"
+#include "base/text.h"
 
 namespace app {
 
@@ -84,24 +85,8 @@ void EdgeForm::refresh() {
   emptyLayout(column);
 
   // Title: the ends in large type, then the grey note on the same baseline.
-  auto* title = keyed_.get<QWidget>(QStringLiteral("title"), body_, [](QWidget* p) {
-    auto* row = new QWidget(p);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto* ends = new QLabel(row);
-    ends->setObjectName(QStringLiteral("ends"));
-    ends->setTextFormat(Qt::PlainText);
-    ends->setWordWrap(true);
-    styleText(ends, colors::text, 15, true);
-    auto* detail = new QLabel(row);
-    detail->setObjectName(QStringLiteral("detail"));
-    detail->setTextFormat(Qt::PlainText);
-    styleText(detail, colors::muted, 13);
-    layout->addWidget(ends, 0, Qt::AlignBottom);
-    layout->addWidget(detail, 1, Qt::AlignBottom);
-    return row;
-  });
+  auto* title = keyed_.get<QWidget>(QStringLiteral("title"), body_,
+                                    [](QWidget* p) { return makeTitleRow(p, QStringLiteral("ends"), 15); });
   title->findChild<QLabel*>(QStringLiteral("ends"))
       ->setText(q(endName(scenario, edge->from()) + " " + edge->arrowIn(*net) + " " + endName(scenario, edge->to())));
   title->findChild<QLabel*>(QStringLiteral("detail"))->setText(q(s.call("ui.node.detail")));
@@ -362,14 +347,14 @@ void NetworkTab::createNetwork() {
     if (guard) guard->close();
   });
   connect(ok, &QPushButton::clicked, card, [guard, state, name, directed] {
-    const std::string chosen = panel::trimmed(name->input()->text().toStdString());
+    const std::string chosen = base::trimmed(name->input()->text().toStdString());
     const bool isDirected = directed->isChecked();
     if (guard) guard->close();
     state->newNetwork(chosen, isDirected);
   });
   auto update = std::make_shared<std::function<void(const QString&)>>();
   *update = [name, ok, taken, proposed, &s, update](const QString& text) {
-    const std::string t = panel::trimmed(text.toStdString());
+    const std::string t = base::trimmed(text.toStdString());
     const bool isTaken = taken.contains(t);
     ok->setEnabled(!t.empty() && !isTaken);
     std::weak_ptr<std::function<void(const QString&)>> again = update;

@@ -21,6 +21,7 @@
 #include "app/ui/messages.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets.h"
+#include "base/text.h"
 
 namespace app {
 
@@ -71,7 +72,7 @@ void IdInput::check_(const QString& text) {
 }
 
 void IdInput::commit() {
-  const QString t = QString::fromStdString(panel::trimmed(input_->text().toStdString()));
+  const QString t = QString::fromStdString(base::trimmed(input_->text().toStdString()));
   if (t == values_.id) return;
   if (values_.validate && values_.validate(input_->text())) return;  // the error stays shown
   if (values_.onCommit) values_.onCommit(t);
@@ -218,7 +219,7 @@ Task<void> GeocodeButton::lookUp(bool placed) {
   AppState& state = state_;
   const JsonObject data = node_;
   const Json rawAddress = data.get("address");
-  const std::string address = panel::trimmed(rawAddress.isString() ? rawAddress.asString() : std::string());
+  const std::string address = base::trimmed(rawAddress.isString() ? rawAddress.asString() : std::string());
   if (address.empty()) {
     showNote(this, state.strings().call("ui.geo.noAddress"));
     co_return;
@@ -337,24 +338,8 @@ void NodeForm::refresh() {
   emptyLayout(column);
 
   // Heading: the node's name in bold, then the grey note on the same baseline.
-  auto* heading = keyed_.get<QWidget>(QStringLiteral("heading"), body_, [](QWidget* p) {
-    auto* row = new QWidget(p);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto* name = new QLabel(row);
-    name->setObjectName(QStringLiteral("name"));
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
-    styleText(name, colors::text, 16, true);
-    auto* detail = new QLabel(row);
-    detail->setObjectName(QStringLiteral("detail"));
-    detail->setTextFormat(Qt::PlainText);
-    styleText(detail, colors::muted, 13);
-    layout->addWidget(name, 0, Qt::AlignBottom);
-    layout->addWidget(detail, 1, Qt::AlignBottom);
-    return row;
-  });
+  auto* heading = keyed_.get<QWidget>(QStringLiteral("heading"), body_,
+                                      [](QWidget* p) { return makeTitleRow(p, QStringLiteral("name"), 16); });
   heading->findChild<QLabel*>(QStringLiteral("name"))->setText(q(node.name()));
   heading->findChild<QLabel*>(QStringLiteral("detail"))->setText(q(s.call("ui.node.detail")));
   column->addWidget(heading);
@@ -386,7 +371,7 @@ void NodeForm::refresh() {
       .label = q(s.call("ui.col.id")),
       .id = q(node.id()),
       .validate = [this, data](const QString& text) -> std::optional<QString> {
-        const std::string t = panel::trimmed(text.toStdString());
+        const std::string t = base::trimmed(text.toStdString());
         JsonObject args;
         if (t.empty()) {
           args.set("label", "ui.col.id");
@@ -445,7 +430,7 @@ void NodeForm::refresh() {
               },
           .onCommit =
               [this, button](const QString& t) {
-                if (state_.placing && !panel::trimmed(t.toStdString()).empty() && button) button->lookUp(true);
+                if (state_.placing && !base::trimmed(t.toStdString()).empty() && button) button->lookUp(true);
               },
       });
   column->addWidget(addressRow);

@@ -29,13 +29,6 @@ JsonArray listOf(const Scenario& scenario, std::string_view key) {
 
 }  // namespace
 
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
-
 std::vector<std::optional<std::size_t>> pairedSlots(const std::vector<FieldKind>& kinds) {
   std::vector<std::optional<std::size_t>> out;
   int p = 1;  // the problem name holds the first cell

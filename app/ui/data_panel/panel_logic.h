@@ -16,9 +16,6 @@
 
 namespace app::panel {
 
-// The text without white space at either end.
-std::string trimmed(std::string_view text);
-
 // The cells of the two-column parameters grid after the problem name: the index
 // of each field in order, with none for an empty spacer that moves a node field
 // into the left column so that it shares a row with the node field after it.

@@ -47,6 +47,25 @@ void styleText(QLabel* label, QRgb color, int pixels, bool bold) {
                            .arg(bold ? QStringLiteral(" font-weight: 600;") : QString()));
 }
 
+QWidget* makeTitleRow(QWidget* parent, const QString& mainName, int pixels) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  auto* main = new QLabel(row);
+  main->setObjectName(mainName);
+  main->setTextFormat(Qt::PlainText);
+  main->setWordWrap(true);
+  styleText(main, colors::text, pixels, true);
+  auto* detail = new QLabel(row);
+  detail->setObjectName(QStringLiteral("detail"));
+  detail->setTextFormat(Qt::PlainText);
+  styleText(detail, colors::muted, 13);
+  layout->addWidget(main, 0, Qt::AlignBottom);
+  layout->addWidget(detail, 1, Qt::AlignBottom);
+  return row;
+}
+
 QPushButton* makeIconButton(const QString& glyph, const QString& tooltip, QWidget* parent) {
   auto* b = new QPushButton(glyph, parent);
   b->setProperty("outlined", true);

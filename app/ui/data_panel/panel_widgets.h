@@ -22,6 +22,9 @@ inline QString q(const std::string& text) { return QString::fromStdString(text);
 QLabel* makeNote(QWidget* parent);
 // A text in a colour and size (px), semi-bold when asked.
 void styleText(QLabel* label, QRgb color, int pixels, bool bold = false);
+// The heading of a form: a semi-bold main text of `pixels` (object name
+// `mainName`, wrapped) and a grey note ("detail") after it on the same baseline.
+QWidget* makeTitleRow(QWidget* parent, const QString& mainName, int pixels);
 // A flat button with a glyph and a tooltip (an icon button).
 QPushButton* makeIconButton(const QString& glyph, const QString& tooltip, QWidget* parent);
 // An outlined button with a leading glyph.

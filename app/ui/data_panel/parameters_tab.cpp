@@ -14,6 +14,7 @@
 #include "app/ui/inputs.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets.h"
+#include "base/text.h"
 
 namespace app {
 
@@ -168,7 +169,7 @@ void ParametersTab::problemName_(FieldGrid* grid, const Problem& problem) {
 TextValueField::Values ParametersTab::nameValues_(const Problem& problem, TextValueField* field, const QString& typed,
                                                   const QString& stored) {
   const Strings& s = state_.strings();
-  const std::string t = panel::trimmed(typed.toStdString());
+  const std::string t = base::trimmed(typed.toStdString());
   std::optional<QString> error;
   JsonObject args;
   args.set("label", "ui.problemName");
@@ -190,7 +191,7 @@ TextValueField::Values ParametersTab::nameValues_(const Problem& problem, TextVa
             field_->setValues(shown);
             AppState& state_ = self->state_;
             const Problem& problem = problem_;
-            const std::string name = panel::trimmed(text.toStdString());
+            const std::string name = base::trimmed(text.toStdString());
             if (shown.error || name == problem.name()) return;  // empty or taken: not stored
             const JsonObject data = problem.data();
             state_.edit([&](Scenario&) {
@@ -381,7 +382,7 @@ void ParametersTab::records_(const std::string& listKey) {
             .onChanged =
                 [this, record](const QString& t) mutable {
                   state_.edit([&](Scenario&) {
-                    if (panel::trimmed(t.toStdString()).empty())
+                    if (base::trimmed(t.toStdString()).empty())
                       record.remove("name");
                     else
                       record.set("name", t.toStdString());

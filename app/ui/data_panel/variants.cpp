@@ -16,6 +16,7 @@
 #include "app/ui/inputs.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets.h"
+#include "base/text.h"
 
 namespace app {
 
@@ -134,9 +135,9 @@ void askVariantName(QWidget* context, AppState& state, const std::string& title,
   std::set<std::string> taken;
   for (const JsonObject& v : state.scenario().variants()) {
     const Json n = v.get("name");
-    taken.insert(panel::trimmed(n.isString() ? n.asString() : std::string()));
+    taken.insert(base::trimmed(n.isString() ? n.asString() : std::string()));
   }
-  taken.erase(panel::trimmed(initial));
+  taken.erase(base::trimmed(initial));
   auto done = std::make_shared<bool>(false);
   auto once = [done, answer](const NameAnswer& a) {
     if (*done) return;
@@ -159,7 +160,7 @@ void askVariantName(QWidget* context, AppState& state, const std::string& title,
     if (guard) guard->close();
   });
   QObject::connect(ok, &QPushButton::clicked, card, [guard, once, field] {
-    const std::string name = panel::trimmed(field->input()->text().toStdString());
+    const std::string name = base::trimmed(field->input()->text().toStdString());
     once(NameAnswer{true, name});
     if (guard) guard->close();
   });
@@ -167,7 +168,7 @@ void askVariantName(QWidget* context, AppState& state, const std::string& title,
   // Every change checks the name again (the dialog's own state is the text).
   auto update = std::make_shared<std::function<void(const QString&)>>();
   *update = [field, ok, taken, initial, &s, update](const QString& text) {
-    const std::string t = panel::trimmed(text.toStdString());
+    const std::string t = base::trimmed(text.toStdString());
     const bool isTaken = taken.contains(t);
     ok->setEnabled(!t.empty() && !isTaken);
     std::weak_ptr<std::function<void(const QString&)>> again = update;

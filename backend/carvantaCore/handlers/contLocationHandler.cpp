@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/text.h"
 #include "carvantaCore/common/exception.h"
 
 namespace carvantaCore {
@@ -11,12 +12,6 @@ using base::Json;
 using pyCarvanta::contLocation::ContLocationOptions;
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
 
@@ -27,10 +22,10 @@ bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
 class ContLocationHandler::PackageLog : public Logger {
  public:
   explicit PackageLog(Logger& to) : to_(to) {}
-  void debug(std::string_view module, std::string_view message) override { to_.debug(module, trimmed(message)); }
-  void info(std::string_view module, std::string_view message) override { to_.debug(module, trimmed(message)); }
-  void warning(std::string_view module, std::string_view message) override { to_.debug(module, trimmed(message)); }
-  void error(std::string_view module, std::string_view message) override { to_.debug(module, trimmed(message)); }
+  void debug(std::string_view module, std::string_view message) override { to_.debug(module, base::trim(message)); }
+  void info(std::string_view module, std::string_view message) override { to_.debug(module, base::trim(message)); }
+  void warning(std::string_view module, std::string_view message) override { to_.debug(module, base::trim(message)); }
+  void error(std::string_view module, std::string_view message) override { to_.debug(module, base::trim(message)); }
 
  private:
   Logger& to_;

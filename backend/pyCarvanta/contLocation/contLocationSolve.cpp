@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/rounding.h"
+#include "base/text.h"
 #include "pyCarvanta/Tpp.h"
 #include "pyCarvanta/contLocation/contLocation.h"
 #include "pyCarvanta/pCentre.h"
@@ -25,12 +26,6 @@ constexpr double kDrawFloor = 1e-12;
 
 // A value rounded to 4 places in its shortest form (1234.5678, 812.5).
 std::string fourPlaces(double value) { return base::formatReal(base::roundHalfEven(value, 4)); }
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 Points rowsOf(const Points& A, const std::vector<Eigen::Index>& rows) {
   Points X(static_cast<Eigen::Index>(rows.size()), 3);
@@ -213,7 +208,7 @@ std::optional<ContLocation::Matrix> ContLocation::tpp_(const Json& costs, const 
     }
     flows = model.getFlows();
   } catch (const CarvException& e) {
-    if (!quiet) message_ = "no allocation has been found (" + trimmed(e.what()) + ")";
+    if (!quiet) message_ = "no allocation has been found (" + base::trimmed(e.what()) + ")";
     return std::nullopt;
   }
   Matrix out = Matrix::Zero(p_, n_);

@@ -4,6 +4,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include "base/text.h"
+
 namespace pyCarvanta::nwf {
 
 using base::Json;
@@ -14,20 +16,12 @@ namespace {
 
 bool isSequence(const Json& v) { return v.is_array(); }
 
-std::string trimmed(const std::string& text) {
-  const char* blanks = " \t\n\r\f\v";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 bool isUnlimited_(const Json& val) {
   if (val.is_null()) return true;
   if (!val.is_string()) return false;
-  std::string text = trimmed(val.get<std::string>());
+  std::string text = base::trimmed(val.get<std::string>());
   return text == "M" || text == "m";
 }
 

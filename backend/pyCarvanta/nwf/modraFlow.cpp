@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "pyCarvanta/nwf/checks.h"
 #include "pyCarvanta/package.h"
 #include "pyCarvanta/tools.h"
@@ -31,13 +32,6 @@ class RunFolder {
  private:
   fs::path path_;
 };
-
-std::string trimmed(const std::string& text) {
-  const char* blanks = " \t\n\r\f\v";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 }  // namespace
 
@@ -129,7 +123,7 @@ bool ModraFlow::run_(const std::vector<pyModra::ModraSetPtr>& sets,
     message_ = ok ? "optimal" : model_->solverMessage();
   } catch (const pyModra::ModraException& e) {
     ok = false;
-    message_ = trimmed(e.what());
+    message_ = base::trimmed(e.what());
     if (message_.empty()) message_ = "infeasible or no solution within the time limit";
   }
   solutionStatus_ = ok;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/text.h"
 #include "pyModra/xlsx/XlsxError.h"
 #include "pyModra/xlsx/xmlPart.h"
 
@@ -28,12 +29,6 @@ pugi::xml_node nextNamed(pugi::xml_node n, std::string_view local) {
 int columnOf(pugi::xml_node cell) {
   std::size_t letters = 0;
   return columnNumber(cell.attribute("r").value(), &letters);
-}
-
-std::string_view trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
 // The text of a string item (<si> or <is>): its own <t> and the <t> of its rich
@@ -180,7 +175,7 @@ std::vector<base::Json> SheetCells::read(const CellRange& range, const std::vect
       const std::string_view text = v ? std::string_view(v.text().get()) : std::string_view();
       if (type == "s") {
         std::size_t index = 0;
-        const std::string_view digits = trimmed(text);
+        const std::string_view digits = base::trim(text);
         const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), index);
         if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || digits.empty()) {
           throw XlsxError(where() + " names the shared string <" + std::string(text) + ">");
@@ -196,13 +191,13 @@ std::vector<base::Json> SheetCells::read(const CellRange& range, const std::vect
         const pugi::xml_node is = childNamed(cell, "is");
         out = is ? itemText(is) : std::string();
       } else if (type == "b") {
-        const std::string_view b = trimmed(text);
+        const std::string_view b = base::trim(text);
         if (b != "0" && b != "1") throw XlsxError(where() + " holds the truth value <" + std::string(text) + ">");
         out = b == "1";
       } else if (type == "e") {
         throw XlsxError(where() + " holds the error value " + std::string(text));
       } else if (type.empty() || type == "n") {
-        std::string_view number = trimmed(text);
+        std::string_view number = base::trim(text);
         if (number.empty()) continue;
         if (number.front() == '+') number.remove_prefix(1);
         double d = 0;
