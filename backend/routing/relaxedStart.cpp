@@ -477,8 +477,10 @@ std::vector<std::vector<int>> relaxedStart(const Problem& p, const std::vector<E
     pathCheapestArc(engine, entities);
   Repair repair(engine, entities, rng);
   const int64_t steps = 1000 + 100 * static_cast<int64_t>(entities.size());
-  while (solution.unplacedCount() > 0 && !budget.exhausted() && !budget.beyond(shareEnd))
-    repair.run(true, steps, shareEnd);
+  // One round, as the model's own start had: where that does not place everything with the
+  // limits relaxed, they are not what the start lacked, and the rest of the budget is left to
+  // the turns of the two starts.
+  if (solution.unplacedCount() > 0 && !budget.exhausted()) repair.run(true, steps, shareEnd);
   if (!solution.complete()) return {};
   // Excess 0: the limits are those of the problem itself; its own checker has the last word.
   auto kept = [&p](const std::vector<std::vector<int>>& routes) {
