@@ -63,6 +63,34 @@ INSTANTIATE_TEST_SUITE_P(Seeded, PMedianOracle,
                                            Case{"heuristicCapSplit", 18, 7, 60, 3, true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Eight sources each serve one destination for nothing; the ninth destination
+// costs 50 from each of them, 10 from source 9 and 45 from source 10. With
+// p = 8 the optimum opens the first eight (50): the ninth destination is served
+// at a cost well above its mean cost, and source 10, closed, would serve it for
+// less. A pair that far from its destination must still be held to an open
+// source, with whole shares and with split ones.
+TEST(PMedianFarPairs, AFarPairServesOnlyFromAnOpenSource) {
+  Json costs = Json::array();
+  for (int i = 0; i < 10; ++i) {
+    Json row = Json::array();
+    for (int j = 0; j < 8; ++j) row.push_back(i == j ? 0 : 100);
+    row.push_back(i < 8 ? 50 : i == 8 ? 10 : 45);
+    costs.push_back(std::move(row));
+  }
+  const Json ones(std::vector<int>(9, 1)), zeros(std::vector<int>(10, 0));
+  for (bool singleSource : {true, false}) {
+    ModraEnv env;
+    PMedian model(8, costs, zeros, ones, false, false,
+                  {.mipGap = 1e-06, .maxSolvingTime = 60, .isSingleSource = singleSource, .settings = env.settings()});
+    model.solve();
+    ASSERT_TRUE(model.isSolution()) << singleSource;
+    EXPECT_NEAR(model.getObjValue(), 50, 1e-9) << singleSource;
+    EXPECT_EQ(model.getActiveSources(), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 0, 0})) << singleSource;
+    EXPECT_GE(model.getDestSourceMapping()[8], 1) << singleSource;
+    EXPECT_LE(model.getDestSourceMapping()[8], 8) << singleSource;
+  }
+}
+
 }  // namespace
 }  // namespace pyCarvanta
 
