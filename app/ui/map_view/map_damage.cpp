@@ -37,8 +37,47 @@ std::vector<bool> longestIncreasing(const std::vector<std::size_t>& seq) {
 // Adds the items of one layer that are not in the other, and tells whether the
 // items in both keep their order (in a layer whose items lie apart, those that
 // moved in the order count as changed).
+// The common case, a few items changed in place, came or went: a walk along
+// both layers in step, where the items passed in step keep their order. False
+// when the walk loses step (many changes, or items that moved), and then it
+// adds nothing.
+bool walkInStep(const std::vector<DrawnItem>& before, const std::vector<DrawnItem>& after,
+                std::vector<DrawnItem>& changed) {
+  auto key = [](const std::vector<DrawnItem>& items, std::size_t k) {
+    return k < items.size() ? std::optional<std::uint64_t>(items[k].key) : std::nullopt;
+  };
+  const std::size_t limit = 64 + (before.size() + after.size()) / 64;
+  std::size_t missteps = 0;
+  std::vector<DrawnItem> found;
+  std::size_t i = 0, j = 0;
+  while (i < before.size() || j < after.size()) {
+    if (i < before.size() && j < after.size() && before[i].key == after[j].key) {
+      ++i, ++j;
+      continue;
+    }
+    if (++missteps > limit) return false;
+    if (i < before.size() && j < after.size() && key(before, i + 1) == key(after, j + 1)) {
+      found.push_back(before[i++]);  // changed in place
+      found.push_back(after[j++]);
+    } else if (j < after.size() && key(after, j + 1) == key(before, i)) {
+      found.push_back(after[j++]);  // came
+    } else if (i < before.size() && key(before, i + 1) == key(after, j)) {
+      found.push_back(before[i++]);  // went
+    } else if (i == before.size()) {
+      found.push_back(after[j++]);  // came at the end
+    } else if (j == after.size()) {
+      found.push_back(before[i++]);  // went from the end
+    } else {
+      return false;
+    }
+  }
+  changed.insert(changed.end(), found.begin(), found.end());
+  return true;
+}
+
 bool compareLayer(const DrawnLayer& beforeLayer, const DrawnLayer& afterLayer, std::vector<DrawnItem>& changed) {
   const std::vector<DrawnItem>&before = beforeLayer.items, &after = afterLayer.items;
+  if (walkInStep(before, after, changed)) return true;
   // Each item of `after` takes the first unused item of `before` with its key.
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> unused;
   unused.reserve(before.size());
