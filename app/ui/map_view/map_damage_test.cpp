@@ -40,8 +40,9 @@ TEST(MapDamage, TheItemsThatCameWentChangedOrMovedAreToBePaintedAgain) {
   std::vector<std::uint64_t> many = range(0, 300), reversed(many.rbegin(), many.rend());
   std::vector<std::uint64_t> halfChanged = many;
   for (std::size_t k = 0; k < halfChanged.size(); k += 2) halfChanged[k] += 1000;  // more than a walk in step takes
-  std::vector<std::uint64_t> oneFirst = many;
-  std::rotate(oneFirst.begin(), oneFirst.begin() + 150, oneFirst.begin() + 151);  // item 150 drawn first
+  std::vector<std::uint64_t> oneFirst{150};                                        // item 150 drawn first
+  for (std::uint64_t k : many)
+    if (k != 150) oneFirst.push_back(k);
   struct Case {
     const char* what;
     std::vector<std::uint64_t> before, after;
