@@ -1,5 +1,10 @@
 #include "base/text.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace base {
 
 std::string_view trim(std::string_view text) {
@@ -10,5 +15,11 @@ std::string_view trim(std::string_view text) {
 }
 
 std::string trimmed(std::string_view text) { return std::string(trim(text)); }
+
+std::string typeName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && text ? std::string(text.get()) : std::string(type.name());
+}
 
 }  // namespace base

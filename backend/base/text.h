@@ -2,6 +2,7 @@
 // Small operations on texts that the backend and the app share.
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 namespace base {
 
@@ -10,5 +11,9 @@ namespace base {
 // argument; trimmed gives a copy, safe on a temporary.
 std::string_view trim(std::string_view text);
 std::string trimmed(std::string_view text);
+
+// The readable name of a type, namespaces and template arguments included
+// ("std::out_of_range", "pyCarvanta::CarvException").
+std::string typeName(const std::type_info& type);
 
 }  // namespace base

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 namespace base {
 namespace {
 
@@ -18,6 +21,11 @@ TEST(Text, TrimTakesAsciiWhiteSpaceOffBothEndsOnly) {
     EXPECT_EQ(trim(c.text), c.expected) << c.text;
     EXPECT_EQ(trimmed(c.text), c.expected) << c.text;
   }
+}
+
+TEST(Text, TypeNamesAreReadable) {
+  EXPECT_EQ(typeName(typeid(std::out_of_range)), "std::out_of_range");
+  EXPECT_EQ(typeName(typeid(std::vector<int>)), "std::vector<int, std::allocator<int> >");
 }
 
 }  // namespace

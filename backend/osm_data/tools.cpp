@@ -1,6 +1,5 @@
 #include "osm_data/tools.h"
 
-#include <cxxabi.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <typeinfo>
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "osm_data/logging.h"
 
 namespace osm_data {
@@ -38,10 +38,8 @@ void checkPoint(const Json& point) {
   if (!isNumber(lat) || !isNumber(lon) || !inRange(lat, lon)) wrongCoordinate(lat, lon);
 }
 
-std::string demangled(const char* name) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-  std::string full = status == 0 && text ? text.get() : name;
+std::string shortTypeName(const std::type_info& type) {
+  std::string full = base::typeName(type);
   // Template arguments are no part of the kind's name.
   if (auto angle = full.find('<'); angle != std::string::npos) full.erase(angle);
   if (auto colon = full.rfind("::"); colon != std::string::npos) full.erase(0, colon + 2);
@@ -154,7 +152,7 @@ double realOf(const Json& value) {
   throw std::invalid_argument("not a number: " + textForm(value));
 }
 
-std::string errorKind(const std::exception& error) { return demangled(typeid(error).name()); }
+std::string errorKind(const std::exception& error) { return shortTypeName(typeid(error)); }
 
 std::string loggableUrl(const std::string& url) {
   std::string out = url.substr(0, url.find_first_of("?#"));

@@ -1,24 +1,16 @@
 #include "carvantaCore/common/errorReport.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
+
+#include "base/text.h"
 
 namespace carvantaCore {
 
 namespace {
 
-std::string demangled(const char* name) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-  return status == 0 && text ? std::string(text.get()) : std::string(name);
-}
-
 void describe(std::string& out, const std::exception& e) {
   if (!out.empty()) out += "\n  nested: ";
-  out += demangled(typeid(e).name());
+  out += base::typeName(typeid(e));
   out += ": ";
   out += e.what();
   try {
