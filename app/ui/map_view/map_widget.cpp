@@ -270,57 +270,82 @@ std::size_t MapWidget::spriteOf(const SymbolLook& look) {
 
 void MapWidget::buildScene(const std::vector<CoverCircle>& circles) {
   analysis_ = showSolution ? state_.analysis() : std::nullopt;
-  symbols_ = symbolContext(state_, showSolution, analysis_ ? &*analysis_ : nullptr);
+  BuildInputs inputs{state_.editCount,
+                     state_.coordinatesRevision,
+                     state_.problemName,
+                     state_.solutionPart,
+                     state_.strings().language(),
+                     showSolution ? state_.shownResults() : std::nullopt,
+                     state_.routeGeometries.size(),
+                     showSolution};
+  const bool keepSymbols = symbolInputs_ && symbolInputs_->same(inputs);
+  const std::optional<std::string> wasSelected = symbols_.selected;
+  if (keepSymbols) {
+    symbols_.analysis = analysis_ ? &*analysis_ : nullptr;
+    symbols_.selected = state_.drawingEdge && state_.edgeStart ? state_.edgeStart : state_.selectedNode;
+  } else {
+    symbols_ = symbolContext(state_, showSolution, analysis_ ? &*analysis_ : nullptr);
+  }
   scene_.network = showNetwork ? networkLines(state_, showSolution) : std::vector<MapLine>();
   scene_.circles = showCover ? circles : std::vector<CoverCircle>();
   const ModuleSpec* spec = state_.spec();
   scene_.requests = spec && spec->id == "pdp" ? requestLines(state_, showSolution) : std::vector<MapLine>();
   flows_.clear();
   if (showSolution) {
-    FlowInputs inputs{state_.editCount,
-                      state_.coordinatesRevision,
-                      state_.problemName,
-                      state_.solutionPart,
-                      state_.strings().language(),
-                      state_.shownResults(),
-                      state_.routeGeometries.size()};
     if (!flowSet_ || !inputs.same(flowInputs_)) {
       flowSet_ = flowSet(state_);
-      flowInputs_ = std::move(inputs);
+      flowInputs_ = inputs;
     }
     flows_ = flowRecords(*flowSet_, state_);
   }
   buildSolutionLines();
   scene_.labels = showLabels ? collectLabels(state_, flows_, showSolution) : std::vector<MapLabel>();
 
-  // Symbols: candidates first, so that every other node at the same place lies above.
-  scene_.markers.clear();
-  const auto nodes = state_.scenario().nodes();
-  std::vector<SceneMarker> others;
-  for (const Node& n : nodes) {
-    const bool candidate = state_.playsRole(n, "candidate");
-    SceneMarker m{n.id(), n.position(), spriteOf(symbolLook(state_, n, symbols_)), false};
-    (candidate ? scene_.markers : others).push_back(std::move(m));
-  }
-  scene_.markers.insert(scene_.markers.end(), others.begin(), others.end());
-  if (showSolution)
-    for (const auto& [id, position] : state_.foundLocations()) {
-      SymbolLook found;
-      found.mark = Mark::location;
-      found.fill = colors::candidateFill.rgba();
-      found.border = colors::candidateBorder.rgba();
-      found.size = 20;
-      scene_.markers.push_back({id, position, spriteOf(found), true});
+  // Symbols: candidates first, so that every other node at the same place lies
+  // above. Over a selection only those of the nodes selected before and now.
+  if (keepSymbols && wasSelected != symbols_.selected) {
+    const std::size_t sprites = scene_.sprites.size();
+    for (const auto& id : {wasSelected, symbols_.selected}) {
+      if (!id) continue;
+      const auto at = markerIndex_.find(*id);
+      if (const auto node = state_.scenario().node(*id); at != markerIndex_.end() && node)
+        scene_.markers[at->second].sprite = spriteOf(symbolLook(state_, *node, symbols_));
     }
+    if (scene_.sprites.size() < sprites) symbolInputs_.reset();  // the sprites started again: all anew
+  }
+  if (!symbolInputs_ || !keepSymbols) {
+    scene_.markers.clear();
+    const auto nodes = state_.scenario().nodes();
+    std::vector<SceneMarker> others;
+    for (const Node& n : nodes) {
+      const bool candidate = state_.playsRole(n, "candidate");
+      SceneMarker m{n.id(), n.position(), spriteOf(symbolLook(state_, n, symbols_)), false};
+      (candidate ? scene_.markers : others).push_back(std::move(m));
+    }
+    scene_.markers.insert(scene_.markers.end(), others.begin(), others.end());
+    if (showSolution)
+      for (const auto& [id, position] : state_.foundLocations()) {
+        SymbolLook found;
+        found.mark = Mark::location;
+        found.fill = colors::candidateFill.rgba();
+        found.border = colors::candidateBorder.rgba();
+        found.size = 20;
+        scene_.markers.push_back({id, position, spriteOf(found), true});
+      }
+    markerIndex_.clear();
+    for (std::size_t i = 0; i < scene_.markers.size(); ++i)
+      if (!scene_.markers[i].found) markerIndex_.emplace(scene_.markers[i].id, i);
+    symbolInputs_ = std::move(inputs);
+  }
   renderer_.linesChanged();
   indexZoom_ = -1;
   buttons_.reset();
 }
 
-bool MapWidget::FlowInputs::same(const FlowInputs& other) const {
+bool MapWidget::BuildInputs::same(const BuildInputs& other) const {
   return edits == other.edits && coordinates == other.coordinates && problem == other.problem && part == other.part &&
          language == other.language && results.has_value() == other.results.has_value() &&
-         (!results || results->sameAs(*other.results)) && roads == other.roads;
+         (!results || results->sameAs(*other.results)) && roads == other.roads && solution == other.solution;
 }
 
 const std::vector<SymbolButton>& MapWidget::symbolButtons() const {

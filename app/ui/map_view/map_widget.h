@@ -151,17 +151,21 @@ class MapWidget : public QWidget {
 
   MapScene scene_;
   std::vector<FlowRecord> flows_;
-  // The solution's records before a selection, kept while what they are made
-  // from stays: a selection only marks and orders them.
-  struct FlowInputs {
+  // What the solution's records and the node symbols are made from, but the
+  // selection: while it stays, a selection only marks and orders the records
+  // and draws the symbols of the nodes selected before and now again.
+  struct BuildInputs {
     int edits = -1, coordinates = -1;
     std::optional<std::string> problem, part;
     std::string language;
     std::optional<JsonObject> results;  // held, so that its address is not taken by another
     std::size_t roads = 0;
-    bool same(const FlowInputs& other) const;
+    bool solution = false;  // the solution layer on
+    bool same(const BuildInputs& other) const;
   };
-  FlowInputs flowInputs_;
+  BuildInputs flowInputs_;
+  std::optional<BuildInputs> symbolInputs_;                   // of the symbols in the scene
+  std::unordered_map<std::string, std::size_t> markerIndex_;  // a node's symbol in the scene
   std::optional<FlowSet> flowSet_;
   std::optional<SolutionAnalysis> analysis_;
   SymbolContext symbols_;
