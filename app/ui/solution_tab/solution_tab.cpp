@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -107,6 +108,31 @@ class Placeholder : public QWidget {
 
  private:
   std::function<void()> entered_;
+};
+
+// The card around a table takes the focus colour on its border while the table
+// has the keyboard focus, so that a keyboard user sees where it is.
+class FocusRing : public QObject {
+ public:
+  FocusRing(QWidget* table, Section* card) : QObject(table), card_(card) {
+    card_->setStyleSheet(card_->styleSheet() + QStringLiteral(" QFrame#section[focused=\"true\"] { border-color: %1; }")
+                                                   .arg(QColor::fromRgba(colors::accent).name()));
+    table->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      card_->setProperty("focused", event->type() == QEvent::FocusIn);
+      card_->style()->unpolish(card_);
+      card_->style()->polish(card_);
+      card_->update();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  Section* card_;
 };
 
 }  // namespace
@@ -286,9 +312,13 @@ void SolutionTab::make_(Slot& slot) {
     slot.headingWidget = slot.heading(made);
     slot.heading = {};
     pair->addWidget(slot.headingWidget);
-    pair->addWidget(new Section(table, 0, made));
+    auto* card = new Section(table, 0, made);
+    new FocusRing(table, card);
+    pair->addWidget(card);
   } else {
-    made = new Section(table, 0, widget());
+    auto* card = new Section(table, 0, widget());
+    new FocusRing(table, card);
+    made = card;
   }
   // In the focus chain and on screen where the placeholder was; a placeholder
   // with the focus hands it on to the table.

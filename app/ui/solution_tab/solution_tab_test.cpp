@@ -669,6 +669,10 @@ TEST_F(Tab, TheKeyboardReachesEveryTourTableAndAssistiveTechnologyNamesThoseNotM
       settle();
       if (RowTable* t = focusedTable()) {
         EXPECT_TRUE(inView(t)) << t->accessibleName().toStdString();
+        // The card around it shows the focus on its border.
+        QWidget* card = t->parentWidget();
+        EXPECT_EQ(card->grab().toImage().pixel(card->width() / 2, 0), colors::accent)
+            << t->accessibleName().toStdString();
         reached.push_back(t->accessibleName());
       } else {
         reached.push_back(QStringLiteral("-"));
