@@ -116,21 +116,6 @@ BackendPtr createLocalBackend(const BackendSettings& settings, const Timings& ti
 // the machine it ships with, so there is never one.
 Task<std::optional<std::string>> bundledSolverMismatch(BackendSettings settings);
 
-// A map of key-value pairs: makeObject("id", id, "status", status). (Used instead
-// of braced lists, which GCC 12 miscompiles inside coroutines.)
-inline void addMembers(JsonObject&) {}
-template <class V, class... Rest>
-void addMembers(JsonObject& o, std::string_view key, V&& value, Rest&&... rest) {
-  o.set(key, Json(std::forward<V>(value)));
-  addMembers(o, std::forward<Rest>(rest)...);
-}
-template <class... Args>
-JsonObject makeObject(Args&&... args) {
-  JsonObject o;
-  addMembers(o, std::forward<Args>(args)...);
-  return o;
-}
-
 // Positions in protocol messages: [lat, lon].
 Json positionJson(GeoPoint p);
 GeoPoint positionFrom(const Json& pair);

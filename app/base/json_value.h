@@ -131,4 +131,19 @@ bool deepEquals(const Json& a, const Json& b);
 // The name of a value's type in messages ("a text", "a list", ...).
 std::string typeText(const Json& value);
 
+// A map of key-value pairs: makeObject("id", id, "status", status). (Used instead
+// of braced lists, which GCC 12 miscompiles inside coroutines.)
+inline void addMembers(JsonObject&) {}
+template <class V, class... Rest>
+void addMembers(JsonObject& o, std::string_view key, V&& value, Rest&&... rest) {
+  o.set(key, Json(std::forward<V>(value)));
+  addMembers(o, std::forward<Rest>(rest)...);
+}
+template <class... Args>
+JsonObject makeObject(Args&&... args) {
+  JsonObject o;
+  addMembers(o, std::forward<Args>(args)...);
+  return o;
+}
+
 }  // namespace app

@@ -327,11 +327,6 @@ JsonObject columnArgs(const std::string& column, const std::string& value) {
   a.set("value", value);
   return a;
 }
-JsonObject oneArg(const char* key, const std::string& value) {
-  JsonObject a;
-  a.set(key, value);
-  return a;
-}
 
 // The values of a row, by key; null clears a value on update.
 using RowValues = std::vector<std::pair<std::string, Json>>;
@@ -425,8 +420,9 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
     }
   }
 
-  if (mode == ImportMode::update && !match) fail("ui.import.notFound", oneArg("name", name.empty() ? id : name));
-  if (mode == ImportMode::add && !id.empty() && c.ids.count(trimText(id))) fail("ui.import.idExists", oneArg("id", id));
+  if (mode == ImportMode::update && !match) fail("ui.import.notFound", makeObject("name", name.empty() ? id : name));
+  if (mode == ImportMode::add && !id.empty() && c.ids.count(trimText(id)))
+    fail("ui.import.idExists", makeObject("id", id));
 
   std::optional<double> coordinates[2];
   const char* coordinateKeys[2] = {"latitude", "longitude"};
@@ -453,7 +449,7 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
   bool locateRow = false;
   if (!both && address && !address->empty())
     locateRow = !match || normalize(match->address().value_or("")) != normalize(*address);
-  if (!match && !both && !locateRow && errors.empty()) fail("ui.import.noPosition", oneArg("name", name));
+  if (!match && !both && !locateRow && errors.empty()) fail("ui.import.noPosition", makeObject("name", name));
 
   std::optional<std::vector<std::string>> roles;
   if (const auto cell = c.cell(row, "roles"); cell && !cell->empty()) {
@@ -469,7 +465,7 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
           found.emplace_back(roleOrder[r]);
           return;
         }
-      fail("ui.import.noRole", oneArg("value", word));
+      fail("ui.import.noRole", makeObject("value", word));
     };
     for (char ch : *cell) {
       if (ch == ',' || ch == ';' || ch == '/')
@@ -563,9 +559,9 @@ void TableImport::checkEdge(Context& c, const TableRow& row, int number, ImportC
   const RowValues values = fieldValues(c, row, number, errors);
   const std::string fromCell = *c.cell(row, "from"), toCell = *c.cell(row, "to");
   const auto from = c.nodeId(fromCell), to = c.nodeId(toCell);
-  if (!from) fail("ui.import.unknownNode", oneArg("value", fromCell));
-  if (!to) fail("ui.import.unknownNode", oneArg("value", toCell));
-  if (from && to && *from == *to) fail("ui.import.sameNode", oneArg("value", fromCell));
+  if (!from) fail("ui.import.unknownNode", makeObject("value", fromCell));
+  if (!to) fail("ui.import.unknownNode", makeObject("value", toCell));
+  if (from && to && *from == *to) fail("ui.import.sameNode", makeObject("value", fromCell));
   std::optional<bool> directed;
   if (const auto cell = c.cell(row, "directed"); cell && !cell->empty()) {
     directed = yesNo(*cell);
@@ -623,7 +619,7 @@ Task<ImportCheck> TableImport::apply(StopFunction stopped, ProgressFunction prog
   ImportCheck* r = &result;
   const std::function<void(const int&, const std::string&)> notFound = [r, addingNodes](const int& row,
                                                                                         const std::string& address) {
-    r->errors.push_back({row, "ui.import.addressNotFound", oneArg("address", address)});
+    r->errors.push_back({row, "ui.import.addressNotFound", makeObject("address", address)});
     if (addingNodes) --r->added;
   };
   const LocatedRows located = co_await locate<int>(state, result.toLocate, stopped, notFound, progress);

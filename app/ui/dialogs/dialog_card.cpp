@@ -127,6 +127,15 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
+void retirePart(QPointer<QWidget>& retired, QWidget* part, QVBoxLayout* column) {
+  delete retired;
+  retired = part;
+  if (!part) return;
+  part->hide();
+  column->removeWidget(part);
+  part->setParent(nullptr);
+}
+
 QLabel* sectionHeading(const QString& text, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);

@@ -74,4 +74,10 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent = nullptr);
 // An upper-case section heading: small, semi-bold, widened letter spacing.
 QLabel* sectionHeading(const QString& text, QWidget* parent = nullptr);
 
+// Takes the part of a dialog that is built anew out of `column` before its
+// rebuild. The control that asked for the rebuild may still be running, so the
+// old part leaves the dialog now and is kept in `retired`; the part retired at
+// the rebuild before is deleted.
+void retirePart(QPointer<QWidget>& retired, QWidget* part, QVBoxLayout* column);
+
 }  // namespace app

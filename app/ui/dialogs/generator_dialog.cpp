@@ -31,12 +31,6 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 bool onScreen(const QWidget* context) { return context && context->isVisible(); }
 
-JsonObject oneArg(std::string_view key, Json value) {
-  JsonObject o;
-  o.set(key, std::move(value));
-  return o;
-}
-
 QLabel* plainLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
@@ -203,15 +197,7 @@ NumberField* GeneratorForm::number_(QWidget* parent, const std::string& key, con
 void GeneratorForm::rebuild_() {
   const Strings& t = state_.strings();
   fields_.clear();
-  // The control that asked for the rebuild may still be running: the old
-  // content leaves the dialog now and is deleted at the next rebuild.
-  delete retired_;
-  retired_ = content_;
-  if (retired_) {
-    retired_->hide();
-    column_->removeWidget(retired_);
-    retired_->setParent(nullptr);
-  }
+  retirePart(retired_, content_, column_);
   content_ = new QWidget(this);
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -281,15 +267,15 @@ void GeneratorForm::rebuild_() {
     auto* grid = new FieldGrid(2, content_);
     const std::string nodes = group.role ? t.call("role." + *group.role + ".plural") : t.call("ui.generator.nodes");
     const std::string groupKey = group.key;
-    grid->add(number_(grid, groupKey + "|count", q(t.call("ui.generator.count", oneArg("nodes", nodes))),
+    grid->add(number_(grid, groupKey + "|count", q(t.call("ui.generator.count", makeObject("nodes", nodes))),
                       static_cast<double>(counts_()[groupKey]), 0, std::nullopt,
                       changed([this, groupKey](std::optional<double> v) {
                         counts_()[groupKey] = std::max<long long>(0, v ? std::llround(*v) : 0);
                       })));
     for (const FieldSpec& f : group.fields) {
       const std::string key = groupKey + "." + f.key;
-      grid->add(number_(grid, key, q(t.call("ui.generator.mean", oneArg("field", t.call(f.label())))), means_()[key], 6,
-                        q(t.call("ui.generator.notSet")),
+      grid->add(number_(grid, key, q(t.call("ui.generator.mean", makeObject("field", t.call(f.label())))),
+                        means_()[key], 6, q(t.call("ui.generator.notSet")),
                         changed([this, key](std::optional<double> v) { means_()[key] = v; })));
     }
     column->addWidget(grid);
@@ -298,7 +284,7 @@ void GeneratorForm::rebuild_() {
     auto* grid = new FieldGrid(2, content_);
     for (const FieldSpec& f : plan.edgeFields()) {
       const std::string key = "edge." + f.key;
-      grid->add(number_(grid, key, q(t.call("ui.generator.edgeMean", oneArg("field", t.call(f.label())))),
+      grid->add(number_(grid, key, q(t.call("ui.generator.edgeMean", makeObject("field", t.call(f.label())))),
                         means_()[key], 6, q(t.call("ui.generator.notSet")),
                         changed([this, key](std::optional<double> v) { means_()[key] = v; })));
     }
@@ -374,7 +360,7 @@ void GeneratorForm::rebuild_() {
 
 void GeneratorForm::refresh_() {
   const Strings& t = state_.strings();
-  availableLabel_->setText(q(t.call("ui.generator.available", oneArg("n", available()))));
+  availableLabel_->setText(q(t.call("ui.generator.available", makeObject("n", available()))));
   // Each input shows its stored value after the change rules; a text that
   // still reads as that value stays as typed.
   auto show = [this](const std::string& key, std::optional<double> value) {

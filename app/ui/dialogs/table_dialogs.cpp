@@ -38,19 +38,6 @@ bool onScreen(const QWidget* context) { return context && context->isVisible(); 
 
 QString css(QRgb rgb) { return QColor::fromRgba(rgb).name(); }
 
-JsonObject oneArg(std::string_view key, Json value) {
-  JsonObject o;
-  o.set(key, std::move(value));
-  return o;
-}
-
-JsonObject twoArgs(std::string_view a, Json va, std::string_view b, Json vb) {
-  JsonObject o;
-  o.set(a, std::move(va));
-  o.set(b, std::move(vb));
-  return o;
-}
-
 std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
   std::string out;
   for (const std::string& p : parts) out += (out.empty() ? "" : separator) + p;
@@ -71,9 +58,9 @@ BackendSettings withApiKey(const BackendSettings& settings, const std::string& k
 
 // The note after applying a pasted table.
 std::string importNote(const Strings& t, const ImportCheck& check) {
-  std::vector<std::string> parts{t.call("ui.import.done", twoArgs("added", check.added, "updated", check.updated))};
+  std::vector<std::string> parts{t.call("ui.import.done", makeObject("added", check.added, "updated", check.updated))};
   if (!check.errors.empty())
-    parts.push_back(t.call("ui.import.skipped", oneArg("n", static_cast<std::int64_t>(check.errors.size()))));
+    parts.push_back(t.call("ui.import.skipped", makeObject("n", static_cast<std::int64_t>(check.errors.size()))));
   if (check.timeWindowsOn) parts.push_back(t.call("ui.import.timeWindowsOn"));
   return joined(parts, " \u00B7 ");
 }
@@ -171,7 +158,7 @@ std::string PasteDialog::errorText(const ImportError& error) const {
   const Strings& t = state_.strings();
   const std::string text = t.call(error.key, error.args);
   if (error.row == 0) return text;
-  return t.call("ui.import.row", twoArgs("row", error.row, "text", text));
+  return t.call("ui.import.row", makeObject("row", error.row, "text", text));
 }
 
 void PasteDialog::parse_() {
@@ -196,15 +183,7 @@ void PasteDialog::pasteClipboard_() {
 void PasteDialog::rebuild_() {
   if (preview_) scroll_ = preview_->horizontalScrollBar()->value();
   preview_ = nullptr;
-  // The controls shown until now may be sending the signal that led here: they
-  // leave the dialog now and are deleted at the next rebuild.
-  delete retired_;
-  retired_ = dynamic_;
-  if (retired_) {
-    retired_->hide();
-    dynamicColumn_->removeWidget(retired_);
-    retired_->setParent(nullptr);
-  }
+  retirePart(retired_, dynamic_, dynamicColumn_);
   dynamic_ = new QWidget(this);
   auto* column = new QVBoxLayout(dynamic_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -231,7 +210,8 @@ void PasteDialog::rebuild_() {
   progressText_->setVisible(showProgress);
   progressBar_->setVisible(showProgress);
   if (showProgress) {
-    progressText_->setText(q(t.call("ui.geo.progress", twoArgs("done", progress_->first, "total", progress_->second))));
+    progressText_->setText(
+        q(t.call("ui.geo.progress", makeObject("done", progress_->first, "total", progress_->second))));
     progressBar_->setRange(0, progress_->second);
     progressBar_->setValue(progress_->first);
   }
@@ -400,7 +380,7 @@ QWidget* PasteDialog::buildAddressChips_(QWidget* parent) {
   const std::vector<TableRow> data = table_->data();
   if (!table_->addressColumns.empty() && !data.empty()) {
     QLabel* example = secondaryLabel(
-        q(t.call("ui.import.addressExample", oneArg("address", table_->composedAddress(data.front())))), box);
+        q(t.call("ui.import.addressExample", makeObject("address", table_->composedAddress(data.front())))), box);
     example->setObjectName(QStringLiteral("addressExample"));
     column->addWidget(example);
   }
@@ -414,11 +394,11 @@ QWidget* PasteDialog::buildSummary_(QWidget* parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   std::vector<std::string> parts{
-      t.call("ui.import.result", twoArgs("added", check_->added, "updated", check_->updated))};
+      t.call("ui.import.result", makeObject("added", check_->added, "updated", check_->updated))};
   if (!check_->toLocate.empty())
-    parts.push_back(t.call("ui.import.toLocate", oneArg("n", static_cast<std::int64_t>(check_->toLocate.size()))));
+    parts.push_back(t.call("ui.import.toLocate", makeObject("n", static_cast<std::int64_t>(check_->toLocate.size()))));
   if (!check_->errors.empty())
-    parts.push_back(t.call("ui.import.errors", oneArg("n", static_cast<std::int64_t>(check_->errors.size()))));
+    parts.push_back(t.call("ui.import.errors", makeObject("n", static_cast<std::int64_t>(check_->errors.size()))));
   QLabel* summary = plainLabel(q(joined(parts, " \u00B7 ")), box);
   summary->setObjectName(QStringLiteral("pasteSummary"));
   summary->setWordWrap(true);
@@ -523,7 +503,7 @@ void copyText(QWidget* context, AppState& state, const std::string& text, const 
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(q(text));
   if (!onScreen(context)) return;
   const auto lines = std::count(text.begin(), text.end(), '\n');
-  showNote(context, state.strings().call("ui.copy.done", oneArg("n", static_cast<std::int64_t>(lines))), timings);
+  showNote(context, state.strings().call("ui.copy.done", makeObject("n", static_cast<std::int64_t>(lines))), timings);
 }
 
 // ---- geocoding of the node list
@@ -554,7 +534,7 @@ struct LocateProgress {
     card->open(false);
   }
   void set(const Strings& t, int done, int total) {
-    if (text) text->setText(q(t.call("ui.geo.progress", twoArgs("done", done, "total", total))));
+    if (text) text->setText(q(t.call("ui.geo.progress", makeObject("done", done, "total", total))));
     if (bar) {
       bar->setRange(0, total);  // 0..0: moving without a value
       bar->setValue(done);
@@ -563,10 +543,10 @@ struct LocateProgress {
 };
 
 std::string missingNote(const Strings& t, int located, const std::vector<std::string>& missing) {
-  std::string note = t.call("ui.geo.allDone", oneArg("n", located));
+  std::string note = t.call("ui.geo.allDone", makeObject("n", located));
   if (!missing.empty()) {
     const std::vector<std::string> first(missing.begin(), missing.begin() + std::min<std::size_t>(missing.size(), 10));
-    note += " \u00B7 " + t.call("ui.geo.allMissing", oneArg("names", joined(first, ", ")));
+    note += " \u00B7 " + t.call("ui.geo.allMissing", makeObject("names", joined(first, ", ")));
   }
   return note;
 }
@@ -620,7 +600,7 @@ Task<void> locateAll(QPointer<QWidget> context, AppState& state, TableDialogServ
     co_return;
   }
   const bool yes = co_await askConfirmation(
-      context, t, t.call("ui.geo.allText", oneArg("n", static_cast<std::int64_t>(nodes.size()))), "ui.geo.allStart",
+      context, t, t.call("ui.geo.allText", makeObject("n", static_cast<std::int64_t>(nodes.size()))), "ui.geo.allStart",
       t.call("ui.geo.allTitle"));
   if (!yes || !onScreen(context)) co_return;
   co_await locateRun(context, state, std::move(nodes), std::move(services));
@@ -648,7 +628,7 @@ Task<bool> lookupFailed(QPointer<QWidget> context, AppState& state, std::excepti
     co_await state.setBackendSettings(withApiKey(state.backendSettings(), *key));
     co_return onScreen(context);
   }
-  std::string message = t.call("ui.geo.failed", oneArg("error", text));
+  std::string message = t.call("ui.geo.failed", makeObject("error", text));
   if (imported == false) message += "\n" + t.call("ui.import.nothing");
   (void)showError(context, t, message);
   co_return false;
