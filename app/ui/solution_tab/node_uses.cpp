@@ -54,14 +54,15 @@ NodeUsesView nodeUsesView(AppState& state, const SolutionAnalysis& analysis, con
   chip("all", s.call("ui.filter.all"), static_cast<int>(uses.size()));
   for (std::size_t i = 0; i < std::min<std::size_t>(2, analysis.roles.size()); ++i) {
     const std::string& role = analysis.roles[i];
-    const auto n = std::count_if(uses.begin(), uses.end(),
-                                 [&](const NodeUse& u) { return u.role == role && u.notFull() && !u.through; });
+    const auto ofRole = analysis.ofRole(role);
+    const auto n =
+        std::count_if(ofRole.begin(), ofRole.end(), [](const NodeUse* u) { return u->notFull() && !u->through; });
     chip(kNotFull + role, s.call("ui.sol.notFull." + role), static_cast<int>(n));
   }
   if (analysis.roles.size() >= 2)
     chip("multiple", s.call("ui.sol.multiple." + receivingSide(analysis)), analysis.multipleReceivers());
-  const auto through = std::count_if(uses.begin(), uses.end(), [](const NodeUse& u) { return u.through; });
-  if (through > 0) chip("through", s.call("role.transit.plural"), static_cast<int>(through));
+  const std::vector<const NodeUse*> through = analysis.through();
+  if (!through.empty()) chip("through", s.call("role.transit.plural"), static_cast<int>(through.size()));
   const auto full = std::count_if(uses.begin(), uses.end(), [](const NodeUse& u) { return u.full(); });
   if (full > 0) chip("full", s.call("ui.sol.full"), static_cast<int>(full));
   view.filter = std::any_of(view.chips.begin(), view.chips.end(), [&](const NodeUseChip& c) { return c.key == filter; })
@@ -70,7 +71,7 @@ NodeUsesView nodeUsesView(AppState& state, const SolutionAnalysis& analysis, con
   for (NodeUseChip& c : view.chips) c.selected = c.key == view.filter;
 
   const bool utilizations =
-      std::any_of(uses.begin(), uses.end(), [](const NodeUse& u) { return u.through && u.utilization; });
+      std::any_of(through.begin(), through.end(), [](const NodeUse* u) { return u->utilization.has_value(); });
   SolutionRow header =
       solutionRow({s.call("ui.col.name"), s.call("ui.col.roles"), s.call("ui.sol.target"), s.call("ui.sol.actual"),
                    s.call(utilizations ? "ui.sol.shareOrUtilization" : "ui.sol.share"), s.call("ui.sol.partners")},
