@@ -146,11 +146,7 @@ TEST_F(MapBands, AfterEachChangeTheMapEqualsOneBuiltAfresh) {
       EXPECT_LT(w.layerPixelsPainted(), all / 2);
     }
     MapWidget fresh(s);
-    fresh.resize(w.size());
-    fresh.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
-    fresh.setCamera(w.camera());
-    QApplication::processEvents();
+    ASSERT_TRUE(showLike(fresh, w));
     const QImage built = fresh.grab().toImage();
     ASSERT_EQ(built.size(), kept.size());
     int differing = 0;

@@ -672,11 +672,7 @@ TEST_F(MapWidgetTest, AfterASeriesOfEditsTheMapEqualsOneBuiltAfresh) {
   const QImage kept = w.grab().toImage();
 
   MapWidget fresh(s);
-  fresh.resize(w.size());
-  fresh.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
-  fresh.setCamera(w.camera());
-  QApplication::processEvents();
+  ASSERT_TRUE(showLike(fresh, w));
   EXPECT_EQ(fresh.grab().toImage(), kept);
   const MapScene &a = w.scene(), &b = fresh.scene();
   ASSERT_EQ(a.labels.size(), b.labels.size());
