@@ -1,6 +1,5 @@
 #include "routing/firstSolution.h"
 
-#include <optional>
 #include <utility>
 
 #include "routing/construction.h"
@@ -25,14 +24,56 @@ bool completionApplies(const Problem& p) {
 
 }  // namespace
 
+void repairInTurns(MoveEngine& engine, const std::vector<Entity>& entities, Repair& repair, uint64_t seed,
+                   FirstSolutionStrategy::Value strategy, const std::vector<std::vector<int>>& empty, double shareEnd) {
+  Solution& solution = engine.solution();
+  Budget& budget = engine.budget();
+  const int64_t steps = 1000 + 100 * static_cast<int64_t>(entities.size());
+  // What a state lacks: entities unplaced, then vehicles that must be used left idle.
+  auto shortfall = [&solution] { return std::make_pair(solution.unplacedCount(), solution.idleMustUse()); };
+  auto over = [&budget, shareEnd] { return budget.exhausted() || (shareEnd < 1.0 && budget.beyond(shareEnd)); };
+  if (solution.complete() || over()) return;
+  // The other strategy's start gets a repair and a generator of its own, so that it is the
+  // start a search with that strategy makes (the weights the failed round raised would steer
+  // it). Both starts are then repaired in turn, the one that lacks less first.
+  std::vector<std::vector<int>> kept = solution.snapshot();
+  const auto keptShortfall = shortfall();
+  solution.restore(empty);
+  engine.resync();
+  construct(engine, entities,
+            strategy == FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION
+                ? FirstSolutionStrategy::PATH_CHEAPEST_ARC
+                : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION);
+  Rng otherRng(seed);
+  Repair fresh(engine, entities, otherRng);
+  Repair* turns[2] = {&repair, &fresh};
+  if (solution.unplacedCount() > 0 && !over()) fresh.run(true, steps, shareEnd);
+  std::vector<std::vector<int>> parked;  // the start whose turn is next
+  if (keptShortfall <= shortfall()) {
+    parked = solution.snapshot();
+    solution.restore(kept);
+    engine.resync();
+  } else {
+    parked = std::move(kept);
+    std::swap(turns[0], turns[1]);
+  }
+  while (solution.unplacedCount() > 0 && !over()) {
+    turns[0]->run(true, steps, shareEnd);
+    if (solution.unplacedCount() == 0) break;
+    std::vector<std::vector<int>> current = solution.snapshot();
+    solution.restore(parked);
+    engine.resync();
+    parked = std::move(current);
+    std::swap(turns[0], turns[1]);
+  }
+}
+
 FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& entities, Repair& repair, uint64_t seed,
                                  FirstSolutionStrategy::Value strategy, const ExactResult* tried) {
   Solution& solution = engine.solution();
   const Problem& p = solution.problem();
   Budget& budget = engine.budget();
   const int64_t steps = 1000 + 100 * static_cast<int64_t>(entities.size());
-  // What a state lacks: entities unplaced, then vehicles that must be used left idle.
-  auto shortfall = [&solution] { return std::make_pair(solution.unplacedCount(), solution.idleMustUse()); };
   FirstSolution first;
   const std::vector<std::vector<int>> empty = solution.snapshot();
   construct(engine, entities, strategy);
@@ -72,43 +113,8 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
       engine.resync();
     }
   }
-  // The other strategy's start gets a repair and a generator of its own, so that it is the
-  // start a search with that strategy makes (the weights the failed round raised would steer
-  // it). Both starts are then repaired in turn, the one that lacks less first.
-  Rng otherRng(seed);
-  std::optional<Repair> fresh;
-  Repair* turns[2] = {&repair, nullptr};
-  std::vector<std::vector<int>> parked;  // the start whose turn is next
-  if (!solution.complete() && !first.exact.complete && !budget.exhausted()) {
-    std::vector<std::vector<int>> kept = solution.snapshot();
-    const auto keptShortfall = shortfall();
-    solution.restore(empty);
-    engine.resync();
-    construct(engine, entities,
-              strategy == FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION
-                  ? FirstSolutionStrategy::PATH_CHEAPEST_ARC
-                  : FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION);
-    fresh.emplace(engine, entities, otherRng);
-    turns[1] = &*fresh;
-    if (solution.unplacedCount() > 0 && !budget.exhausted()) fresh->run(true, steps);
-    if (keptShortfall <= shortfall()) {
-      parked = solution.snapshot();
-      solution.restore(kept);
-      engine.resync();
-    } else {
-      parked = std::move(kept);
-      std::swap(turns[0], turns[1]);
-    }
-  }
-  while (solution.unplacedCount() > 0 && !first.exact.complete && !budget.exhausted()) {
-    turns[0]->run(true, steps);
-    if (solution.unplacedCount() == 0 || turns[1] == nullptr) continue;
-    std::vector<std::vector<int>> current = solution.snapshot();
-    solution.restore(parked);
-    engine.resync();
-    parked = std::move(current);
-    std::swap(turns[0], turns[1]);
-  }
+  if (!solution.complete() && !first.exact.complete && !budget.exhausted())
+    repairInTurns(engine, entities, repair, seed, strategy, empty, 1.0);
   first.complete = solution.unplacedCount() == 0;
   return first;
 }

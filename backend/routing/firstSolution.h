@@ -38,4 +38,12 @@ struct FirstSolution {
 FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& entities, Repair& repair, uint64_t seed,
                                  FirstSolutionStrategy::Value strategy, const ExactResult* tried);
 
+// Where the solution lacks something: the other strategy's start, built from empty (the
+// solution before any construction) with a repair of its own (its generator seeded by seed),
+// and the solution (repaired by repair) are repaired in turn, the one that lacks less first,
+// until one has every entity placed, the budget ends or it reaches the share shareEnd. The
+// solution is then the start whose turn it was.
+void repairInTurns(MoveEngine& engine, const std::vector<Entity>& entities, Repair& repair, uint64_t seed,
+                   FirstSolutionStrategy::Value strategy, const std::vector<std::vector<int>>& empty, double shareEnd);
+
 }  // namespace routing

@@ -1,10 +1,12 @@
 #include "routing/relaxedStart.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "routing/construction.h"
 #include "routing/costModel.h"
+#include "routing/firstSolution.h"
 #include "routing/guidedSearch.h"
 #include "routing/localSearch.h"
 #include "routing/moves.h"
@@ -47,6 +49,9 @@ class Limits {
         spans_.emplace_back(dim, d.span);
       if (slackRelaxed(p, dim)) slacks_.emplace_back(dim, d.slackMax);
     }
+    for (const auto& [dim, slack] : slacks_)
+      if (std::none_of(spans_.begin(), spans_.end(), [dim = dim](const auto& spans) { return spans.first == dim; }))
+        unspanned_.push_back(dim);
     for (const Problem::Difference& c : p.differences) differences_.push_back(c.limit);
   }
 
@@ -60,6 +65,30 @@ class Limits {
     }
     for (const auto& [dim, slack] : slacks_) relaxed_.dims[static_cast<size_t>(dim)].slackMax = capAdd(slack, t);
     for (size_t k = 0; k < differences_.size(); ++k) relaxed_.differences[k].limit = capAdd(differences_[k], t);
+    for (int dim : unspanned_) {
+      std::vector<int64_t>& relaxed = relaxed_.dims[static_cast<size_t>(dim)].span;
+      if (vehicle < 0)
+        std::fill(relaxed.begin(), relaxed.end(), kInt64Max);
+      else
+        relaxed[static_cast<size_t>(vehicle)] = kInt64Max;
+    }
+  }
+
+  // Whether some slack cap is relaxed: a route's waits then count beside its excess.
+  bool capsWaits() const { return !slacks_.empty(); }
+
+  // Vehicle's limits relaxed by t and, on every dimension whose slack cap is relaxed, the
+  // route of these visits waiting at most `waits` in all (no longer than its transits and them).
+  void relaxWaits(int vehicle, const std::vector<int>& visits, int64_t t, int64_t waits) {
+    relax(vehicle, t);
+    for (const auto& [dim, slack] : slacks_) {
+      DimensionData& d = relaxed_.dims[static_cast<size_t>(dim)];
+      int64_t transits = 0;
+      for (size_t k = 1; k < visits.size(); ++k)
+        transits = capAdd(transits, relaxed_.transit(dim, visits[k - 1], visits[k]));
+      int64_t& span = d.span[static_cast<size_t>(vehicle)];
+      span = std::min(span, capAdd(transits, waits));
+    }
   }
 
  private:
@@ -67,6 +96,7 @@ class Limits {
   std::vector<std::pair<int, std::vector<int64_t>>> spans_;  // per dimension with a span: the spans per vehicle
   std::vector<std::pair<int, int64_t>> slacks_;              // per dimension with a slack cap: the cap
   std::vector<int64_t> differences_;
+  std::vector<int> unspanned_;  // the dimensions with a relaxed slack cap and no span
 };
 
 // The least relaxation under which a route is feasible.
@@ -87,7 +117,36 @@ class Excess {
     return hi;
   }
 
+  bool capsWaits() const { return limits_.capsWaits(); }
+
+  // The least total wait of the route under the relaxation t (at which it is feasible) when it
+  // is at most bound, else bound + 1; 0 where no slack cap is relaxed. Most routes wait little:
+  // the search doubles its step from 0 before it bisects.
+  int64_t waitsOf(int vehicle, const std::vector<int>& visits, int64_t t, int64_t bound) {
+    if (!limits_.capsWaits() || waitsAt(vehicle, visits, t, 0)) return 0;
+    int64_t lo = 0, hi = 1;  // infeasible at lo
+    while (hi < bound && !waitsAt(vehicle, visits, t, hi)) {
+      lo = hi;
+      hi = hi > bound / 2 ? bound : 2 * hi + 1;
+    }
+    if (hi >= bound) {
+      if (!waitsAt(vehicle, visits, t, bound)) return bound + 1;
+      hi = bound;
+    }
+    while (hi - lo > 1) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      (waitsAt(vehicle, visits, t, mid) ? hi : lo) = mid;
+    }
+    return hi;
+  }
+
  private:
+  bool waitsAt(int vehicle, const std::vector<int>& visits, int64_t t, int64_t waits) {
+    limits_.relaxWaits(vehicle, visits, t, waits);
+    budget_.spend(1 + static_cast<int64_t>(visits.size()) / 4);
+    return checker_.feasibleVisits(vehicle, visits);
+  }
+
   bool feasibleAt(int vehicle, const std::vector<int>& visits, int64_t t) {
     limits_.relax(vehicle, t);
     // A check concatenates every visit; a move the search evaluates, a few pieces.
@@ -100,7 +159,9 @@ class Excess {
   Budget& budget_;
 };
 
-// The descent on (total excess, cost) over routes given by their visits, one per vehicle.
+// The descent on (total excess, total waits, cost) over routes given by their visits, one per
+// vehicle. Where a slack cap is relaxed, a route of excess t may wait up to t at each visit,
+// so that routes of one excess may lack much or little: their total wait tells them apart.
 class ExcessDescent {
  public:
   ExcessDescent(const Problem& p, const CostModel& costs, const std::vector<Entity>& entities, Excess& excess,
@@ -118,31 +179,35 @@ class ExcessDescent {
   bool run(std::vector<std::vector<int>> routes) {
     routes_ = std::move(routes);
     excessOf_.assign(routes_.size(), 0);
+    waitsOf_.assign(routes_.size(), 0);
     costOf_.assign(routes_.size(), 0);
     total_ = 0;
+    waits_ = 0;
     cost_ = 0;
     for (size_t r = 0; r < routes_.size(); ++r) {
       excessOf_[r] = excess_.of(static_cast<int>(r), routes_[r], kMostExcess);
       if (excessOf_[r] > kMostExcess) return false;
+      waitsOf_[r] = excess_.waitsOf(static_cast<int>(r), routes_[r], excessOf_[r], kMostExcess);
       costOf_[r] = routeCost(routes_[r]);
       total_ += excessOf_[r];
+      waits_ += waitsOf_[r];
       cost_ += costOf_[r];
       for (int index : routes_[r]) routeOf_[static_cast<size_t>(index)] = static_cast<int>(r);
     }
-    auto best = std::make_pair(total_, cost_);
+    auto best = std::make_tuple(total_, waits_, cost_);
     std::vector<std::vector<int>> bestRoutes = routes_;
     while (total_ > 0 && !over()) {
       descend();
-      if (std::make_pair(total_, cost_) < best) {
-        best = std::make_pair(total_, cost_);
+      if (std::make_tuple(total_, waits_, cost_) < best) {
+        best = std::make_tuple(total_, waits_, cost_);
         bestRoutes = routes_;
-      } else if (total_ > best.first) {
+      } else if (std::make_pair(total_, waits_) > std::make_pair(std::get<0>(best), std::get<1>(best))) {
         reset(bestRoutes);
       }
       if (total_ > 0) kick();
     }
-    if (best.first == 0) routes_ = bestRoutes;
-    return best.first == 0;
+    if (std::get<0>(best) == 0) routes_ = bestRoutes;
+    return std::get<0>(best) == 0;
   }
 
   const std::vector<std::vector<int>>& routes() const { return routes_; }
@@ -156,12 +221,14 @@ class ExcessDescent {
     return total;
   }
 
-  void setRoute(int r, std::vector<int> visits, int64_t excess) {
+  void setRoute(int r, std::vector<int> visits, int64_t excess, int64_t waits) {
     const size_t ri = static_cast<size_t>(r);
     const Wide cost = routeCost(visits);
     total_ += excess - excessOf_[ri];
+    waits_ += waits - waitsOf_[ri];
     cost_ += cost - costOf_[ri];
     excessOf_[ri] = excess;
+    waitsOf_[ri] = waits;
     costOf_[ri] = cost;
     routes_[ri] = std::move(visits);
     for (int index : routes_[ri]) routeOf_[static_cast<size_t>(index)] = r;
@@ -170,8 +237,14 @@ class ExcessDescent {
   void reset(const std::vector<std::vector<int>>& routes) {
     for (size_t r = 0; r < routes.size(); ++r) {
       if (routes[r] == routes_[r]) continue;
-      setRoute(static_cast<int>(r), routes[r], excess_.of(static_cast<int>(r), routes[r], kMostExcess));
+      setExact(static_cast<int>(r), routes[r]);
     }
+  }
+
+  // Route r taking these visits, feasible under the largest relaxation.
+  void setExact(int r, const std::vector<int>& visits) {
+    const int64_t excess = excess_.of(r, visits, kMostExcess);
+    setRoute(r, visits, excess, excess_.waitsOf(r, visits, excess, kMostExcess));
   }
 
   // A route with no customer that its vehicle must not be left with.
@@ -223,44 +296,65 @@ class ExcessDescent {
   // visits. The first one found is taken: an exact excess is needed only for it.
   struct Move {
     bool found = false;
-    int64_t total = 0;
+    int64_t total = 0, waits = 0;
     Wide cost = 0;
     int r = -1, s = -1;
-    int64_t excessR = 0, excessS = 0;
+    int64_t excessR = 0, excessS = 0, waitsR = 0, waitsS = 0;
     std::vector<int> visitsR, visitsS;
   };
 
   void resetMove() {
     move_.found = false;
     move_.total = total_;
+    move_.waits = waits_;
     move_.cost = cost_;
   }
 
-  // Route r taking visits a (of excess knownA, or unknown when negative) and route s (unless
-  // -1) visits b: kept, and true, when it lowers (total excess, cost). Each excess is computed
-  // only up to the bound that still makes the move an improvement.
-  bool consider(int r, const std::vector<int>& a, int64_t knownA, int s, const std::vector<int>& b) {
+  // Route r taking visits a (of excess knownA and waits knownWaitsA, or unknown when
+  // negative) and route s (unless -1) visits b: kept, and true, when it lowers (total excess,
+  // total waits, cost). Each excess and wait is computed only up to the bound that still makes
+  // the move an improvement.
+  bool consider(int r, const std::vector<int>& a, int64_t knownA, int64_t knownWaitsA, int s,
+                const std::vector<int>& b) {
     const size_t ri = static_cast<size_t>(r);
     Wide cost = cost_ - costOf_[ri] + routeCost(a);
     int64_t others = total_ - excessOf_[ri];
+    int64_t otherWaits = waits_ - waitsOf_[ri];
     if (s >= 0) {
       cost += routeCost(b) - costOf_[static_cast<size_t>(s)];
       others -= excessOf_[static_cast<size_t>(s)];
+      otherWaits -= waitsOf_[static_cast<size_t>(s)];
     }
+    const bool waited = excess_.capsWaits();
     const int64_t room = move_.total - others;
-    const int64_t bound = cost < move_.cost ? room : room - 1;
+    const int64_t bound = waited || cost < move_.cost ? room : room - 1;
     if (bound < 0) return false;
     const int64_t excessA = knownA >= 0 ? knownA : excess_.of(r, a, bound);
     if (excessA > bound) return false;
     const int64_t excessB = s >= 0 ? excess_.of(s, b, bound - excessA) : 0;
     if (excessB > bound - excessA) return false;
+    const int64_t total = others + excessA + excessB;
+    int64_t waitsA = 0, waitsB = 0;
+    if (waited) {
+      // A lower total excess takes any waits; an equal one fewer waits, or as many at a lower cost.
+      const int64_t waitRoom =
+          total < move_.total ? kMostExcess : move_.waits - otherWaits - (cost < move_.cost ? 0 : 1);
+      if (waitRoom < 0) return false;
+      waitsA = knownWaitsA >= 0 ? knownWaitsA : excess_.waitsOf(r, a, excessA, waitRoom);
+      if (waitsA > waitRoom) return false;
+      waitsB = s >= 0 ? excess_.waitsOf(s, b, excessB, waitRoom - waitsA) : 0;
+      if (waitsB > waitRoom - waitsA) return false;
+    }
     move_.found = true;
-    move_.total = others + excessA + excessB;
+    move_.total = total;
+    move_.waits = otherWaits + waitsA + waitsB;
     move_.cost = cost;
     move_.r = r;
     move_.s = s;
     move_.excessR = excessA;
     move_.excessS = excessB;
+    move_.waitsR = waitsA;
+    move_.waitsS = waitsB;
     move_.visitsR = a;
     if (s >= 0) move_.visitsS = b;
     return true;
@@ -268,8 +362,8 @@ class ExcessDescent {
 
   bool applyMove() {
     if (!move_.found) return false;
-    setRoute(move_.r, move_.visitsR, move_.excessR);
-    if (move_.s >= 0) setRoute(move_.s, move_.visitsS, move_.excessS);
+    setRoute(move_.r, move_.visitsR, move_.excessR, move_.waitsR);
+    if (move_.s >= 0) setRoute(move_.s, move_.visitsS, move_.excessS, move_.waitsS);
     return true;
   }
 
@@ -293,6 +387,7 @@ class ExcessDescent {
     reduce(r, 1, 0, e);
     const int64_t reducedExcess = excess_.of(r, reduced_, kMostExcess);
     if (reducedExcess > kMostExcess) return false;
+    const int64_t reducedWaits = excess_.waitsOf(r, reduced_, reducedExcess, kMostExcess);
     resetMove();
     for (int s : targets()) {
       if (s != r && forbidden(r, reduced_)) continue;
@@ -310,7 +405,8 @@ class ExcessDescent {
               if (j == i) trial_.push_back(x);
               if (y >= 0 && j == k) trial_.push_back(y);
             }
-            if (s == r ? consider(r, trial_, -1, -1, trial_) : consider(r, reduced_, reducedExcess, s, trial_))
+            if (s == r ? consider(r, trial_, -1, -1, -1, trial_)
+                       : consider(r, reduced_, reducedExcess, reducedWaits, s, trial_))
               return applyMove();
           }
       }
@@ -328,6 +424,7 @@ class ExcessDescent {
         reduce(r, from, from + length - 1, -1);
         const int64_t reducedExcess = excess_.of(r, reduced_, kMostExcess);
         if (reducedExcess > kMostExcess) continue;
+        const int64_t reducedWaits = excess_.waitsOf(r, reduced_, reducedExcess, kMostExcess);
         resetMove();
         for (int s : targets()) {
           if (move_.found) break;
@@ -343,9 +440,9 @@ class ExcessDescent {
                 trial_.insert(trial_.end(), chain_.begin(), chain_.end());
               trial_.insert(trial_.end(), base.begin() + i + 1, base.end());
               if (s == r)
-                consider(r, trial_, -1, -1, trial_);
+                consider(r, trial_, -1, -1, -1, trial_);
               else
-                consider(r, reduced_, reducedExcess, s, trial_);
+                consider(r, reduced_, reducedExcess, reducedWaits, s, trial_);
             }
         }
         moved = applyMove() || moved;
@@ -362,7 +459,7 @@ class ExcessDescent {
         if (over()) return false;
         trial_ = routes_[static_cast<size_t>(r)];
         std::reverse(trial_.begin() + i, trial_.begin() + k + 1);
-        if (consider(r, trial_, -1, -1, trial_)) return applyMove();
+        if (consider(r, trial_, -1, -1, -1, trial_)) return applyMove();
       }
     return false;
   }
@@ -383,13 +480,13 @@ class ExcessDescent {
         std::replace(trial_.begin(), trial_.end(), u, -1);
         std::replace(trial_.begin(), trial_.end(), v, u);
         std::replace(trial_.begin(), trial_.end(), -1, v);
-        if (consider(r, trial_, -1, -1, trial_)) return applyMove();
+        if (consider(r, trial_, -1, -1, -1, trial_)) return applyMove();
         continue;
       }
       std::replace(trial_.begin(), trial_.end(), u, v);
       chain_ = routes_[static_cast<size_t>(s)];
       std::replace(chain_.begin(), chain_.end(), v, u);
-      if (consider(r, trial_, -1, s, chain_)) return applyMove();
+      if (consider(r, trial_, -1, -1, s, chain_)) return applyMove();
     }
     return false;
   }
@@ -424,9 +521,9 @@ class ExcessDescent {
       if (s != r) {
         const int64_t reducedExcess = excess_.of(r, reduced_, kMostExcess);
         if (reducedExcess > kMostExcess) continue;
-        setRoute(r, reduced_, reducedExcess);
+        setRoute(r, reduced_, reducedExcess, excess_.waitsOf(r, reduced_, reducedExcess, kMostExcess));
       }
-      setRoute(s, trial_, t);
+      setRoute(s, trial_, t, excess_.waitsOf(s, trial_, t, kMostExcess));
       ++moved;
     }
   }
@@ -440,9 +537,9 @@ class ExcessDescent {
   double shareEnd_;
   std::vector<int> routeOf_;  // per index
   std::vector<std::vector<int>> routes_;
-  std::vector<int64_t> excessOf_;
+  std::vector<int64_t> excessOf_, waitsOf_;
   std::vector<Wide> costOf_;
-  int64_t total_ = 0;
+  int64_t total_ = 0, waits_ = 0;
   Wide cost_ = 0;
   std::vector<int> reduced_, trial_, chain_;
   Move move_;
@@ -471,16 +568,20 @@ std::vector<std::vector<int>> relaxedStart(const Problem& p, const std::vector<E
   Solution solution(relaxed, costs);
   MoveEngine engine(solution, checker, budget);
   Rng rng(seed);
+  const std::vector<std::vector<int>> empty = solution.snapshot();
   if (strategy == FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION)
     parallelCheapestInsertion(engine, entities);
   else
     pathCheapestArc(engine, entities);
   Repair repair(engine, entities, rng);
   const int64_t steps = 1000 + 100 * static_cast<int64_t>(entities.size());
-  // One round, as the model's own start had: where that does not place everything with the
-  // limits relaxed, they are not what the start lacked, and the rest of the budget is left to
-  // the turns of the two starts.
-  if (solution.unplacedCount() > 0 && !budget.exhausted()) repair.run(true, steps, shareEnd);
+  // The relaxed model is placed as the model's own start was, by one round of repair and then
+  // by the turns of the two strategies' starts, within half of the share: with the limits
+  // relaxed its windows, capacities and pairs may still take those turns.
+  const double placed = budget.fraction() + (shareEnd - budget.fraction()) / 2;
+  if (solution.unplacedCount() > 0 && !budget.exhausted()) repair.run(true, steps, placed);
+  if (solution.unplacedCount() > 0 && !budget.exhausted())
+    repairInTurns(engine, entities, repair, seed, strategy, empty, placed);
   if (!solution.complete()) return {};
   // Excess 0: the limits are those of the problem itself; its own checker has the last word.
   auto kept = [&p](const std::vector<std::vector<int>>& routes) {

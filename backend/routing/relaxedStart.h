@@ -7,8 +7,12 @@
 // an amount t (the same for each of them); a route's excess is the least t under which it
 // is feasible, and a descent (relocating entities, exchanging customers, reversing parts of
 // a route, with random kicks at its local optima) lowers the total excess first and the
-// cost second, until no route exceeds any limit. Windows, capacities and pairs are never
-// relaxed. A route of excess 0 meets every limit of the model itself.
+// cost second, until no route exceeds any limit; where a slack cap is relaxed, routes of one
+// excess are told apart by their total wait first (a route of excess t may wait t at every
+// visit, so one excess covers routes that lack much and routes that lack little). Windows,
+// capacities and pairs are never relaxed. A route of excess 0 meets every limit of the model
+// itself. The relaxed model is placed as the model's own start is, by a round of repair and
+// then the turns of the two strategies' starts.
 #include <cstdint>
 #include <vector>
 
