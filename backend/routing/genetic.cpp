@@ -614,6 +614,16 @@ void GeneticSearch::initialise() {
   }
 }
 
+double GeneticSearch::leastWarpShare() const {
+  if (!windowed_) return 0.0;
+  int64_t least = kInt64Max;
+  for (const Group* group : {&feasible_, &overloaded_})
+    for (const Individual& member : group->members) least = std::min(least, member.warp);
+  if (least == kInt64Max) return 0.0;
+  const double window = static_cast<double>(std::max<int64_t>(1, model_.close[0] - model_.open[0]));
+  return static_cast<double>(least) / window;
+}
+
 void GeneticSearch::run(double shareEnd) {
   if (!started_) {
     started_ = true;

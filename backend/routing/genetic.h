@@ -59,6 +59,9 @@ class GeneticSearch {
   // Runs until the budget or its share shareEnd ends; the best solution found is in best.
   // A later call goes on with the same population.
   void run(double shareEnd = 1.0);
+  // With windows: the least time warp of a member as a share of the depot's window (0 when
+  // one is on time, or without windows).
+  double leastWarpShare() const;
 
  private:
   struct Individual {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "routing/problem.h"
 #include "routing/readout.h"
 #include "routing/search.h"
@@ -180,6 +182,56 @@ TEST(GeneticSearch, WindowedProblemsSolvedThroughTheModelCheckOutAndRepeat) {
   // asymmetric costs.
   const Larger cases[] = {{40, 12, 40, true}, {50, 50, 60}, {45, 12, 40, true, true}};
   for (const Larger& c : cases) expectCheckedAndRepeated(c, true, 400000, windowsOnly);
+}
+
+// Vehicles first, with four customers served at one time each (a window as long as the service
+// of none) far from each other or near, among others with open windows: the loads allow one
+// route, the windows four. Below four every try fails, by far or by little; the answer has the
+// four routes, passes the independent checker and repeats under the same work budget.
+TEST(GeneticSearch, WindowsThatForceMoreRoutesThanTheLoadsKeepTheFewestTheyAllow) {
+  struct Case {
+    const char* name;
+    int64_t far;  // the timed customers' distance from the depot, and their window's opening
+  };
+  const Case cases[] = {{"a route with two timed customers is late by far", 400},
+                        {"a route with two timed customers is late by little", 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<int64_t, int64_t>> xy = {{0, 0}, {c.far, 0}, {-c.far, 0}, {0, c.far}, {0, -c.far}};
+    for (int k = 0; k < 8; ++k) xy.emplace_back(k % 3 - 1, k / 3 - 1);
+    testing::Instance instance;
+    instance.nodes = static_cast<int>(xy.size());
+    instance.vehicles = 6;
+    instance.horizon = instance.slackMax = 1000;
+    for (const auto& [x, y] : xy) {
+      std::vector<int64_t> row;
+      for (const auto& [u, w] : xy)
+        row.push_back(std::llround(std::hypot(static_cast<double>(x - u), static_cast<double>(y - w))));
+      instance.dist.push_back(row);
+    }
+    instance.time = instance.dist;
+    instance.service.assign(xy.size(), 0);
+    instance.demand.assign(xy.size(), 1);
+    instance.demand[0] = 0;
+    instance.capacity.assign(6, 100);
+    instance.window.assign(xy.size(), {0, instance.horizon});
+    for (size_t k = 1; k <= 4; ++k) instance.window[k] = {c.far, c.far + 10};
+    instance.fixedCost = 100000;
+    testing::Built first = testing::buildModel(instance);
+    const Problem problem = compileProblem(*first.model);
+    ASSERT_TRUE(windowsOnly(problem));
+    ASSERT_TRUE(vehiclesFirst(problem));
+    const Assignment* a = first.model->SolveWithParameters(testing::workBudget(500000));
+    testing::Built second = testing::buildModel(instance);
+    const Assignment* b = second.model->SolveWithParameters(testing::workBudget(500000));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(testing::checkAssignment(instance, first, *a), "");
+    int used = 0;
+    for (const std::vector<int>& route : testing::routesOf(first, *a)) used += route.size() > 2 ? 1 : 0;
+    EXPECT_EQ(used, 4);
+    EXPECT_EQ(testing::routesOf(first, *a), testing::routesOf(second, *b));
+  }
 }
 
 }  // namespace

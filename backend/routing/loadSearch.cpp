@@ -593,6 +593,8 @@ bool LoadSearch::swapStar(int a, int b) {
           warpPrice(warpThrough(p, {}, q)) - warpPrice(warp_[static_cast<size_t>(route_[static_cast<size_t>(u)])]);
     return change;
   };
+  outB_.resize(seqB_.size());
+  for (size_t j = 0; j < seqB_.size(); ++j) outB_[j] = removal(seqB_[j]);
   const size_t ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
   const double priceA = price(load_[ia]), priceB = price(load_[ib]);
   double best = -kGain;
@@ -612,7 +614,7 @@ bool LoadSearch::swapStar(int a, int b) {
     for (size_t j = 0; j < seqB_.size(); ++j) {
       const int v = seqB_[j];
       const int64_t dv = demand(v);
-      const double outV = removal(v);
+      const double outV = outB_[j];
       const double loads = price(load_[ia] - du + dv) - priceA + price(load_[ib] + du - dv) - priceB;
       if (loads + outU + outV >= best) continue;  // insertions cost at least nothing
       int atU = -1, atV = -1;
@@ -630,8 +632,7 @@ bool LoadSearch::swapStar(int a, int b) {
   for (size_t j = 0; j < seqB_.size(); ++j) {
     const int v = seqB_[j];
     const int64_t dv = demand(v);
-    const double moveV =
-        removal(v) + intoA_[j].cost[0] + price(load_[ib] - dv) - priceB + price(load_[ia] + dv) - priceA;
+    const double moveV = outB_[j] + intoA_[j].cost[0] + price(load_[ib] - dv) - priceB + price(load_[ia] + dv) - priceA;
     if (moveV < best) {
       best = moveV;
       bestU = -1;

@@ -172,6 +172,7 @@ class LoadSearch {
   std::vector<int> swapTested_;  // per route: the move count when SWAP* last tried it
   std::vector<Insertions> intoB_, intoA_;
   std::vector<int> seqA_, seqB_, mark_;
+  std::vector<double> outB_;  // SWAP*: per customer of route b, the change of taking it out
   int moves_ = 0;
   bool improved_ = false;
   // The move's context: u, its successor x and their route; v, y and theirs.

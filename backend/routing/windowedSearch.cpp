@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "routing/genetic.h"
 
@@ -9,15 +10,21 @@ namespace routing {
 namespace {
 
 // Route elimination ends at this share of the budget or after so many failed attempts in a
-// row, the try for one route fewer after this share more. On long routes all of it is shorter:
-// a child takes several times as long there and the population at the count reached needs the
-// time.
+// row (on short routes hardly one elimination in a hundred came after more than two failures in
+// a row, none after six), the try for one route fewer after this share more. That try stops
+// after its first members when their least time warp is this share of the depot's window or
+// more: on short routes the tries that could not succeed started at a third of the window or
+// more, those that did at a twentieth or less (on time as late as 0.19 of the budget in). On
+// long routes all of it is shorter: a child takes several times as long there and the
+// population at the count reached needs the time; their warp tells less (within a fortieth of
+// the window both ways), so every try runs its share.
 struct Schedule {
   double reduction;
   int failures;
   double fewer;
+  double outOfReach;
 };
-constexpr Schedule kShortRoutes{0.3, 12, 0.2}, kLongRoutes{0.15, 4, 0.1};
+constexpr Schedule kShortRoutes{0.3, 6, 0.3, 0.15}, kLongRoutes{0.15, 4, 0.1, std::numeric_limits<double>::infinity()};
 // The population at the count reached breeds half of its children by whole routes; on short
 // routes its local search tries 40 neighbours per customer (a move to one of the 20 nearest
 // fails the windows more often there), on long routes the usual 20 (every move costs more).
@@ -102,7 +109,9 @@ void searchWithWindows(MoveEngine& engine, LocalSearch& search, Repair& repair, 
   if (budget.exhausted()) return;
   if (countFirst && routes - 1 >= engine.solution().problem().fewestRoutes()) {
     GeneticSearch fewer(engine, search, rng, best, routes - 1);
-    fewer.run(std::min(1.0, budget.fraction() + schedule.fewer));
+    const double end = std::min(1.0, budget.fraction() + schedule.fewer);
+    fewer.run(budget.fraction());  // its first members only
+    if (routesUsed(best) < routes || fewer.leastWarpShare() < schedule.outOfReach) fewer.run(end);
     if (routesUsed(best) < routes) {
       fewer.run();
       return;
