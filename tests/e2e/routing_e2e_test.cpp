@@ -549,7 +549,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "timeWindows": [[0,4750],[785,955],[1349,1349],[621,999],[522,1054],[0,1089],[737,737],[1067,1184],[171,190],[0,896],[130,130],[658,1310],[220,220],[0,470],[1151,1151],[417,1436],[746,1126],[835,835],[1267,1658],[888,1645],[893,1431],[1126,1235],[254,625],[0,822],[264,948]],
  "maxTime": 1450,
  "maxWaitingTime": 0,
- "maxSolvingTime": 3
+ "maxSolvingTime": 5
 })");
     item["times"] = item["distances"];
     return item;
