@@ -67,7 +67,8 @@ void TspMaster::setDistances(const base::Json& distances) {
   std::int64_t longest = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const base::Json& row = distances[i];
-    if (row.size() < n && !matrixFault_)
+    // A row longer than the node count would have its extra entries ignored: the matrix is square or wrong.
+    if (row.size() != n && !matrixFault_)
       matrixFault_ = "row " + std::to_string(i) + " of the cost matrix has " + std::to_string(row.size()) +
                      " entries, " + std::to_string(n) + " expected";
     work[i].reserve(row.size());

@@ -1,11 +1,14 @@
 // Vehicle routing items over the line protocol: `solve` of a vrp item, the
 // job's status and the answer of `result`, each answer checked route by route
-// against the item (loads with decimals included).
+// against the item (loads with decimals included); matrices of vrp and tsp
+// items whose size is not that of the nodes are refused.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
@@ -75,6 +78,45 @@ Json vrpItem(Json demands, Json capacities) {
           {"demands", std::move(demands)},
           {"capacities", std::move(capacities)},
           {"maxSolvingTime", 1}};
+}
+
+// A matrix with more rows or entries than the item has nodes is no matrix of its nodes: the job
+// ends in an error that says so (the extra entries were once ignored and the part solved).
+TEST_F(RoutingE2e, MatricesOfAnotherSizeThanTheNodesAreRefused) {
+  const Json square = {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}};
+  const Json longRow = {{0, 1, 1, 5}, {1, 0, 2}, {1, 2, 0}};
+  const Json timed = {{"type", "vrp"},     {"distances", square}, {"demands", {0, 1, 1}},
+                      {"capacities", {2}}, {"maxSolvingTime", 1}, {"timeWindows", {{0, 100}, {0, 100}, {0, 100}}}};
+  const auto with = [](Json item, const char* key, Json value) {
+    item[key] = std::move(value);
+    return item;
+  };
+  const struct {
+    const char* what;
+    Json item;
+    const char* message;
+  } cases[] = {
+      {"tsp, a row too long",
+       {{"type", "tsp"}, {"distances", longRow}},
+       "row 0 of the cost matrix has 4 entries, 3 expected"},
+      {"tsp, three rows of four",
+       {{"type", "tsp"}, {"distances", {{0, 1, 2, 9}, {1, 0, 3, 9}, {2, 3, 0, 9}}}},
+       "row 0 of the cost matrix has 4 entries, 3 expected"},
+      {"vrp, a row of distances too long", with(vrpItem({0, 1, 1}, {2}), "distances", longRow),
+       "wrong size of distances - 3 rows of 3 values expected"},
+      {"vrp, a row of times too long", with(timed, "times", longRow),
+       "wrong size of times - 3 rows of 3 values expected"},
+      {"vrp, a row of times too short", with(timed, "times", {{0, 1, 1}, {1, 0}, {1, 2, 0}}),
+       "wrong size of times - 3 rows of 3 values expected"},
+      {"vrp, more rows of times than nodes", with(timed, "times", {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}, {1, 1, 1}}),
+       "wrong size of times - 3 rows of 3 values expected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Json answer = solve(c.item);
+    EXPECT_EQ(answer["status"], "error") << answer.dump();
+    EXPECT_THAT(answer.value("message", ""), ::testing::HasSubstr(c.message));
+  }
 }
 
 TEST_F(RoutingE2e, LoadsWithDecimalsAreCountedExactly) {

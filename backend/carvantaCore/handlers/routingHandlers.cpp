@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "carvantaCore/common/exception.h"
 #include "pyCarvanta/loads.h"
@@ -22,6 +23,18 @@ std::size_t nodeOf(const Json& node) { return node.get<std::size_t>(); }
 bool hasLimit(const Json& maxRideTimes) {
   if (!isFilledList(maxRideTimes)) return false;
   return std::any_of(maxRideTimes.begin(), maxRideTimes.end(), [](const Json& v) { return !v.is_null(); });
+}
+
+// The model reads only the first n rows and n entries of a row: a matrix of another size is refused
+// here rather than solved on a part of it. Entries that are no lists are the model's to report.
+void checkSquare(const Json& matrix, std::int64_t n, const std::string& name) {
+  if (!matrix.is_array()) return;
+  bool square = static_cast<std::int64_t>(matrix.size()) == n;
+  for (const Json& row : matrix) square = square && (!row.is_array() || static_cast<std::int64_t>(row.size()) == n);
+  if (!square)
+    throw CarvCoreException(
+        "wrong size of " + name + " - " + std::to_string(n) + " rows of " + std::to_string(n) + " values expected",
+        400);
 }
 
 }  // namespace
@@ -156,6 +169,8 @@ VrpHandler::VrpHandler(const Json& problemData, Logger& logger, const Json& conf
     requireTimes(times);
   }
   const bool timed = isFilledList(times);
+  checkSquare(distances, n, "distances");
+  if (timed) checkSquare(times, n, "times");
 
   // A null depot takes the item's default, node 0.
   const Json depotGiven = itemField(problemData, "depot");
