@@ -210,7 +210,10 @@ TspSolution TspMaster::solution() {
       route_.push_back(node - 1);
     index = solution_->Value(routing_->NextVar(index));
     const int next = manager_->IndexToNode(index);
-    if (next != node && __builtin_add_overflow(objective, distance_matrix_[node][next], &objective))
+    // A cost at an end of the range stands for one beyond it (reals and integers saturate there),
+    // so a tour over it has no length in the range, however short its other arcs are.
+    const std::int64_t arc = distance_matrix_[node][next];
+    if (next != node && (arc == kMinInt || arc == kMaxInt || __builtin_add_overflow(objective, arc, &objective)))
       throw CarvException(kSolveFailure +
                           "the length of the tour overflows the range of whole numbers - the costs are too large");
   }

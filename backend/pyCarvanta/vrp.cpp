@@ -18,6 +18,8 @@ namespace {
 const std::string kSolveFailure = "Carvanta: Something went wrong while solving VRP: ";
 // Window bounds of this size or more stand for "open" and do not count in the horizon.
 constexpr std::int64_t kOpenBound = 100000000;
+constexpr const char* kObjectiveOverflow =
+    "the objective overflows the range of whole numbers - the distances or the vehicleFixedCost are too large";
 
 [[noreturn]] void refuse(const std::string& text) { throw CarvException("Carvanta error: " + text); }
 
@@ -396,9 +398,7 @@ void Vrp::getSolutionData() {
   // taking the fixed costs off again would give a wrong number (0 for two huge fixed costs).
   const std::int64_t engineObjective = solution_->ObjectiveValue();
   if (engineObjective == kMaxInt || engineObjective == kMinInt || satMul(vehicleFixedCost_, used) == kMaxInt)
-    throw std::overflow_error(
-        "the objective overflows the range of whole numbers - the distances or the "
-        "vehicleFixedCost are too large");
+    throw std::overflow_error(kObjectiveOverflow);
   objValue_ = satSub(engineObjective, vehicleFixedCost_ > 0 ? vehicleFixedCost_ * used : 0);
 
   routing::RoutingDimension* time = usesTime() ? &routing_->GetDimensionOrDie("Time") : nullptr;
@@ -415,6 +415,11 @@ void Vrp::getSolutionData() {
       // The engine charges the fixed cost on the first leg; a distance does not hold it.
       if (vehicleFixedCost_ > 0 && previous == routing_->Start(v) && !routing_->IsEnd(index))
         arc = satSub(arc, vehicleFixedCost_);
+      // A distance at the bottom of the range stands for one below it (it saturated there): the
+      // engine's sum then lies above the true one, which no whole number holds.
+      if (entry(entry(distance_matrix_, node, "distance matrix"), manager_->IndexToNode(index),
+                "distance matrix row") == kMinInt)
+        throw std::overflow_error(kObjectiveOverflow);
       running = satAdd(running, arc);
       indices.push_back(node);
       loads.push_back(entry(demands_, node, "demands"));
