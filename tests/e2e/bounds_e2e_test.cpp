@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
@@ -45,6 +46,10 @@ using BoundsE2e = HostTest;
 
 // A scenario value that no solver could use is refused before a job exists, and the message names it.
 TEST_F(BoundsE2e, ScenarioValuesThatNoSolverCanUseAreRefusedWithTheirNodeOrVehicle) {
+  const auto with = [](Json scenario, const char* at, Json value) {
+    scenario[Json::json_pointer(at)] = std::move(value);
+    return scenario;
+  };
   const struct {
     Json scenario;
     const char* problem;
@@ -67,6 +72,13 @@ TEST_F(BoundsE2e, ScenarioValuesThatNoSolverCanUseAreRefusedWithTheirNodeOrVehic
        "problem Deliver: the count 18446744073709551615 of vehicle Truck makes more vehicles than the problem can use "
        "(at most 1000, or one per request: 2)"},
       {twoCustomers(), "Tour", "problem Tour: wrong tourType circle - round, open, openStart, free or path expected"},
+      // Times that no whole number of seconds stands for; they once ended in an internal error.
+      {twoCustomers(1, 3, 1, Json::array({NAN_VALUE, 60})), "Deliver",
+       "problem Deliver: the time window of Beta (B) is [nan, 60.0] - numbers expected"},
+      {with(twoCustomers(), "/nodes/1/serviceTime", NAN_VALUE), "Deliver",
+       "problem Deliver: the serviceTime of Alpha (A) is nan - a number expected"},
+      {with(twoCustomers(), "/problems/0/parameters/maxTime", NAN_VALUE), "Deliver",
+       "problem Deliver: parameter maxTime is nan - a number expected"},
   };
   for (const auto& c : cases) {
     const Json answer = call("solveScenario", {{"scenario", c.scenario}, {"problem", c.problem}});

@@ -102,6 +102,27 @@ void checkFiniteLoads(const std::vector<const base::Record*>& customers, const c
                               base::textOf((*v)["capacity"]) + " - a finite number expected");
 }
 
+void checkTimesAreNumbers(const std::vector<const base::Record*>& nodes, bool customerWindows, const Json& parameters,
+                          bool rides, const std::string& prefix) {
+  auto isNan = [](const Json& v) { return isNumber(v) && std::isnan(numberOf(v)); };
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const base::Record& n = *nodes[i];
+    for (const char* field : {"serviceTime", "serviceTimePerUnit"})
+      if (isNan(n[field]))
+        throw ScenarioException(prefix + "the " + field + " of " + nodeLabel(n) + " is nan - a number expected");
+    const Json& window = n["timeWindow"];  // entries after the second are not read
+    if ((i == 0 || customerWindows) && window.is_array() &&
+        ((window.size() > 0 && isNan(window[0])) || (window.size() > 1 && isNan(window[1]))))
+      throw ScenarioException(prefix + "the time window of " + nodeLabel(n) + " is " + base::textOf(window) +
+                              " - numbers expected");
+  }
+  std::vector<const char*> limits = {"maxTime", "maxDist"};
+  if (rides) limits.insert(limits.end(), {"maxRideTime", "maxDetour"});
+  for (const char* name : limits)
+    if (isNan(memberOrNull(parameters, name)))
+      throw ScenarioException(prefix + "parameter " + name + " is nan - a number expected");
+}
+
 Fleet givenFleet(const Json& capacities) {
   Fleet fleet;
   fleet.capacities = capacities;
@@ -282,6 +303,7 @@ ScenarioSolver::Preparation ScenarioSolver::vrp_() {
   for (std::size_t i = 0; i < customers.size(); i += pdp ? 2 : 1) loaded.push_back(customers[i]);
   checkFiniteLoads(loaded, pdp ? "amount" : "demand", vehicles, memberOrNull(par, "capacities"), capacitiesGiven,
                    prefix);
+  checkTimesAreNumbers(list, useTW, par, !pairs.empty(), prefix);
   checkVehicleCounts(vehicles, customers.size() / (pdp ? 2 : 1), prefix);
   Fleet fleet = vehicleFleet(vehicles, customers.size() / (pdp ? 2 : 1));
   const bool automatic = fleet.automatic;

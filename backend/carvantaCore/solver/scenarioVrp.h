@@ -53,6 +53,13 @@ void checkFiniteLoads(const std::vector<const base::Record*>& customers, const c
                       const std::vector<const base::Record*>& vehicles, const base::Json& capacities,
                       bool capacitiesGiven, const std::string& prefix);
 
+// Refuses, with a ScenarioException naming the node or parameter, a time or limit that is read and
+// NaN: a service time, a service time per unit, either end of the time window of the depot (the
+// first node) and, with `customerWindows`, of the others, maxTime, maxDist and, with `rides`,
+// maxRideTime and maxDetour. No whole number of seconds or metres stands for it.
+void checkTimesAreNumbers(const std::vector<const base::Record*>& nodes, bool customerWindows,
+                          const base::Json& parameters, bool rides, const std::string& prefix);
+
 // The fleet of the parameter `capacities`: vehicles V1, V2, ... of given numbers.
 Fleet givenFleet(const base::Json& capacities);
 
