@@ -3,6 +3,7 @@
 // "nwf_" run folder left behind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -228,6 +229,48 @@ TEST_F(FlowsE2e, NodeNumbersFarApart) {
     const Json answer = solve(item);
     EXPECT_EQ(answer["status"], "error") << answer.dump();
     EXPECT_EQ(answer["message"], message) << answer.dump();
+  }
+}
+
+// NaN and infinite amounts or costs are refused with the value; an infinite objective is no
+// solution either. Such items once ended as "no solution", or as a solution of objective Infinity.
+TEST_F(FlowsE2e, NumbersThatNoFlowCanUseEndTheJobInAnError) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const Json cheapest = {{"type", "mincostflow"}, {"edges", {{0, 1}, {0, 2}, {2, 1}}},
+                         {"costs", {1, 1, 1}},    {"supplies", {4, 0, 0}},
+                         {"demands", {0, 6, 0}},  {"shortageCosts", {0, 50, 0}}};
+  const Json commodities = {{"type", "multicommodity"},
+                            {"edges", {{2, 0}, {0, 1}}},
+                            {"costs", {{1, 1}, {3, 3}}},
+                            {"supplies", {{0, 0}, {0, 0}, {4, 0}}},
+                            {"demands", {{8, 0}, {0, 9}, {0, 0}}},
+                            {"shortageCosts", {21, 30, 0}}};
+  const auto with = [](Json item, const char* key, Json value) {
+    item[key] = std::move(value);
+    return item;
+  };
+  const std::vector<std::pair<Json, std::string>> cases = {
+      {with(cheapest, "costs", {1, nan, 1}), "Carvanta error: Wrong cost <nan>"},
+      {with(cheapest, "supplies", {nan, 0, 0}), "Carvanta error: Wrong supply <nan>"},
+      {with(cheapest, "shortageCosts", {0, inf, 0}), "Carvanta error: Wrong shortage cost <inf>"},
+      {with(commodities, "shortageCosts", {inf, 30, 0}), "Carvanta error: Wrong shortage cost <inf>"},
+      {with(commodities, "shortageCosts", {1e308, 30, 0}), "the objective value is inf - the costs are too large"},
+      {{{"type", "multimodal"}, {"edges", {{0, 1}}}, {"costs", {{3}}}, {"supplies", {nan, 0}}, {"demands", {4, 9}}},
+       "Carvanta error: Wrong supply <nan>"},
+      {{{"type", "multistagewlp"},
+        {"edges", {{0, 1}, {1, 2}}},
+        {"costs", {1, 1}},
+        {"supplies", {4, 0, 0}},
+        {"demands", {0, 0, 4}},
+        {"nodeFixedCosts", {0, -inf, 0}}},
+       "Carvanta error: Wrong fixed cost of a node <-inf>"},
+      {{{"type", "maxflow"}, {"edges", {{0, 1}}}, {"source", 0}, {"sink", 1}, {"maxCaps", {nan}}},
+       "Carvanta error: Wrong maximal capacity <nan>"},
+  };
+  for (const auto& [item, message] : cases) {
+    const Json answer = solve(item);
+    EXPECT_EQ(answer["status"], "error") << item.dump() << " " << answer.dump();
+    EXPECT_EQ(answer["message"], message) << item.dump();
   }
 }
 

@@ -9,6 +9,7 @@
 // from coordinates (with their merged origin), matrices [sources x destinations]
 // from a field or from coordinates, checks of optional vectors, and 1-based
 // source numbers made 0-based.
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <utility>
 
 #include "base/json.h"
+#include "carvantaCore/common/exception.h"
 #include "carvantaCore/common/logger.h"
 #include "carvantaCore/geo/matrixService.h"
 #include "carvantaCore/jobs/handlerTable.h"
@@ -73,7 +75,8 @@ class ProblemHandler : public SolverHandler {
   // Runs the solve of a model that reports its own outcome (isSolution,
   // getMessage, getObjValue): a debug line, failures as rethrowSolveFailure, the
   // line "no solution - " with the model's message when it found none. True when
-  // it found a solution, whose objective value is then taken.
+  // it found a solution, whose objective value is then taken; an objective that
+  // is not finite is CarvCoreException (400).
   template <class Model>
   bool solveModel(Model& model, const std::string& type) {
     try {
@@ -88,6 +91,9 @@ class ProblemHandler : public SolverHandler {
       return false;
     }
     objVal_ = model.getObjValue();
+    // A solution whose objective no finite number holds is no solution to report.
+    if (objVal_.is_number_float() && !std::isfinite(objVal_.get<double>()))
+      throw CarvCoreException("the objective value is " + base::textOf(objVal_) + " - the costs are too large", 400);
     return true;
   }
   // A failure while a model is built: a model's CarvException becomes a

@@ -59,8 +59,19 @@ Json matrix_(const Json& matrix, std::int64_t rows, std::int64_t cols, const std
 void numbers_(const Json& values, const std::string& name, bool allowUnlimited) {
   for (const Json& value : values) {
     if (allowUnlimited && isUnlimited_(value)) continue;
-    if (!isNumber_(value)) refuse("Wrong " + name + " <" + base::textOf(value) + ">");
+    // NaN is no amount, and an infinite one no cost, supply or demand: the solver would answer
+    // "no solution" or an infinite objective. Infinity stays an open capacity, as "M" is.
+    const bool real = value.is_number_float();
+    const bool usable = isNumber_(value) && (!real || std::isfinite(value.get<double>()) ||
+                                             (allowUnlimited && value.get<double>() == HUGE_VAL));
+    if (!usable) refuse("Wrong " + name + " <" + base::textOf(value) + ">");
   }
+}
+
+void finite_(const Json& values, const std::string& name) {
+  for (const Json& value : values)
+    if (value.is_number_float() && !std::isfinite(value.get<double>()))
+      refuse("Wrong " + name + " <" + base::textOf(value) + ">");
 }
 
 namespace {

@@ -33,9 +33,12 @@ base::Json vector_(const base::Json& vector, std::int64_t length, const std::str
 base::Json matrix_(const base::Json& matrix, std::int64_t rows, std::int64_t cols, const std::string& name,
                    const base::Json& defaultValue);
 
-// Every value a number (with allowUnlimited: or the unlimited marker); the
-// first other one is refused with "Wrong <name> <value>".
+// Every value a finite number (with allowUnlimited: or the unlimited marker or
+// Infinity); the first other one is refused with "Wrong <name> <value>".
 void numbers_(const base::Json& values, const std::string& name, bool allowUnlimited = false);
+// Every real among the values finite (values of other kinds are left to other
+// checks); the first NaN or infinite one is refused with "Wrong <name> <value>".
+void finite_(const base::Json& values, const std::string& name);
 
 // Arithmetic on numbers as the results show them: integers while both (all)
 // operands are integers, reals otherwise.

@@ -11,6 +11,7 @@ Extended::~Extended() = default;
 
 Json Extended::singleDemands(const Json& supplies, const Json& demands) {
   setNumVector(supplies);
+  finite_(supplies, "supply");
   Json checked = vector_(demands, static_cast<std::int64_t>(supplies.size()), "demands", 0);
   numbers_(checked, "demand");
   return checked;

@@ -14,6 +14,7 @@ MinCostFlowModel::Nodes MinCostFlowModel::checkNodes(const Json& supplies, const
                                                      const Json& fixedCosts) {
   Nodes nodes;
   nodes.supplies = setNumVector(supplies);
+  finite_(nodes.supplies, "supply");
   nodes.count = static_cast<std::int64_t>(supplies.size());
   nodes.demands = vector_(demands, nodes.count, "demands", 0);
   numbers_(nodes.demands, "demand");
