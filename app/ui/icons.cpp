@@ -92,6 +92,12 @@ void draw(QPainter& p, IconKind kind, QColor colour) {
       p.drawLine(QPointF(14, 11), QPointF(14, 17));
       break;
     }
+    case IconKind::info: {
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+      p.drawPoint(QPointF(12, 7.5));
+      break;
+    }
     case IconKind::chevronDown: {
       p.drawPolyline(QPolygonF({{7, 10}, {12, 15}, {17, 10}}));
       break;

@@ -21,7 +21,8 @@ enum class IconKind {
   search,
   paste,
   cross,
-  die
+  die,
+  info
 };
 
 // The icon drawn in `colour` on a square of `size` logical pixels.

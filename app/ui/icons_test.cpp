@@ -12,7 +12,7 @@ namespace {
 const IconKind kAllKinds[] = {IconKind::newDocument, IconKind::openFolder, IconKind::disk,        IconKind::dots,
                               IconKind::play,        IconKind::globe,      IconKind::gear,        IconKind::help,
                               IconKind::copy,        IconKind::bin,        IconKind::chevronDown, IconKind::search,
-                              IconKind::paste,       IconKind::cross,      IconKind::die};
+                              IconKind::paste,       IconKind::cross,      IconKind::die,         IconKind::info};
 
 TEST(Icons, EveryKindIsItsOwnPictureInTheGivenColourAtTheScreensDensity) {
   const QColor colour(0x1f, 0x4e, 0x79);

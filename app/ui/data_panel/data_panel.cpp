@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +23,7 @@ namespace app {
 
 namespace {
 
+constexpr int kTabPadding = 14;  // on each side of a tab's label
 constexpr std::array<const char*, 4> kTabLabels{"ui.tab.parameters", "ui.tab.nodes", "ui.tab.network",
                                                 "ui.tab.solution"};
 
@@ -79,9 +81,10 @@ QPushButton* makeTab(QWidget* parent) {
   b->setFocusPolicy(Qt::TabFocus);
   b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
                                   " border-bottom: 2px solid transparent; border-radius: 0; min-height: 40px;"
-                                  " padding: 0 14px; }"
+                                  " padding: 0 %3px; }"
                                   "QPushButton:checked { color: %2; font-weight: 600; border-bottom-color: %2; }")
-                       .arg(QColor::fromRgba(colors::secondary).name(), QColor::fromRgba(colors::accent).name()));
+                       .arg(QColor::fromRgba(colors::secondary).name(), QColor::fromRgba(colors::accent).name())
+                       .arg(kTabPadding));
   return b;
 }
 
@@ -161,7 +164,15 @@ void DataPanel::schedule_() {
 void DataPanel::refresh() {
   const Strings& s = state_.strings();
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
-    tabs_[i]->setText(QString::fromStdString(s.call(kTabLabels[i])));
+    const QString label = QString::fromStdString(s.call(kTabLabels[i]));
+    tabs_[i]->setText(label);
+    // The chosen tab's label is semi-bold, wider than the regular one the tab
+    // measures itself by: room for the semi-bold label, so that it is never
+    // cut and no tab changes its width when chosen.
+    tabs_[i]->ensurePolished();
+    QFont semiBold = tabs_[i]->font();
+    semiBold.setWeight(QFont::DemiBold);
+    tabs_[i]->setMinimumWidth(QFontMetrics(semiBold).horizontalAdvance(label) + 2 * kTabPadding + 2);
     tabs_[i]->setChecked(static_cast<std::size_t>(state_.tab) == i);
     tabs_[i]->setAccessibleName(tabs_[i]->text());
   }

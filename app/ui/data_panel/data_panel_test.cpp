@@ -2,7 +2,9 @@
 // keys and clicks, in German.
 #include "app/ui/data_panel/data_panel.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -70,6 +72,85 @@ TEST_F(Panel, TabsAreAnnouncedAsButtonsWithTheirSelectedState) {
   settle();
   EXPECT_TRUE(parameters->state().selected);
   EXPECT_FALSE(network->state().selected);
+}
+
+// The chosen tab is set semi-bold: its whole label stays inside the tab, with
+// room at both ends, in every language.
+TEST_F(Panel, TheChosenTabShowsItsWholeLabelInEveryLanguage) {
+  DataPanel& panel = show(doc(kTwoNodes, R"(, "problems": [{"name": "Tours", "type": "vrp"}])"));
+  for (const char* language : {"de", "en", "es", "fr"}) {
+    state_->setLanguage(language);
+    settle();
+    for (DataTab tab : {DataTab::parameters, DataTab::nodes, DataTab::network, DataTab::solution}) {
+      QPushButton* button = panel.tabButton(tab);
+      click(button);
+      ASSERT_TRUE(button->isChecked());
+      SCOPED_TRACE(std::string(language) + " " + button->text().toStdString());
+      // The tab as drawn in the window; its label is the ink above the underline.
+      const QRect area(button->mapTo(window_.get(), QPoint(0, 0)), button->size());
+      const QImage image = window_->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+      const QColor ground = image.pixelColor(0, 2);
+      int first = -1, last = -1;
+      for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height() - 4; ++y) {
+          const QColor c = image.pixelColor(x, y);
+          if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                  std::abs(c.blue() - ground.blue()) > 120) {
+            if (first < 0) first = x;
+            last = x;
+            break;
+          }
+        }
+      ASSERT_GE(first, 0);
+      QFont semiBold = button->font();
+      semiBold.setWeight(QFont::DemiBold);
+      const int label = QFontMetrics(semiBold).boundingRect(button->text()).width();
+      EXPECT_GE(last - first + 1, label - 2);  // not cut at the tab's padding
+      EXPECT_GE(first, 6);
+      EXPECT_LE(last, image.width() - 7);
+    }
+  }
+}
+
+// A character the font has no glyph for is drawn as an empty box, which tells
+// the user nothing: every control of the tabs shows glyphs of its font, and a
+// button without text shows a picture.
+TEST_F(Panel, EveryControlOfTheTabsIsDrawnWithGlyphsOfItsFont) {
+  show(doc(R"([{"id": "S", "coordinates": [52.5, 13.4], "roles": ["supplier"], "supplies": {"G1": 3}},
+      {"id": "C", "coordinates": [52.6, 13.5], "roles": ["customer"], "demands": {"G1": 3}}])",
+           R"(, "commodities": [{"id": "G1", "name": "Holz"}],
+      "networks": {"net": {"edges": [{"from": "S", "to": "C"}]}},
+      "problems": [{"name": "M", "type": "multicommodity", "network": "net"}])"),
+       "en");
+  state_->selectNode(std::string("S"));
+  state_->selectEdge(0);
+  settle();
+  for (DataTab tab : {DataTab::parameters, DataTab::nodes, DataTab::network}) {
+    click(panel_->tabButton(tab));
+    int controls = 0;
+    for (QWidget* w : panel_->content()->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(window_.get())) continue;
+      QString text;
+      bool picture = false;
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        text = b->text();
+        picture = !b->icon().isNull() || qobject_cast<QCheckBox*>(w);
+      } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        text = l->text();
+        picture = true;
+      } else {
+        continue;
+      }
+      ++controls;
+      const std::string name = w->objectName().toStdString() + " \"" + text.toStdString() + "\"";
+      const QFontMetrics metrics(w->font());
+      for (const char32_t c : text.toUcs4()) {
+        EXPECT_TRUE(QChar::isSpace(c) || metrics.inFontUcs4(c)) << name << " U+" << std::hex << unsigned(c);
+      }
+      EXPECT_TRUE(picture || !text.trimmed().isEmpty()) << name;
+    }
+    EXPECT_GT(controls, 5) << static_cast<int>(tab);
+  }
 }
 
 TEST_F(Panel, WithoutAProblemTheParametersTabSaysSo) {

@@ -255,7 +255,7 @@ NetworkTab::NetworkTab(AppState& state, TableActions tables, QWidget* parent)
   all_->setObjectName(QStringLiteral("allEdges"));
   menuButton_ = makeIconButton(QStringLiteral("▦"), QString(), actions);
   menuButton_->setObjectName(QStringLiteral("tableMenu"));
-  delete_ = makeIconButton(QStringLiteral("🗑"), QString(), actions);
+  delete_ = makeIconButton(IconKind::bin, QString(), actions);
   delete_->setObjectName(QStringLiteral("deleteEdge"));
   for (QWidget* w : {static_cast<QWidget*>(add_), static_cast<QWidget*>(draw_), static_cast<QWidget*>(all_),
                      static_cast<QWidget*>(menuButton_), static_cast<QWidget*>(delete_)})
@@ -306,8 +306,8 @@ QWidget* NetworkTab::chooserRow_() {
   column->addWidget(chooser_);
   box->setMaximumWidth(420);
   layout->addWidget(box, 1);
-  chooserHelp_ = new QLabel(QStringLiteral("ⓘ"), row);
-  styleText(chooserHelp_, colors::muted, 18);
+  chooserHelp_ = new QLabel(row);
+  chooserHelp_->setPixmap(iconPixmap(IconKind::info, QColor::fromRgba(colors::muted), 18));
   layout->addWidget(chooserHelp_, 0, Qt::AlignBottom);
   layout->addStretch(0);
   connect(chooser_, &QComboBox::activated, this, [this](int index) {

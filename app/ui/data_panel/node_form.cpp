@@ -44,6 +44,7 @@ IdInput::IdInput(Values values, QWidget* parent) : QWidget(parent), values_(std:
   column->setSpacing(4);
   label_ = new FieldLabel(values_.label, std::nullopt, std::nullopt, this);
   input_ = new QLineEdit(values_.id, this);
+  started_ = !values_.id.isEmpty();
   error_ = new QLabel(this);
   error_->setTextFormat(Qt::PlainText);
   error_->setWordWrap(true);
@@ -63,6 +64,12 @@ IdInput::IdInput(Values values, QWidget* parent) : QWidget(parent), values_(std:
 void IdInput::setValues(Values values) {
   values_ = std::move(values);
   label_->setValues(values_.label, std::nullopt, std::nullopt);
+  // The text starts as the id the input is first given; after that it is the
+  // user's, so that a typed text survives the refreshes of the form.
+  if (!started_) {
+    input_->setText(values_.id);
+    started_ = true;
+  }
 }
 
 void IdInput::check_(const QString& text) {
@@ -108,7 +115,7 @@ RoleChips::RoleChips(AppState& state, QWidget* parent) : QWidget(parent), state_
   styleText(label_, colors::secondary, 12);
   flow_ = new QWidget(this);
   new FlowLayout(flow_, 6);
-  all_ = new QPushButton(this);
+  all_ = new QPushButton(flow_);  // after the chips, in their flow
   all_->setObjectName(QStringLiteral("allRoles"));
   all_->setProperty("flat", true);
   others_ = new QLabel(this);
@@ -127,7 +134,7 @@ RoleChips::RoleChips(AppState& state, QWidget* parent) : QWidget(parent), state_
 std::vector<QPushButton*> RoleChips::chips() const {
   std::vector<QPushButton*> out;
   for (int i = 0; i < flow_->layout()->count(); ++i)
-    if (auto* b = qobject_cast<QPushButton*>(flow_->layout()->itemAt(i)->widget())) out.push_back(b);
+    if (auto* b = qobject_cast<QPushButton*>(flow_->layout()->itemAt(i)->widget()); b && b != all_) out.push_back(b);
   return out;
 }
 
@@ -164,6 +171,7 @@ void RoleChips::refresh(const Node& node) {
     flow_->layout()->addWidget(chip);
   }
   keyed_.sweep();
+  flow_->layout()->addWidget(all_);
   all_->setVisible(assignable.size() < roleOrder.size());
   all_->setText(q(s.call(showAll_ ? "ui.roles.problem" : "ui.roles.all")));
   std::string others;
@@ -209,7 +217,8 @@ GeocodeButton::GeocodeButton(AppState& state, JsonObject node, QWidget* parent)
 
 void GeocodeButton::setLabel() {
   const QString label = q(state_.strings().call("ui.node.geocode"));
-  setText((busy() ? QStringLiteral("◌  ") : QStringLiteral("🌐  ")) + label);
+  setText(busy() ? QStringLiteral("◌  ") + label : label);
+  setIcon(busy() ? QIcon() : paintedIcon(IconKind::globe, QColor::fromRgba(colors::text), 18));
   setAccessibleName(label);
   setEnabled(!busy());
 }

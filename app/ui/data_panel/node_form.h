@@ -48,6 +48,7 @@ class IdInput : public QWidget {
   void check_(const QString& text);
 
   Values values_;
+  bool started_ = false;  // the text has been set from an id
   FieldLabel* label_;
   QLineEdit* input_;
   QLabel* error_;

@@ -48,7 +48,7 @@ NodesTab::NodesTab(AppState& state, TableActions tables, QWidget* parent)
   styleText(count_, colors::muted, 13);
   add_ = makeOutlinedButton(QStringLiteral("+"), QString(), nullptr);
   add_->setObjectName(QStringLiteral("addNode"));
-  delete_ = makeIconButton(QStringLiteral("🗑"), QString(), nullptr);
+  delete_ = makeIconButton(IconKind::bin, QString(), nullptr);
   delete_->setObjectName(QStringLiteral("deleteNode"));
   headerColumn->addWidget(rowOf(header_, {{title_, 0}, {count_, 1}, {add_, 0}, {delete_, 0}}));
   filters_ = new QWidget;

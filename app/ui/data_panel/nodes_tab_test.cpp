@@ -137,6 +137,59 @@ TEST_F(NodesTabTest, CoordinatesAreReadInGermanAndOutOfRangeValuesRefused) {
   EXPECT_EQ(state_->scenario().node("N2")->position().lat, -90);
 }
 
+TEST_F(NodesTabTest, TheIdInputShowsTheIdOfTheChosenNode) {
+  show(doc(kLinked));
+  for (const char* id : {"N1", "N3", "N2"}) {
+    state_->selectNode(std::string(id));
+    settle();
+    EXPECT_EQ(idInput()->text().toStdString(), id);
+  }
+  // A text being typed stays through the refreshes of the form.
+  type(idInput(), "N9", true);
+  state_->edit([](Scenario& s) { s.node("N3")->setRoles({"depot"}); });
+  settle();
+  EXPECT_EQ(idInput()->text(), "N9");
+}
+
+// The button that shows the other roles follows the chips: it covers none of
+// them, so a tap on a chip reaches the chip.
+TEST_F(NodesTabTest, TheAllRolesButtonFollowsTheChips) {
+  show(doc(kLinked, R"(, "problems": [{"name": "Touren", "type": "vrp"}, {"name": "Lager", "type": "wlp"}])"), "de",
+       "Touren");
+  for (const char* problem : {"Touren", "Lager"}) {
+    state_->chooseProblem(problem);
+    state_->selectNode(std::string("N2"));
+    settle();
+    SCOPED_TRACE(problem);
+    auto* roles = find<RoleChips>("roleChips");
+    ASSERT_NE(roles, nullptr);
+    QPushButton* all = roles->allButton();
+    ASSERT_TRUE(all->isVisibleTo(window_.get()));
+    const QRect allArea(all->mapTo(window_.get(), QPoint(0, 0)), all->size());
+    const auto chips = roles->chips();
+    ASSERT_FALSE(chips.empty());
+    for (QPushButton* c : chips) {
+      const QRect area(c->mapTo(window_.get(), QPoint(0, 0)), c->size());
+      EXPECT_FALSE(area.intersects(allArea)) << c->objectName().toStdString();
+      EXPECT_EQ(window_->childAt(area.center()), c) << c->objectName().toStdString();
+    }
+    const QRect lastChip(chips.back()->mapTo(window_.get(), QPoint(0, 0)), chips.back()->size());
+    EXPECT_TRUE(allArea.left() > lastChip.right() || allArea.top() > lastChip.bottom());
+    EXPECT_EQ(window_->childAt(allArea.center()), all);
+  }
+  // A tap where a chip is drawn, sent to the window as the platform sends it, sets the chip's role.
+  state_->chooseProblem("Touren");
+  settle();
+  for (QPushButton* c : find<RoleChips>("roleChips")->chips()) {
+    if (c->isChecked()) continue;
+    const std::string role = c->objectName().mid(5).toStdString();
+    QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, c->mapTo(window_.get(), QPoint(6, 6)));
+    settle();
+    EXPECT_EQ(state_->scenario().node("N2")->roles(), (std::vector<std::string>{role}));
+    break;
+  }
+}
+
 TEST_F(NodesTabTest, RenamingAnIdMovesEveryReference) {
   show(doc(kLinked, R"(, "vehicles": [{"id": "V1", "depot": "N1", "capacity": 5}],
       "networks": {"net": {"edges": [{"from": "N1", "to": "N2"}]}},

@@ -76,6 +76,13 @@ QPushButton* makeIconButton(const QString& glyph, const QString& tooltip, QWidge
   return b;
 }
 
+QPushButton* makeIconButton(IconKind icon, const QString& tooltip, QWidget* parent) {
+  QPushButton* b = makeIconButton(QString(), tooltip, parent);
+  b->setIcon(paintedIcon(icon, QColor::fromRgba(colors::text), 18));
+  b->setIconSize(QSize(18, 18));
+  return b;
+}
+
 QPushButton* makeOutlinedButton(const QString& glyph, const QString& text, QWidget* parent) {
   auto* b = new QPushButton(glyph + QStringLiteral("  ") + text, parent);
   b->setProperty("outlined", true);

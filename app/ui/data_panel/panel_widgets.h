@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/i18n/strings.h"
+#include "app/ui/icons.h"
 
 namespace app {
 
@@ -27,6 +28,8 @@ void styleText(QLabel* label, QRgb color, int pixels, bool bold = false);
 QWidget* makeTitleRow(QWidget* parent, const QString& mainName, int pixels);
 // A flat button with a glyph and a tooltip (an icon button).
 QPushButton* makeIconButton(const QString& glyph, const QString& tooltip, QWidget* parent);
+// The same with a painted icon, for pictures the app's font has no glyph of.
+QPushButton* makeIconButton(IconKind icon, const QString& tooltip, QWidget* parent);
 // An outlined button with a leading glyph.
 QPushButton* makeOutlinedButton(const QString& glyph, const QString& text, QWidget* parent);
 

@@ -354,7 +354,7 @@ void ParametersTab::records_(const std::string& listKey) {
       idText->setObjectName(QStringLiteral("recordId"));
       styleText(idText, colors::muted, 12);
       layout->addWidget(idText, 1);
-      auto* remove = makeIconButton(QStringLiteral("🗑"), QString(), row);
+      auto* remove = makeIconButton(IconKind::bin, QString(), row);
       remove->setObjectName(QStringLiteral("deleteRecord"));
       layout->addWidget(remove);
       connect(remove, &QPushButton::clicked, this, [this, listKey, record] { deleteRecord_(listKey, record); });
