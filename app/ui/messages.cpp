@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,6 +30,39 @@ QWidget* makeCard(QWidget* parent) {
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
 bool onScreen(const QWidget* context) { return context && context->isVisible(); }
+
+// The scrolling area of a message: as wide as its longest line up to
+// `maxWidth`, and as high as the message wrapped to that width up to
+// `maxHeight`, beyond which it scrolls. (A scroll area measures a wrapped text
+// by the label's own guess, a narrow column.)
+class MessageArea : public QScrollArea {
+ public:
+  MessageArea(QLabel* text, int maxWidth, int maxHeight, QWidget* parent)
+      : QScrollArea(parent), text_(text), maxWidth_(maxWidth), maxHeight_(maxHeight) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(text);
+  }
+  QSize sizeHint() const override {
+    text_->ensurePolished();
+    const QFontMetrics metrics(text_->font());
+    int longest = 0;
+    for (const QString& line : text_->text().split(QLatin1Char('\n')))
+      longest = std::max(longest, metrics.horizontalAdvance(line));
+    const QMargins margins = text_->contentsMargins();
+    const int frame = 2 * frameWidth();
+    const int width = std::min(maxWidth_ - frame, longest + margins.left() + margins.right() + 2);
+    // Too high: the text scrolls beside the bar within the same width.
+    const int height = std::min(text_->heightForWidth(width), maxHeight_ - frame);
+    return {width + frame, height + frame};
+  }
+  QSize minimumSizeHint() const override { return {0, std::min(sizeHint().height(), 3 * fontMetrics().height())}; }
+
+ private:
+  QLabel* text_;
+  int maxWidth_, maxHeight_;
+};
 
 }  // namespace
 
@@ -215,10 +249,8 @@ Task<void> showError(QPointer<QWidget> context, const Strings& strings, std::str
   text->setWordWrap(true);
   text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   text->setText(q(message));
-  auto* scroll = new QScrollArea(card);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(text);
+  const QMargins margins = column->contentsMargins();
+  auto* scroll = new MessageArea(text, 560 - margins.left() - margins.right(), 360, card);
   scroll->setMaximumHeight(360);
   column->addWidget(scroll, 1);
   auto* close = new QPushButton(q(strings.call("ui.close")), card);
