@@ -172,6 +172,18 @@ void RoleChips::refresh(const Node& node) {
   }
   keyed_.sweep();
   flow_->layout()->addWidget(all_);
+  // The keyboard visits the chips in their order, then the button after them,
+  // right after the field before the chips (a chip made later than the others
+  // would otherwise come last in the window).
+  QWidget* previous = previousInFocusChain();
+  while (previous != this && (previous->focusPolicy() == Qt::NoFocus || isAncestorOf(previous)))
+    previous = previous->previousInFocusChain();
+  if (previous == this) previous = nullptr;
+  for (QPushButton* chip : chips()) {
+    if (previous) QWidget::setTabOrder(previous, chip);
+    previous = chip;
+  }
+  if (previous) QWidget::setTabOrder(previous, all_);
   all_->setVisible(assignable.size() < roleOrder.size());
   all_->setText(q(s.call(showAll_ ? "ui.roles.problem" : "ui.roles.all")));
   std::string others;

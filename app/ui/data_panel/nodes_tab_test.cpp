@@ -176,6 +176,14 @@ TEST_F(NodesTabTest, TheAllRolesButtonFollowsTheChips) {
     const QRect lastChip(chips.back()->mapTo(window_.get(), QPoint(0, 0)), chips.back()->size());
     EXPECT_TRUE(allArea.left() > lastChip.right() || allArea.top() > lastChip.bottom());
     EXPECT_EQ(window_->childAt(allArea.center()), all);
+    // The keyboard reaches the chips in their order, then the button.
+    std::vector<QWidget*> order(chips.begin(), chips.end());
+    order.push_back(all);
+    idInput()->setFocus();
+    for (QWidget* expected : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
   }
   // A tap where a chip is drawn, sent to the window as the platform sends it, sets the chip's role.
   state_->chooseProblem("Touren");
