@@ -46,6 +46,9 @@ class ThemeStyle : public QProxyStyle {
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* returnData) const override {
     if (hint == SH_ToolTip_WakeUpDelay) return tooltipDelayMs_;
+    // A drop-down opens a plain list: the menu-like one draws its chosen entry
+    // with the drop-down's own frame and padding, which leave no room for the text.
+    if (hint == SH_ComboBox_Popup) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
 

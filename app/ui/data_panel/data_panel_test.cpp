@@ -3,6 +3,7 @@
 #include "app/ui/data_panel/data_panel.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,6 +151,36 @@ TEST_F(Panel, EveryControlOfTheTabsIsDrawnWithGlyphsOfItsFont) {
       EXPECT_TRUE(picture || !text.trimmed().isEmpty()) << name;
     }
     EXPECT_GT(controls, 5) << static_cast<int>(tab);
+  }
+}
+
+// The open list of a drop-down shows every entry readably, the chosen one
+// included.
+TEST_F(Panel, TheOpenListOfADropDownShowsTheChosenEntry) {
+  show(doc(kTwoNodes, R"(, "matrix": {"matrixSource": "beeline"}, "problems": [{"name": "Tours", "type": "vrp"}])"),
+       "en");
+  QComboBox* combo = field("matrixSource")->comboBox();
+  ASSERT_NE(combo, nullptr);
+  ASSERT_GE(combo->count(), 2);
+  for (int chosen : {combo->currentIndex(), 1 - combo->currentIndex()}) {
+    combo->setCurrentIndex(chosen);
+    combo->showPopup();
+    settle();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < combo->count(); ++row) {
+      SCOPED_TRACE(combo->itemText(row).toStdString() + (row == chosen ? " (chosen)" : ""));
+      const QRect item = list->visualRect(combo->model()->index(row, 0)).intersected(image.rect());
+      ASSERT_FALSE(item.isEmpty());
+      // Dark ink of the entry's text within its row.
+      int ink = 0;
+      for (int y = item.top(); y <= item.bottom(); ++y)
+        for (int x = item.left(); x <= item.right(); ++x) ink += qGray(image.pixel(x, y)) < 110;
+      EXPECT_GT(ink, 20);
+    }
+    combo->hidePopup();
+    settle();
   }
 }
 
