@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -79,6 +81,22 @@ TEST(ErrorDialog, ShowsTheMessageAsSelectablePlainTextAndClosesByButtonOrEscape)
   QWidget hidden;
   Task<void> none = showError(&hidden, w.strings, "nobody sees this");
   EXPECT_TRUE(QTest::qWaitFor([&] { return none.isDone(); }, 1000));
+}
+
+TEST(ErrorDialog, AMessageTallerThanTheDialogScrollsInsideIt) {
+  Window w;
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(i) + "\n";
+  Task<void> shown = showError(&w.window, w.strings, lines);
+  QApplication::processEvents();
+  QWidget* card = w.host()->top();
+  auto* area = card->findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_LE(area->height(), 360);
+  EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+  EXPECT_LE(card->y() + card->height(), w.window.height());
+  QTest::mouseClick(card->findChild<QPushButton*>(), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isDone(); }, 1000));
 }
 
 TEST(Questions, AConfirmationAnswersTrueOnlyForItsConfirmButton) {

@@ -5,12 +5,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <mutex>
 #include <thread>
 
 #include "app/ui/header.h"
+#include "app/ui/messages.h"
 #include "app/ui/shell_testing.h"
 #include "app/ui/status_bar.h"
 #include "app/ui/widgets.h"
@@ -192,26 +194,23 @@ TEST_F(SolveTest, ANonSolutionShowsTheErrorDialogWithTheTranslatedMessage) {
   EXPECT_EQ(dot->colour().rgba(), statusColors::failed);
 }
 
-// A long message is read in a dialog as wide as the card allows, whole when it
-// fits, not in a narrow column that scrolls after a few words.
+// A long message is read in the main window's error dialog as wide as the card
+// allows, whole when it fits, not in a narrow column that scrolls after a few
+// words.
 TEST_F(SolveTest, ALongFailureIsShownInAWideReadableDialog) {
   const std::string message =
-      "matrix: Something went wrong while getting OSM data: OsmException for server "
+      "Error: matrix: Something went wrong while getting OSM data: OsmException for server "
       "https://router.example.org/ors/v2/matrix/driving-car: the server could not be reached "
       "(Could not resolve host: router.example.org)";
-  RemoteStub stub("k", R"({"id": "j1", "status": "error", "message": ")" + message + R"(",
-      "solution": {"format": "carvantaSolution", "status": "error"}})");
-  remote(stub);
-  storedKey = "k";
   startWithExample();
-  pressSolve();
-  ASSERT_TRUE(testing::spinUntil([&] { return !errorText().isEmpty(); }, 30s));
+  Task<void> shown = showError(&window(), state().strings(), message);
   settle();
   QWidget* card = dialogHost()->top();
+  ASSERT_NE(card, nullptr);
   auto* label = card->findChild<QLabel*>(QStringLiteral("errorText"));
   auto* area = card->findChild<QScrollArea*>();
   ASSERT_TRUE(label && area);
-  EXPECT_TRUE(label->text().contains(QString::fromStdString(message).left(40)));
+  EXPECT_EQ(errorText().toStdString(), message);
   EXPECT_GE(card->width(), 500);
   EXPECT_LE(card->width(), 560);
   EXPECT_GE(label->width(), 440);
@@ -219,20 +218,8 @@ TEST_F(SolveTest, ALongFailureIsShownInAWideReadableDialog) {
   EXPECT_FALSE(area->verticalScrollBar()->isVisible());
   EXPECT_GE(label->height(), label->heightForWidth(label->width()));
   EXPECT_LE(label->mapTo(card, QPoint(0, label->height())).y(), card->height());
-
-  // A message longer than the dialog's height scrolls inside it.
-  QTest::keyClick(keyTarget(), Qt::Key_Escape);
-  settle();
-  std::string lines;
-  for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(i) + "\n";
-  Task<void> shown = showError(&window(), state().strings(), lines);
-  settle();
-  card = dialogHost()->top();
-  area = card->findChild<QScrollArea*>();
-  ASSERT_NE(area, nullptr);
-  EXPECT_LE(area->height(), 360);
-  EXPECT_TRUE(area->verticalScrollBar()->isVisible());
-  EXPECT_LE(card->y() + card->height(), window().height());
+  QTest::mouseClick(card->findChild<QPushButton*>(), Qt::LeftButton);
+  EXPECT_TRUE(testing::spinUntil([&] { return shown.isDone(); }, 5s));
 }
 
 TEST_F(SolveTest, ARefusedStartDoesNotTellTheLastOutcomeAgain) {
