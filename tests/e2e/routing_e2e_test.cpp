@@ -119,6 +119,31 @@ TEST_F(RoutingE2e, MatricesOfAnotherSizeThanTheNodesAreRefused) {
   }
 }
 
+// Truth values among the times count as 1 and 0, in the search as in the schedule of the
+// answer; the schedule once failed the job with the JSON library's type error.
+TEST_F(RoutingE2e, TruthValuesAmongTheTimesCountAsOneAndZero) {
+  const Json times = {{0, true, 1}, {true, 0, 2}, {1, false, 0}};
+  const Json answer = solve({{"type", "vrp"},
+                             {"distances", {{0, 1, 1}, {1, 0, 2}, {1, 2, 0}}},
+                             {"times", times},
+                             {"serviceTimes", {0, true, 0}},
+                             {"demands", {0, 1, 1}},
+                             {"capacities", {2}},
+                             {"maxTime", 100},
+                             {"maxSolvingTime", 1}});
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& route = answer["results"]["routes"][0];
+  const Json& clock = answer["results"]["routeTimes"][0];
+  ASSERT_EQ(clock.size(), route.size()) << answer.dump();
+  const std::vector<int> stop = {0, 1, 0};
+  int at = 0;
+  for (std::size_t p = 1; p < route.size(); ++p) {
+    const auto a = route[p - 1].get<std::size_t>(), b = route[p].get<std::size_t>();
+    at += stop[a] + (times[a][b].is_boolean() ? (times[a][b].get<bool>() ? 1 : 0) : times[a][b].get<int>());
+    EXPECT_EQ(clock[p], at) << answer.dump();
+  }
+}
+
 TEST_F(RoutingE2e, LoadsWithDecimalsAreCountedExactly) {
   struct Case {
     const char* what;

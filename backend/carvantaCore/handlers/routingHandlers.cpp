@@ -85,10 +85,11 @@ Json vrpSchedule(const Json& routes, const Json& times, const Json& serviceTimes
     if (__builtin_add_overflow(a, b, &total)) throw overflow();
     return total;
   };
+  // A truth value counts as 0 or 1, as it does in the model.
   auto whole = [&](const Json& v) {
     if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(pyCarvanta::kMaxInt))
       throw overflow();
-    return v.get<std::int64_t>();
+    return pyCarvanta::intValue(v);
   };
   auto service = [&](const Json& a, const Json* b) {
     const std::int64_t own = handling ? whole(handlingTimes.at(nodeOf(a))) : 0;
