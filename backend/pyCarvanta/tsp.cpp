@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "pyCarvanta/loads.h"
 #include "pyCarvanta/tools.h"
 #include "pyCarvanta/values.h"
 
@@ -60,11 +61,21 @@ base::Json TspMaster::setStartEndNode(const base::Json& seNode) const {
 void TspMaster::setDistances(const base::Json& distances) {
   setDistMatrix(distances);
   const std::size_t n = distances.size();
-  // The working copy as whole-number arc costs: reals are rounded to the
-  // nearest integer (halves to even), out-of-range values saturate.
+  // The working copy as whole-number arc costs. Costs with decimals are counted
+  // in one common finer unit (as loads are) rather than rounded one by one, so
+  // that the tour is the shortest in the caller's units and its length exact;
+  // values with more decimals are rounded at the finest scale, out-of-range
+  // values saturate.
+  base::Json entries = base::Json::array();
+  for (const auto& row : distances)
+    if (row.is_array())
+      for (const auto& entry : row) entries.push_back(entry);
+  const ScaledLoads scaled = scaleLoads(entries, base::Json::array());
+  costFactor_ = scaled.factor;
   std::vector<std::vector<std::int64_t>> work(n);
   bool hasEntry = false;
   std::int64_t longest = 0;
+  std::size_t at = 0;  // position of the entry in the scaled entries
   for (std::size_t i = 0; i < n; ++i) {
     const base::Json& row = distances[i];
     // A row longer than the node count would have its extra entries ignored: the matrix is square or wrong.
@@ -72,8 +83,8 @@ void TspMaster::setDistances(const base::Json& distances) {
       matrixFault_ = "row " + std::to_string(i) + " of the cost matrix has " + std::to_string(row.size()) +
                      " entries, " + std::to_string(n) + " expected";
     work[i].reserve(row.size());
-    for (std::size_t j = 0; j < row.size(); ++j) {
-      std::optional<std::int64_t> cost = wholeNumber(row[j]);
+    for (std::size_t j = 0; j < row.size(); ++j, ++at) {
+      std::optional<std::int64_t> cost = wholeNumber(scaled.demands[at]);
       // An infinite cost would saturate and make any tour through it look like a solution.
       const bool infinite = isReal(row[j]) && std::isinf(row[j].get<double>());
       if (!cost || infinite) {
@@ -98,7 +109,8 @@ void TspMaster::setDistances(const base::Json& distances) {
       if (edge.size() >= 2 && intInRange(edge[0], static_cast<std::int64_t>(n)) &&
           intInRange(edge[1], static_cast<std::int64_t>(n)))
         listed[intValue(edge[0])][intValue(edge[1])] = true;
-    const std::int64_t bigM = satMul(std::max<std::int64_t>(1, longest), static_cast<std::int64_t>(n) + 1);
+    // At least one unit of the caller's per node and arc, whatever the scale.
+    const std::int64_t bigM = satMul(std::max<std::int64_t>(costFactor_, longest), static_cast<std::int64_t>(n) + 1);
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j)
         if (i != j && !listed[i][j]) work[i][j] = bigM;

@@ -27,7 +27,8 @@ struct TspOptions {
   bool openRoute = false;
 };
 
-// The pair solution() returns; both empty when there is no assignment.
+// The pair solution() returns; both empty when there is no assignment. The
+// objective is in the units of the prepared matrix (see costFactor).
 struct TspSolution {
   std::optional<std::int64_t> objective;
   std::optional<std::vector<std::int64_t>> route;
@@ -55,6 +56,9 @@ class TspMaster {
   // As the index manager takes them: a node number or a list of one, or null.
   base::Json startNode() const;
   base::Json endNode() const;
+  // The arc costs of the prepared matrix are the caller's costs times this
+  // power of ten (1 when every cost is whole).
+  std::int64_t costFactor() const { return costFactor_; }
   // The prepared matrix (with the dummy node in front where the mode has one).
   const std::vector<std::vector<std::int64_t>>& distanceMatrix() const { return distance_matrix_; }
   // Seconds of search: max(1, min(30, N / 20)) for N prepared rows.
@@ -78,6 +82,7 @@ class TspMaster {
   int routeMode_ = ROUND_TRIP;
   base::Json edges_;
   std::vector<std::vector<std::int64_t>> distance_matrix_;
+  std::int64_t costFactor_ = 1;
   std::optional<std::string> matrixFault_;  // reported by solve
   std::optional<std::int64_t> workBudget_;
   std::unique_ptr<routing::RoutingIndexManager> manager_;

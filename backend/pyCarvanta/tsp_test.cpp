@@ -126,9 +126,23 @@ TEST(TspMasterTest, DummyNodeAndFreeEndsShapeThePreparedMatrix) {
             (std::vector<std::vector<std::int64_t>>{{0, 0, 0, 0}, {0, 0, 1, 2}, {0, 3, 0, 4}, {0, 5, 6, 0}}));
 }
 
-TEST(TspMasterTest, RealEntriesBecomeRoundedArcCosts) {
-  TspMaster model(parseJson("[[0, 2.5], [3.5, 0.0]]"));
-  EXPECT_EQ(model.distanceMatrix(), (std::vector<std::vector<std::int64_t>>{{0, 2}, {4, 0}}));
+TEST(TspMasterTest, RealEntriesAreCountedInOneFinerUnit) {
+  const struct {
+    const char* matrix;
+    std::vector<std::vector<std::int64_t>> costs;
+    std::int64_t factor;
+  } cases[] = {
+      {"[[0, 2.5], [3.5, 0.0]]", {{0, 25}, {35, 0}}, 10},
+      {"[[0, 0.25], [3, 0]]", {{0, 25}, {300, 0}}, 100},
+      {"[[0, 2.0], [3, 0]]", {{0, 2}, {3, 0}}, 1},
+      // Beyond six decimals the finest unit rounds, halves to even.
+      {"[[0, 0.00000025], [1, 0]]", {{0, 0}, {1000000, 0}}, 1000000},
+  };
+  for (const auto& c : cases) {
+    TspMaster model(parseJson(c.matrix));
+    EXPECT_EQ(model.distanceMatrix(), c.costs) << c.matrix;
+    EXPECT_EQ(model.costFactor(), c.factor) << c.matrix;
+  }
 }
 
 TEST(TspMasterTest, TimeLimitGrowsOneSecondPerTwentyPreparedRows) {

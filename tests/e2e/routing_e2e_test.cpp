@@ -1,7 +1,7 @@
-// Vehicle routing items over the line protocol: `solve` of a vrp item, the
-// job's status and the answer of `result`, each answer checked route by route
-// against the item (loads with decimals included); matrices of vrp and tsp
-// items whose size is not that of the nodes are refused.
+// Routing items over the line protocol: `solve` of a vrp item, the job's status
+// and the answer of `result`, each answer checked route by route against the
+// item (loads with decimals included); tsp items whose costs have decimals;
+// matrices of vrp and tsp items whose size is not that of the nodes are refused.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -188,6 +188,53 @@ TEST_F(RoutingE2e, PickupAmountsWithDecimalsNeverOverloadTheVehicle) {
   const Json& results = answer["results"];
   for (const std::string& fault : routeFaults(item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
   EXPECT_EQ(results["objVal"], 41) << results.dump();  // 1 + 10 + 10 + 10 + 10, one pair after the other
+}
+
+// Costs with decimals count as given: the tour is the shortest in the item's units and its
+// length exact (rounded one by one, the first item's costs make 0-1-4-3-2-0 look shortest,
+// 4 after rounding, while it is 5.4 long). The optima come from exhaustive search.
+TEST_F(RoutingE2e, TspCostsWithDecimalsGiveTheShortestTourAndItsLength) {
+  const Json tenths = {{0, 0.4, 0.7, 1.4, 1.5},
+                       {0.8, 0, 1.4, 1.4, 1.3},
+                       {1.2, 1.4, 0, 0.8, 1.3},
+                       {0.7, 1.0, 1.4, 0, 1.3},
+                       {0.7, 1.6, 1.2, 1.1, 0}};
+  const Json small = {{0, 0.4, 0.7}, {0.8, 0, 1.4}, {1.2, 1.4, 0}};
+  const struct {
+    const char* what;
+    Json item;
+    Json objVal;
+    bool closed;  // the route returns to its first node
+  } cases[] = {
+      {"tenths, round trip", {{"distances", tenths}}, 4.4, true},
+      {"halves and tenths", {{"distances", {{0, 2.5, 3}, {2.5, 0, 1.4}, {3, 1.4, 0}}}}, 6.9, true},
+      {"from a start, free end", {{"distances", small}, {"startNode", 1}, {"endNode", nullptr}}, 1.5, false},
+      {"free start, to an end", {{"distances", small}, {"startNode", nullptr}, {"endNode", 2}}, 1.5, false},
+      {"whole reals stay whole", {{"distances", {{0, 2.0, 3}, {2.0, 0, 1.0}, {3, 1, 0}}}}, 6, true},
+      // Every arc outside the listed ones costs the largest cost (at least 1) times 4.
+      {"listed arcs, costs below one",
+       {{"distances", {{0, 0.25, 0.5}, {0.25, 0, 0.5}, {0.5, 0.5, 0}}}, {"edges", {{0, 1}, {1, 2}}}},
+       4.75,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json item = c.item;
+    item["type"] = "tsp";
+    const Json answer = solve(item);
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    const Json& results = answer["results"];
+    EXPECT_NEAR(results["objVal"].get<double>(), c.objVal.get<double>(), 1e-9) << results.dump();
+    EXPECT_EQ(results["objVal"].is_number_integer(), c.objVal.is_number_integer()) << results.dump();
+    const Json& route = results["route"];
+    const std::size_t n = item["distances"].size();
+    ASSERT_EQ(route.size(), c.closed ? n + 1 : n) << results.dump();
+    if (item.contains("edges")) continue;
+    double length = 0;
+    for (std::size_t p = 0; p + 1 < route.size(); ++p)
+      length += item["distances"][route[p].get<std::size_t>()][route[p + 1].get<std::size_t>()].get<double>();
+    EXPECT_NEAR(length, c.objVal.get<double>(), 1e-9) << results.dump();
+  }
 }
 
 // A vehicle whose depot arc alone (start straight to end) is longer than a route may be must

@@ -56,7 +56,15 @@ void TspHandler::solve() {
     isSolution_ = problem_->isSolution();
     if (isSolution_) {
       pyCarvanta::TspSolution solution = problem_->solution();
-      objVal_ = solution.objective ? Json(*solution.objective) : Json(nullptr);
+      // The tour's length in the item's units: whole as the model counts it, unless the
+      // costs had decimals and the model counted them in a finer unit.
+      const std::int64_t factor = problem_->costFactor();
+      if (!solution.objective)
+        objVal_ = nullptr;
+      else if (factor == 1)
+        objVal_ = *solution.objective;
+      else
+        objVal_ = static_cast<double>(*solution.objective) / static_cast<double>(factor);
       results_["route"] = solution.route ? Json(*solution.route) : Json::array();
     }
   } catch (...) {
