@@ -567,7 +567,8 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "maxSolvingTime": 2
 })");
   // Six pairs, two vehicles of very different capacities, windows, ride limits on three pairs,
-  // routes of at most 5275; the cheapest plan takes longer.
+  // routes of at most 5275; the cheapest plan takes longer. Its plan comes after the first
+  // second on a sanitizer build among other tests: it gets five.
   const Json pairs = Json::parse(R"({
  "type": "vrp",
  "distances": [
@@ -620,7 +621,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
   100000000],[7431,10119],[2541,9582],[0,100000000],[6052,12722],[0,100000000],[4715,10029],[1035,1948],[0,
   100000000],[6388,14003],[1058,2124],[0,100000000]],
  "maxRideTimes": [null,null,null,9843,11249,22017],
- "maxSolvingTime": 1,
+ "maxSolvingTime": 5,
  "maxTime": 5275
 })");
   constexpr std::int64_t kAnyCost = -1;
