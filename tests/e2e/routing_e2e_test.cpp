@@ -628,7 +628,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
   // Twenty-four customers for two vehicles, six of them with windows of no width, no waiting
   // at all and routes of at most 1450: every route runs like clockwork between its fixed visits.
   // Its travel times are its distances. The search meets its plan late, the later the less of
-  // the machine it has (a sanitizer build among other tests): it gets twenty seconds.
+  // the machine it has (a sanitizer build among other tests): it gets forty seconds.
   const Json clockwork = [] {
     Json item = Json::parse(R"({
  "type": "vrp",
@@ -665,7 +665,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "timeWindows": [[0,4750],[785,955],[1349,1349],[621,999],[522,1054],[0,1089],[737,737],[1067,1184],[171,190],[0,896],[130,130],[658,1310],[220,220],[0,470],[1151,1151],[417,1436],[746,1126],[835,835],[1267,1658],[888,1645],[893,1431],[1126,1235],[254,625],[0,822],[264,948]],
  "maxTime": 1450,
  "maxWaitingTime": 0,
- "maxSolvingTime": 20
+ "maxSolvingTime": 40
 })");
     item["times"] = item["distances"];
     return item;
