@@ -269,6 +269,10 @@ Task<ProblemAnswer> LocalBackend::solveScenario(JsonObject scenario, std::string
   std::exception_ptr failure;
   try {
     if (!finished_.contains(id)) {
+      // The answer and the end of the output can be read together: the end has
+      // then failed every waiter before this one is made, and nothing would
+      // complete it.
+      if (stopped_) throw *stopped_;
       Completer<void> waiter;
       waiters_.emplace(id, waiter);
       co_await waiter.task();

@@ -8,6 +8,8 @@
 //   late      as normal, but the first answer to solveScenario (job "job1"
 //             waiting) is held back until the next request comes, and sent
 //             just before that one is answered
+//   ends      as normal, but the first solveScenario is answered (job "job1"
+//             waiting) after 0.3 s, and then it ends without a word on the job
 //   latin1    as normal, but the job's messages and its solution hold a Latin-1
 //             letter, a byte that is no UTF-8
 //   replay F  the chunks of file F, split at the byte 0x1e, as they stand: the
@@ -134,6 +136,11 @@ int main(int argc, char** argv) {
       }
       if (held) answer(*held, {{"id", "job1"}, {"status", "waiting"}, {"message", "Problem is waiting in queue"}});
       held.reset();
+    }
+    if (script == "ends" && method == "solveScenario") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      answer(id, {{"id", "job1"}, {"status", "waiting"}, {"message", "Problem is waiting in queue"}});
+      return 0;
     }
     if (script == "dies") {
       std::fprintf(stderr, "fatal: crashed in %s\n", method.c_str());

@@ -284,5 +284,25 @@ TEST_F(SolveTest, AFirstAnswerThatComesAfterTheCancelLeavesTheSolveEnded) {
   EXPECT_FALSE(screen().header()->cancelButton()->isVisible());
 }
 
+// The backend answers the solve (its job waits) and ends before the app reads
+// on, so that the answer and the end of its output are read together: the solve
+// ends with the backend's last words instead of waiting for a job whose status
+// nobody will send.
+TEST_F(SolveTest, ABackendThatEndsRightAfterTheFirstAnswerEndsTheSolveWithTheError) {
+  local("ends");
+  startWithExample();
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return state().solveStatus == "waiting"; }, 20s));
+  testing::spin(100ms);               // the request goes out; the answer comes 0.3 s later
+  std::this_thread::sleep_for(1s);    // the answer is sent and the backend ends meanwhile
+  ASSERT_TRUE(testing::spinUntil([&] { return !state().solveStatus; }, 10s)) << *state().solveStatus;
+  EXPECT_EQ(state().lastStatus, "error");
+  ASSERT_TRUE(testing::spinUntil([&] { return !errorText().isEmpty(); }, 5s));
+  EXPECT_TRUE(errorText().startsWith(QString::fromStdString(text("ui.status.error") + ": ")));
+  EXPECT_TRUE(errorText().contains(QStringLiteral("local solver has stopped"))) << errorText().toStdString();
+  EXPECT_TRUE(screen().header()->solveButton()->isVisible());
+  EXPECT_FALSE(state().jobId);
+}
+
 }  // namespace
 }  // namespace app
