@@ -250,8 +250,8 @@ std::vector<std::string> instanceFiles(const std::filesystem::path& folder) {
   return files;
 }
 
-int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits, const std::string& routes,
-           uint64_t seed) {
+int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits, int64_t work,
+           const std::string& routes, uint64_t seed) {
   std::vector<Run> runs;
   for (const Family& family : kFamilies)
     for (const std::string& file : instanceFiles(std::filesystem::path(root) / family.folder)) {
@@ -276,14 +276,16 @@ int runAll(const std::string& root, int jobs, const std::vector<int64_t>& limits
     std::vector<std::thread> workers;
     for (int w = 0; w < std::max(1, jobs); ++w)
       workers.emplace_back([&] {
-        for (size_t k = next++; k < runs.size(); k = next++) runs[k].outcome = solve(runs[k].instance, limit, 0, seed);
+        for (size_t k = next++; k < runs.size(); k = next++) runs[k].outcome = solve(runs[k].instance, limit, work, seed);
       });
     for (std::thread& worker : workers) worker.join();
     if (!routes.empty())
       for (const Run& run : runs)
         if (run.outcome.found && !writeSolution(routes, run.instance, run.outcome))
           std::fprintf(stderr, "%s: cannot write its solution under %s\n", run.instance.name.c_str(), routes.c_str());
-    std::printf("\n== time limit %lld s, one thread per solve, %d at a time\n", static_cast<long long>(limit), jobs);
+    const std::string budget = work > 0 ? ", at most " + std::to_string(work) + " moves" : std::string();
+    std::printf("\n== time limit %lld s%s, one thread per solve, %d at a time\n", static_cast<long long>(limit),
+                budget.c_str(), jobs);
     std::printf("%-12s %-9s %5s %4s %12s %14s %8s %7s\n", "instance", "family", "n", "veh", "value", "best known",
                 "gap %", "time s");
     for (const Run& run : runs) {
@@ -367,12 +369,13 @@ int main(int argc, char** argv) {
       files.emplace_back(argv[k]);
   }
   if (all)
-    return runAll(root, jobs, timeGiven ? std::vector<int64_t>{seconds} : std::vector<int64_t>{1, 10}, routes, seed);
+    return runAll(root, jobs, timeGiven ? std::vector<int64_t>{seconds} : std::vector<int64_t>{1, 10}, work, routes,
+                  seed);
   if (deadline) return runDeadline(timeGiven ? seconds : 1, customers, seed);
   if (files.empty()) {
     std::fprintf(stderr,
                  "usage: routing_bench [--time SECONDS] [--work MOVES] [--routes DIR] [--seed N] FILE...\n"
-                 "       routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS] [--routes DIR] [--seed N]\n"
+                 "       routing_bench --all [--instances DIR] [--jobs N] [--time SECONDS] [--work MOVES] [--routes DIR] [--seed N]\n"
                  "       routing_bench --deadline [--time SECONDS] [--customers N] [--seed N]\n");
     return 2;
   }
