@@ -238,6 +238,13 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
     } else if (enumerationApplies(p)) {
       exact = solveByEnumeration(p, costs, checker, kEnumerationNodes);
       enumerated = true;
+      // Routes of many orders each (wide windows under a bounded duration) outgrow the
+      // enumeration's limit, whose work is the product of the routes' trees; the cheapest route
+      // per set of customers, split among the vehicles, takes their sum and still proves it.
+      if (!exact.complete && subsetRoutesApply(p)) {
+        const ExactResult bySets = solveBySubsetRoutes(p, costs, checker, kEnumerationNodes);
+        if (bySets.complete) return proven(bySets);
+      }
     }
     if (exact.complete) return proven(exact);
   }

@@ -347,7 +347,8 @@ std::vector<std::string> timingFaults(const Json& item, const Json& results) {
 // place, yet the vehicles have a plan (its cost the optimum by exhaustive search): twelve
 // customers with windows of a few minutes, long stops that shared places spare and handling
 // times; eleven customers without windows whose routes may take 188 at most, with such stops
-// (with one vehicle neither has a plan); sixteen customers for five vehicles.
+// (with one vehicle neither has a plan); sixteen customers for five vehicles; and eight
+// customers on wide windows whose cheapest plan, proven, has one long route among three.
 TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
   const Json matrix = {
       {0, 99, 81, 11, 78, 84, 34, 39, 15, 87, 56, 16, 70}, {99, 0, 18, 88, 21, 15, 65, 60, 84, 12, 43, 83, 29},
@@ -407,6 +408,26 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
                 {"maxTime", 188},
                 {"maxSolvingTime", 1}};
   };
+  // Eight customers with wide windows, routes of at most 273, for three vehicles of different
+  // capacities: the cheapest plan has one route of five customers that must leave the depot
+  // late, and the orders of routes that long are too many to try one plan after another.
+  const Json longRoutes = [] {
+    Json item = Json::parse(R"({
+ "type": "vrp",
+ "distances": [
+  [0,37,19,87,81,40,61,29,70],[37,0,38,72,81,18,77,66,91],[19,38,0,70,61,31,44,37,55],
+  [87,72,70,0,33,55,61,105,76],[81,81,61,33,0,63,33,90,46],[40,18,31,55,63,0,62,66,77],
+  [61,77,44,61,33,62,0,62,16],[29,66,37,105,90,66,62,0,64],[70,91,55,76,46,77,16,64,0]
+ ],
+ "demands": [0,6,9,3,5,5,7,1,4],
+ "capacities": [26,17,16],
+ "timeWindows": [[0,100000000],[0,100000000],[59,341],[0,138],[161,379],[181,428],[0,100000000],[73,416],[9,347]],
+ "maxTime": 273,
+ "maxSolvingTime": 1
+})");
+    item["times"] = item["distances"];
+    return item;
+  }();
   // Sixteen customers with windows, routes of at most 460 and waits of at most 33, for five
   // vehicles.
   const Json many = {{"type", "vrp"},
@@ -680,6 +701,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
       {"route times, two vehicles", spanned({38, 38}), 217},
       {"route times, one vehicle", spanned({38}), 0},
       {"windows and route times, five vehicles", many, 295},
+      {"wide windows and long route times, three vehicles", longRoutes, 395},
       {"route time of the shortest tour", shortest, kAnyCost},
       {"waits capped, windows", waits, kAnyCost},
       {"pairs, windows, ride limits and route times", pairs, kAnyCost},
