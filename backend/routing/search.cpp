@@ -16,6 +16,9 @@ namespace routing {
 namespace {
 
 constexpr int64_t kEnumerationNodes = 300000;
+// The routes per set of customers keep a table of every set per vehicle class; as a proof
+// before any search, for at most so many entries (a few megabytes).
+constexpr int64_t kMostProvenSets = int64_t{1} << 17;
 // Without any limit guided local search would not end; this budget ends it.
 constexpr int64_t kDefaultWork = 20000000;
 
@@ -238,15 +241,16 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
     } else if (enumerationApplies(p)) {
       exact = solveByEnumeration(p, costs, checker, kEnumerationNodes);
       enumerated = true;
-      // Routes of many orders each (wide windows under a bounded duration) outgrow the
-      // enumeration's limit, whose work is the product of the routes' trees; the cheapest route
-      // per set of customers, split among the vehicles, takes their sum and still proves it.
-      if (!exact.complete && subsetRoutesApply(p)) {
-        const ExactResult bySets = solveBySubsetRoutes(p, costs, checker, kEnumerationNodes);
-        if (bySets.complete) return proven(bySets);
-      }
     }
     if (exact.complete) return proven(exact);
+    // Routes of many orders each (wide windows under a bounded duration) outgrow the
+    // enumeration's limit, whose work is the product of the routes' trees, and more customers
+    // than it takes still make a small model; the cheapest route per set of customers, split
+    // among the vehicles, takes the sum of those trees and proves the optimum where it ends.
+    if (subsetRoutesApply(p) && static_cast<int64_t>(p.numClasses) << p.customers.size() <= kMostProvenSets) {
+      const ExactResult bySets = solveBySubsetRoutes(p, costs, checker, kCompletionNodes);
+      if (bySets.complete) return proven(bySets);
+    }
   }
   Solution solution(p, costs);
   MoveEngine engine(solution, checker, budget);

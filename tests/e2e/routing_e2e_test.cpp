@@ -347,8 +347,8 @@ std::vector<std::string> timingFaults(const Json& item, const Json& results) {
 // place, yet the vehicles have a plan (its cost the optimum by exhaustive search): twelve
 // customers with windows of a few minutes, long stops that shared places spare and handling
 // times; eleven customers without windows whose routes may take 188 at most, with such stops
-// (with one vehicle neither has a plan); sixteen customers for five vehicles; and eight
-// customers on wide windows whose cheapest plan, proven, has one long route among three.
+// (with one vehicle neither has a plan); sixteen customers for five vehicles; and eight and ten
+// customers on wide windows whose cheapest plans, proven, have one long route among three.
 TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
   const Json matrix = {
       {0, 99, 81, 11, 78, 84, 34, 39, 15, 87, 56, 16, 70}, {99, 0, 18, 88, 21, 15, 65, 60, 84, 12, 43, 83, 29},
@@ -423,6 +423,26 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "capacities": [26,17,16],
  "timeWindows": [[0,100000000],[0,100000000],[59,341],[0,138],[161,379],[181,428],[0,100000000],[73,416],[9,347]],
  "maxTime": 273,
+ "maxSolvingTime": 1
+})");
+    item["times"] = item["distances"];
+    return item;
+  }();
+  // The same with ten customers, more than the enumeration takes at all.
+  const Json tenLongRoutes = [] {
+    Json item = Json::parse(R"({
+ "type": "vrp",
+ "distances": [
+  [0,42,33,35,74,63,48,82,30,25,26],[42,0,69,11,32,23,13,40,39,17,62],[33,69,0,59,99,91,78,108,36,52,7],
+  [35,11,59,0,40,33,23,50,28,11,52],[74,32,99,40,0,17,31,12,65,50,92],[63,23,91,33,17,0,16,19,61,40,84],
+  [48,13,78,23,31,16,0,35,51,26,71],[82,40,108,50,12,19,35,0,76,57,101],[30,39,36,28,65,61,51,76,0,27,30],
+  [25,17,52,11,50,40,26,57,27,0,45],[26,62,7,52,92,84,71,101,30,45,0]
+ ],
+ "demands": [0,1,3,8,8,4,9,5,6,5,5],
+ "capacities": [29,25,23],
+ "timeWindows": [[0,100000000],[0,100000000],[193,480],[0,100000000],[6,212],[97,303],[120,394],[51,386],
+  [0,100000000],[137,406],[66,231]],
+ "maxTime": 264,
  "maxSolvingTime": 1
 })");
     item["times"] = item["distances"];
@@ -702,6 +722,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
       {"route times, one vehicle", spanned({38}), 0},
       {"windows and route times, five vehicles", many, 295},
       {"wide windows and long route times, three vehicles", longRoutes, 395},
+      {"the same with ten customers", tenLongRoutes, 329},
       {"route time of the shortest tour", shortest, kAnyCost},
       {"waits capped, windows", waits, kAnyCost},
       {"pairs, windows, ride limits and route times", pairs, kAnyCost},
