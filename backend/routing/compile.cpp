@@ -227,6 +227,11 @@ class Compiler {
         if (limit < 0) p.emptyRange = true;
         return;
       }
+      // A bound that the cumul ranges keep by themselves (a ride limit longer than the horizon)
+      // is left out: it would only slow every check and keep the exact completions from
+      // comparing partial routes.
+      const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+      if (static_cast<Wide>(d.hi[static_cast<size_t>(a)]) - d.lo[static_cast<size_t>(b)] <= limit) return;
       const int id = static_cast<int>(p.differences.size());
       p.differences.push_back({dim, static_cast<int>(a), static_cast<int>(b), limit});
       p.hasDifference[static_cast<size_t>(a)] = p.hasDifference[static_cast<size_t>(b)] = 1;

@@ -204,12 +204,13 @@ namespace {
 // as cheap as and leaves at least as much room on every dimension is dropped: whatever
 // follows it fits after the other as well, at the same cost. A set that holds an index of a
 // cumul constraint between two visits keeps all its partial routes (their room is more than
-// the summaries tell).
+// the summaries tell), unless compareBounded.
 class SubsetRoutes {
   static_assert(kMaxSubsetRouteCustomers <= 16, "a set of customers is held in 16 bits");
 
  public:
-  SubsetRoutes(const Problem& p, const CostModel& costs, RouteChecker& checker, int vehicle, int64_t& nodesLeft)
+  SubsetRoutes(const Problem& p, const CostModel& costs, RouteChecker& checker, int vehicle, int64_t& nodesLeft,
+               bool compareBounded)
       : p_(p), costs_(costs), checker_(checker), vehicle_(vehicle), nodesLeft_(nodesLeft), nd_(p.checkedDims.size()) {
     const size_t n = p.customers.size();
     const size_t sets = size_t{1} << n;
@@ -225,7 +226,7 @@ class SubsetRoutes {
         partnerBit_[k] = bitOf[static_cast<size_t>(p.partner[index])];
         paired_ |= size_t{1} << k;
       }
-      if (!p.hasDifference.empty() && p.hasDifference[index]) constrained_ |= size_t{1} << k;
+      if (!compareBounded && !p.hasDifference.empty() && p.hasDifference[index]) constrained_ |= size_t{1} << k;
     }
     for (int dim : p.checkedDims) {
       const DimensionData& d = p.dims[static_cast<size_t>(dim)];
@@ -433,7 +434,8 @@ bool subsetRoutesApply(const Problem& p) {
          static_cast<int64_t>(p.numVehicles) << n <= kMostSubsetSplitEntries;
 }
 
-ExactResult solveBySubsetRoutes(const Problem& p, const CostModel& costs, RouteChecker& checker, int64_t nodeLimit) {
+ExactResult solveBySubsetRoutes(const Problem& p, const CostModel& costs, RouteChecker& checker, int64_t nodeLimit,
+                                bool compareBounded) {
   ExactResult result;
   int64_t nodesLeft = nodeLimit;
   // The routes of each class, from its first vehicle; vehicles of one class are interchangeable.
@@ -444,7 +446,7 @@ ExactResult solveBySubsetRoutes(const Problem& p, const CostModel& costs, RouteC
   bool complete = true;
   for (int c = 0; c < p.numClasses; ++c) {
     byClass[static_cast<size_t>(c)] =
-        std::make_unique<SubsetRoutes>(p, costs, checker, firstOfClass[static_cast<size_t>(c)], nodesLeft);
+        std::make_unique<SubsetRoutes>(p, costs, checker, firstOfClass[static_cast<size_t>(c)], nodesLeft, compareBounded);
     complete = complete && byClass[static_cast<size_t>(c)]->complete();
   }
   result.nodes = nodeLimit - std::max<int64_t>(nodesLeft, 0);
@@ -468,7 +470,7 @@ ExactResult solveBySubsetRoutes(const Problem& p, const CostModel& costs, RouteC
     for (uint32_t set : served[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)])])
       work += int64_t{1} << (n - std::popcount(set));
   }
-  result.complete = complete;
+  result.complete = complete && !compareBounded;
   if (work > kMostSubsetSplitWork) {
     result.complete = false;
     return result;

@@ -40,12 +40,15 @@ ExactResult solveByEnumeration(const Problem& problem, const CostModel& costs, R
 // product, so it finds the solutions of models whose routes have many orders each. Up to
 // kMaxSubsetRouteCustomers customers and kMostSubsetSplitEntries vehicles times sets of
 // customers; the split is left out (the answer unknown) where its work would exceed
-// kMostSubsetSplitWork.
+// kMostSubsetSplitWork. compareBounded: partial routes over sets that hold an index of a cumul
+// constraint between two visits are compared as the others are, by summaries that leave that
+// constraint out; every route found still keeps it (each is checked in full), but one that a
+// compared route displaced may be missed, so the answer proves nothing (it is never complete).
 inline constexpr int kMaxSubsetRouteCustomers = 16;
 inline constexpr int64_t kMostSubsetSplitEntries = int64_t{1} << 20;
 inline constexpr int64_t kMostSubsetSplitWork = 50000000;
 bool subsetRoutesApply(const Problem& problem);
 ExactResult solveBySubsetRoutes(const Problem& problem, const CostModel& costs, RouteChecker& checker,
-                                int64_t nodeLimit);
+                                int64_t nodeLimit, bool compareBounded = false);
 
 }  // namespace routing

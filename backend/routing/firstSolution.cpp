@@ -88,6 +88,14 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
       if (subsetRoutesApply(p)) {
         first.exact = solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes);
         budget.spend(first.exact.nodes);
+        // Bounds between paired visits (ride limits) keep the routes per set from comparing
+        // partial routes, and on routes of many orders their work runs out: compared all the
+        // same (every route is still checked in full) they often meet a solution, a tightly
+        // packed fleet's among them, where ejections do not. That answer proves nothing.
+        if (!first.exact.found && !first.exact.complete && !p.differences.empty()) {
+          first.exact = solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes, true);
+          budget.spend(first.exact.nodes);
+        }
       }
       // Where the routes per set found nothing and did not end, the enumeration may still meet a solution.
       if (!tried && !first.exact.found && !first.exact.complete && completionApplies(p)) {
