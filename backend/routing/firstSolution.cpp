@@ -86,14 +86,17 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
       first.exact = *tried;
     } else {
       if (subsetRoutesApply(p)) {
-        first.exact = solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes);
-        budget.spend(first.exact.nodes);
         // Bounds between paired visits (ride limits) keep the routes per set from comparing
-        // partial routes, and on routes of many orders their work runs out: compared all the
-        // same (every route is still checked in full) they often meet a solution, a tightly
-        // packed fleet's among them, where ejections do not. That answer proves nothing.
-        if (!first.exact.found && !first.exact.complete && !p.differences.empty()) {
+        // partial routes: on routes of many orders they keep them all and run out of work, and
+        // slowly. Compared all the same (every route is still checked in full) they often meet
+        // a solution where ejections do not, a tightly packed fleet's among them, though it
+        // proves nothing; only where that meets none do all partial routes count.
+        if (!p.differences.empty()) {
           first.exact = solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes, true);
+          budget.spend(first.exact.nodes);
+        }
+        if (!first.exact.found) {
+          first.exact = solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes);
           budget.spend(first.exact.nodes);
         }
       }

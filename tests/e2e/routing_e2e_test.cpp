@@ -266,7 +266,10 @@ TEST_F(RoutingE2e, VehiclesWhoseDepotArcBreaksALimitServeCustomers) {
       EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
       continue;
     }
-    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    if (answer["status"] != "solution") {
+      ADD_FAILURE() << "no plan: " << answer.dump();
+      continue;
+    }
     const Json& results = answer["results"];
     for (const std::string& fault : routeFaults(item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
     ASSERT_EQ(results["routes"].size(), 2u) << results.dump();
@@ -745,6 +748,64 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
       EXPECT_EQ(results["objVal"], c.cost) << results.dump();
     }
     for (const std::string& fault : timingFaults(c.item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
+  }
+}
+
+// Ten customers and a pair for three vehicles of 34, 3 and 7 whose loads of 42 fill them all but
+// exactly: the small ones take one customer each, and the greedy routes and their repairs never
+// find which. A ride limit that some plan keeps leaves a plan: one longer than any route, one
+// that the cheapest plan keeps (a ride of 60 after the pickup's stop), one that only a plan with
+// the delivery right after the pickup keeps (46); one shorter than that direct way leaves none.
+TEST_F(RoutingE2e, TightlyPackedFleetsWithARideLimitGetThePlanTheyHave) {
+  const Json matrix = Json::parse(R"([
+  [0,39,52,35,58,41,56,31,55,48,29],
+  [39,0,63,71,97,2,63,52,88,81,14],
+  [52,63,0,46,71,64,7,22,99,93,65],
+  [35,71,46,0,28,73,53,29,57,52,63],
+  [58,97,71,28,0,98,78,56,52,51,87],
+  [41,2,64,73,98,0,63,53,90,83,16],
+  [56,63,7,53,78,63,0,28,105,99,67],
+  [31,52,22,29,56,53,28,0,77,71,49],
+  [55,88,99,57,52,90,105,77,0,7,74],
+  [48,81,93,52,51,83,99,71,7,0,67],
+  [29,14,65,63,87,16,67,49,74,67,0]])");
+  constexpr std::int64_t kAnyCost = -1;
+  const struct {
+    const char* what;
+    std::int64_t rideLimit;
+    std::int64_t cost;  // 0: no plan; kAnyCost: a plan, of a cost the search decides
+  } cases[] = {
+      {"a limit longer than any route", 10000, 449},
+      {"a limit the cheapest plan keeps", 77, 449},
+      {"a limit only the direct ride keeps", 46, kAnyCost},
+      {"a limit shorter than the direct ride", 45, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Json item = {{"type", "vrp"},
+                       {"distances", matrix},
+                       {"times", matrix},
+                       {"serviceTimes", {0, 8, 8, 1, 7, 0, 4, 9, 7, 2, 5}},
+                       {"demands", {0, 6, -8, 8, 4, 2, 2, 4, 9, 6, 9}},
+                       {"pickupsDeliveries", {{3, 2}}},
+                       {"maxRideTimes", {c.rideLimit}},
+                       {"capacities", {34, 3, 7}},
+                       {"maxSolvingTime", 2}};
+    const Json answer = solve(item);
+    if (c.cost == 0) {
+      EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
+      continue;
+    }
+    if (answer["status"] != "solution") {
+      ADD_FAILURE() << "no plan: " << answer.dump();
+      continue;
+    }
+    const Json& results = answer["results"];
+    for (const std::string& fault : routeFaults(item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
+    for (const std::string& fault : timingFaults(item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
+    if (c.cost != kAnyCost) {
+      EXPECT_EQ(results["objVal"], c.cost) << results.dump();
+    }
   }
 }
 
