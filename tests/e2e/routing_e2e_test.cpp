@@ -346,6 +346,28 @@ std::vector<std::string> timingFaults(const Json& item, const Json& results) {
   return faults;
 }
 
+// The cost a case expects: 0, no plan; kAnyCost, a plan of a cost the search decides.
+constexpr std::int64_t kAnyCost = -1;
+
+// Everything wrong with the answer to an item against the cost its case expects: the status, the
+// routes and their times, and the cost where one is given.
+void expectPlan(const Json& item, const Json& answer, std::int64_t cost) {
+  if (cost == 0) {
+    EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
+    return;
+  }
+  if (answer["status"] != "solution") {
+    ADD_FAILURE() << "no plan: " << answer.dump();
+    return;
+  }
+  const Json& results = answer["results"];
+  for (const std::string& fault : routeFaults(item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
+  if (cost != kAnyCost) {
+    EXPECT_EQ(results["objVal"], cost) << results.dump();
+  }
+  for (const std::string& fault : timingFaults(item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
+}
+
 // Tightly timed items whose greedy first routes leave customers that no repair of them can
 // place, yet the vehicles have a plan (its cost the optimum by exhaustive search): twelve
 // customers with windows of a few minutes, long stops that shared places spare and handling
@@ -668,7 +690,6 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "maxSolvingTime": 5,
  "maxTime": 5275
 })");
-  constexpr std::int64_t kAnyCost = -1;
   // Twenty-four customers for two vehicles, six of them with windows of no width, no waiting
   // at all and routes of at most 1450: every route runs like clockwork between its fixed visits.
   // Its travel times are its distances. The search meets its plan late, the later the less of
@@ -733,21 +754,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Json answer = solve(c.item);
-    if (c.cost == 0) {
-      EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
-      continue;
-    }
-    if (answer["status"] != "solution") {
-      ADD_FAILURE() << "no plan: " << answer.dump();
-      continue;
-    }
-    const Json& results = answer["results"];
-    for (const std::string& fault : routeFaults(c.item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
-    if (c.cost != kAnyCost) {
-      EXPECT_EQ(results["objVal"], c.cost) << results.dump();
-    }
-    for (const std::string& fault : timingFaults(c.item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
+    expectPlan(c.item, solve(c.item), c.cost);
   }
 }
 
@@ -769,7 +776,6 @@ TEST_F(RoutingE2e, TightlyPackedFleetsWithARideLimitGetThePlanTheyHave) {
   [55,88,99,57,52,90,105,77,0,7,74],
   [48,81,93,52,51,83,99,71,7,0,67],
   [29,14,65,63,87,16,67,49,74,67,0]])");
-  constexpr std::int64_t kAnyCost = -1;
   const struct {
     const char* what;
     std::int64_t rideLimit;
@@ -791,21 +797,7 @@ TEST_F(RoutingE2e, TightlyPackedFleetsWithARideLimitGetThePlanTheyHave) {
                        {"maxRideTimes", {c.rideLimit}},
                        {"capacities", {34, 3, 7}},
                        {"maxSolvingTime", 2}};
-    const Json answer = solve(item);
-    if (c.cost == 0) {
-      EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
-      continue;
-    }
-    if (answer["status"] != "solution") {
-      ADD_FAILURE() << "no plan: " << answer.dump();
-      continue;
-    }
-    const Json& results = answer["results"];
-    for (const std::string& fault : routeFaults(item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
-    for (const std::string& fault : timingFaults(item, results)) ADD_FAILURE() << fault << "\n" << results.dump();
-    if (c.cost != kAnyCost) {
-      EXPECT_EQ(results["objVal"], c.cost) << results.dump();
-    }
+    expectPlan(item, solve(item), c.cost);
   }
 }
 
