@@ -4,6 +4,7 @@
 
 #include "routing/construction.h"
 #include "routing/relaxedStart.h"
+#include "routing/routeCover.h"
 
 namespace routing {
 namespace {
@@ -108,6 +109,16 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
     }
     if (first.exact.found) {
       solution.restore(first.exact.routes);
+      engine.resync();
+    }
+  }
+  // Where windows and waiting caps leave few routes feasible, a cover of the customers by a list
+  // of all of them, within a quarter of the budget left.
+  if (!solution.complete() && !first.exact.complete && routeCoverApplies(p) && !budget.exhausted()) {
+    const double shareEnd = budget.fraction() + (1.0 - budget.fraction()) / 4;
+    std::vector<std::vector<int>> routes = routeCover(p, solution.costs(), engine.checker(), budget, shareEnd);
+    if (!routes.empty()) {
+      solution.restore(routes);
       engine.resync();
     }
   }

@@ -1,0 +1,384 @@
+#include "routing/routeCover.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "routing/segment.h"
+
+namespace routing {
+namespace {
+
+constexpr int kMostCustomers = 300;
+// The list is given up beyond so many routes, or so many extensions of a prefix tried, over all
+// classes; the cover ends after so many nodes.
+constexpr size_t kMostRoutes = 200000;
+constexpr int64_t kMostExtensions = 5000000;
+constexpr int64_t kMostCoverNodes = 1000000;
+// Work counted per extension tried and per set looked at by the cover (a fraction of a move).
+constexpr int64_t kExtensionsPerWork = 4;
+constexpr int64_t kLooksPerWork = 32;
+
+struct Column {
+  int vehicleClass = 0;
+  Wide cost = 0;
+  std::vector<int> members;  // positions in the problem's customers, ascending
+  std::vector<int> visits;   // the customers' indices in visiting order
+};
+
+// Every feasible route of one vehicle, grown one customer at a time.
+class RouteLister {
+ public:
+  RouteLister(const Problem& p, const CostModel& costs, Budget& budget, double shareEnd, std::vector<Column>& columns)
+      : p_(p), costs_(costs), budget_(budget), shareEnd_(shareEnd), columns_(columns) {}
+
+  // False where a bound ended the list before it was complete.
+  bool list(int vehicle, int vehicleClass) {
+    vehicle_ = vehicle;
+    class_ = vehicleClass;
+    const size_t v = static_cast<size_t>(vehicle);
+    const int start = p_.startOf[v];
+    end_ = p_.endOf[v];
+    used_.assign(p_.customers.size(), 0);
+    visits_.assign(1, start);
+    segments_.assign(1, std::vector<DimSegment>());
+    for (int dim : p_.checkedDims) segments_[0].push_back(visit(dim, start));
+    return grow(0, 0);
+  }
+
+ private:
+  DimSegment visit(int dim, int index) const {
+    const DimensionData& d = p_.dims[static_cast<size_t>(dim)];
+    return DimSegment::visit(d.lo[static_cast<size_t>(index)], d.hi[static_cast<size_t>(index)]);
+  }
+
+  // The visits so far followed by index: false where that breaks a limit; the segments at depth + 1.
+  bool follows(size_t depth, int index, std::vector<DimSegment>& into) const {
+    into.clear();
+    const int last = visits_[depth];
+    const size_t v = static_cast<size_t>(vehicle_);
+    for (size_t j = 0; j < p_.checkedDims.size(); ++j) {
+      const int dim = p_.checkedDims[j];
+      const DimensionData& d = p_.dims[static_cast<size_t>(dim)];
+      const DimSegment s = concat(segments_[depth][j], p_.transit(dim, last, index), d.slackMax, visit(dim, index));
+      if (!routeFeasible(s, d.span[v], d.capacity[v], d.uniformCapacity, d.slackMax == 0)) return false;
+      into.push_back(s);
+    }
+    return true;
+  }
+
+  bool grow(size_t depth, Wide cost) {
+    const int last = visits_[depth];
+    for (size_t k = 0; k < p_.customers.size(); ++k) {
+      if (used_[k]) continue;
+      if (++extensions_ > kMostExtensions || columns_.size() > kMostRoutes) return false;
+      if (extensions_ % kExtensionsPerWork == 0) {
+        budget_.spend();
+        if (extensions_ % (kExtensionsPerWork * 1024) == 0 && (budget_.exhausted() || budget_.beyond(shareEnd_)))
+          return false;
+      }
+      const int customer = p_.customers[k];
+      if (segments_.size() <= depth + 1) segments_.emplace_back();
+      // A prefix that breaks a limit stays broken however it goes on: transits are not negative.
+      if (!follows(depth, customer, segments_[depth + 1])) continue;
+      visits_.resize(depth + 1);
+      visits_.push_back(customer);
+      used_[k] = 1;
+      const Wide through = cost + costs_.trueArc(last, customer);
+      if (follows(depth + 1, end_, ends_)) {
+        Column column;
+        column.vehicleClass = class_;
+        column.cost = through + costs_.trueArc(customer, end_);
+        column.visits.assign(visits_.begin() + 1, visits_.end());
+        for (size_t m = 0; m < used_.size(); ++m)
+          if (used_[m]) column.members.push_back(static_cast<int>(m));
+        columns_.push_back(std::move(column));
+      }
+      const bool complete = grow(depth + 1, through);
+      used_[k] = 0;
+      visits_.resize(depth + 1);
+      if (!complete) return false;
+    }
+    return true;
+  }
+
+  const Problem& p_;
+  const CostModel& costs_;
+  Budget& budget_;
+  double shareEnd_;
+  std::vector<Column>& columns_;
+  int vehicle_ = 0, class_ = 0, end_ = 0;
+  std::vector<char> used_;  // per customer position
+  std::vector<int> visits_;
+  std::vector<std::vector<DimSegment>> segments_;  // per depth, per checked dimension
+  std::vector<DimSegment> ends_;
+  int64_t extensions_ = 0;
+};
+
+// The customers of a route, with the vehicle classes that can serve them and at what cost
+// (the cheapest order per class), the cheapest class first.
+struct CustomerSet {
+  struct Option {
+    int vehicleClass;
+    Wide cost;
+    int column;
+  };
+  std::vector<int> members;
+  std::vector<Option> options;
+  Wide cost() const { return options.front().cost; }
+};
+
+// The cheapest cover of all customers by sets of the list, each set served by a vehicle of one
+// of its classes (a matching of the sets taken to the vehicles, kept by augmenting paths); the
+// cost of a set is that of its cheapest class.
+class Cover {
+ public:
+  Cover(const std::vector<CustomerSet>& sets, size_t customers, std::vector<int> room, Budget& budget, double shareEnd)
+      : sets_(sets),
+        room_(std::move(room)),
+        budget_(budget),
+        shareEnd_(shareEnd),
+        byCustomer_(customers),
+        covered_(customers, 0),
+        blocked_(sets.size(), 0),
+        classOf_(sets.size(), -1),
+        uncovered_(customers) {
+    for (size_t c = 0; c < sets.size(); ++c)
+      for (int m : sets[c].members) byCustomer_[static_cast<size_t>(m)].push_back(static_cast<int>(c));
+    // Each customer's sets, the largest first (a cover by few vehicles takes large sets), then the
+    // cheapest. The customers with the fewest sets are looked at first: most often the pick.
+    for (std::vector<int>& list : byCustomer_)
+      std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
+        const CustomerSet& x = sets_[static_cast<size_t>(a)];
+        const CustomerSet& y = sets_[static_cast<size_t>(b)];
+        if (x.members.size() != y.members.size()) return x.members.size() > y.members.size();
+        return x.cost() < y.cost();
+      });
+    for (size_t m = 0; m < customers; ++m) order_.push_back(static_cast<int>(m));
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+      return byCustomer_[static_cast<size_t>(a)].size() < byCustomer_[static_cast<size_t>(b)].size();
+    });
+    for (int r : room_) vehicles_ += r;
+    for (const CustomerSet& set : sets) largest_ = std::max(largest_, set.members.size());
+  }
+
+  // Per set of the cheapest cover found, its class (empty: none found).
+  std::vector<std::pair<int, int>> run() {
+    search(0);
+    return best_;
+  }
+
+ private:
+  // Set s given a vehicle of one of its classes, other sets moved to another of theirs where
+  // that frees one; false (nothing changed) where no vehicle is left for it.
+  bool place(int s) {
+    seen_.assign(room_.size(), 0);
+    return augment(s);
+  }
+
+  bool augment(int s) {
+    const int old = classOf_[static_cast<size_t>(s)];
+    for (const CustomerSet::Option& option : sets_[static_cast<size_t>(s)].options) {
+      const int c = option.vehicleClass;
+      if (c == old || seen_[static_cast<size_t>(c)]) continue;
+      seen_[static_cast<size_t>(c)] = 1;
+      bool freed = room_[static_cast<size_t>(c)] > 0;
+      for (size_t k = 0; k < chosen_.size() && !freed; ++k)
+        if (chosen_[k] != s && classOf_[static_cast<size_t>(chosen_[k])] == c) freed = augment(chosen_[k]);
+      if (!freed) continue;
+      --room_[static_cast<size_t>(c)];
+      if (old >= 0) ++room_[static_cast<size_t>(old)];
+      classOf_[static_cast<size_t>(s)] = c;
+      return true;
+    }
+    return false;
+  }
+
+  // Set s taken (step 1) or given back (-1); blocking: the sets that share a customer with it
+  // counted (a search with one vehicle left needs no count).
+  void cover(int s, int step, bool blocking) {
+    for (int m : sets_[static_cast<size_t>(s)].members) {
+      covered_[static_cast<size_t>(m)] = step > 0;
+      uncovered_ = step > 0 ? uncovered_ - 1 : uncovered_ + 1;
+      if (!blocking) continue;
+      for (int other : byCustomer_[static_cast<size_t>(m)]) blocked_[static_cast<size_t>(other)] += step;
+      looked_ += static_cast<int64_t>(byCustomer_[static_cast<size_t>(m)].size());
+    }
+    vehicles_ -= step;
+  }
+
+  // The set of exactly the customers not covered, or -1 (the sets are ordered by their members).
+  int restSet() {
+    rest_.clear();
+    for (size_t m = 0; m < covered_.size(); ++m)
+      if (!covered_[m]) rest_.push_back(static_cast<int>(m));
+    looked_ += static_cast<int64_t>(covered_.size());
+    const auto found = std::lower_bound(sets_.begin(), sets_.end(), rest_,
+                                        [](const CustomerSet& set, const std::vector<int>& members) {
+                                          return set.members < members;
+                                        });
+    return found != sets_.end() && found->members == rest_ ? static_cast<int>(found - sets_.begin()) : -1;
+  }
+
+  void record(Wide cost) {
+    found_ = true;
+    bestCost_ = cost;
+    best_.clear();
+    for (int s : chosen_) best_.emplace_back(s, classOf_[static_cast<size_t>(s)]);
+  }
+
+  bool over() {
+    budget_.spend(looked_ / kLooksPerWork);
+    looked_ %= kLooksPerWork;
+    return ++nodes_ > kMostCoverNodes || budget_.exhausted() || budget_.beyond(shareEnd_);
+  }
+
+  void search(Wide cost) {
+    if (stopped_ || (found_ && cost >= bestCost_)) return;
+    if (over()) {
+      stopped_ = true;
+      return;
+    }
+    if (uncovered_ == 0) {
+      record(cost);
+      return;
+    }
+    // Each vehicle left takes at most the largest set.
+    if (static_cast<size_t>(vehicles_) * largest_ < uncovered_) return;
+    // One set may take all customers left: with one vehicle left, only that.
+    if (const int s = restSet(); s >= 0 && (!found_ || cost + sets_[static_cast<size_t>(s)].cost() < bestCost_)) {
+      chosen_.push_back(s);
+      if (place(s)) {
+        record(cost + sets_[static_cast<size_t>(s)].cost());
+        ++room_[static_cast<size_t>(classOf_[static_cast<size_t>(s)])];
+        classOf_[static_cast<size_t>(s)] = -1;
+      }
+      chosen_.pop_back();
+    }
+    if (vehicles_ == 1) return;
+    // The customer with the fewest sets still open; none open: no cover from here.
+    // A customer whose largest open set has L members takes at least 1/L of a vehicle.
+    int pick = -1;
+    size_t fewest = std::numeric_limits<size_t>::max();
+    double needed = 0;
+    for (int m : order_) {
+      if (covered_[static_cast<size_t>(m)]) continue;
+      size_t count = 0;
+      for (int c : byCustomer_[static_cast<size_t>(m)]) {
+        ++looked_;
+        if (blocked_[static_cast<size_t>(c)] != 0) continue;
+        if (count == 0) needed += 1.0 / static_cast<double>(sets_[static_cast<size_t>(c)].members.size());
+        if (++count >= fewest) break;
+      }
+      if (count == 0 || needed > vehicles_ + 1e-9) return;
+      if (count < fewest) {
+        fewest = count;
+        pick = m;
+      }
+    }
+    for (int s : byCustomer_[static_cast<size_t>(pick)]) {
+      ++looked_;
+      if (blocked_[static_cast<size_t>(s)] != 0) continue;
+      const Wide next = cost + sets_[static_cast<size_t>(s)].cost();
+      if (found_ && next >= bestCost_) continue;
+      chosen_.push_back(s);
+      if (place(s)) {
+        const bool blocking = vehicles_ > 2;
+        cover(s, 1, blocking);
+        search(next);
+        cover(s, -1, blocking);
+        ++room_[static_cast<size_t>(classOf_[static_cast<size_t>(s)])];
+        classOf_[static_cast<size_t>(s)] = -1;
+      }
+      chosen_.pop_back();
+      if (stopped_) return;
+    }
+  }
+
+  const std::vector<CustomerSet>& sets_;
+  std::vector<int> room_;  // per vehicle class: vehicles left
+  Budget& budget_;
+  double shareEnd_;
+  std::vector<std::vector<int>> byCustomer_;  // per customer position: its sets, largest first
+  std::vector<char> covered_;
+  std::vector<int> blocked_;  // per set: its customers covered
+  std::vector<int> classOf_;  // per set taken: the class of its vehicle
+  std::vector<char> seen_;    // per class, in one search for an augmenting path
+  std::vector<int> order_;
+  size_t uncovered_;
+  size_t largest_ = 0;  // members of the largest set
+  int vehicles_ = 0;
+  std::vector<int> chosen_, rest_;
+  std::vector<std::pair<int, int>> best_;
+  Wide bestCost_ = 0;
+  bool found_ = false, stopped_ = false;
+  int64_t nodes_ = 0, looked_ = 0;
+};
+
+}  // namespace
+
+bool routeCoverApplies(const Problem& p) {
+  if (p.customers.empty() || static_cast<int>(p.customers.size()) > kMostCustomers) return false;
+  if (!p.differences.empty() || p.mustUseCount > 0) return false;
+  if (std::any_of(p.partner.begin(), p.partner.end(), [](int partner) { return partner >= 0; })) return false;
+  bool capped = false;
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (!d.nonNegativeTransits) return false;
+    if (!RouteChecker::isLoad(p, dim) && d.slackMax < *std::max_element(d.capacity.begin(), d.capacity.end()))
+      capped = true;
+  }
+  return capped;
+}
+
+std::vector<std::vector<int>> routeCover(const Problem& p, const CostModel& costs, RouteChecker& checker,
+                                         Budget& budget, double shareEnd) {
+  std::vector<int> firstOfClass(static_cast<size_t>(p.numClasses), -1);
+  std::vector<int> room(static_cast<size_t>(p.numClasses), 0);
+  for (int v = p.numVehicles - 1; v >= 0; --v) {
+    const size_t c = static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)]);
+    firstOfClass[c] = v;
+    ++room[c];
+  }
+  std::vector<Column> columns;
+  RouteLister lister(p, costs, budget, shareEnd, columns);
+  for (int c = 0; c < p.numClasses; ++c)
+    if (!lister.list(firstOfClass[static_cast<size_t>(c)], c)) return {};
+  // The cheapest order of each set of customers per class is the only one a cover needs.
+  std::stable_sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) {
+    if (a.members != b.members) return a.members < b.members;
+    if (a.vehicleClass != b.vehicleClass) return a.vehicleClass < b.vehicleClass;
+    return a.cost < b.cost;
+  });
+  std::vector<CustomerSet> sets;
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const Column& column = columns[k];
+    if (sets.empty() || sets.back().members != column.members) sets.push_back({column.members, {}});
+    std::vector<CustomerSet::Option>& options = sets.back().options;
+    if (options.empty() || options.back().vehicleClass != column.vehicleClass)
+      options.push_back({column.vehicleClass, column.cost, static_cast<int>(k)});
+  }
+  for (CustomerSet& set : sets)
+    std::stable_sort(set.options.begin(), set.options.end(),
+                     [](const auto& a, const auto& b) { return a.cost < b.cost; });
+  Cover cover(sets, p.customers.size(), room, budget, shareEnd);
+  const std::vector<std::pair<int, int>> chosen = cover.run();
+  if (chosen.empty()) return {};
+  std::vector<std::vector<int>> routes(static_cast<size_t>(p.numVehicles));
+  for (int v = 0; v < p.numVehicles; ++v)
+    routes[static_cast<size_t>(v)] = {p.startOf[static_cast<size_t>(v)], p.endOf[static_cast<size_t>(v)]};
+  std::vector<int> next(firstOfClass);  // per class: the next vehicle to take one of its routes
+  for (const auto& [s, vehicleClass] : chosen) {
+    const std::vector<CustomerSet::Option>& options = sets[static_cast<size_t>(s)].options;
+    const auto option = std::find_if(options.begin(), options.end(),
+                                     [c = vehicleClass](const auto& o) { return o.vehicleClass == c; });
+    const Column& column = columns[static_cast<size_t>(option->column)];
+    int& v = next[static_cast<size_t>(vehicleClass)];
+    std::vector<int>& route = routes[static_cast<size_t>(v)];
+    route.insert(route.begin() + 1, column.visits.begin(), column.visits.end());
+    if (!checker.feasibleVisits(v, route)) return {};
+    for (++v; v < p.numVehicles && p.vehicleClass[static_cast<size_t>(v)] != vehicleClass;) ++v;
+  }
+  return routes;
+}
+
+}  // namespace routing

@@ -1,0 +1,33 @@
+#pragma once
+// A first solution for models whose windows and waiting caps leave few routes feasible
+// (windows of no or little width with short waits): there a route is a chain of customers that
+// follow one another in time, the greedy starts and their repairs build chains that leave some
+// customers where no vehicle can reach them, and moving a few customers at a time seldom mends
+// that. Instead every feasible route of every vehicle class is listed (a depth-first search
+// over prefixes, cut where a prefix breaks a window, a cap, a span or a capacity: on dimensions
+// whose transits are not negative no longer route mends that), and the customers are then
+// covered by routes of that list, each route by a vehicle of its class (a depth-first search
+// that takes the customer with the fewest routes left first, the routes of its list cheapest
+// first, cut by the cost of the best cover met). Both searches are bounded; a list that does
+// not end within its bound is given up, and nothing is proven by a cover not found.
+#include <cstdint>
+#include <vector>
+
+#include "routing/budget.h"
+#include "routing/costModel.h"
+#include "routing/problem.h"
+#include "routing/routeChecker.h"
+
+namespace routing {
+
+// No pairs and no cumul differences, no vehicle that must be used, transits that are not
+// negative on every checked dimension, and some slack cap below a dimension's capacity on a
+// dimension that is no load; on models of up to a few hundred customers.
+bool routeCoverApplies(const Problem& problem);
+
+// The routes (one per vehicle, as Solution::snapshot gives them) of the cheapest cover found
+// before the budget reaches shareEnd, each route feasible; empty where none was found.
+std::vector<std::vector<int>> routeCover(const Problem& problem, const CostModel& costs, RouteChecker& checker,
+                                         Budget& budget, double shareEnd);
+
+}  // namespace routing
