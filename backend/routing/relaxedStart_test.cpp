@@ -66,13 +66,15 @@ TEST(RelaxedStart, RoutesAsShortAsAKnownPlanAreFound) {
 // Instances with a plan planted in them: customers on random routes, scheduled from a random
 // start without waiting (or with random waits of at most `wait`), every window put around the
 // planted arrival (a share of them of no width), waits capped at `wait`, routes no longer than
-// the longest planted one, and pairs within a route with their ride limits those of the plan.
+// the longest planted one, pairs within a route with their ride limits those of the plan, and
+// capacities that hold the most loaded planted route (or each vehicle's own).
 struct Planted {
   int customers = 20;
   int vehicles = 1;
   int pointPercent = 30;  // windows of no width, in percent
   int64_t wait = 0;
   int pairPercent = 0;  // chance of a pair starting at a visit, in percent
+  bool ownCapacities = false;  // each vehicle holds just the load of its planted route
 };
 
 class PlantedInstance {
@@ -143,15 +145,19 @@ class PlantedInstance {
     in_.window[0] = {0, in_.horizon};
     in_.slackMax = shape.wait;
     in_.maxTime = longest;
-    int64_t load = 0;
+    std::vector<int64_t> loads;
     for (const std::vector<int>& route : plan_) {
       int64_t onBoard = 0;
+      loads.push_back(0);
       for (int c : route) {
         onBoard += std::max<int64_t>(0, in_.demand[static_cast<size_t>(c)]);
-        load = std::max(load, onBoard);
+        loads.back() = std::max(loads.back(), onBoard);
       }
     }
-    in_.capacity.assign(static_cast<size_t>(shape.vehicles), load);
+    if (shape.ownCapacities)
+      in_.capacity = loads;
+    else
+      in_.capacity.assign(static_cast<size_t>(shape.vehicles), *std::max_element(loads.begin(), loads.end()));
   }
 
   const testing::Instance& instance() const { return in_; }
@@ -187,6 +193,17 @@ TEST(RelaxedStart, PlantedPlansAreFound) {
       {"pairs with ride limits, no waiting, two vehicles",
        {.customers = 28, .vehicles = 2, .pointPercent = 10, .pairPercent = 50},
        23},
+      // Every window of no width and waits of at most 20: a route is a chain of visits that follow
+      // one another in time, and each vehicle holds just the load of its planted route.
+      {"windows of no width, short waits, three vehicles of their own capacities",
+       {.customers = 30, .vehicles = 3, .pointPercent = 100, .wait = 20, .ownCapacities = true},
+       1},
+      {"windows of no width, short waits, five vehicles of their own capacities",
+       {.customers = 30, .vehicles = 5, .pointPercent = 100, .wait = 20, .ownCapacities = true},
+       2},
+      {"windows of no width, short waits, seven vehicles of their own capacities",
+       {.customers = 30, .vehicles = 7, .pointPercent = 100, .wait = 20, .ownCapacities = true},
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -314,6 +314,49 @@ class Cover {
   int64_t nodes_ = 0, looked_ = 0;
 };
 
+// Whether the routes the list grows are few enough to list: every prefix it grows is a path of
+// the graph of customers that may follow one another directly (on some vehicle, with its start
+// before and its end after them). A graph with a cycle has too many; otherwise its paths are
+// counted (each path's prefixes and the customers tried after them bound the list's work).
+bool fewRoutes(const Problem& p, const std::vector<int>& vehicles, RouteChecker& checker, Budget& budget) {
+  const size_t n = p.customers.size();
+  std::vector<std::vector<int>> next(n);
+  std::vector<int> into(n, 0);
+  std::vector<int> visits(4);
+  for (size_t a = 0; a < n; ++a)
+    for (size_t b = 0; b < n; ++b) {
+      if (a == b) continue;
+      for (int v : vehicles) {
+        visits = {p.startOf[static_cast<size_t>(v)], p.customers[a], p.customers[b], p.endOf[static_cast<size_t>(v)]};
+        if (!checker.feasibleVisits(v, visits)) continue;
+        next[a].push_back(static_cast<int>(b));
+        ++into[b];
+        break;
+      }
+    }
+  budget.spend(static_cast<int64_t>(n * n * vehicles.size()) / kExtensionsPerWork);
+  // Paths ending at each customer, in topological order (Kahn); saturated above the bound.
+  // Most paths are not feasible prefixes (a window or a capacity breaks somewhere along them).
+  const int64_t bound = 4 * kMostExtensions / static_cast<int64_t>(n * vehicles.size()) + 1;
+  std::vector<int64_t> paths(n, 1);
+  std::vector<int> ready;
+  for (size_t a = 0; a < n; ++a)
+    if (into[a] == 0) ready.push_back(static_cast<int>(a));
+  size_t done = 0;
+  int64_t total = 0;
+  while (!ready.empty()) {
+    const size_t a = static_cast<size_t>(ready.back());
+    ready.pop_back();
+    ++done;
+    total = std::min(bound, total + paths[a]);
+    for (int b : next[a]) {
+      paths[static_cast<size_t>(b)] = std::min(bound, paths[static_cast<size_t>(b)] + paths[a]);
+      if (--into[static_cast<size_t>(b)] == 0) ready.push_back(b);
+    }
+  }
+  return done == n && total < bound;
+}
+
 }  // namespace
 
 bool routeCoverApplies(const Problem& p) {
@@ -339,6 +382,7 @@ std::vector<std::vector<int>> routeCover(const Problem& p, const CostModel& cost
     firstOfClass[c] = v;
     ++room[c];
   }
+  if (!fewRoutes(p, firstOfClass, checker, budget)) return {};
   std::vector<Column> columns;
   RouteLister lister(p, costs, budget, shareEnd, columns);
   for (int c = 0; c < p.numClasses; ++c)
