@@ -113,10 +113,11 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
     }
   }
   // Where windows and waiting caps leave few routes feasible, a cover of the customers by a list
-  // of all of them, within a quarter of the budget left.
+  // of all of them: the list within a quarter of the budget left, the cover within half of it.
   if (!solution.complete() && !first.exact.complete && routeCoverApplies(p) && !budget.exhausted()) {
-    const double shareEnd = budget.fraction() + (1.0 - budget.fraction()) / 4;
-    std::vector<std::vector<int>> routes = routeCover(p, solution.costs(), engine.checker(), budget, shareEnd);
+    const double left = 1.0 - budget.fraction();
+    std::vector<std::vector<int>> routes = routeCover(p, solution.costs(), engine.checker(), budget,
+                                                      budget.fraction() + left / 4, budget.fraction() + left / 2);
     if (!routes.empty()) {
       solution.restore(routes);
       engine.resync();

@@ -8,7 +8,7 @@
 // proves the answer where it runs to its end (an enumeration the search already ran is not run again). On a model
 // with limits on route durations, waits or paired visits the first round of repair ends at a share of the
 // budget; where it left something lacking and waits are capped, the customers are covered by a list of every
-// feasible route (routeCover.h) within a quarter of the budget left, and where that found nothing the routes are
+// feasible route (routeCover.h) within half of the budget left, and where that found nothing the routes are
 // built with those limits relaxed and their excess searched away (relaxedStart.h), within three quarters of the
 // budget left. A model too
 // large for that, or one that nothing so far found a solution for, is built again by the other

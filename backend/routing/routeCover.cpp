@@ -21,8 +21,8 @@ constexpr int64_t kLooksPerWork = 32;
 struct Column {
   int vehicleClass = 0;
   Wide cost = 0;
-  std::vector<int> members;  // positions in the problem's customers, ascending
-  std::vector<int> visits;   // the customers' indices in visiting order
+  std::vector<uint64_t> key;  // the positions of its customers in the problem's customers, as bits
+  std::vector<int> visits;     // the customers' indices in visiting order
 };
 
 // Every feasible route of one vehicle, grown one customer at a time.
@@ -89,8 +89,9 @@ class RouteLister {
         column.vehicleClass = class_;
         column.cost = through + costs_.trueArc(customer, end_);
         column.visits.assign(visits_.begin() + 1, visits_.end());
+        column.key.assign((used_.size() + 63) / 64, 0);
         for (size_t m = 0; m < used_.size(); ++m)
-          if (used_[m]) column.members.push_back(static_cast<int>(m));
+          if (used_[m]) column.key[m / 64] |= uint64_t{1} << (m % 64);
         columns_.push_back(std::move(column));
       }
       const bool complete = grow(depth + 1, through);
@@ -122,9 +123,19 @@ struct CustomerSet {
     Wide cost;
     int column;
   };
-  std::vector<int> members;
+  std::vector<uint64_t> key;  // as a column's
+  std::vector<int> members;   // customer positions, ascending
   std::vector<Option> options;
+  std::vector<int64_t> taken;  // per load: the least capacity of a vehicle that serves the set
   Wide cost() const { return options.front().cost; }
+};
+
+// A load summed over the visits (a value per visit that is never negative, no slack): the
+// customers not yet covered must fit into what the vehicles not yet taken hold.
+struct Load {
+  int dim = 0;
+  std::vector<int64_t> demand;  // per customer position
+  int64_t capacity = 0;         // of all vehicles
 };
 
 // The cheapest cover of all customers by sets of the list, each set served by a vehicle of one
@@ -132,8 +143,10 @@ struct CustomerSet {
 // cost of a set is that of its cheapest class.
 class Cover {
  public:
-  Cover(const std::vector<CustomerSet>& sets, size_t customers, std::vector<int> room, Budget& budget, double shareEnd)
+  Cover(const std::vector<CustomerSet>& sets, const std::vector<Load>& loads, size_t customers, std::vector<int> room,
+        Budget& budget, double shareEnd)
       : sets_(sets),
+        loads_(loads),
         room_(std::move(room)),
         budget_(budget),
         shareEnd_(shareEnd),
@@ -142,22 +155,28 @@ class Cover {
         blocked_(sets.size(), 0),
         classOf_(sets.size(), -1),
         uncovered_(customers) {
-    for (size_t c = 0; c < sets.size(); ++c)
-      for (int m : sets[c].members) byCustomer_[static_cast<size_t>(m)].push_back(static_cast<int>(c));
     // Each customer's sets, the largest first (a cover by few vehicles takes large sets), then the
     // cheapest. The customers with the fewest sets are looked at first: most often the pick.
-    for (std::vector<int>& list : byCustomer_)
-      std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
-        const CustomerSet& x = sets_[static_cast<size_t>(a)];
-        const CustomerSet& y = sets_[static_cast<size_t>(b)];
-        if (x.members.size() != y.members.size()) return x.members.size() > y.members.size();
-        return x.cost() < y.cost();
-      });
+    std::vector<int> bySize(sets.size());
+    for (size_t c = 0; c < sets.size(); ++c) bySize[c] = static_cast<int>(c);
+    std::stable_sort(bySize.begin(), bySize.end(), [&](int a, int b) {
+      const CustomerSet& x = sets_[static_cast<size_t>(a)];
+      const CustomerSet& y = sets_[static_cast<size_t>(b)];
+      if (x.members.size() != y.members.size()) return x.members.size() > y.members.size();
+      return x.cost() < y.cost();
+    });
+    for (int c : bySize)
+      for (int m : sets[static_cast<size_t>(c)].members) byCustomer_[static_cast<size_t>(m)].push_back(c);
     for (size_t m = 0; m < customers; ++m) order_.push_back(static_cast<int>(m));
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
       return byCustomer_[static_cast<size_t>(a)].size() < byCustomer_[static_cast<size_t>(b)].size();
     });
     for (int r : room_) vehicles_ += r;
+    for (const Load& load : loads) {
+      free_.push_back(load.capacity);
+      demand_.push_back(0);
+      for (int64_t d : load.demand) demand_.back() += d;
+    }
     for (const CustomerSet& set : sets) largest_ = std::max(largest_, set.members.size());
   }
 
@@ -196,7 +215,12 @@ class Cover {
   // Set s taken (step 1) or given back (-1); blocking: the sets that share a customer with it
   // counted (a search with one vehicle left needs no count).
   void cover(int s, int step, bool blocking) {
-    for (int m : sets_[static_cast<size_t>(s)].members) {
+    const CustomerSet& set = sets_[static_cast<size_t>(s)];
+    for (size_t k = 0; k < loads_.size(); ++k) {
+      free_[k] -= step * set.taken[k];
+      for (int m : set.members) demand_[k] -= step * loads_[k].demand[static_cast<size_t>(m)];
+    }
+    for (int m : set.members) {
       covered_[static_cast<size_t>(m)] = step > 0;
       uncovered_ = step > 0 ? uncovered_ - 1 : uncovered_ + 1;
       if (!blocking) continue;
@@ -206,17 +230,16 @@ class Cover {
     vehicles_ -= step;
   }
 
-  // The set of exactly the customers not covered, or -1 (the sets are ordered by their members).
+  // The set of exactly the customers not covered, or -1 (the sets are ordered by their keys).
   int restSet() {
-    rest_.clear();
+    rest_.assign((covered_.size() + 63) / 64, 0);
     for (size_t m = 0; m < covered_.size(); ++m)
-      if (!covered_[m]) rest_.push_back(static_cast<int>(m));
+      if (!covered_[m]) rest_[m / 64] |= uint64_t{1} << (m % 64);
     looked_ += static_cast<int64_t>(covered_.size());
-    const auto found = std::lower_bound(sets_.begin(), sets_.end(), rest_,
-                                        [](const CustomerSet& set, const std::vector<int>& members) {
-                                          return set.members < members;
-                                        });
-    return found != sets_.end() && found->members == rest_ ? static_cast<int>(found - sets_.begin()) : -1;
+    const auto found = std::lower_bound(
+        sets_.begin(), sets_.end(), rest_,
+        [](const CustomerSet& set, const std::vector<uint64_t>& key) { return set.key < key; });
+    return found != sets_.end() && found->key == rest_ ? static_cast<int>(found - sets_.begin()) : -1;
   }
 
   void record(Wide cost) {
@@ -242,8 +265,10 @@ class Cover {
       record(cost);
       return;
     }
-    // Each vehicle left takes at most the largest set.
+    // Each vehicle left takes at most the largest set, and the vehicles left hold what is left.
     if (static_cast<size_t>(vehicles_) * largest_ < uncovered_) return;
+    for (size_t k = 0; k < loads_.size(); ++k)
+      if (demand_[k] > free_[k]) return;
     // One set may take all customers left: with one vehicle left, only that.
     if (const int s = restSet(); s >= 0 && (!found_ || cost + sets_[static_cast<size_t>(s)].cost() < bestCost_)) {
       chosen_.push_back(s);
@@ -295,6 +320,8 @@ class Cover {
   }
 
   const std::vector<CustomerSet>& sets_;
+  const std::vector<Load>& loads_;
+  std::vector<int64_t> free_, demand_;  // per load: the most the vehicles not taken hold, the customers left
   std::vector<int> room_;  // per vehicle class: vehicles left
   Budget& budget_;
   double shareEnd_;
@@ -307,7 +334,8 @@ class Cover {
   size_t uncovered_;
   size_t largest_ = 0;  // members of the largest set
   int vehicles_ = 0;
-  std::vector<int> chosen_, rest_;
+  std::vector<int> chosen_;
+  std::vector<uint64_t> rest_;
   std::vector<std::pair<int, int>> best_;
   Wide bestCost_ = 0;
   bool found_ = false, stopped_ = false;
@@ -357,6 +385,81 @@ bool fewRoutes(const Problem& p, const std::vector<int>& vehicles, RouteChecker&
   return done == n && total < bound;
 }
 
+// What vehicle v holds of the customers' demand on a load.
+int64_t holds(const Problem& p, int dim, int v) {
+  const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+  const size_t start = static_cast<size_t>(p.startOf[static_cast<size_t>(v)]);
+  const size_t end = static_cast<size_t>(p.endOf[static_cast<size_t>(v)]);
+  const int64_t most = std::min(d.capacity[static_cast<size_t>(v)], d.hi[end]);
+  return std::max<int64_t>(0, capSub(capSub(most, d.lo[start]), d.transit[static_cast<size_t>(p.nodeOf[start])]));
+}
+
+// The loads of a problem (as on a dimension without slack whose transit is a value per node
+// that is never negative), each customer's demand and what all vehicles hold.
+std::vector<Load> loadsOf(const Problem& p) {
+  std::vector<Load> loads;
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (!d.unary || d.slackMax != 0 || !d.nonNegativeTransits) continue;
+    Load load;
+    load.dim = dim;
+    for (int c : p.customers) load.demand.push_back(d.transit[static_cast<size_t>(p.nodeOf[static_cast<size_t>(c)])]);
+    for (int v = 0; v < p.numVehicles; ++v) load.capacity = capAdd(load.capacity, holds(p, dim, v));
+    loads.push_back(std::move(load));
+  }
+  return loads;
+}
+
+// Vehicles that differ at most in what they hold on loads serve the same orders of customers,
+// those that hold more on every load any order the others serve: the classes in groups of such
+// vehicles, each group led by the class that holds the most on every load (its routes are listed,
+// and checked for the others).
+std::vector<std::vector<int>> groupsOf(const Problem& p, const std::vector<int>& firstOfClass,
+                                       const std::vector<Load>& loads) {
+  auto isLoad = [&](int dim) {
+    return std::any_of(loads.begin(), loads.end(), [dim](const Load& load) { return load.dim == dim; });
+  };
+  auto alike = [&](int v, int w) {
+    const size_t a = static_cast<size_t>(v), b = static_cast<size_t>(w);
+    const size_t startA = static_cast<size_t>(p.startOf[a]), startB = static_cast<size_t>(p.startOf[b]);
+    const size_t endA = static_cast<size_t>(p.endOf[a]), endB = static_cast<size_t>(p.endOf[b]);
+    if (p.nodeOf[startA] != p.nodeOf[startB] || p.nodeOf[endA] != p.nodeOf[endB]) return false;
+    for (int dim : p.checkedDims) {
+      const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+      if (d.span[a] != d.span[b] || d.lo[startA] != d.lo[startB] || d.hi[startA] != d.hi[startB] ||
+          d.lo[endA] != d.lo[endB] || d.hi[endA] != d.hi[endB])
+        return false;
+      if (!isLoad(dim) && d.capacity[a] != d.capacity[b]) return false;
+    }
+    return true;
+  };
+  // Whether vehicle v holds at least what w holds on every load.
+  auto holdsMore = [&](int v, int w) {
+    return std::all_of(loads.begin(), loads.end(),
+                       [&](const Load& load) { return holds(p, load.dim, v) >= holds(p, load.dim, w); });
+  };
+  std::vector<std::vector<int>> groups;
+  for (int c = 0; c < p.numClasses; ++c) {
+    const int v = firstOfClass[static_cast<size_t>(c)];
+    bool joined = false;
+    for (std::vector<int>& group : groups) {
+      const int lead = firstOfClass[static_cast<size_t>(group.front())];
+      if (!alike(v, lead)) continue;
+      if (holdsMore(lead, v)) {
+        group.push_back(c);
+      } else if (holdsMore(v, lead)) {
+        group.insert(group.begin(), c);
+      } else {
+        continue;
+      }
+      joined = true;
+      break;
+    }
+    if (!joined) groups.push_back({c});
+  }
+  return groups;
+}
+
 }  // namespace
 
 bool routeCoverApplies(const Problem& p) {
@@ -374,7 +477,7 @@ bool routeCoverApplies(const Problem& p) {
 }
 
 std::vector<std::vector<int>> routeCover(const Problem& p, const CostModel& costs, RouteChecker& checker,
-                                         Budget& budget, double shareEnd) {
+                                         Budget& budget, double listEnd, double shareEnd) {
   std::vector<int> firstOfClass(static_cast<size_t>(p.numClasses), -1);
   std::vector<int> room(static_cast<size_t>(p.numClasses), 0);
   for (int v = p.numVehicles - 1; v >= 0; --v) {
@@ -383,28 +486,64 @@ std::vector<std::vector<int>> routeCover(const Problem& p, const CostModel& cost
     ++room[c];
   }
   if (!fewRoutes(p, firstOfClass, checker, budget)) return {};
+  const std::vector<Load> loads = loadsOf(p);
   std::vector<Column> columns;
-  RouteLister lister(p, costs, budget, shareEnd, columns);
-  for (int c = 0; c < p.numClasses; ++c)
-    if (!lister.list(firstOfClass[static_cast<size_t>(c)], c)) return {};
+  RouteLister lister(p, costs, budget, listEnd, columns);
+  std::vector<int> visits;
+  for (const std::vector<int>& group : groupsOf(p, firstOfClass, loads)) {
+    const size_t listed = columns.size();
+    if (!lister.list(firstOfClass[static_cast<size_t>(group.front())], group.front())) return {};
+    const size_t end = columns.size();
+    for (size_t g = 1; g < group.size(); ++g) {
+      const int v = firstOfClass[static_cast<size_t>(group[g])];
+      for (size_t k = listed; k < end; ++k) {
+        visits.assign(1, p.startOf[static_cast<size_t>(v)]);
+        visits.insert(visits.end(), columns[k].visits.begin(), columns[k].visits.end());
+        visits.push_back(p.endOf[static_cast<size_t>(v)]);
+        budget.spend(1 + static_cast<int64_t>(visits.size()) / 4);
+        if (!checker.feasibleVisits(v, visits)) continue;
+        Column column = columns[k];
+        column.vehicleClass = group[g];
+        columns.push_back(std::move(column));
+      }
+      if (budget.exhausted() || budget.beyond(listEnd) || columns.size() > kMostRoutes) return {};
+    }
+  }
   // The cheapest order of each set of customers per class is the only one a cover needs.
-  std::stable_sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) {
-    if (a.members != b.members) return a.members < b.members;
-    if (a.vehicleClass != b.vehicleClass) return a.vehicleClass < b.vehicleClass;
-    return a.cost < b.cost;
+  std::vector<int> byKey(columns.size());
+  for (size_t k = 0; k < columns.size(); ++k) byKey[k] = static_cast<int>(k);
+  std::stable_sort(byKey.begin(), byKey.end(), [&](int a, int b) {
+    const Column& x = columns[static_cast<size_t>(a)];
+    const Column& y = columns[static_cast<size_t>(b)];
+    if (x.key != y.key) return x.key < y.key;
+    if (x.vehicleClass != y.vehicleClass) return x.vehicleClass < y.vehicleClass;
+    return x.cost < y.cost;
   });
   std::vector<CustomerSet> sets;
-  for (size_t k = 0; k < columns.size(); ++k) {
-    const Column& column = columns[k];
-    if (sets.empty() || sets.back().members != column.members) sets.push_back({column.members, {}});
+  for (int k : byKey) {
+    const Column& column = columns[static_cast<size_t>(k)];
+    if (sets.empty() || sets.back().key != column.key) {
+      CustomerSet set;
+      set.key = column.key;
+      for (size_t m = 0; m < p.customers.size(); ++m)
+        if (column.key[m / 64] >> (m % 64) & 1) set.members.push_back(static_cast<int>(m));
+      sets.push_back(std::move(set));
+    }
     std::vector<CustomerSet::Option>& options = sets.back().options;
     if (options.empty() || options.back().vehicleClass != column.vehicleClass)
-      options.push_back({column.vehicleClass, column.cost, static_cast<int>(k)});
+      options.push_back({column.vehicleClass, column.cost, k});
   }
   for (CustomerSet& set : sets)
     std::stable_sort(set.options.begin(), set.options.end(),
                      [](const auto& a, const auto& b) { return a.cost < b.cost; });
-  Cover cover(sets, p.customers.size(), room, budget, shareEnd);
+  for (CustomerSet& set : sets)
+    for (const Load& load : loads) {
+      int64_t taken = std::numeric_limits<int64_t>::max();
+      for (const CustomerSet::Option& option : set.options)
+        taken = std::min(taken, holds(p, load.dim, firstOfClass[static_cast<size_t>(option.vehicleClass)]));
+      set.taken.push_back(taken);
+    }
+  Cover cover(sets, loads, p.customers.size(), room, budget, shareEnd);
   const std::vector<std::pair<int, int>> chosen = cover.run();
   if (chosen.empty()) return {};
   std::vector<std::vector<int>> routes(static_cast<size_t>(p.numVehicles));

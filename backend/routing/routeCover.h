@@ -26,8 +26,9 @@ namespace routing {
 bool routeCoverApplies(const Problem& problem);
 
 // The routes (one per vehicle, as Solution::snapshot gives them) of the cheapest cover found
-// before the budget reaches shareEnd, each route feasible; empty where none was found.
+// before the budget reaches shareEnd, each route feasible; empty where none was found or where
+// the list did not end before listEnd.
 std::vector<std::vector<int>> routeCover(const Problem& problem, const CostModel& costs, RouteChecker& checker,
-                                         Budget& budget, double shareEnd);
+                                         Budget& budget, double listEnd, double shareEnd);
 
 }  // namespace routing
