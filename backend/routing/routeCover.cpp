@@ -343,8 +343,8 @@ class Cover {
 };
 
 // Whether the routes the list grows are few enough to list: every prefix it grows is a path of
-// the graph of customers that may follow one another directly (on some vehicle, with its start
-// before and its end after them). A graph with a cycle has too many; otherwise its paths are
+// the graph of customers that may follow one another directly (on one of these vehicles, with
+// its start before and its end after them). A graph with a cycle has too many; otherwise its paths are
 // counted (each path's prefixes and the customers tried after them bound the list's work).
 bool fewRoutes(const Problem& p, const std::vector<int>& vehicles, RouteChecker& checker, Budget& budget) {
   const size_t n = p.customers.size();
@@ -485,12 +485,15 @@ std::vector<std::vector<int>> routeCover(const Problem& p, const CostModel& cost
     firstOfClass[c] = v;
     ++room[c];
   }
-  if (!fewRoutes(p, firstOfClass, checker, budget)) return {};
   const std::vector<Load> loads = loadsOf(p);
+  const std::vector<std::vector<int>> groups = groupsOf(p, firstOfClass, loads);
+  std::vector<int> leads;  // a vehicle of each group's leading class
+  for (const std::vector<int>& group : groups) leads.push_back(firstOfClass[static_cast<size_t>(group.front())]);
+  if (!fewRoutes(p, leads, checker, budget)) return {};
   std::vector<Column> columns;
   RouteLister lister(p, costs, budget, listEnd, columns);
   std::vector<int> visits;
-  for (const std::vector<int>& group : groupsOf(p, firstOfClass, loads)) {
+  for (const std::vector<int>& group : groups) {
     const size_t listed = columns.size();
     if (!lister.list(firstOfClass[static_cast<size_t>(group.front())], group.front())) return {};
     const size_t end = columns.size();
