@@ -70,7 +70,8 @@ void repairInTurns(MoveEngine& engine, const std::vector<Entity>& entities, Repa
 }
 
 FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& entities, Repair& repair, uint64_t seed,
-                                 FirstSolutionStrategy::Value strategy, const ExactResult* tried) {
+                                 FirstSolutionStrategy::Value strategy, const ExactResult* tried,
+                                 const ExactResult* triedBySets) {
   Solution& solution = engine.solution();
   const Problem& p = solution.problem();
   Budget& budget = engine.budget();
@@ -97,7 +98,8 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
           budget.spend(first.exact.nodes);
         }
         if (!first.exact.found) {
-          first.exact = solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes);
+          first.exact =
+              triedBySets ? *triedBySets : solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes);
           budget.spend(first.exact.nodes);
         }
       }

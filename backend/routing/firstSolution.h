@@ -35,10 +35,12 @@ struct FirstSolution {
 };
 
 // tried: an enumeration of the same problem already run (it did not end within its limit),
-// or null; it is not run again.
+// or null; triedBySets likewise for the routes per set of customers with all their partial
+// routes kept. Neither is run again.
 // repair: the search's own; seed: that of the search's generator.
 FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& entities, Repair& repair, uint64_t seed,
-                                 FirstSolutionStrategy::Value strategy, const ExactResult* tried);
+                                 FirstSolutionStrategy::Value strategy, const ExactResult* tried,
+                                 const ExactResult* triedBySets = nullptr);
 
 // Where the solution lacks something: the other strategy's start, built from empty (the
 // solution before any construction) with a repair of its own (its generator seeded by seed),

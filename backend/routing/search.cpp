@@ -233,8 +233,8 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
     return result;
   };
   // An enumeration that did not end within its limit: the first solution may still take its best.
-  ExactResult exact;
-  bool enumerated = false;
+  ExactResult exact, bySets;
+  bool enumerated = false, setsTried = false;
   if (options.exactSmall) {
     if (subsetProgrammeApplies(p)) {
       exact = solveBySubsets(p, costs);
@@ -248,8 +248,9 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
     // than it takes still make a small model; the cheapest route per set of customers, split
     // among the vehicles, takes the sum of those trees and proves the optimum where it ends.
     if (subsetRoutesApply(p) && static_cast<int64_t>(p.numClasses) << p.customers.size() <= kMostProvenSets) {
-      const ExactResult bySets = solveBySubsetRoutes(p, costs, checker, kCompletionNodes);
+      bySets = solveBySubsetRoutes(p, costs, checker, kCompletionNodes);
       if (bySets.complete) return proven(bySets);
+      setsTried = true;
     }
   }
   Solution solution(p, costs);
@@ -258,7 +259,8 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
   const std::vector<Entity> entities = makeEntities(p);
   Repair repair(engine, entities, rng);
   const FirstSolution first = buildFirstSolution(engine, entities, repair, options.seed,
-                                                 parameters.first_solution_strategy, enumerated ? &exact : nullptr);
+                                                 parameters.first_solution_strategy, enumerated ? &exact : nullptr,
+                                                 setsTried ? &bySets : nullptr);
   if (first.exact.complete) return proven(first.exact);
   if (!first.complete) return result;
 
