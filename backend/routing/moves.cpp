@@ -86,29 +86,91 @@ bool MoveEngine::improve(const NewRoute* routes, int count) {
   // The same arc joins the customers in any vehicle, so no other class is tried either.
   if (joinsClosedArc(routes, count)) return false;
   const bool classes = solution_.problem().numClasses > 1;
-  int bad = -1;
+  int bad = -1, bads = 0;
   for (int k = 0; k < count; ++k) {
     const Route& route = solution_.route(routes[k].route);
     if (checker_.feasible(solution_, route.vehicle, routes[k].pieces.data(), routes[k].count)) continue;
-    if (!classes || bad >= 0) return false;
+    if (!classes) return false;
     bad = k;
+    ++bads;
   }
-  if (bad >= 0) return rehome(routes, count, bad);
-  apply(routes, count);
-  return true;
+  if (bads == 0) {
+    apply(routes, count);
+    return true;
+  }
+  // Two routes of different classes may trade their vehicles along with the move.
+  if (count == 2 && classOf(routes[0].route) != classOf(routes[1].route) && swapVehicles(routes)) return true;
+  if (bads > 1) return false;
+  return rehome(routes, count, bad) || trade(routes, count, bad);
 }
 
-bool MoveEngine::rehome(const NewRoute* routes, int count, int bad) {
-  const Problem& p = solution_.problem();
-  const NewRoute& content = routes[bad];
+int MoveEngine::classOf(int route) const {
+  return solution_.problem().vehicleClass[static_cast<size_t>(solution_.route(route).vehicle)];
+}
+
+bool MoveEngine::onVehicleOf(const NewRoute& content, int target, NewRoute& out) const {
   if (content.count < 2 || content.count > 6) return false;
   const Piece& first = content.pieces[0];
   const Piece& last = content.pieces[static_cast<size_t>(content.count - 1)];
   if (first.route < 0 || first.reversed || first.from != 0) return false;
-  const int lastSize = last.route < 0 ? 0 : static_cast<int>(solution_.route(last.route).visits.size());
-  if (last.route < 0 || last.reversed || last.to != lastSize - 1) return false;
-  const int own = content.route;
-  const int ownClass = p.vehicleClass[static_cast<size_t>(solution_.route(own).vehicle)];
+  if (last.route < 0 || last.reversed) return false;
+  const int lastSize = static_cast<int>(solution_.route(last.route).visits.size());
+  if (last.to != lastSize - 1) return false;
+  const int targetSize = static_cast<int>(solution_.route(target).visits.size());
+  out = NewRoute{};
+  out.route = target;
+  out.part(target, 0, 0);
+  out.part(first.route, 1, first.to);
+  for (int i = 1; i + 1 < content.count; ++i)
+    out.pieces[static_cast<size_t>(out.count++)] = content.pieces[static_cast<size_t>(i)];
+  out.part(last.route, last.from, lastSize - 2);
+  out.part(target, targetSize - 1, targetSize - 1);
+  return true;
+}
+
+bool MoveEngine::swapVehicles(const NewRoute* routes) {
+  budget_.spend();
+  NewRoute next[2];
+  if (!onVehicleOf(routes[0], routes[1].route, next[0]) || !onVehicleOf(routes[1], routes[0].route, next[1]))
+    return false;
+  if (delta(next, 2) >= 0 || !feasible(next, 2)) return false;
+  apply(next, 2);
+  return true;
+}
+
+bool MoveEngine::trade(const NewRoute* routes, int count, int bad) {
+  const int own = routes[bad].route;
+  const int ownClass = classOf(own);
+  for (int r = 0; r < solution_.numRoutes(); ++r) {
+    const Route& other = solution_.route(r);
+    if (other.empty() || classOf(r) == ownClass) continue;
+    bool involved = false;
+    for (int k = 0; k < count; ++k) involved = involved || routes[k].route == r;
+    if (involved) continue;
+    if (budget_.exhausted()) return false;
+    budget_.spend();
+    // The move's content of the bad route goes to r's vehicle and r's visits to its own.
+    NewRoute next[3];
+    int n = 0;
+    for (int k = 0; k < count; ++k)
+      if (k != bad) next[n++] = routes[k];
+    NewRoute whole;
+    whole.route = r;
+    whole.part(r, 0, 0);
+    whole.part(r, 1, static_cast<int>(other.visits.size()) - 1);
+    if (!onVehicleOf(routes[bad], r, next[n]) || !onVehicleOf(whole, own, next[n + 1])) return false;
+    n += 2;
+    if (delta(next, n) >= 0 || !feasible(next, n)) continue;
+    apply(next, n);
+    return true;
+  }
+  return false;
+}
+
+bool MoveEngine::rehome(const NewRoute* routes, int count, int bad) {
+  const Problem& p = solution_.problem();
+  const int own = routes[bad].route;
+  const int ownClass = classOf(own);
   const int ownSize = static_cast<int>(solution_.route(own).visits.size());
   for (int c = 0; c < p.numClasses; ++c) {
     // Thousands of vehicle classes make this one look long: the budget ends it between classes.
@@ -122,14 +184,7 @@ bool MoveEngine::rehome(const NewRoute* routes, int count, int bad) {
     int n = 0;
     for (int k = 0; k < count; ++k)
       if (k != bad) next[n++] = routes[k];
-    NewRoute& moved = next[n++];
-    moved.route = target;
-    moved.part(target, 0, 0);
-    moved.part(first.route, 1, first.to);
-    for (int i = 1; i + 1 < content.count; ++i)
-      moved.pieces[static_cast<size_t>(moved.count++)] = content.pieces[static_cast<size_t>(i)];
-    moved.part(last.route, last.from, lastSize - 2);
-    moved.part(target, 1, 1);
+    if (!onVehicleOf(routes[bad], target, next[n++])) return false;
     NewRoute& emptied = next[n++];
     emptied.route = own;
     emptied.part(own, 0, 0);

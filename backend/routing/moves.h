@@ -34,7 +34,7 @@ class MoveEngine {
   bool feasible(const NewRoute* routes, int count);
   // Applies the move when it lowers the search cost and is feasible. With several vehicle
   // classes, a route whose new content its vehicle cannot take may move to an empty
-  // vehicle of another class that can.
+  // vehicle of another class that can, or trade vehicles with another route.
   bool improve(const NewRoute* routes, int count);
   void apply(const NewRoute* routes, int count);
 
@@ -53,7 +53,16 @@ class MoveEngine {
   int emptyRoute(int vehicleClass) const { return emptyByClass_[static_cast<size_t>(vehicleClass)]; }
 
  private:
+  // The route `bad` of the move, whose vehicle cannot take its new content, goes to an empty
+  // vehicle of another class (rehome) or trades vehicles with a route of another class that
+  // the move leaves alone (trade); the two routes of a move may also trade their vehicles.
   bool rehome(const NewRoute* routes, int count, int bad);
+  bool trade(const NewRoute* routes, int count, int bad);
+  bool swapVehicles(const NewRoute* routes);
+  // The content of a route (from a route's start to a route's end) on the vehicle of route
+  // `target`; false when the content is not of that form or has too many pieces.
+  bool onVehicleOf(const NewRoute& content, int target, NewRoute& out) const;
+  int classOf(int route) const;
   // A new arc between two pieces that no route can take.
   bool joinsClosedArc(const NewRoute* routes, int count) const;
   void refreshEmpty();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "routing/costModel.h"
 #include "routing/testSupport.h"
@@ -127,6 +128,89 @@ TEST_P(MoveFeasibility, EngineAgreesWithTheCheckerOnEveryRelocation) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MoveFeasibility, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return testing::caseName(info.param.name); });
+
+// Two customers close together east of the depot (demand 3 each), one north and one south
+// (2 and 1); distances are city-block. The move puts customer 2 right after customer 1, into a
+// route whose vehicle cannot take the two; another vehicle can, and the routes trade vehicles.
+struct TradeCase {
+  const char* name;
+  std::vector<int64_t> capacity;
+  std::vector<std::vector<int>> before;  // nodes per vehicle
+  std::vector<std::vector<int>> after;   // empty: the move is refused
+};
+
+const TradeCase kTrades[] = {
+    // The two routes of the move trade their vehicles.
+    {"the move's own routes", {5, 10}, {{1}, {2, 3, 4}}, {{3, 4}, {1, 2}}},
+    // The move empties a route of the small class; a route of the big one that the move leaves
+    // alone takes the two and hands its visits to the small vehicle.
+    {"a route the move leaves alone", {5, 5, 10}, {{1}, {2}, {3, 4}}, {{3, 4}, {}, {1, 2}}},
+    // The other class is smaller still: no vehicle takes the two.
+    {"no vehicle big enough", {5, 5, 4}, {{1}, {2}, {3, 4}}, {}},
+};
+
+class VehicleTrade : public ::testing::TestWithParam<TradeCase> {};
+
+TEST_P(VehicleTrade, RouteTooFullForItsVehicleTakesAnotherOne) {
+  const TradeCase& c = GetParam();
+  const int64_t x[] = {0, 10, 11, 0, 0}, y[] = {0, 0, 0, 10, -10};
+  testing::Instance in;
+  in.nodes = 5;
+  in.vehicles = static_cast<int>(c.capacity.size());
+  in.capacity = c.capacity;
+  in.demand = {0, 3, 3, 2, 1};
+  in.dist.assign(5, std::vector<int64_t>(5, 0));
+  for (size_t a = 0; a < 5; ++a)
+    for (size_t b = 0; b < 5; ++b) in.dist[a][b] = std::abs(x[a] - x[b]) + std::abs(y[a] - y[b]);
+  testing::EngineParts h(in, 1);
+  const RoutingIndexManager& manager = *h.built.manager;
+  auto index = [&](int node) { return static_cast<int>(manager.NodeToIndex(node)); };
+  auto routeOfVehicle = [&](int vehicle) {
+    for (int r = 0; r < h.solution.numRoutes(); ++r)
+      if (h.solution.route(r).vehicle == vehicle) return r;
+    return -1;
+  };
+  for (int v = 0; v < in.vehicles; ++v) {
+    const int r = routeOfVehicle(v);
+    std::vector<int> visits = h.solution.route(r).visits;
+    for (int node : c.before[static_cast<size_t>(v)]) visits.insert(visits.end() - 1, index(node));
+    h.solution.setRoute(r, visits);
+  }
+  h.engine.resync();
+  const Wide before = h.engine.trueCost();
+
+  const int A = h.solution.routeOf(index(1)), B = h.solution.routeOf(index(2)), j = h.solution.posOf(index(2));
+  const int mA = static_cast<int>(h.solution.route(A).visits.size());
+  const int mB = static_cast<int>(h.solution.route(B).visits.size());
+  NewRoute next[2];
+  next[0].route = A;
+  next[0].part(A, 0, mA - 2);
+  next[0].single(index(2));
+  next[0].part(A, mA - 1, mA - 1);
+  next[1].route = B;
+  next[1].part(B, 0, j - 1);
+  next[1].part(B, j + 1, mB - 1);
+  ASSERT_FALSE(h.engine.feasible(next, 2));  // as the move stands, the vehicle is too small
+
+  const bool moved = h.engine.improve(next, 2);
+  ASSERT_EQ(moved, !c.after.empty());
+  for (int v = 0; v < in.vehicles; ++v) {
+    const Route& route = h.solution.route(routeOfVehicle(v));
+    std::vector<int> nodes;
+    for (size_t k = 1; k + 1 < route.visits.size(); ++k) nodes.push_back(manager.IndexToNode(route.visits[k]));
+    EXPECT_EQ(nodes, (moved ? c.after : c.before)[static_cast<size_t>(v)]) << "vehicle " << v;
+    EXPECT_TRUE(h.checker.feasibleVisits(v, route.visits)) << "vehicle " << v;
+  }
+  if (moved) {
+    EXPECT_LT(h.engine.trueCost(), before);
+    EXPECT_EQ(h.engine.trueCost(), h.solution.cost());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fleets, VehicleTrade, ::testing::ValuesIn(kTrades),
+                         [](const ::testing::TestParamInfo<TradeCase>& info) {
+                           return testing::caseName(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace routing
