@@ -473,6 +473,37 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
     item["times"] = item["distances"];
     return item;
   }();
+  // Eight customers for three vehicles of capacities 12, 18 and 21, routes of at most 232 and
+  // waits of at most 5, and nine stops with nothing to load at the depot's own place (too many
+  // customers for any proof before the search). The cheapest plan, 380, uses all three
+  // vehicles; while a route that outgrew its vehicle could not trade vehicles with another
+  // route, the search stayed at 399 on two of them, also for ten seconds.
+  const Json tradedVehicles = [] {
+    Json item = Json::parse(R"({
+ "type": "vrp",
+ "distances": [
+  [0,37,36,41,69,36,60,25,91],[37,0,14,15,89,8,53,19,81],[36,14,0,5,77,21,39,12,68],
+  [41,15,5,0,80,23,38,17,66],[69,89,77,80,0,94,55,71,69],[36,8,21,23,94,0,60,23,89],
+  [60,53,39,38,55,60,0,42,32],[25,19,12,17,71,23,42,0,72],[91,81,68,66,69,89,32,72,0]
+ ],
+ "demands": [0,4,7,5,1,4,3,7,3],
+ "capacities": [12,18,21],
+ "timeWindows": [[0,100000000],[0,100000000],[13,310],[168,448],[0,100000000],[0,100000000],[5,161],
+  [0,100000000],[0,100000000]],
+ "maxTime": 232,
+ "maxWaitingTime": 5,
+ "maxSolvingTime": 5
+})");
+    Json& distances = item["distances"];
+    for (int stop = 0; stop < 9; ++stop) {
+      for (Json& row : distances) row.push_back(row[0]);
+      distances.push_back(distances[0]);
+      item["demands"].push_back(0);
+      item["timeWindows"].push_back({0, 100000000});
+    }
+    item["times"] = distances;
+    return item;
+  }();
   // Sixteen customers with windows, routes of at most 460 and waits of at most 33, for five
   // vehicles.
   const Json many = {{"type", "vrp"},
@@ -788,6 +819,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
       {"windows and route times, five vehicles", many, 295},
       {"wide windows and long route times, three vehicles", longRoutes, 395},
       {"the same with ten customers", tenLongRoutes, 329},
+      {"three vehicles of different capacities, all in use", tradedVehicles, 380},
       {"route time of the shortest tour", shortest, kAnyCost},
       {"waits capped, windows", waits, kAnyCost},
       {"pairs, windows, ride limits and route times", pairs, kAnyCost},
