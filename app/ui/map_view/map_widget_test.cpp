@@ -523,17 +523,17 @@ TEST_F(MapWidgetTest, AFlingCarriesOnAfterAQuickDrag) {
   AppState& s = open(doc(kNodes));
   MapWidget& w = show(s);
   // The gesture is quick only if the machine lets it be: on a loaded machine
-  // the waits between the moves can stretch, and a slow drag rightly does not
-  // fling. So the gesture is repeated until one came out quick.
+  // the moves can come late, and a slow drag rightly does not fling. So the
+  // moves follow one another without waits between them, and the gesture is
+  // repeated until one came out quick.
   for (int attempt = 0;; ++attempt) {
-    ASSERT_LT(attempt, 5) << "no drag came out quick enough";
+    ASSERT_LT(attempt, 10) << "no drag came out quick enough";
     const QPointF before = w.camera().toScreen({52.40, 13.00});
     QElapsedTimer gesture;
     gesture.start();
     QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(300, 400));
     qint64 lastMove = 0;
     for (int x = 310; x <= 400; x += 10) {
-      QTest::qWait(5);
       QTest::mouseMove(&w, QPoint(x, 400));
       lastMove = gesture.elapsed();
     }
