@@ -72,6 +72,13 @@ std::vector<std::string> routeFaults(const Json& item, const Json& results) {
 // shortest plan is one route whenever the loads let one vehicle serve them all.
 const Json kCluster = {{0, 10, 10, 10, 10}, {10, 0, 1, 1, 1}, {10, 1, 0, 1, 1}, {10, 1, 1, 0, 1}, {10, 1, 1, 1, 0}};
 
+// An item parsed from its text, its travel times its distances.
+Json withTimesAsDistances(const char* text) {
+  Json item = Json::parse(text);
+  item["times"] = item["distances"];
+  return item;
+}
+
 Json vrpItem(Json demands, Json capacities) {
   return {{"type", "vrp"},
           {"distances", kCluster},
@@ -436,8 +443,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
   // Eight customers with wide windows, routes of at most 273, for three vehicles of different
   // capacities: the cheapest plan has one route of five customers that must leave the depot
   // late, and the orders of routes that long are too many to try one plan after another.
-  const Json longRoutes = [] {
-    Json item = Json::parse(R"({
+  const Json longRoutes = withTimesAsDistances(R"({
  "type": "vrp",
  "distances": [
   [0,37,19,87,81,40,61,29,70],[37,0,38,72,81,18,77,66,91],[19,38,0,70,61,31,44,37,55],
@@ -450,12 +456,8 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "maxTime": 273,
  "maxSolvingTime": 1
 })");
-    item["times"] = item["distances"];
-    return item;
-  }();
   // The same with ten customers, more than the enumeration takes at all.
-  const Json tenLongRoutes = [] {
-    Json item = Json::parse(R"({
+  const Json tenLongRoutes = withTimesAsDistances(R"({
  "type": "vrp",
  "distances": [
   [0,42,33,35,74,63,48,82,30,25,26],[42,0,69,11,32,23,13,40,39,17,62],[33,69,0,59,99,91,78,108,36,52,7],
@@ -470,9 +472,6 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "maxTime": 264,
  "maxSolvingTime": 1
 })");
-    item["times"] = item["distances"];
-    return item;
-  }();
   // Eight customers for three vehicles of capacities 12, 18 and 21, routes of at most 232 and
   // waits of at most 5, and nine stops with nothing to load at the depot's own place (too many
   // customers for any proof before the search). The cheapest plan, 380, uses all three
@@ -569,8 +568,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
                      {"maxSolvingTime", 1}};
   // Nineteen customers for one vehicle whose route may take 150, and the shortest tour takes 149.
   // Its travel times are its distances.
-  const Json shortest = [] {
-    Json item = Json::parse(R"({
+  const Json shortest = withTimesAsDistances(R"({
  "type": "vrp",
  "distances": [
   [0,5,4,4,3,5,5,6,3,8,4,3,1,5,2,4,9,3,8,3],
@@ -600,9 +598,6 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "maxTime": 150,
  "maxSolvingTime": 1
 })");
-    item["times"] = item["distances"];
-    return item;
-  }();
   // Twenty customers for one vehicle with windows (two of no width) and waits of at most 5517;
   // the cheapest tour waits longer.
   const Json waits = Json::parse(R"({
@@ -725,8 +720,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
   // at all and routes of at most 1450: every route runs like clockwork between its fixed visits.
   // Its travel times are its distances. The search meets its plan late, the later the less of
   // the machine it has (a sanitizer build among other tests): it gets forty seconds.
-  const Json clockwork = [] {
-    Json item = Json::parse(R"({
+  const Json clockwork = withTimesAsDistances(R"({
  "type": "vrp",
  "distances": [
   [0,47,95,83,41,86,49,74,15,67,108,49,32,68,65,56,81,48,25,6,42,45,42,75,93],
@@ -763,14 +757,10 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "maxWaitingTime": 0,
  "maxSolvingTime": 40
 })");
-    item["times"] = item["distances"];
-    return item;
-  }();
   // Twenty-one customers for seven vehicles of their own capacities (one holds only one
   // customer's load), every window of no width and waits of at most 20: each route is a chain of
   // visits that follow one another in time. Its travel times are its distances.
-  const Json chains = [] {
-    Json item = Json::parse(R"({
+  const Json chains = withTimesAsDistances(R"({
  "type": "vrp",
  "distances": [
   [0,42,86,31,85,94,40,94,60,94,64,28,65,62,53,103,60,84,34,40,43,55],
@@ -804,9 +794,6 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "maxWaitingTime": 20,
  "maxSolvingTime": 5
 })");
-    item["times"] = item["distances"];
-    return item;
-  }();
   const struct {
     const char* what;
     Json item;
