@@ -422,11 +422,20 @@ TEST_F(ModraProgramTest, TimeLimitOnAHardMipReturnsTheIncumbent) {
 // solver only the rest of it, so the run ends by the limit and its grace.
 TEST_F(ModraProgramTest, TheSolverGetsWhatTheTranslationLeftOfTheTimeLimit) {
   const fs::path log = dir_ / "cbc.log";
+  const auto start = std::chrono::steady_clock::now();
   Finished f = run(
       args("slow_hard_mip.modra", {"-opt", "highs", "time_limit=6", "-opt", "highs", "log_file=" + log.string()}, {}));
+  const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(f.exitCode, 0) << f.err;
   Solution s = readSolution(msol());
   EXPECT_NE(s.general["solverMsg"].find("Time limit"), std::string::npos) << s.general["solverMsg"];
+  if (s.general["solverMsg"] == "Time limit reached without a solution") {
+    // On a slow build of a loaded machine the translation can take the whole
+    // limit: then the solver must not have been started at all.
+    EXPECT_GE(took, 6s);
+    EXPECT_EQ(slurp(log).find(" -sec "), std::string::npos);
+    return;
+  }
   const std::string text = slurp(log);
   const auto at = text.find(" -sec ");
   ASSERT_NE(at, std::string::npos) << text.substr(0, 500);
