@@ -327,6 +327,68 @@ TEST_F(FlowsE2e, CirculationForcedByAMinimalCapacity) {
   EXPECT_DOUBLE_EQ(multiModal["results"]["objVal"].get<double>(), 3 * 1 + 1 * 6);
 }
 
+// Going round 0 -> 1 -> 0 earns 4 a unit; the edge back takes 100 (200 when a
+// unit uses half of its capacity), the edge out has no limit, and one unit is
+// supplied at 0 and demanded at 1.
+TEST_F(FlowsE2e, ANegativeCycleIsRunRoundToTheCapacityThatClosesIt) {
+  const Json edges = {{0, 1}, {1, 0}};
+  const struct {
+    const char* name;
+    Json item;
+    double out;
+  } cases[] = {
+      {"mincostflow",
+       {{"type", "mincostflow"},
+        {"costs", {-5, 1}},
+        {"supplies", {1, 0}},
+        {"demands", {0, 1}},
+        {"maxCaps", {"M", 100}}},
+       101},
+      {"multicommodity",
+       {{"type", "multicommodity"},
+        {"costs", {{-5}, {1}}},
+        {"supplies", {{1}, {0}}},
+        {"demands", {{0}, {1}}},
+        {"maxCaps", {"M", 100}}},
+       101},
+      {"multicommodity, half a unit of capacity back",
+       {{"type", "multicommodity"},
+        {"costs", {{-5}, {1}}},
+        {"supplies", {{1}, {0}}},
+        {"demands", {{0}, {1}}},
+        {"maxCaps", {"M", 100}},
+        {"capacityFactors", {{1}, {0.5}}}},
+       201},
+      {"multimodal",
+       {{"type", "multimodal"},
+        {"costs", {{-5}, {1}}},
+        {"supplies", {1, 0}},
+        {"demands", {0, 1}},
+        {"maxCaps", {{"M"}, {100}}}},
+       101},
+      {"multistagewlp",
+       {{"type", "multistagewlp"},
+        {"costs", {-5, 1}},
+        {"supplies", {1, 0}},
+        {"demands", {0, 1}},
+        {"maxCaps", {"M", 100}}},
+       101},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json item = c.item;
+    item["edges"] = edges;
+    const Json answer = solve(item);
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    const Json& flows = answer["results"]["flows"];
+    const Json& out = flows[0].is_array() ? flows[0][0] : flows[0];
+    const Json& back = flows[1].is_array() ? flows[1][0] : flows[1];
+    EXPECT_DOUBLE_EQ(out.get<double>(), c.out) << answer.dump();
+    EXPECT_DOUBLE_EQ(back.get<double>(), c.out - 1) << answer.dump();
+    EXPECT_DOUBLE_EQ(answer["results"]["objVal"].get<double>(), -5 * c.out + (c.out - 1)) << answer.dump();
+  }
+}
+
 // The first edge's joint load would have to be at least 1 and at most 0.
 TEST_F(FlowsE2e, MultiCommodityJointCapacitiesThatExcludeEachOther) {
   const Json answer = solve({{"type", "multicommodity"},

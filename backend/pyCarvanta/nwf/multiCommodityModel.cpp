@@ -1,11 +1,25 @@
 #include "pyCarvanta/nwf/multiCommodityModel.h"
 
+#include <cmath>
+
 #include "pyCarvanta/nwf/checks.h"
 #include "pyCarvanta/nwf/negativeCycle.h"
 
 namespace pyCarvanta::nwf {
 
 using base::Json;
+
+namespace {
+
+// Whether any cost rate of the [edges x commodities] rows is below 0.
+bool anyNegative(const Json& costs) {
+  for (const Json& row : costs)
+    for (const Json& cost : row)
+      if (realValue(cost) < 0) return true;
+  return false;
+}
+
+}  // namespace
 
 MultiCommodityModel::Shape MultiCommodityModel::checkShape(const Json& supplies) {
   if (!supplies.is_array() || supplies.empty() || !supplies[0].is_array())
@@ -62,8 +76,22 @@ MultiCommodityModel::MultiCommodityModel(Shape shape, const Json& edges, const J
     for (const Json& s : row) total.push_back(s);
   // Beside the supplies, flow that minimal capacities force round a cycle
   // passes an edge too: the bound covers both, or a forced circulation without
-  // any supply would find its unlimited edges limited to 1.
-  bound_ = plus(times(sumOf(largest), plus(sumOf(total), sumOf(minCaps_))), 1);
+  // any supply would find its unlimited edges limited to 1. Flow round a cycle
+  // of negative cost is limited only by the finite capacities on it: a unit of
+  // a commodity uses its factor of them, so a capacity carries at most its
+  // value over the smallest positive factor of its edge.
+  Json carried = plus(sumOf(total), sumOf(minCaps_));
+  if (anyNegative(costs_)) {
+    for (std::int64_t e = 0; e < nrOfEdges_; ++e) {
+      const Json& cap = given[e];
+      if (isUnlimited_(cap) || !std::isfinite(realValue(cap)) || realValue(cap) <= 0) continue;
+      double smallest = 0;
+      for (const Json& f : capacityFactors_[e])
+        if (realValue(f) > 0 && (smallest == 0 || realValue(f) < smallest)) smallest = realValue(f);
+      if (smallest > 0) carried = plus(carried, smallest == 1 ? cap : Json(realValue(cap) / smallest));
+    }
+  }
+  bound_ = plus(times(sumOf(largest), carried), 1);
   maxCaps_ = Json::array();
   for (const Json& cap : given) {
     unlimited_.push_back(isUnlimited_(cap));
