@@ -123,6 +123,22 @@ TEST_F(FlowsE2e, MinCostFlowRefusesANegativeCycleWithoutLimits) {
       "limits");
 }
 
+// The edge back has a capacity of 100, but a unit of the commodity uses none of it.
+TEST_F(FlowsE2e, MultiCommodityRefusesANegativeCycleOverACapacityItDoesNotUse) {
+  const Json answer = solve({{"type", "multicommodity"},
+                             {"edges", {{0, 1}, {1, 0}}},
+                             {"costs", {{-5}, {1}}},
+                             {"supplies", {{1}, {0}}},
+                             {"demands", {{0}, {1}}},
+                             {"maxCaps", {"M", 100}},
+                             {"capacityFactors", {{1}, {0}}}});
+  EXPECT_EQ(answer["status"], "error") << answer.dump();
+  EXPECT_EQ(
+      answer["message"],
+      "Carvanta error: The min cost flow is unbounded - there is a cycle with negative costs and without capacity "
+      "limits");
+}
+
 TEST_F(FlowsE2e, MaxFlowWithNodeCapacitiesAndAnUnboundedOne) {
   const Json answer = solve({{"type", "maxflow"},
                              {"edges", {{0, 1}, {0, 2}, {1, 3}, {2, 3}}},

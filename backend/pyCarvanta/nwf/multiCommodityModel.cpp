@@ -106,8 +106,9 @@ void MultiCommodityModel::solve() {
   info_("    ... solving multi-commodity flow problem");
   for (std::int64_t k = 0; k < nrOfCommodities_; ++k) {
     std::vector<CostArc> arcs;
+    // A commodity whose unit uses no capacity of an edge is not limited there.
     for (std::int64_t e = 0; e < nrOfEdges_; ++e)
-      if (unlimited_[e])
+      if (unlimited_[e] || realValue(capacityFactors_[e][k]) <= 0)
         arcs.push_back({edges_[e][0].get<std::int64_t>(), edges_[e][1].get<std::int64_t>(), realValue(costs_[e][k])});
     if (hasNegativeCycle(nrOfNodes_, arcs)) throw CarvException(kNegativeCycleMessage);
   }
