@@ -1,6 +1,7 @@
 #include "osm_data/geocoding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -28,14 +29,23 @@ Json streetOf(const Json& map, const char* streetKey, const char* numberKey) {
   return textOrEmpty(*street) + " " + textOrEmpty(*number);
 }
 
+// A hit's point goes to the app as it is: a coordinate that is no finite number
+// (a text, null, NaN) fails the look-up instead of reaching a map or a scenario.
+const Json& finiteCoordinate(const Json& value) {
+  if (!value.is_number() || !std::isfinite(value.get<double>()))
+    throw std::invalid_argument("a coordinate of a place is not a finite number: " + textForm(value));
+  return value;
+}
+
 // A coordinate that Nominatim writes as a text.
 double coordinateOf(const Json& value) {
-  if (!value.is_string()) return realOf(value);
+  if (!value.is_string()) return realOf(finiteCoordinate(value));
   const std::string& text = value.get_ref<const std::string&>();
   char* end = nullptr;
   const double number = std::strtod(text.c_str(), &end);
   while (end != nullptr && (*end == ' ' || *end == '\t' || *end == '\n')) ++end;
   if (text.empty() || end == text.c_str() || *end != '\0') throw std::invalid_argument("not a number: " + text);
+  if (!std::isfinite(number)) throw std::invalid_argument("a coordinate of a place is not a finite number: " + text);
   return number;
 }
 
@@ -73,7 +83,7 @@ void Geocoding::parseResults_(const std::string& serverTyp, const Json& data) {
     for (const Json& feature : features) {
       Json hit = setResultDefault_();
       const Json& point = feature.at("geometry").at("coordinates");
-      const Json lat = point.at(1), lon = point.at(0);  // read before the list is built
+      const Json lat = finiteCoordinate(point.at(1)), lon = finiteCoordinate(point.at(0));
       hit["coordinates"] = Json::array({lat, lon});
       hit["server"] = "photon";
       const Json& properties = feature.at("properties");

@@ -281,6 +281,63 @@ TEST(OsmE2e, AReadOnlyMatrixCacheIsStillRead) {
   EXPECT_EQ(fs::last_write_time(cache), written);
 }
 
+// A geocoder's place whose point is no pair of finite numbers fails the look-up with the
+// catch-all of its kind instead of reaching the app as a hit.
+TEST(OsmE2e, PlacesWithoutFiniteCoordinatesFailTheLookUp) {
+  fakes::FakePhoton photon;
+  fakes::FakeNominatim nominatim;
+  auto feature = [](const std::string& point) {
+    return R"({"type": "FeatureCollection", "features": [{"type": "Feature", "geometry": {"type": "Point", )"
+           R"("coordinates": )" +
+           point + R"(}, "properties": {"name": "Berlin", "countrycode": "DE", "osm_key": "place"}}]})";
+  };
+  auto place = [](const std::string& lat, const std::string& lon) {
+    return R"({"lat": )" + lat + R"(, "lon": )" + lon +
+           R"(, "name": "Berlin", "addresstype": "city", "address": {"city": "Berlin", "country_code": "de"}})";
+  };
+  const Json lookUp = {{"adresses", Json::array({"Berlin"})}};
+  const Json search = {{"adress", "Berlin"}};
+  const Json reverse = {{"coordinate", Json::array({52.5, 13.4})}};
+  const char* coordinates = "Something went wrong while getting OSM coordinates: invalid_argument";
+  const char* searching = "Something went wrong while searching OSM data: invalid_argument";
+  const char* reversing = "Something went wrong while reverse searching OSM data: invalid_argument";
+  const struct {
+    fakes::FakeServer* server;
+    std::string method;
+    Json params;
+    std::string body;
+    const char* message;
+  } cases[] = {
+      {&photon, "coordinates", lookUp, feature(R"(["13.4", "52.5"])"), coordinates},
+      {&photon, "search", search, feature("[13.4, NaN]"), searching},
+      {&photon, "reverse", reverse, feature("[null, 52.5]"), reversing},
+      {&nominatim, "coordinates", lookUp, "[" + place(R"("nan")", R"("13.4")") + "]", coordinates},
+      {&nominatim, "search", search, "[" + place("52.5", "Infinity") + "]", searching},
+      {&nominatim, "reverse", reverse, place(R"("52.5")", R"("inf")"), reversing},
+  };
+  fakes::TempFolder folder;
+  int id = 0;
+  for (const auto& c : cases) {
+    const std::string file = (folder / ("carvanta" + std::to_string(++id) + ".yml")).string();
+    const std::string type = c.server == &photon ? "photon" : "nominatim";
+    std::ofstream(file) << "servers:\n"
+                        << "  matrix:\n    - {type: ors, url: 'http://127.0.0.1:9/ors/v2/matrix'}\n"
+                        << "  routing:\n    - {type: ors, url: 'http://127.0.0.1:9/ors/v2/directions'}\n"
+                        << "  geocoding:\n    - {type: " << type << ", url: '" << c.server->baseUrl() << "/" << type
+                        << "'}\n"
+                        << "proxies: {}\nlogging: false\n";
+    StdioProcess host({.args = {"--osmConfig", file, "--noMatrixCache"}});
+    ASSERT_EQ(host.readMessage().value("method", ""), "ready") << host.stderrText();
+    c.server->script(fakes::ScriptedAnswer{200, c.body});
+    const Json answer = answerOf(host, id, c.method, c.params);
+    const Json error = answer.value("error", Json::object());
+    EXPECT_EQ(error.value("message", ""), c.message) << type << " " << c.method << " " << answer;
+    EXPECT_EQ(error.value("data", Json::object()).value("httpStatus", 0), 500) << type << " " << c.method;
+    host.closeInput();
+    EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+  }
+}
+
 // Nested aliases: nine lists of nine aliases each would expand to 9^9 values.
 std::string nestedAliases() {
   std::string text = "a: &a [x, x, x, x, x, x, x, x, x]\n";
