@@ -141,7 +141,7 @@ TEST(TppConstruction, RefusalsInTheirOrder) {
        "Carvanta error: Wrong maximal solving time: 300.0"},
       {[&] { Tpp(k2x3, s, d, {.mipGap = 0}); }, "Carvanta error: Wrong mipGap: 0"},
       {[&] { Tpp(parseJson("[[1, 2], 3]"), s, d); }, "Carvanta error: Wrong matrix. It is not an array."},
-      {[&] { Tpp(parseJson(R"([["a"]])"), s, d); }, "Carvanta error: Wrong matrix. Contains more than just numbers."},
+      {[&] { Tpp(parseJson(R"([["a"]])"), s, d); }, "Carvanta error: Wrong matrix. Contains more than just integers."},
       {[&] { Tpp(k2x3, "x", d); }, "Carvanta error: Wrong vector "},
       {[&] { Tpp(k2x3, s, parseJson(R"([1, "a", 3])")); },
        "Carvanta error: Wrong vector, Contains more than just numbers."},

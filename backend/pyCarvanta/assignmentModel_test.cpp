@@ -49,7 +49,7 @@ TEST(AssignmentModel, ConstructorChecksInOrder) {
       {[&] { PMedian(1, J("7"), two, two, false, false, {.mipGap = 0}); }, "Carvanta error: Wrong mipGap: 0"},
       {[&] { PMedian(1, J("7"), two, two, false, false); }, "Carvanta error: Wrong matrix. It is not an array."},
       {[&] { PMedian(1, J("[[1, \"a\"]]"), two, two, false, false); },
-       "Carvanta error: Wrong matrix. Contains more than just numbers."},
+       "Carvanta error: Wrong matrix. Contains more than just integers."},
       {[&] { PMedian(1, costs, J("3"), J("[\"x\"]"), false, false); }, "Carvanta error: Wrong vector "},
       {[&] { PMedian(1, costs, two, J("[1, \"x\"]"), false, false); },
        "Carvanta error: Wrong vector, Contains more than just numbers."},

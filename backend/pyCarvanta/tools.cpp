@@ -75,7 +75,11 @@ const base::Json& setDistMatrix(const base::Json& matrix) {
   return checkMatrix(matrix, isNumber, "Wrong matrix. Contains more than just numbers.");
 }
 
-const base::Json& setNumMatrix(const base::Json& matrix) { return setDistMatrix(matrix); }
+// The cost-matrix check passes reals as well, yet its text names integers, as
+// it always has: only the distance-matrix check speaks of numbers.
+const base::Json& setNumMatrix(const base::Json& matrix) {
+  return checkMatrix(matrix, isNumber, "Wrong matrix. Contains more than just integers.");
+}
 
 const base::Json& setIntMatrix(const base::Json& matrix) {
   return checkMatrix(matrix, isInteger, "Wrong matrix. Contains more than just integers.");

@@ -18,7 +18,7 @@ const base::Json& setNum(const base::Json& num);                 // a number
 const base::Json& setNumVector(const base::Json& vector, std::int64_t length = 0);
 const base::Json& setIntVector(const base::Json& vec);      // a list of integers
 const base::Json& setDistMatrix(const base::Json& matrix);  // rows of numbers
-const base::Json& setNumMatrix(const base::Json& matrix);   // rows of numbers
+const base::Json& setNumMatrix(const base::Json& matrix);   // rows of numbers (its text: integers)
 const base::Json& setIntMatrix(const base::Json& matrix);   // rows of integers
 // Null, or an array of edges, each an array of integers; with nrOfNodes above
 // 0 the first two items of every edge are node numbers below nrOfNodes.

@@ -84,7 +84,7 @@ TEST(ToolsTest, ChecksAcceptOrRefuseWithTheirMessages) {
       {"matrix rows before entries", distMatrix, "[[\"M\"], 3]", kErr + "Wrong matrix. It is not an array."},
       {"matrix not an array", distMatrix, "\"M\"", kErr + "Wrong matrix. It is not an array."},
       {"num matrix real", numMatrix, "[[1.5]]", std::nullopt},
-      {"num matrix null entry", numMatrix, "[[null]]", kErr + "Wrong matrix. Contains more than just numbers."},
+      {"num matrix null entry", numMatrix, "[[null]]", kErr + "Wrong matrix. Contains more than just integers."},
       {"int matrix real", intMatrix, "[[1.5]]", kErr + "Wrong matrix. Contains more than just integers."},
       {"int matrix truth value", intMatrix, "[[true, 0]]", std::nullopt},
       {"int matrix integer row", intMatrix, "[[1], 2]", kErr + "Wrong matrix. It is not an array."},

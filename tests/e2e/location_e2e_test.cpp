@@ -99,6 +99,34 @@ TEST_F(LocationE2e, ByCoordinatesAndWithoutSolution) {
   EXPECT_NE(refused.dump().find("the objective coefficient of x[1,1] is 1e+29"), std::string::npos) << refused.dump();
 }
 
+// An entry of a matrix that is no number fails the job with the text of the
+// model's check: the cost-matrix check of the assignment models names
+// integers (reals pass it all the same), the distance-matrix check of the
+// covering models numbers.
+TEST_F(LocationE2e, MatrixEntriesThatAreNoNumbers) {
+  const std::string integers = "Carvanta error: Wrong matrix. Contains more than just integers.";
+  const std::string numbers = "Carvanta error: Wrong matrix. Contains more than just numbers.";
+  struct Case {
+    Json item;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{{"type", "pmedian"}, {"p", 1}, {"varCosts", {{1.5, "a"}, {2, 3}}}}, integers},
+      {{{"type", "pcentre"}, {"p", 1}, {"varCosts", {{1, 2}, {nullptr, 3}}}}, integers},
+      {{{"type", "wlp"}, {"varCosts", {{1, "M"}, {2, 3}}}, {"fixedCosts", {1, 1}}, {"demands", {1, 1}}}, integers},
+      {{{"type", "scp"}, {"distances", {{1, "a"}, {2, 3}}}, {"radius", 2}}, numbers},
+      {{{"type", "mcp"}, {"distances", {{1, 2}, {"a", 3}}}, {"radius", 2}, {"maxSrcCost", 1}, {"demands", {1, 1}}},
+       numbers},
+  };
+  for (const Case& c : cases) {
+    const Json answer = call("solve", c.item);
+    ASSERT_TRUE(answer.contains("result")) << answer.dump();
+    const Json status = finalStatus(answer["result"]["id"]);
+    EXPECT_EQ(status["status"], "error") << c.item.dump();
+    EXPECT_EQ(status["message"], c.message) << c.item.dump();
+  }
+}
+
 // A source that costs nothing to open and reaches no customer is no term of
 // any row of the model: the models still read it back.
 TEST_F(LocationE2e, SourceThatCostsNothingAndCoversNothing) {

@@ -67,6 +67,26 @@ TEST_F(TransportE2e, TppWithoutSolutionAndWithComputedCosts) {
   EXPECT_TRUE(fitResultSchema({{"tpp", computed}}));
 }
 
+// A matrix entry that is neither a number nor the marker "M" (or null) fails
+// the job with the text of the model's cost-matrix check, which names
+// integers (reals pass it all the same).
+TEST_F(TransportE2e, MatrixEntriesThatAreNoNumbers) {
+  const Json base = {{"type", "tpp"}, {"supplies", {5, 5}}, {"demands", {4, 6}}, {"varCosts", {{1.5, 2}, {"M", 3}}}};
+  std::vector<Json> items;
+  for (const char* field : {"varCosts", "fixedCosts", "capacities"}) {
+    Json item = base;
+    item[field] = Json{{1, 2}, {3, "x"}};
+    items.push_back(item);
+  }
+  for (const Json& item : items) {
+    const Json answer = call("solve", item);
+    ASSERT_TRUE(answer.contains("result")) << answer.dump();
+    const Json status = finalStatus(answer["result"]["id"]);
+    EXPECT_EQ(status["status"], "error") << item.dump();
+    EXPECT_EQ(status["message"], "Carvanta error: Wrong matrix. Contains more than just integers.") << item.dump();
+  }
+}
+
 // Fixed costs on more than 100 nodes take the relax-and-fix path, which reads
 // the use of every edge after the relaxation: also of an edge that costs
 // nothing to use and leads to a customer without demand.

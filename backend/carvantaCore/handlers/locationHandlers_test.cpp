@@ -65,7 +65,7 @@ TEST(LocationHandlers, Refusals) {
        "400 wrong length of demands - 2 values expected"},
       // The model's own checks, as 400 with their text.
       {[] { return refusal<PMedianHandler>("pmedian", R"("varCosts": [[1, "x"]], "p": 1)"); },
-       "400 Carvanta error: Wrong matrix. Contains more than just numbers."},
+       "400 Carvanta error: Wrong matrix. Contains more than just integers."},
       {[] {
          return refusal<PMedianHandler>("pmedian", std::string(k5x2) + R"(, "p": 1)", {{"maxNodes", 6}});
        },

@@ -81,7 +81,7 @@ TEST(TppHandler, RefusalsOfTheMatrixAndTheModel) {
        "Bottleneck and fixed cost cannot be combined"},
       {R"("supplies": [1], "demands": [1], "varCosts": [[1]], "mipGap": null)", "Carvanta error: Wrong mipGap: None"},
       {R"("supplies": [1], "demands": [1], "varCosts": [["x"]])",
-       "Carvanta error: Wrong matrix. Contains more than just numbers."},
+       "Carvanta error: Wrong matrix. Contains more than just integers."},
       {R"("supplies": [1], "demands": [1], "varCosts": [[1]], "sourceNames": ["a", "b"])",
        "Carvanta error: Wrong source names. Expected 1 names"},
   };
