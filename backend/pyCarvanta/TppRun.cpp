@@ -353,10 +353,13 @@ void Tpp::readSolution() {
     try {
       const Json key = Json::array({i, j});
       const bool unused = useIndicators && !(model_->family("y")->at(key)->activity() > kUseIndicatorSet);
-      // Single sourcing: the flow is the use times the demand.
+      // Single sourcing: the flow is the use times the demand. With demand
+      // ranges the one source ships an amount within the range, which only
+      // the flow itself tells.
       if (unused && isSingleSourceCon_) continue;
-      flow = isSingleSourceCon_ ? tpp::mul(model_->family("y")->at(key)->activityValue(), destinations_.at(sj).demand())
-                                : model_->family("x")->at(key)->activityValue();
+      flow = isSingleSourceCon_ && !isDemandCon_
+                 ? tpp::mul(model_->family("y")->at(key)->activityValue(), destinations_.at(sj).demand())
+                 : model_->family("x")->at(key)->activityValue();
       // A trace of flow on an unused edge would count it as used, at the rate
       // bigM for a penalty edge.
       if (unused && !(tpp::real(flow) > kFlowTrace)) continue;

@@ -87,6 +87,47 @@ TEST_F(TransportE2e, MatrixEntriesThatAreNoNumbers) {
   }
 }
 
+// Single sourcing with demand ranges: each destination gets an amount within
+// its range from one source, and the reported flows are those the objective
+// counts.
+TEST_F(TransportE2e, SingleSourcingWithDemandRanges) {
+  struct Case {
+    Json item;
+    double objVal;
+    Json flows;
+  };
+  const Json twoByTwo = {{"type", "tpp"},          {"varCosts", {{1, 2}, {3, 4}}}, {"supplies", {10, 10}},
+                         {"demands", {2, 3}},      {"minDemands", {1, 1}},         {"maxDemands", {4, 5}},
+                         {"isSingleSource", true}};
+  Json maximising = twoByTwo;
+  maximising["objSense"] = "max";
+  const std::vector<Case> cases = {
+      {twoByTwo, 3, {{1, 1}, {0, 0}}},
+      {maximising, 32, {{0, 0}, {4, 5}}},
+      // Demand above supply: the one source ships all it has, 9 of them where
+      // there is no upper end.
+      {{{"type", "tpp"},
+        {"varCosts", {{1, 2}}},
+        {"supplies", {10}},
+        {"demands", {2, 3}},
+        {"minDemands", {1, 1}},
+        {"maxDemands", {"M", 4}},
+        {"isSingleSource", true}},
+       11,
+       {{9, 1}}},
+  };
+  for (const Case& c : cases) {
+    const Json answer = solve(c.item);
+    ASSERT_EQ(answer["status"], "solution") << c.item.dump() << "\n" << answer.dump();
+    const Json& r = answer["results"];
+    EXPECT_NEAR(r["objVal"].get<double>(), c.objVal, 1e-6) << c.item.dump();
+    EXPECT_NEAR(r["totalCosts"].get<double>(), c.objVal, 1e-6) << r.dump();
+    for (std::size_t i = 0; i < c.flows.size(); ++i)
+      for (std::size_t j = 0; j < c.flows[i].size(); ++j)
+        EXPECT_NEAR(r["flows"][i][j].get<double>(), c.flows[i][j].get<double>(), 1e-6) << r.dump();
+  }
+}
+
 // Fixed costs on more than 100 nodes take the relax-and-fix path, which reads
 // the use of every edge after the relaxation: also of an edge that costs
 // nothing to use and leads to a customer without demand.
