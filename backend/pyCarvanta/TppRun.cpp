@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -347,6 +348,10 @@ void Tpp::readSolution() {
   solutionStatusMsg_ = solution->status();
   objValue_ = solution->value();
   const bool useIndicators = isFixedCosts_ || isSingleSourceCon_ || objSense_ == 2;
+  // The bottleneck value is the largest rate of a used edge itself (a real, as
+  // the solver's value), not the solver's approximation of it; 0 when no edge
+  // is used.
+  std::optional<Json> bottleneck;
   for (const auto& [i, j] : edges_) {
     const auto si = static_cast<std::size_t>(i - 1), sj = static_cast<std::size_t>(j - 1);
     Json flow;
@@ -368,6 +373,7 @@ void Tpp::readSolution() {
     }
     if (!(tpp::real(flow) > kUsed)) continue;
     const Json& r = costs_[si][sj];
+    if (!bottleneck || tpp::less(*bottleneck, r)) bottleneck = r;
     if (tpp::less(maxCostRate_, r)) maxCostRate_ = r;
     if (tpp::less(r, minCostRate_)) minCostRate_ = r;
     flows_[si][sj] = flow;
@@ -378,6 +384,7 @@ void Tpp::readSolution() {
     if (isFixedCosts_) totalFixedCosts_ = tpp::add(totalFixedCosts_, fixCosts_[si][sj]);
   }
   totalCosts_ = tpp::add(totalVarCosts_, totalFixedCosts_);
+  if (objSense_ == 2) objValue_ = bottleneck ? tpp::real(*bottleneck) : 0.0;
 }
 
 }  // namespace pyCarvanta

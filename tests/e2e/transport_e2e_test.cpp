@@ -128,6 +128,34 @@ TEST_F(TransportE2e, SingleSourcingWithDemandRanges) {
   }
 }
 
+// The bottleneck objective on negative rates: the largest rate of a used edge
+// is least, in the order of the rates, and objVal is that rate itself.
+TEST_F(TransportE2e, BottleneckOfNegativeRates) {
+  struct Case {
+    Json varCosts;
+    double objVal;
+    Json flows;
+  };
+  const std::vector<Case> cases = {
+      // Both plans of one edge per destination leave -1 or -2 as the largest.
+      {{{-1, -2}, {-3, -4}}, -2, {{0, 5}, {5, 0}}},
+      {{{-1, 5}, {3, -2}}, -1, {{5, 0}, {0, 5}}},
+  };
+  for (const Case& c : cases) {
+    const Json answer = solve({{"type", "tpp"},
+                               {"varCosts", c.varCosts},
+                               {"supplies", {5, 5}},
+                               {"demands", {5, 5}},
+                               {"objSense", "minimax"}});
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    const Json& r = answer["results"];
+    EXPECT_EQ(r["objVal"].get<double>(), c.objVal) << r.dump();
+    for (std::size_t i = 0; i < 2; ++i)
+      for (std::size_t j = 0; j < 2; ++j)
+        EXPECT_NEAR(r["flows"][i][j].get<double>(), c.flows[i][j].get<double>(), 1e-6) << r.dump();
+  }
+}
+
 // Fixed costs on more than 100 nodes take the relax-and-fix path, which reads
 // the use of every edge after the relaxation: also of an edge that costs
 // nothing to use and leads to a customer without demand.
