@@ -72,7 +72,7 @@ struct Tpp::RunData {
   ModraSetPtr sources = std::make_shared<ModraSet>("sources");
   ModraSetPtr destinations = std::make_shared<ModraSet>("destinations");
   ModraSetPtr edges = std::make_shared<ModraSet>("edges", 2);
-  ModraParameterPtr minS, maxS, minD, maxD, objSense, valueMode, maxBlock, minBlock, costBlockMode, singleSourceMode,
+  ModraParameterPtr minS, maxS, minD, maxD, singleD, objSense, valueMode, maxBlock, minBlock, costBlockMode, singleSourceMode,
       supplyConMode, demandConMode, fixedCostMode, relaxedMode, M, c, fc, caps;
   std::filesystem::path modelName;
 };
@@ -125,6 +125,12 @@ void Tpp::solve() {
   d.minD->setValues(minD);
   d.maxD = std::make_shared<ModraParameter>("maxD", d.destinations);
   d.maxD->setValues(maxD);
+  // What the one source of a destination ships under single sourcing: its
+  // demand, also where demand ranges are given (the range only bounds it).
+  Json singleD = Json::array();
+  for (const Destination& t : destinations_) singleD.push_back(t.demand());
+  d.singleD = std::make_shared<ModraParameter>("singleD", d.destinations);
+  d.singleD->setValues(singleD);
   d.objSense = scalar("objSense", objSense_);
   d.valueMode = scalar("valueMode", tpp::less(demand, supply) ? 0 : tpp::less(supply, demand) ? 1 : 2);
   d.maxBlock = scalar("maxBlock", isBlockCon_ ? maxBlock_ : Json(bigM));
@@ -218,7 +224,7 @@ void Tpp::newModel(RunData& d, bool relaxed, std::int64_t timeLimit) {
   if (!relaxed) options();
   model_->setSets(d.fixedEdges, d.edges, d.sources, d.destinations);
   model_->setParameters(d.objSense, d.valueMode, d.fixedCostMode, d.singleSourceMode, d.supplyConMode, d.demandConMode);
-  model_->setParameters(d.c, d.M, d.minS, d.maxS, d.minD, d.maxD, d.caps, d.fc, d.relaxedMode);
+  model_->setParameters(d.c, d.M, d.minS, d.maxS, d.minD, d.maxD, d.caps, d.fc, d.relaxedMode, d.singleD);
   model_->setParameters(d.costBlockMode, d.minBlock, d.maxBlock);
   if (relaxed) {
     options();
@@ -358,13 +364,10 @@ void Tpp::readSolution() {
     try {
       const Json key = Json::array({i, j});
       const bool unused = useIndicators && !(model_->family("y")->at(key)->activity() > kUseIndicatorSet);
-      // Single sourcing: the flow is the use times the demand. With demand
-      // ranges the one source ships an amount within the range, which only
-      // the flow itself tells.
+      // Single sourcing: the flow is the use times the demand.
       if (unused && isSingleSourceCon_) continue;
-      flow = isSingleSourceCon_ && !isDemandCon_
-                 ? tpp::mul(model_->family("y")->at(key)->activityValue(), destinations_.at(sj).demand())
-                 : model_->family("x")->at(key)->activityValue();
+      flow = isSingleSourceCon_ ? tpp::mul(model_->family("y")->at(key)->activityValue(), destinations_.at(sj).demand())
+                                : model_->family("x")->at(key)->activityValue();
       // A trace of flow on an unused edge would count it as used, at the rate
       // bigM for a penalty edge.
       if (unused && !(tpp::real(flow) > kFlowTrace)) continue;

@@ -87,9 +87,9 @@ TEST_F(TransportE2e, MatrixEntriesThatAreNoNumbers) {
   }
 }
 
-// Single sourcing with demand ranges: each destination gets an amount within
-// its range from one source, and the reported flows are those the objective
-// counts.
+// Single sourcing with demand ranges: the one source of a destination ships
+// its demand, which the range only bounds, and the reported flows are those
+// the objective counts, also where the range has no upper end.
 TEST_F(TransportE2e, SingleSourcingWithDemandRanges) {
   struct Case {
     Json item;
@@ -101,20 +101,13 @@ TEST_F(TransportE2e, SingleSourcingWithDemandRanges) {
                          {"isSingleSource", true}};
   Json maximising = twoByTwo;
   maximising["objSense"] = "max";
+  Json unlimited = twoByTwo;
+  unlimited["maxSupplies"] = {"M", "M"};
+  unlimited["maxDemands"] = {"M", 4};
   const std::vector<Case> cases = {
-      {twoByTwo, 3, {{1, 1}, {0, 0}}},
-      {maximising, 32, {{0, 0}, {4, 5}}},
-      // Demand above supply: the one source ships all it has, 9 of them where
-      // there is no upper end.
-      {{{"type", "tpp"},
-        {"varCosts", {{1, 2}}},
-        {"supplies", {10}},
-        {"demands", {2, 3}},
-        {"minDemands", {1, 1}},
-        {"maxDemands", {"M", 4}},
-        {"isSingleSource", true}},
-       11,
-       {{9, 1}}},
+      {twoByTwo, 8, {{2, 3}, {0, 0}}},
+      {maximising, 18, {{0, 0}, {2, 3}}},
+      {unlimited, 8, {{2, 3}, {0, 0}}},
   };
   for (const Case& c : cases) {
     const Json answer = solve(c.item);
