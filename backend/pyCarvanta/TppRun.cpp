@@ -72,8 +72,8 @@ struct Tpp::RunData {
   ModraSetPtr sources = std::make_shared<ModraSet>("sources");
   ModraSetPtr destinations = std::make_shared<ModraSet>("destinations");
   ModraSetPtr edges = std::make_shared<ModraSet>("edges", 2);
-  ModraParameterPtr minS, maxS, minD, maxD, singleD, objSense, valueMode, maxBlock, minBlock, costBlockMode, singleSourceMode,
-      supplyConMode, demandConMode, fixedCostMode, relaxedMode, M, c, fc, caps;
+  ModraParameterPtr minS, maxS, minD, maxD, singleD, objSense, valueMode, maxBlock, minBlock, costBlockMode,
+      singleSourceMode, supplyConMode, demandConMode, fixedCostMode, relaxedMode, M, c, fc, caps;
   std::filesystem::path modelName;
 };
 

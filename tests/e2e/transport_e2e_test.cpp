@@ -96,8 +96,8 @@ TEST_F(TransportE2e, SingleSourcingWithDemandRanges) {
     double objVal;
     Json flows;
   };
-  const Json twoByTwo = {{"type", "tpp"},          {"varCosts", {{1, 2}, {3, 4}}}, {"supplies", {10, 10}},
-                         {"demands", {2, 3}},      {"minDemands", {1, 1}},         {"maxDemands", {4, 5}},
+  const Json twoByTwo = {{"type", "tpp"},         {"varCosts", {{1, 2}, {3, 4}}}, {"supplies", {10, 10}},
+                         {"demands", {2, 3}},     {"minDemands", {1, 1}},         {"maxDemands", {4, 5}},
                          {"isSingleSource", true}};
   Json maximising = twoByTwo;
   maximising["objSense"] = "max";
