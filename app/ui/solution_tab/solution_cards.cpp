@@ -82,8 +82,12 @@ std::vector<SummaryCard> summaryCards(AppState& state, const std::optional<Solut
     if (role == "candidate" && std::none_of(uses.begin(), uses.end(), [](const NodeUse* u) { return u->target; }))
       continue;
     const double missing = analysis->missing(role);
+    // Amber when a receiver really lacks some of its amount: a solver's flows
+    // may fall short of a demand by a rounding trace, which reads as 0 and is
+    // no shortfall (the node uses count the receivers not fully served alike).
+    const bool lacking = std::any_of(uses.begin(), uses.end(), [](const NodeUse* u) { return u->notFull(); });
     const std::string key = "ui.sol.missing." + role;
-    out.push_back({.key = key, .label = s.call(key), .value = s.number(missing, 2), .warn = i == 1 && missing > 0});
+    out.push_back({.key = key, .label = s.call(key), .value = s.number(missing, 2), .warn = i == 1 && lacking});
   }
   if (roles.size() >= 2) {
     const std::string key = "ui.sol.multipleCount." + receivingSide(*analysis);

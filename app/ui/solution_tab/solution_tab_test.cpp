@@ -27,6 +27,7 @@
 #include "app/ui/solution_tab/solution_frame.h"
 #include "app/ui/solution_tab/solution_tab_testing.h"
 #include "app/ui/solution_tab/summary_cards_widget.h"
+#include "app/ui/theme.h"
 #include "app/ui/tooltip.h"
 #include "app/ui/widgets.h"
 
@@ -153,6 +154,41 @@ TEST_F(Tab, StatusMessageStaleNoteAndWarnings) {
   EXPECT_EQ(tab.cards(), nullptr);
 }
 
+
+// The customers' missing card of a transport plan is amber only for demand
+// really left unmet: a solver's flow that falls short of a demand by a
+// rounding trace reads 0 and is no warning.
+TEST_F(Tab, MissingDemandIsAmberOnlyWhenSomeDemandIsUnmet) {
+  struct Case {
+    const char* flow;  // to C2, whose demand is 5
+    const char* value;
+    bool amber;
+  } cases[] = {
+      {"5", "0", false},
+      {"4.999999999999999", "0", false},
+      {"4.99", "0.01", true},
+      {"3", "2", true},
+  };
+  for (const Case& c : cases) {
+    AppState& s = open(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supply": 9},
+      {"id": "C1", "coordinates": [1, 0], "roles": ["customer"], "demand": 4},
+      {"id": "C2", "coordinates": [0, 1], "roles": ["customer"], "demand": 5}])",
+                           R"(, "problems": [{"name": "T", "type": "tpp"}])"),
+                       std::string("T"));
+    const std::string flow = c.flow;
+    storeSolution(s, R"({"objVal": 9, "nodes": {"C1": {"flow": 4}, "C2": {"flow": )" + flow + R"(}},
+        "assignments": [{"from": "S", "to": "C1", "flow": 4, "rate": 1},
+                        {"from": "S", "to": "C2", "flow": )" + flow + R"(, "rate": 1}], "summary": {"totalCosts": 9}})");
+    SolutionTab& tab = show(s);
+    ASSERT_NE(tab.cards(), nullptr) << c.flow;
+    const SummaryCardWidget* missing = nullptr;
+    for (const SummaryCardWidget* w : tab.cards()->cards())
+      if (w->card().key == "ui.sol.missing.customer") missing = w;
+    ASSERT_NE(missing, nullptr) << c.flow;
+    EXPECT_EQ(missing->value()->text(), QString::fromUtf8(c.value)) << c.flow;
+    EXPECT_EQ(missing->value()->styleSheet().contains(QColor::fromRgba(colors::warning).name()), c.amber) << c.flow;
+  }
+}
 TEST_F(Tab, LegRowsSelectTheirConnectionAndTourRowsTheirTour) {
   AppState& s = routes("Routes", testing::kVrpTwo, R"(, "valueUnit": "km")");
   SolutionTab& tab = show(s);
