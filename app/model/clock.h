@@ -19,6 +19,8 @@ class Clock {
   std::string format(std::optional<double> value) const;
   // A duration, "h:mm h" without wrapping at a day; empty for no finite number.
   std::string duration(double value) const;
+  // A value of the unit in minutes, not rounded.
+  double inMinutes(double value) const { return value / factor(); }
   // A typed time of day ("8", "8:30", "8.30", up to "24:00"), or none. Whole
   // values come back as integers so that they are written without a fraction.
   std::optional<Json> parse(std::string_view text) const;

@@ -46,11 +46,12 @@ QRgb tourColor(std::size_t index) { return map::tourColor(static_cast<std::int64
 
 RouteFlags routeFlags(AppState& state, const std::vector<IndexedLeg>& legs) {
   RouteFlags f;
+  const Clock clock = state.clock();
   for (const auto& [index, leg] : legs) {
     f.timed = f.timed || leg.contains("departure");
     f.amounts = f.amounts || leg.contains("amount");
     f.loads = f.loads || leg.contains("load");
-    f.waits = f.waits || cells::numberOf(leg.get("waiting")).value_or(0) > 0.5;
+    f.waits = f.waits || clock.inMinutes(cells::numberOf(leg.get("waiting")).value_or(0)) > 0.5;
     f.arrivals = f.arrivals || leg.contains("arrival");
     f.passes = f.passes || leg.contains("passes");
   }
@@ -69,8 +70,9 @@ std::string time(const Clock& clock, const Json& value) {
 }
 
 std::string duration(const Clock& clock, const Json& value) {
+  // Half a minute, in any time unit: what rounds to no minute is left out.
   const auto v = cells::numberOf(value);
-  return v && *v > 0.5 ? clock.duration(*v) : std::string();
+  return v && clock.inMinutes(*v) > 0.5 ? clock.duration(*v) : std::string();
 }
 
 std::optional<double> ready(const JsonObject& leg) {

@@ -24,7 +24,7 @@ struct RouteFlags {
   bool windowed = false;  // timed, and the end of some leg has a time window
   bool amounts = false;
   bool loads = false;
-  bool waits = false;  // some leg waits more than 0.5
+  bool waits = false;  // some leg waits more than half a minute
   bool arrivals = false;
   bool passes = false;
 };
@@ -35,7 +35,7 @@ RouteFlags routeFlags(AppState& state, const std::vector<IndexedLeg>& legs);
 namespace routeCells {
 // A clock time of a number; empty for anything else.
 std::string time(const Clock& clock, const Json& value);
-// A duration of a number above 0.5; empty for anything else.
+// A duration of a number above half a minute; empty for anything else.
 std::string duration(const Clock& clock, const Json& value);
 // Arrival plus waiting (absent waiting counts 0); none without an arrival.
 std::optional<double> ready(const JsonObject& leg);

@@ -309,6 +309,64 @@ TEST_F(Tab, RowChangesRefreshTheTablesInPlaceAndOtherChangesRebuild) {
   EXPECT_EQ(tab.tables()[0]->rows().columns[0].heading, QString::fromStdString(s.strings().call("ui.sol.tourVehicle")));
 }
 
+// A leg's travel and waiting are left out when they round to no minute, in
+// whatever time unit the scenario counts: 0.42 h are 25 minutes, 20 s none.
+TEST_F(Tab, ShortDurationsAreLeftOutByTheMinuteInEveryTimeUnit) {
+  struct Case {
+    const char* unit;
+    const char* travel;
+    const char* waiting;
+    const char* travelText;
+    const char* waitingText;
+  } cases[] = {
+      {"min", "0.4", "0.6", "", "0:01 h"},
+      {"h", "0.42", "0.004", "0:25 h", ""},
+      {"h", "2.5", "0.25", "2:30 h", "0:15 h"},
+      {"s", "20", "45", "", "0:01 h"},
+      {"s", "5400", "0", "1:30 h", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = doc(testing::kRouteNodes, testing::kRouteRest);
+    text.replace(text.find(R"("time": "min")"), 13, std::string(R"("time": ")") + c.unit + "\"");
+    AppState& s = open(text, std::string("Routes"));
+    const std::string travel = c.travel, waiting = c.waiting;
+    storeSolution(s, R"({"objVal": 5, "routes": [{"nodes": ["D", "C1", "D"], "capacity": 40, "load": 3, "stops": 1,
+        "distance": 5, "duration": 1, "start": 0, "end": 1, "vehicle": "v1", "legs": [
+        {"from": "D", "to": "C1", "value": 2.5, "amount": 3, "departure": 0, "travel": )" +
+                         travel + R"(, "waiting": )" + waiting + R"(, "arrival": 0},
+        {"from": "C1", "to": "D", "value": 2.5, "departure": 0, "travel": 0, "arrival": 0}]}]})",
+                  R"(, "valueUnit": "km")");
+    SolutionTab& tab = show(s);
+    ASSERT_EQ(tab.tables().size(), 2u) << c.unit << " " << c.travel;  // the overview and the tour's legs
+    const RowTable* legs = tab.tables()[1];
+    ASSERT_EQ(legs->rows().columns[4].heading, QStringLiteral("Travel time"));
+    ASSERT_EQ(legs->rows().columns[5].heading, QStringLiteral("Waiting"));
+    EXPECT_EQ(legs->rowAt(0).cells[4].text, QString::fromUtf8(c.travelText)) << c.unit << " " << c.travel;
+    EXPECT_EQ(legs->rowAt(0).cells[5].text, QString::fromUtf8(c.waitingText)) << c.unit << " " << c.waiting;
+  }
+
+  // Without departures the legs have a waiting column only when some leg waits
+  // a minute or more: 0.4 h do, 0.004 h do not.
+  for (const auto& [waiting, column] : {std::pair{"0.4", true}, std::pair{"0.004", false}}) {
+    std::string text = doc(testing::kRouteNodes, testing::kRouteRest);
+    text.replace(text.find(R"("time": "min")"), 13, R"("time": "h")");
+    AppState& s = open(text, std::string("Tour"));
+    storeSolution(s, std::string(R"({"objVal": 5, "routes": [{"nodes": ["D", "C1", "D"], "legs": [
+        {"from": "D", "to": "C1", "value": 2.5, "waiting": )") +
+                         waiting + R"(}, {"from": "C1", "to": "D", "value": 2.5}]}]})",
+                  R"(, "valueUnit": "km")");
+    SolutionTab& tab = show(s);
+    ASSERT_EQ(tab.tables().size(), 1u);
+    const auto& columns = tab.tables()[0]->rows().columns;
+    const bool hasWaiting = std::any_of(columns.begin(), columns.end(),
+                                        [](const RowTable::Column& h) { return h.heading == QStringLiteral("Waiting"); });
+    EXPECT_EQ(hasWaiting, column) << waiting;
+    if (column) {
+      EXPECT_EQ(tab.tables()[0]->rowAt(0).cells.back().text, QStringLiteral("0:24 h"));
+    }
+  }
+}
+
 TEST_F(Tab, RidesOfOneTourKeepItSelected) {
   AppState& s = routes("Pickups", testing::kPdp);
   SolutionTab& tab = show(s);
