@@ -325,10 +325,14 @@ TEST_F(Tab, ShortDurationsAreLeftOutByTheMinuteInEveryTimeUnit) {
       {"s", "20", "45", "", "0:01 h"},
       {"s", "5400", "0", "1:30 h", ""},
   };
-  for (const Case& c : cases) {
+  // The route scenario counting its times in `unit`.
+  const auto inUnit = [](const std::string& unit) {
     std::string text = doc(testing::kRouteNodes, testing::kRouteRest);
-    text.replace(text.find(R"("time": "min")"), 13, std::string(R"("time": ")") + c.unit + "\"");
-    AppState& s = open(text, std::string("Routes"));
+    const std::string minutes = R"("time": "min")";
+    return text.replace(text.find(minutes), minutes.size(), R"("time": ")" + unit + "\"");
+  };
+  for (const Case& c : cases) {
+    AppState& s = open(inUnit(c.unit), std::string("Routes"));
     const std::string travel = c.travel, waiting = c.waiting;
     storeSolution(s, R"({"objVal": 5, "routes": [{"nodes": ["D", "C1", "D"], "capacity": 40, "load": 3, "stops": 1,
         "distance": 5, "duration": 1, "start": 0, "end": 1, "vehicle": "v1", "legs": [
@@ -348,9 +352,7 @@ TEST_F(Tab, ShortDurationsAreLeftOutByTheMinuteInEveryTimeUnit) {
   // Without departures the legs have a waiting column only when some leg waits
   // a minute or more: 0.4 h do, 0.004 h do not.
   for (const auto& [waiting, column] : {std::pair{"0.4", true}, std::pair{"0.004", false}}) {
-    std::string text = doc(testing::kRouteNodes, testing::kRouteRest);
-    text.replace(text.find(R"("time": "min")"), 13, R"("time": "h")");
-    AppState& s = open(text, std::string("Tour"));
+    AppState& s = open(inUnit("h"), std::string("Tour"));
     storeSolution(s, std::string(R"({"objVal": 5, "routes": [{"nodes": ["D", "C1", "D"], "legs": [
         {"from": "D", "to": "C1", "value": 2.5, "waiting": )") +
                          waiting + R"(}, {"from": "C1", "to": "D", "value": 2.5}]}]})",
