@@ -187,6 +187,23 @@ TEST_F(ScenlocE2e, SetAndMaximalCovering) {
   EXPECT_EQ(r["summary"]["nrOfUncovered"], 1);
   EXPECT_EQ(r["summary"]["coveredDemand"], 30.0);
   EXPECT_EQ(r["covering"], Json::parse(R"({"C1": ["W1"], "C2": ["W1"], "C3": []})"));
+
+  // With the parameter isCapacitated an open candidate of finite capacity shows
+  // it and the share of it that the covered demand takes; "M" shows none.
+  const Json capped = solved(
+      "solveScenario", {{"scenario", scenario}, {"problem", "Budget"}, {"parameters", {{"isCapacitated", true}}}});
+  r = checkDocument(capped, "mcp",
+                    {"nrOfOpen", "nrOfAssigned", "totalFixedCosts", "longestAssignment", "nrOfUncovered",
+                     "coveredDemand", "coverage"});
+  EXPECT_EQ(r["nodes"]["W1"], Json::parse(R"({"open": 1, "fixedCost": 100, "capacity": 40, "load": 30.0,
+                                              "nrOfAssigned": 2, "utilization": 0.75})"));
+  r = checkDocument(solved("solveScenario",
+                           {{"scenario", scenario}, {"problem", "Cover"}, {"parameters", {{"isCapacitated", true}}}}),
+                    "scp",
+                    {"nrOfOpen", "nrOfAssigned", "longestAssignment", "nrOfUncovered", "coveredDemand", "coverage"});
+  EXPECT_EQ(r["nodes"]["W1"], Json::parse(R"({"open": 1, "capacity": 40, "load": 30.0, "nrOfAssigned": 2,
+                                              "utilization": 0.75})"));
+  EXPECT_EQ(r["nodes"]["W2"], Json::parse(R"({"open": 1, "load": 1.0, "nrOfAssigned": 1})"));
 }
 
 TEST_F(ScenlocE2e, AnswersFitTheSchema) {

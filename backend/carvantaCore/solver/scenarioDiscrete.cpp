@@ -214,10 +214,13 @@ ScenarioSolver::Preparation ScenarioSolver::discrete_(const std::string& type) {
   DiscreteMapping mapping;
   mapping.prefix = prefix;
   mapping.type = type;
+  // The records show a finite capacity whenever the problem asks for capacities,
+  // for the covering kinds too: their load is the demand a candidate covers.
+  const bool showCapacities = truthyPar(par, "isCapacitated", false);
   for (std::size_t i = 0; i < S.size(); ++i) {
     const Json& capacity = (*S[i])["capacity"];
     mapping.candidates.push_back({(*S[i])["id"].get<std::string>(), nodeName(*S[i]), fixedCosts[i],
-                                  capacitated && !unlimited(capacity) ? capacity : Json(nullptr)});
+                                  showCapacities && !unlimited(capacity) ? capacity : Json(nullptr)});
   }
   for (std::size_t j = 0; j < D.size(); ++j)
     mapping.customers.push_back({(*D[j])["id"].get<std::string>(), nodeName(*D[j]), demands[j].get<double>()});

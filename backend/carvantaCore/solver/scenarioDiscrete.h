@@ -29,7 +29,7 @@ struct DiscreteMapping {
   struct Candidate {
     std::string id, name;
     base::Json fixedCost;  // 0 when none
-    base::Json capacity;   // null unless a finite capacity of a capacitated problem
+    base::Json capacity;   // null unless a finite capacity and the parameter isCapacitated
   };
   struct Customer {
     std::string id, name;
