@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -49,6 +50,25 @@ TEST_F(MainScreenTest, TheEntryShowsHeaderSplitViewAndStatusBarAndTakesTheFocus)
   EXPECT_EQ(s.statusBar()->geometry().bottom(), s.height() - 1);
   EXPECT_TRUE(s.hasFocus());
   EXPECT_EQ(s.split()->ratio(), 0.6);
+}
+
+TEST_F(MainScreenTest, HeaderAndStatusBarKeepTheirContentOffTheWindowsEdges) {
+  start();
+  MainScreen& s = screen();
+  const auto topLeft = [&s](const QWidget* w) { return w->mapTo(&s, QPoint(0, 0)); };
+  const HeaderLogo* logo = s.header()->logo();
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(topLeft(logo).x(), 12);
+  EXPECT_GE(topLeft(logo).y(), 6);
+  int texts = 0;
+  for (const QLabel* label : s.statusBar()->findChildren<QLabel*>()) {
+    if (!label->isVisible()) continue;
+    ++texts;
+    EXPECT_GE(topLeft(label).x(), 12) << label->text().toStdString();
+    EXPECT_GE(topLeft(label).y(), s.statusBar()->y() + 6) << label->text().toStdString();
+    EXPECT_LE(topLeft(label).y() + label->height(), s.height() - 6) << label->text().toStdString();
+  }
+  EXPECT_GE(texts, 3);  // the status, the edge source and the node count
 }
 
 TEST_F(MainScreenTest, TheEntryOfTheProgramShowsTheMainScreenWithItsDialogs) {

@@ -347,9 +347,14 @@ QLayoutItem* ItemListLayout::takeAt(int index) {
   return item;
 }
 
+int ItemListLayout::heightForWidth(int width) const {
+  const QMargins m = contentsMargins();
+  return place_(QRect(0, 0, std::max(0, width - m.left() - m.right()), 0), false) + m.top() + m.bottom();
+}
+
 void ItemListLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
-  place_(rect, true);
+  place_(rect.marginsRemoved(contentsMargins()), true);
 }
 
 FieldGridLayout::FieldGridLayout(int columns, QWidget* parent)
@@ -425,7 +430,8 @@ QSize FlowLayout::sizeHint() const { return minimumSize(); }
 QSize FlowLayout::minimumSize() const {
   QSize size;
   for (QLayoutItem* item : items()) size = size.expandedTo(item->minimumSize());
-  return size;
+  const QMargins m = contentsMargins();
+  return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 int FlowLayout::place_(const QRect& rect, bool apply) const {

@@ -118,8 +118,9 @@ class FieldLabel : public QWidget {
   std::function<void()> onReset_;
 };
 
-// A layout that owns its items and places them itself: the subclass says where
-// in `place_`, which also gives the height the items take at a width.
+// A layout that owns its items and places them itself inside its contents
+// margins: the subclass says where in `place_`, which also gives the height the
+// items take at a width.
 class ItemListLayout : public QLayout {
  public:
   explicit ItemListLayout(QWidget* parent);
@@ -130,12 +131,12 @@ class ItemListLayout : public QLayout {
   QLayoutItem* itemAt(int index) const override;
   QLayoutItem* takeAt(int index) override;
   bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return place_(QRect(0, 0, width, 0), false); }
+  int heightForWidth(int width) const override;  // with the contents margins
   void setGeometry(const QRect& rect) override;
 
  protected:
-  // Places the items in `rect` (with `apply`; otherwise only measures) and
-  // returns the height they take.
+  // Places the items in `rect`, the area inside the margins (with `apply`;
+  // otherwise only measures), and returns the height they take.
   virtual int place_(const QRect& rect, bool apply) const = 0;
   const std::vector<QLayoutItem*>& items() const { return items_; }
 

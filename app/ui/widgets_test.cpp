@@ -194,6 +194,16 @@ TEST(FlowLayout, WrapsItemsIntoRowsThatFitTheWidth) {
   flow->activate();
   EXPECT_EQ(chips[1]->geometry(), QRect(108, 0, 100, 30));
   EXPECT_EQ(chips[2]->geometry(), QRect(0, 38, 100, 30));
+
+  // Contents margins: the rows stand inside them, and the height counts them.
+  flow->setContentsMargins(12, 6, 12, 6);
+  EXPECT_EQ(flow->heightForWidth(340), 42);
+  EXPECT_EQ(flow->heightForWidth(339), 80);
+  EXPECT_EQ(flow->minimumSize(), QSize(124, 42));
+  box.resize(339, 100);
+  flow->activate();
+  EXPECT_EQ(chips[0]->geometry(), QRect(12, 6, 100, 30));
+  EXPECT_EQ(chips[2]->geometry(), QRect(12, 44, 100, 30));
 }
 
 // A node list with its form, owned like the nodes tab owns it: the selection is
