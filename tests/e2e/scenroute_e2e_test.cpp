@@ -415,6 +415,50 @@ TEST_F(ScenrouteE2e, PdpWithASharedDeliveryNode) {
   EXPECT_EQ(native["routes"][0].size(), 6u);
 }
 
+TEST_F(ScenrouteE2e, ARideStartsAfterTheWholeStopAtItsPickup) {
+  // The bakery takes flour from the mill and sends bread to the cafe, in m and s. Its
+  // window lets only the bread be loaded before the flour is unloaded, so the schedule
+  // books the bakery's stop of 120 s with the flour: the bread rides from the end of that
+  // stop, within its limit of 200 s.
+  const Json scenario = {{"id", "bread"},
+                         {"units", {{"distance", "m"}, {"time", "s"}}},
+                         {"matrix", {{"matrixSource", "beeline"}, {"averageSpeed", 36}}},
+                         {"nodes",
+                          {node("D", "Depot", 0, 0, {{"roles", {"depot"}}}),
+                           node("A", "Mill", 0, 0.005, {{"roles", {"pickup"}}, {"amount", 4}, {"deliveryTo", "X"}}),
+                           node("X", "Bakery", 0, 0.01,
+                                {{"roles", {"pickup", "delivery"}},
+                                 {"amount", 1},
+                                 {"deliveryTo", "B"},
+                                 {"serviceTime", 120},
+                                 {"serviceTimePerUnit", 10},
+                                 {"timeWindow", {0, 135}}}),
+                           node("B", "Cafe", 0, 0.02, {{"roles", {"delivery"}}})}},
+                         {"vehicles", {{{"id", "van"}, {"name", "Van"}, {"capacity", 10}, {"count", 1}}}},
+                         {"problems",
+                          {{{"name", "Bread"},
+                            {"type", "pdp"},
+                            {"parameters", {{"maxSolvingTime", 1}, {"fixedStart", true}, {"maxRideTime", 200}}}}}}};
+  const Json answer = solve(scenario, "Bread");
+  expectDocument(answer, scenario, "Bread", "m");
+  const Json& native = answer["results"];
+  // Depot, mill, bread loaded, flour unloaded, cafe, depot.
+  ASSERT_EQ(native["routes"], Json::parse("[[0, 1, 3, 2, 4, 0]]")) << native.dump();
+  const Json& starts = native["routeTimes"][0];
+  EXPECT_EQ(native["routeServiceTimes"][0][2], 10);  // the bread's handling; the stop goes with the flour
+
+  const Json& requests = answer["solution"]["results"]["requests"];
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0]["pickup"], "A");
+  EXPECT_EQ(requests[0]["ride"], starts[3].get<double>() - starts[1].get<double>());  // the mill has no stop
+  EXPECT_EQ(requests[1]["pickup"], "X");
+  const double bread = starts[4].get<double>() - starts[2].get<double>() - 120 - 10;
+  EXPECT_EQ(requests[1]["ride"], bread);
+  EXPECT_LE(bread, 200);
+  EXPECT_EQ(requests[1]["detour"], bread / requests[1]["direct"].get<double>());
+  EXPECT_EQ(answer["solution"]["results"]["summary"]["longestRide"], bread);
+}
+
 TEST_F(ScenrouteE2e, PreparationErrorsReachTheCaller) {
   struct Case {
     Json scenario;

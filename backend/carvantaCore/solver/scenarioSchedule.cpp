@@ -160,11 +160,9 @@ Json mapVrpResults(const VrpMapping& m, const Json& r) {
   // A request is served by the route that holds both its pickup and its delivery.
   Json requests = Json::array();
   const Json* startLists = scheduleList(r, "routeTimes");
-  const Json* serviceLists = scheduleList(r, "routeServiceTimes");
   for (std::size_t k = 0; k < routes.size(); ++k) {
     const Json empty = Json::array();
     const Json& starts = startLists ? startLists->at(k) : empty;
-    const Json& services = serviceLists ? serviceLists->at(k) : empty;
     if (starts.empty()) continue;
     std::vector<std::size_t> at;
     for (const Json& i : routes[k]) at.push_back(i.get<std::size_t>());
@@ -174,7 +172,7 @@ Json mapVrpResults(const VrpMapping& m, const Json& r) {
       if (i == at.end() || j == at.end()) continue;
       const std::size_t pi = i - at.begin(), dj = j - at.begin();
       const double direct = m.T.at(p).at(d) / m.tm;
-      const double ride = (numberOf(starts.at(dj)) - numberOf(starts.at(pi)) - numberOf(services.at(pi))) / m.tm;
+      const double ride = (numberOf(starts.at(dj)) - numberOf(starts.at(pi)) - m.services.at(p)) / m.tm;
       Json req = Json::object();
       req["pickup"] = m.nodeIds.at(p);
       req["delivery"] = m.nodeIds.at(d);

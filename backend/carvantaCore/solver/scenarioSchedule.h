@@ -34,6 +34,10 @@ struct VrpMapping {
   std::vector<VehicleType> vehicleTypes;                   // per vehicle
   bool fixed = false;                                      // a fixed cost per vehicle was set
   std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (pickup index, delivery index)
+  // Per model index, seconds: its stop time plus its handling time as the item has them. A
+  // ride starts after the pickup's whole service, as the ride limit of the search counts it,
+  // also where the schedule books the stop time with a later stop at the same place.
+  std::vector<double> services;
   bool pdp = false;
 };
 

@@ -17,6 +17,7 @@ VrpMapping mappingOf(std::vector<std::string> ids, Json demands, Json capacities
   for (std::size_t i = 0; i < n; ++i) m.D[i][i] = m.T[i][i] = 0;
   m.demands = std::move(demands);
   m.capacities = std::move(capacities);
+  m.services.assign(n, 0);
   for (std::size_t k = 0; k < m.capacities.size(); ++k) {
     m.vehicleIds.push_back("V" + std::to_string(k + 1));
     m.vehicleTypes.push_back({"V", false});
@@ -103,6 +104,7 @@ TEST(VrpResults, stopsAtASharedDeliveryNodeFoldIntoOneLeg) {
   m.pdp = true;
   m.T[1][2] = 9;
   m.T[3][4] = 0;  // P2 lies at X
+  m.services = {0, 2, 5, 3, 4};
   const Json answer = Json::parse(R"({"objVal": 5000, "routes": [[0, 1, 3, 2, 4, 0]],
       "routeArrivals": [[0, 10, 20, 28, 34, 50]], "routeTimes": [[0, 10, 20, 30, 34, 50]],
       "routeWaitingTimes": [[0, 0, 0, 2, 1, 0]], "routeServiceTimes": [[0, 2, 3, 5, 4, 0]],

@@ -333,16 +333,21 @@ ScenarioSolver::Preparation ScenarioSolver::vrp_() {
   }
   item["times"] = roundedRows(T);
   Json serviceTimes = Json::array();
+  std::vector<double> services;  // stop plus handling time per position, seconds
   bool perUnit = false;
   for (const Node* n : list) {
-    serviceTimes.push_back(roundEven(numberOf((*n)["serviceTime"]) * ts));
+    const std::int64_t stop = roundEven(numberOf((*n)["serviceTime"]) * ts);
+    serviceTimes.push_back(stop);
+    services.push_back(static_cast<double>(stop));
     perUnit = perUnit || numberOf((*n)["serviceTimePerUnit"]) != 0;
   }
   item["serviceTimes"] = std::move(serviceTimes);
   if (perUnit) {
     Json handling = Json::array();
-    for (std::size_t i = 0; i < list.size(); ++i)
+    for (std::size_t i = 0; i < list.size(); ++i) {
       handling.push_back(roundEven(numberOf((*list[i])["serviceTimePerUnit"]) * std::fabs(numberOf(demands[i])) * ts));
+      services[i] += static_cast<double>(handling.back().get<std::int64_t>());
+    }
     item["handlingTimes"] = std::move(handling);
   }
   if (pdp) item["locations"] = placeNumbers(list);
@@ -369,6 +374,7 @@ ScenarioSolver::Preparation ScenarioSolver::vrp_() {
   mapping.vehicleTypes = std::move(fleet.vehicleTypes);
   mapping.fixed = !fixed.is_null();
   mapping.pairs = std::move(pairs);
+  mapping.services = std::move(services);
   mapping.pdp = pdp;
   return {std::move(item), [mapping = std::move(mapping)](const Json& r) { return mapVrpResults(mapping, r); }};
 }
