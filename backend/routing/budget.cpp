@@ -16,11 +16,14 @@ Budget::Budget(const RoutingSearchParameters& parameters)
 bool Budget::exhausted() {
   if (over_) return true;
   if (workLimit_ > 0 && work_ >= workLimit_) return over_ = true;
-  if (timed_ && (++calls_ & 63) == 0) {
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
-    if (elapsed >= seconds_) return over_ = true;
-  }
+  if (timed_ && (++calls_ & 63) == 0 && pastLimit()) return over_ = late_ = true;
   return false;
+}
+
+bool Budget::late() {
+  if (late_) return true;
+  if (!timed_ || (++clockCalls_ & 63) != 0 || !pastLimit()) return false;
+  return over_ = late_ = true;
 }
 
 Budget Budget::until(double share) const {
@@ -29,6 +32,7 @@ Budget Budget::until(double share) const {
   if (workLimit_ > 0)
     part.workLimit_ = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(workLimit_) * share));
   part.calls_ = 0;
+  part.clockCalls_ = 0;
   return part;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The limits of one search: a wall-clock deadline and a work budget (moves evaluated).
-// Both are checked by exhausted(); the clock is read only every 64 calls.
+// Both are checked by exhausted(); the clock is read only every 64 calls. The exact passes,
+// bounded by steps of their own, also look at late(), which reads only the clock: they end in
+// time, and under a work budget alone they run as far as their steps take them.
 #include <chrono>
 #include <cstdint>
 
@@ -14,6 +16,9 @@ class Budget {
 
   void spend(int64_t work = 1) { work_ += work; }
   bool exhausted();
+  // Whether the clock has reached the time limit, whatever the work spent (always false without
+  // a time limit); the clock is read every 64 calls. Once late, exhausted() is true as well.
+  bool late();
   // Share of the budget used, 0 .. 1 (the larger of time and work).
   double fraction();
   // A sub-budget that ends at the given share of this one.
@@ -25,13 +30,16 @@ class Budget {
 
  private:
   using Clock = std::chrono::steady_clock;
+  bool pastLimit() const { return std::chrono::duration<double>(Clock::now() - start_).count() >= seconds_; }
   Clock::time_point start_;
   bool timed_;
   double seconds_;
   int64_t workLimit_;
   int64_t work_ = 0;
   int64_t calls_ = 0;
+  int64_t clockCalls_ = 0;
   bool over_ = false;
+  bool late_ = false;
 };
 
 // A small deterministic generator (splitmix64).

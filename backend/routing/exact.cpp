@@ -75,8 +75,13 @@ namespace {
 
 class Enumerator {
  public:
-  Enumerator(const Problem& p, const CostModel& costs, RouteChecker& checker, int64_t nodeLimit)
-      : p_(p), costs_(costs), checker_(checker), nodeLimit_(nodeLimit), visited_(static_cast<size_t>(p.numIndices), 0) {
+  Enumerator(const Problem& p, const CostModel& costs, RouteChecker& checker, int64_t nodeLimit, Budget& budget)
+      : p_(p),
+        costs_(costs),
+        checker_(checker),
+        nodeLimit_(nodeLimit),
+        budget_(budget),
+        visited_(static_cast<size_t>(p.numIndices), 0) {
     nonNegative_ = std::all_of(p.cost.begin(), p.cost.end(), [](int64_t x) { return x >= 0; });
     routes_.resize(static_cast<size_t>(p.numVehicles));
     lastFirstOfClass_.assign(static_cast<size_t>(p.numClasses), -1);
@@ -85,14 +90,14 @@ class Enumerator {
 
   ExactResult run() {
     vehicle(0, 0, static_cast<int>(p_.customers.size()));
-    result_.complete = nodes_ <= nodeLimit_;
+    result_.complete = !stopped_;
     result_.nodes = nodes_;
     return result_;
   }
 
  private:
   void vehicle(int v, Wide cost, int left) {
-    if (nodes_ > nodeLimit_) return;
+    if (stopped_) return;
     // Once one vehicle of a class stays unused, so do the later ones of its class:
     // they are passed over here rather than one call deeper each, so that a fleet
     // of thousands over a few customers does not run out of stack.
@@ -116,7 +121,8 @@ class Enumerator {
 
   void extend(int v, Wide cost, int left) {
     ++nodes_;
-    if (nodes_ > nodeLimit_) return;
+    if (nodes_ > nodeLimit_ || budget_.late()) stopped_ = true;
+    if (stopped_) return;
     if (nonNegative_ && result_.found && cost >= result_.cost) return;
     std::vector<int>& route = routes_[static_cast<size_t>(v)];
     const int c = p_.vehicleClass[static_cast<size_t>(v)];
@@ -168,7 +174,7 @@ class Enumerator {
         visited_[static_cast<size_t>(customer)] = 0;
       }
       route.pop_back();
-      if (nodes_ > nodeLimit_) return;
+      if (stopped_) return;
     }
   }
 
@@ -176,7 +182,9 @@ class Enumerator {
   const CostModel& costs_;
   RouteChecker& checker_;
   int64_t nodeLimit_;
+  Budget& budget_;
   int64_t nodes_ = 0;
+  bool stopped_ = false;  // past the node limit or the time limit
   bool nonNegative_ = true;
   std::vector<char> visited_;
   std::vector<std::vector<int>> routes_;
@@ -191,8 +199,9 @@ bool enumerationApplies(const Problem& p) {
   return static_cast<int>(p.customers.size()) <= kMaxEnumeratedCustomers && p.numClasses <= kMaxEnumeratedClasses;
 }
 
-ExactResult solveByEnumeration(const Problem& p, const CostModel& costs, RouteChecker& checker, int64_t nodeLimit) {
-  return Enumerator(p, costs, checker, nodeLimit).run();
+ExactResult solveByEnumeration(const Problem& p, const CostModel& costs, RouteChecker& checker, int64_t nodeLimit,
+                               Budget& budget) {
+  return Enumerator(p, costs, checker, nodeLimit, budget).run();
 }
 
 namespace {
@@ -210,8 +219,14 @@ class SubsetRoutes {
 
  public:
   SubsetRoutes(const Problem& p, const CostModel& costs, RouteChecker& checker, int vehicle, int64_t& nodesLeft,
-               bool compareBounded)
-      : p_(p), costs_(costs), checker_(checker), vehicle_(vehicle), nodesLeft_(nodesLeft), nd_(p.checkedDims.size()) {
+               Budget& budget, bool compareBounded)
+      : p_(p),
+        costs_(costs),
+        checker_(checker),
+        vehicle_(vehicle),
+        nodesLeft_(nodesLeft),
+        budget_(budget),
+        nd_(p.checkedDims.size()) {
     const size_t n = p.customers.size();
     const size_t sets = size_t{1} << n;
     cost_.assign(sets, kNone);
@@ -245,7 +260,7 @@ class SubsetRoutes {
   }
 
   static constexpr Wide kNone = std::numeric_limits<Wide>::max();
-  bool complete() const { return nodesLeft_ >= 0; }
+  bool complete() const { return nodesLeft_ >= 0 && !late_; }
   Wide cost(size_t set) const { return cost_[set]; }
   const std::vector<int>& visits(size_t set) const { return visits_[set]; }
 
@@ -275,6 +290,10 @@ class SubsetRoutes {
     while (!level.empty()) {
       for (int label : level) {
         if (labels_[static_cast<size_t>(label)].dead) continue;
+        if (budget_.late()) {
+          late_ = true;
+          return;
+        }
         close(label);
         extend(label, next);
         if (nodesLeft_ < 0) return;
@@ -413,6 +432,8 @@ class SubsetRoutes {
   RouteChecker& checker_;
   int vehicle_;
   int64_t& nodesLeft_;
+  Budget& budget_;
+  bool late_ = false;  // ended by the time limit
   size_t nd_;
   std::vector<Wide> cost_;
   std::vector<std::vector<int>> visits_;
@@ -435,7 +456,7 @@ bool subsetRoutesApply(const Problem& p) {
 }
 
 ExactResult solveBySubsetRoutes(const Problem& p, const CostModel& costs, RouteChecker& checker, int64_t nodeLimit,
-                                bool compareBounded) {
+                                Budget& budget, bool compareBounded) {
   ExactResult result;
   int64_t nodesLeft = nodeLimit;
   // The routes of each class, from its first vehicle; vehicles of one class are interchangeable.
@@ -445,8 +466,8 @@ ExactResult solveBySubsetRoutes(const Problem& p, const CostModel& costs, RouteC
   std::vector<std::unique_ptr<SubsetRoutes>> byClass(static_cast<size_t>(p.numClasses));
   bool complete = true;
   for (int c = 0; c < p.numClasses; ++c) {
-    byClass[static_cast<size_t>(c)] =
-        std::make_unique<SubsetRoutes>(p, costs, checker, firstOfClass[static_cast<size_t>(c)], nodesLeft, compareBounded);
+    byClass[static_cast<size_t>(c)] = std::make_unique<SubsetRoutes>(
+        p, costs, checker, firstOfClass[static_cast<size_t>(c)], nodesLeft, budget, compareBounded);
     complete = complete && byClass[static_cast<size_t>(c)]->complete();
   }
   result.nodes = nodeLimit - std::max<int64_t>(nodesLeft, 0);
@@ -487,6 +508,10 @@ ExactResult solveBySubsetRoutes(const Problem& p, const CostModel& costs, RouteC
     // have to: its empty route is looked at apart.
     if (!p.mustUseVehicle(v)) here = later;
     for (uint32_t own : served[static_cast<size_t>(p.vehicleClass[static_cast<size_t>(v)])]) {
+      if (budget.late()) {
+        result.complete = false;
+        return result;
+      }
       const Wide mine = routes(v).cost(own);
       // The first vehicle covers all customers, the last only its own set.
       const size_t free = all & ~size_t{own};

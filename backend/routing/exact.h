@@ -2,17 +2,20 @@
 // Proven optima for small problems, so that they return at once instead of searching for
 // the whole time limit: a dynamic programme over subsets for a single route without
 // dimensions, and a bounded depth-first enumeration of all routes otherwise; and the best
-// routes per set of customers, split among the vehicles.
+// routes per set of customers, split among the vehicles. The last two also end where the
+// budget's clock reaches its time limit (Budget::late), as they end at their own limits: with
+// what they found, proving nothing.
 #include <cstdint>
 #include <vector>
 
+#include "routing/budget.h"
 #include "routing/costModel.h"
 #include "routing/routeChecker.h"
 
 namespace routing {
 
 struct ExactResult {
-  bool complete = false;  // the enumeration ended within its limit: found is proven
+  bool complete = false;  // the enumeration ended within its limits: found is proven
   bool found = false;
   Wide cost = 0;
   std::vector<std::vector<int>> routes;  // per vehicle
@@ -30,8 +33,8 @@ ExactResult solveBySubsets(const Problem& problem, const CostModel& costs);
 inline constexpr int kMaxEnumeratedCustomers = 9;
 inline constexpr int kMaxEnumeratedClasses = 256;
 bool enumerationApplies(const Problem& problem);
-ExactResult solveByEnumeration(const Problem& problem, const CostModel& costs, RouteChecker& checker,
-                               int64_t nodeLimit);
+ExactResult solveByEnumeration(const Problem& problem, const CostModel& costs, RouteChecker& checker, int64_t nodeLimit,
+                               Budget& budget);
 
 // Per vehicle class, the cheapest feasible route over every set of customers (partial routes
 // grown one customer at a time, those that another dominates dropped; at most nodeLimit steps
@@ -49,6 +52,6 @@ inline constexpr int64_t kMostSubsetSplitEntries = int64_t{1} << 20;
 inline constexpr int64_t kMostSubsetSplitWork = 50000000;
 bool subsetRoutesApply(const Problem& problem);
 ExactResult solveBySubsetRoutes(const Problem& problem, const CostModel& costs, RouteChecker& checker,
-                                int64_t nodeLimit, bool compareBounded = false);
+                                int64_t nodeLimit, Budget& budget, bool compareBounded = false);
 
 }  // namespace routing

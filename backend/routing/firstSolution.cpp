@@ -82,7 +82,8 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
   const double built = budget.fraction();
   const bool relaxable = relaxedStartApplies(p);
   if (solution.unplacedCount() > 0 && !budget.exhausted()) repair.run(true, steps, relaxable ? kFirstRoundShare : 1.0);
-  // The enumeration is bounded and small models are cheap to enumerate: it runs whatever the budget.
+  // The enumeration is bounded and small models are cheap to enumerate: it runs whatever the work
+  // spent, and ends at the time limit.
   if (!solution.complete()) {
     if (tried && tried->found) {
       first.exact = *tried;
@@ -94,18 +95,19 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
         // a solution where ejections do not, a tightly packed fleet's among them, though it
         // proves nothing; only where that meets none do all partial routes count.
         if (!p.differences.empty()) {
-          first.exact = solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes, true);
+          first.exact = solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes, budget, true);
           budget.spend(first.exact.nodes);
         }
         if (!first.exact.found) {
-          first.exact =
-              triedBySets ? *triedBySets : solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes);
+          first.exact = triedBySets
+                            ? *triedBySets
+                            : solveBySubsetRoutes(p, solution.costs(), engine.checker(), kCompletionNodes, budget);
           budget.spend(first.exact.nodes);
         }
       }
       // Where the routes per set found nothing and did not end, the enumeration may still meet a solution.
       if (!tried && !first.exact.found && !first.exact.complete && completionApplies(p)) {
-        first.exact = solveByEnumeration(p, solution.costs(), engine.checker(), kCompletionNodes);
+        first.exact = solveByEnumeration(p, solution.costs(), engine.checker(), kCompletionNodes, budget);
         budget.spend(first.exact.nodes);
       }
     }

@@ -14,7 +14,8 @@
 // large for that, or one that nothing so far found a solution for, is built again by the other
 // strategy with a repair of its own, and the two starts are repaired in turn (the one that
 // lacks less first) until one of them has every entity placed or the budget ends. The
-// enumeration runs whatever the budget (it is bounded); the other strategy only within it.
+// enumeration runs whatever the work spent (it is bounded) and ends at the time limit; the other
+// strategy only within the budget.
 // Where the first round leaves nothing lacking nothing else runs: the search is as before.
 #include <cstdint>
 #include <vector>

@@ -239,7 +239,7 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
     if (subsetProgrammeApplies(p)) {
       exact = solveBySubsets(p, costs);
     } else if (enumerationApplies(p)) {
-      exact = solveByEnumeration(p, costs, checker, kEnumerationNodes);
+      exact = solveByEnumeration(p, costs, checker, kEnumerationNodes, budget);
       enumerated = true;
     }
     if (exact.complete) return proven(exact);
@@ -248,7 +248,7 @@ SearchResult searchProblem(const Problem& p, const RoutingSearchParameters& para
     // than it takes still make a small model; the cheapest route per set of customers, split
     // among the vehicles, takes the sum of those trees and proves the optimum where it ends.
     if (subsetRoutesApply(p) && static_cast<int64_t>(p.numClasses) << p.customers.size() <= kMostProvenSets) {
-      bySets = solveBySubsetRoutes(p, costs, checker, kCompletionNodes);
+      bySets = solveBySubsetRoutes(p, costs, checker, kCompletionNodes, budget);
       if (bySets.complete) return proven(bySets);
       setsTried = true;
     }

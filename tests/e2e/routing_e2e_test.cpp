@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -381,6 +382,9 @@ void expectPlan(const Json& item, const Json& answer, std::int64_t cost) {
 // times; eleven customers without windows whose routes may take 188 at most, with such stops
 // (with one vehicle neither has a plan); sixteen customers for five vehicles; and eight and ten
 // customers on wide windows whose cheapest plans, proven, have one long route among three.
+// The passes before the search prove the plans (and the lack of one) of the first seven: they
+// end with the proof, within a second, but after some seconds on a sanitizer build among other
+// tests, and at the time limit; those items get thirty seconds.
 TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
   const Json matrix = {
       {0, 99, 81, 11, 78, 84, 34, 39, 15, 87, 56, 16, 70}, {99, 0, 18, 88, 21, 15, 65, 60, 84, 12, 43, 83, 29},
@@ -402,7 +406,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
                 {"serviceTimes", {0, 2000, 2000, 0, 2000, 500, 0, 500, 500, 0, 500, 0, 500}},
                 {"handlingTimes", {0, 2, 0, 1, 3, 0, 3, 1, 2, 2, 3, 0, 2}},
                 {"locations", {2, 2, 1, 0, 1, 2, 0, 2, 0, 1, 0, 1, 1}},
-                {"maxSolvingTime", 1}};
+                {"maxSolvingTime", 30}};
   };
   auto spanned = [](Json capacities) {
     return Json{{"type", "vrp"},
@@ -438,7 +442,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
                 {"handlingTimes", {1, 5, 0, 0, 1, 1, 4, 2, 3, 2, 1, 0}},
                 {"locations", {2, 3, 1, 0, 0, 1, 1, 2, 3, 0, 1, 2}},
                 {"maxTime", 188},
-                {"maxSolvingTime", 1}};
+                {"maxSolvingTime", 30}};
   };
   // Eight customers with wide windows, routes of at most 273, for three vehicles of different
   // capacities: the cheapest plan has one route of five customers that must leave the depot
@@ -454,7 +458,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "capacities": [26,17,16],
  "timeWindows": [[0,100000000],[0,100000000],[59,341],[0,138],[161,379],[181,428],[0,100000000],[73,416],[9,347]],
  "maxTime": 273,
- "maxSolvingTime": 1
+ "maxSolvingTime": 30
 })");
   // The same with ten customers, more than the enumeration takes at all.
   const Json tenLongRoutes = withTimesAsDistances(R"({
@@ -470,7 +474,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "timeWindows": [[0,100000000],[0,100000000],[193,480],[0,100000000],[6,212],[97,303],[120,394],[51,386],
   [0,100000000],[137,406],[66,231]],
  "maxTime": 264,
- "maxSolvingTime": 1
+ "maxSolvingTime": 30
 })");
   // Eight customers for three vehicles of capacities 12, 18 and 21, routes of at most 232 and
   // waits of at most 5, and nine stops with nothing to load at the depot's own place (too many
@@ -565,7 +569,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
                        {31, 60}}},
                      {"maxTime", 460},
                      {"maxWaitingTime", 33},
-                     {"maxSolvingTime", 1}};
+                     {"maxSolvingTime", 30}};
   // Nineteen customers for one vehicle whose route may take 150, and the shortest tour takes 149.
   // Its travel times are its distances.
   const Json shortest = withTimesAsDistances(R"({
@@ -824,6 +828,8 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
 // find which. A ride limit that some plan keeps leaves a plan: one longer than any route, one
 // that the cheapest plan keeps (a ride of 60 after the pickup's stop), one that only a plan with
 // the delivery right after the pickup keeps (46); one shorter than that direct way leaves none.
+// The passes that meet the plan take a few seconds on a sanitizer build among other tests, and
+// they end at the time limit: the item gets fifteen.
 TEST_F(RoutingE2e, TightlyPackedFleetsWithARideLimitGetThePlanTheyHave) {
   const Json matrix = Json::parse(R"([
   [0,39,52,35,58,41,56,31,55,48,29],
@@ -857,8 +863,87 @@ TEST_F(RoutingE2e, TightlyPackedFleetsWithARideLimitGetThePlanTheyHave) {
                        {"pickupsDeliveries", {{3, 2}}},
                        {"maxRideTimes", {c.rideLimit}},
                        {"capacities", {34, 3, 7}},
-                       {"maxSolvingTime", 2}};
+                       {"maxSolvingTime", 15}};
     expectPlan(item, solve(item), c.cost);
+  }
+}
+
+// Small tightly packed items with a pair whose exact passes before the search cannot end within
+// their steps (sixteen customers with a ride limit that binds; thirteen customers whose routes
+// per set of customers need more steps than they have) end near their time limit of 1 s, with a
+// plan or without one: the passes counted only their steps and ran on to them, to twice the
+// limit and, built with the sanitizers, to the runtime grace's kill a minute later.
+TEST_F(RoutingE2e, SmallItemsWhoseExactPassesCannotEndKeepTheirTimeLimit) {
+  const struct {
+    const char* what;
+    Json item;
+  } cases[] = {
+      {"sixteen customers, a ride limit that binds", withTimesAsDistances(R"({
+ "type": "vrp",
+ "distances": [
+  [0,31,42,28,58,70,30,22,51,34,37,32,56,33,25,24,32],
+  [31,0,46,10,43,78,13,47,66,64,40,48,26,62,7,54,39],
+  [42,46,0,52,88,111,55,31,93,53,6,17,52,70,44,59,72],
+  [28,10,52,0,36,68,4,47,56,62,46,51,35,56,8,49,29],
+  [58,43,88,36,0,52,33,80,52,89,82,86,56,74,44,71,34],
+  [70,78,111,68,52,0,65,89,21,84,105,101,101,58,74,63,40],
+  [30,13,55,4,33,65,0,49,53,63,50,54,37,56,11,49,26],
+  [22,47,31,47,80,89,49,0,69,23,28,15,67,39,42,30,54],
+  [51,66,93,56,52,21,53,69,0,63,88,82,91,37,60,42,27],
+  [34,64,53,62,89,84,63,23,63,0,50,36,87,26,58,21,58],
+  [37,40,6,46,82,105,50,28,88,50,0,16,49,65,39,55,66],
+  [32,48,17,51,86,101,54,15,82,36,16,0,62,55,44,45,64],
+  [56,26,52,35,56,101,37,67,91,87,49,62,0,88,33,79,63],
+  [33,62,70,56,74,58,56,39,37,26,65,55,88,0,56,10,40],
+  [25,7,44,8,44,74,11,42,60,58,39,44,33,56,0,47,34],
+  [24,54,59,49,71,63,49,30,42,21,55,45,79,10,47,0,38],
+  [32,39,72,29,34,40,26,54,27,58,66,64,63,40,34,38,0]
+ ],
+ "serviceTimes": [0,8,0,1,4,4,1,2,2,1,7,1,6,1,8,8,3],
+ "demands": [0,7,8,2,4,3,1,-1,3,3,9,4,8,5,7,3,3],
+ "capacities": [12,9,6,43],
+ "pickupsDeliveries": [[6,7]],
+ "maxRideTimes": [51],
+ "maxSolvingTime": 1
+})")},
+      {"thirteen customers, a loose ride limit", withTimesAsDistances(R"({
+ "type": "vrp",
+ "distances": [
+  [0,54,38,72,30,93,34,22,80,39,41,20,14,81],
+  [54,0,51,67,78,59,24,63,57,16,45,70,68,38],
+  [38,51,0,34,39,61,47,25,46,44,7,58,44,57],
+  [72,67,34,0,69,41,73,57,23,68,32,92,78,50],
+  [30,78,39,69,0,101,62,16,85,65,46,38,21,95],
+  [93,59,61,41,101,0,77,86,18,69,55,112,103,22],
+  [34,24,47,73,62,77,0,48,71,8,44,46,48,60],
+  [22,63,25,57,16,86,48,0,71,51,31,37,21,80],
+  [80,57,46,23,85,18,71,71,0,64,40,100,89,30],
+  [39,16,44,68,65,69,8,51,64,0,41,53,53,51],
+  [41,45,7,32,46,55,44,31,40,41,0,61,49,50],
+  [20,70,58,92,38,112,46,37,100,53,61,0,17,100],
+  [14,68,44,78,21,103,48,21,89,53,49,17,0,93],
+  [81,38,57,50,95,22,60,80,30,51,50,100,93,0]
+ ],
+ "serviceTimes": [0,4,5,7,6,0,5,10,7,5,6,0,2,10],
+ "demands": [0,8,2,5,-6,9,7,5,6,17,1,2,6,3],
+ "capacities": [58,2,5],
+ "pickupsDeliveries": [[8,4]],
+ "maxRideTimes": [10000],
+ "maxSolvingTime": 1
+})")},
+  };
+  // Room for the solver process's start and a loaded machine; far below what the passes took.
+  constexpr std::chrono::seconds kBound{3};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto start = std::chrono::steady_clock::now();
+    const Json answer = solve(c.item);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, kBound) << std::chrono::duration<double>(took).count() << " s";
+    if (answer["status"] == "solution")
+      expectPlan(c.item, answer, kAnyCost);
+    else
+      EXPECT_EQ(answer["status"], "noSolution") << answer.dump();
   }
 }
 
