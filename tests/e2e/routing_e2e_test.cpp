@@ -932,8 +932,9 @@ TEST_F(RoutingE2e, SmallItemsWhoseExactPassesCannotEndKeepTheirTimeLimit) {
  "maxSolvingTime": 1
 })")},
   };
-  // Room for the solver process's start and a loaded machine; far below what the passes took.
-  constexpr std::chrono::seconds kBound{3};
+  // Room for the solver process's start on a sanitizer build of a loaded machine; far below
+  // what the passes took there (thirty seconds and more).
+  constexpr std::chrono::seconds kBound{10};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto start = std::chrono::steady_clock::now();
