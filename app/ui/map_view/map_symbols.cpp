@@ -28,6 +28,14 @@ bool has(const std::vector<std::string>& roles, const char* role) {
 
 QColor rgba(QRgb c) { return QColor::fromRgba(c); }
 
+// A shortest path and a postman's tour only pass the nodes of their network:
+// nothing flows through them, so they show as the network's own nodes (as the
+// legend explains them), not as transit gauges of a throughput.
+bool passesOnly(const AppState& state) {
+  const ModuleSpec* spec = state.spec();
+  return spec && (spec->id == "shortestpath" || spec->id == "cpp");
+}
+
 // A cheap blur of a small image: three box passes each way.
 void blur(QImage& image, int radius) {
   if (radius < 1) return;
@@ -290,7 +298,7 @@ SymbolLook symbolLook(AppState& state, const Node& node, const SymbolContext& co
     l.fraction = use ? use->share().value_or(1) : (*served ? 1 : 0);
     l.ring = shortfall ? amber : l.border;
     l.ringWidth = shortfall ? 3 : 2.5;
-  } else if (l.mark == Mark::transit && relevant && state.isTransit(node)) {
+  } else if (l.mark == Mark::transit && relevant && state.isTransit(node) && !passesOnly(state)) {
     l.kind = SymbolLook::Kind::transitGauge;
     l.size = 26;
     if (auto t = context.showSolution ? transitUse(state, node.id()) : std::nullopt) {

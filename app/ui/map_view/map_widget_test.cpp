@@ -455,6 +455,39 @@ TEST_F(MapWidgetTest, TheGroundShowsWhereNoTileIsDrawn) {
     EXPECT_EQ(shot.pixelColor(box + QPoint(20, below->y() - 1)), QColor(0xE2, 0xE5, 0xEA));
 }
 
+TEST_F(MapWidgetTest, NetworkNodesLookAsTheLegendShowsThem) {
+  // The middle node T of each network: a transit gauge where flow passes it, a
+  // network node where a path or a postman's tour only runs through it.
+  const char* nodes = R"([{"id": "S", "coordinates": [52.40, 13.00], "roles": ["supplier"], "supply": 5},
+      {"id": "T", "coordinates": [52.50, 13.40]},
+      {"id": "C", "coordinates": [52.60, 13.80], "roles": ["customer"], "demand": 5}])";
+  struct Case {
+    const char* problem;
+    QColor centre;
+    const char* legend;
+  };
+  const Case cases[] = {
+      {R"({"name": "P", "type": "cpp", "network": "n", "parameters": {"startNode": "S"}})", QColor(0x2F, 0x6F, 0x73),
+       "ui.legend.networkNodes"},
+      {R"({"name": "P", "type": "shortestpath", "network": "n", "parameters": {"startNode": "S", "endNode": "C"}})",
+       QColor(0x2F, 0x6F, 0x73), "ui.legend.networkNodes"},
+      {R"({"name": "P", "type": "mincostflow", "network": "n"})", QColor(0xB0, 0x25, 0x6A), "role.transit.plural"},
+  };
+  for (const Case& c : cases) {
+    AppState& s = open(doc(nodes, std::string(R"(, "networks": {"n": {"edges": [{"from": "S", "to": "T"},
+        {"from": "T", "to": "C"}]}}, "problems": [)") + c.problem + "]"),
+                       std::string("P"));
+    MapWidget& w = show(s);
+    const QImage shot = w.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(at({52.50, 13.40})), c.centre) << c.problem;
+    const auto& entries = w.legend().entries();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const LegendEntry& e) { return e.label == text(c.legend); });
+    ASSERT_NE(entry, entries.end()) << c.problem;
+    EXPECT_EQ(QColor::fromRgba(entry->fill), c.centre) << c.problem;
+  }
+}
+
 TEST_F(MapWidgetTest, HoveringALegShowsItsCardAndATapSelectsIt) {
   AppState& s = open(doc(kNodes, R"(, "problems": [{"name": "V", "type": "vrp"}])"), std::string("V"));
   storeSolution(s, R"({"routes": [{"legs": [{"from": "S1", "to": "C1", "amount": 3}]}]})");
