@@ -66,9 +66,12 @@ void MapTools::refresh() {
     row->addWidget(add);
     add->show();  // children made after the box was shown stay hidden otherwise
     if (state_.network()) {
+      // A thin divider in the theme's colour, as between the zoom buttons.
       auto* divider = new QFrame(this);
-      divider->setFrameShape(QFrame::VLine);
-      divider->setFixedHeight(40);
+      divider->setObjectName(QStringLiteral("mapToolsDivider"));
+      divider->setFixedSize(1, 40);
+      divider->setStyleSheet(
+          QStringLiteral("background: %1; border: none;").arg(QColor::fromRgba(app::colors::divider).name()));
       row->addWidget(divider);
       auto* draw = mapButton(this, MapIcon::polyline, text("ui.edge.draw"));
       draw->setObjectName(QStringLiteral("mapDrawEdge"));

@@ -535,6 +535,12 @@ TEST_F(MapWidgetTest, ToolsLegendAndLayerRowsFollowTheState) {
   AppState& s = open(doc(kNodes, kNetwork), std::string("T"));
   MapWidget& w = show(s);
   EXPECT_TRUE(w.findChild<QToolButton*>(QStringLiteral("mapDrawEdge")));
+  {  // the thin divider between the two tools is drawn in the dividers' colour
+    const QImage shot = w.grab().toImage();
+    const QWidget* add = w.findChild<QToolButton*>(QStringLiteral("mapAddNode"));
+    const QPoint between = add->mapTo(&w, QPoint(add->width(), add->height() / 2));
+    EXPECT_EQ(shot.pixelColor(between), QColor(0xE2, 0xE5, 0xEA));
+  }
   w.findChild<QToolButton*>(QStringLiteral("mapAddNode"))->click();
   EXPECT_TRUE(s.addingNodes);
   QApplication::processEvents();
