@@ -118,6 +118,30 @@ std::vector<std::string> windowParts(const std::string& cell) {
   return parts;
 }
 
+// A time of day as the node list and its copies write it: a clock time,
+// followed for a time past the first day by the count of further days, as in
+// "01:00 (+1)". None when the text is no such time.
+std::optional<Json> timeOfDay(const Clock& clock, const std::string& text) {
+  std::string t = trimText(text);
+  std::int64_t days = 0;
+  if (t.ends_with(')')) {
+    const std::size_t open = t.rfind("(+");
+    if (open == std::string::npos) return std::nullopt;
+    const std::string count = t.substr(open + 2, t.size() - open - 3);
+    // Up to nine digits: far beyond any plan, and the sum stays exact.
+    if (count.empty() || count.size() > 9 ||
+        !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    days = std::stoll(count);
+    t = trimText(t.substr(0, open));
+  }
+  const std::optional<Json> time = clock.parse(t);
+  if (!time || days == 0) return time;
+  const Json day = *clock.parse("24:00");
+  if (time->isInt() && day.isInt()) return Json(time->asInt() + days * day.asInt());
+  return Json(time->asNumber() + static_cast<double>(days) * day.asNumber());
+}
+
 // A time-window column cell without a final "uhr" or "h".
 std::string withoutClockWord(const std::string& cell) {
   std::string t = trimText(cell);
@@ -298,7 +322,7 @@ Read readValue(const FieldSpec& field, const std::string& cell,
       Json ends[2];
       for (std::size_t k = 0; k < 2 && k < parts.size(); ++k) {
         if (parts[k].empty()) continue;
-        auto v = clock.parse(parts[k]);
+        auto v = timeOfDay(clock, parts[k]);
         if (!v) v = num(parts[k]);
         if (!v) return {Json(), "ui.import.noTimeWindow"};
         ends[k] = *v;
@@ -399,7 +423,7 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
       const std::string& cell = **cells[k];
       ends[k] = Json();
       if (cell.empty()) continue;
-      const auto t = c.clock.parse(withoutClockWord(cell));
+      const auto t = timeOfDay(c.clock, withoutClockWord(cell));
       if (!t) {
         fail("ui.import.noTime", columnArgs(title(keys[k]), cell));
         readable = false;

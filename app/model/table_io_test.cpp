@@ -223,6 +223,17 @@ TEST_F(Tables, NodeRowChecks) {
 4 ui.import.noTime {column: Zeitfenster von, value: x}
 )",
        1, 0},
+      // Times past midnight with their count of further days, in one cell or two.
+      {"Tours", "Name;Zeitfenster;Breite;Länge\nA;22:00–02:00 (+1);1,5;2,5\nB;01:00 (+2) - 23:00 (+1);1,5;2,5",
+       "3 ui.import.noTimeWindow {column: Zeitfenster, value: 01:00 (+2) - 23:00 (+1)}\n", 1, 0},
+      {"Tours",
+       "Name;Startzeit;Endzeit;Breite;Länge\nA;22:00;02:00 (+1);1,5;2,5\nB;02:00 (+1);22:00;1,5;2,5\n"
+       "C;8:00 (+x);;1,5;2,5\nD;(+1);;1,5;2,5",
+       R"(3 ui.import.noTimeWindow {column: Zeitfenster, value: 02:00 (+1)–22:00}
+4 ui.import.noTime {column: Zeitfenster von, value: 8:00 (+x)}
+5 ui.import.noTime {column: Zeitfenster von, value: (+1)}
+)",
+       1, 0},
       {"Flow", "Name;Höchster Durchsatz;Bedarf;Rollen;Breite;Länge\nA;0;1;Kunde;1,5;2,5\nB;unbegrenzt;x;Kunde;1,5;2,5",
        "3 ui.import.noNumber {column: Bedarf, value: x}\n", 1, 0},
       {"Plan", "Name\nBerlin\nWien\nPotsdam", "3 ui.import.notFound {name: Wien}\n", 0, 2, ImportMode::update},
@@ -446,39 +457,54 @@ TEST_F(Tables, CopiedNodeList) {
 }
 
 TEST_F(Tables, CopiedNodesPasteBack) {
-  const char* doc = R"({"format": "carvanta", "units": {"time": "min"},
+  const char* flow = R"({"format": "carvanta", "units": {"time": "min"},
     "nodes": [{"id": "N1", "name": "Tab\there", "coordinates": [52.123456, 13.5], "roles": ["supplier"], "supply": 12.5},
               {"id": "K7", "name": "Line\nbreak", "coordinates": [-1.5, 2], "roles": ["customer"], "demand": 1500, "shortageCost": 2.25},
               {"id": "N3", "name": "Hub \"x\"", "coordinates": [0.000001, -179.999999], "roles": ["transit"], "active": false,
                "address": "Somewhere 1", "minCap": 1, "maxCap": "M"}],
-    "problems": [{"name": "Flow", "type": "mincostflow", "parameters": {}}]})";
-  for (const char* language : {"de", "en", "fr", "es"}) {
-    AppState& state = open(language, "Flow", doc);
-    const Json before = Json(state.scenario().data()).deepCopy();
-    const std::string text = copyTable(state, TableKind::nodes);
-    TableImport back(state, TableKind::nodes, text);
-    ASSERT_TRUE(back.hasHeader) << language;
-    EXPECT_EQ(back.mode, ImportMode::update) << language << "\n" << text;
-    const auto check = applied(back);
-    EXPECT_EQ(errors(check), "") << language;
-    EXPECT_EQ(check.updated, 3) << language;
-    EXPECT_TRUE(deepEquals(Json(state.scenario().data()), before)) << language << "\n" << text;
+    "problems": [{"name": "Plan", "type": "mincostflow", "parameters": {}}]})";
+  // Times past midnight carry their count of further days ("01:00 (+1)").
+  const char* tours = R"({"format": "carvanta", "units": {"time": "min"},
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [0, 4320]},
+              {"id": "A", "name": "Night", "coordinates": [52.1, 13.1], "roles": ["customer"], "demand": 3, "timeWindow": [1320, 1560]},
+              {"id": "B", "name": "Next day", "coordinates": [52.2, 13.2], "roles": ["customer"], "demand": 4, "timeWindow": [1500, null]}],
+    "problems": [{"name": "Plan", "type": "vrp", "parameters": {"useTimeWindows": true}}]})";
+  const char* hours = R"({"format": "carvanta", "units": {"time": "h"},
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [6.5, 30.25]},
+              {"id": "A", "name": "Later", "coordinates": [52.1, 13.1], "roles": ["customer"], "demand": 3, "timeWindow": [49, 50.5]}],
+    "problems": [{"name": "Plan", "type": "vrp", "parameters": {"useTimeWindows": true}}]})";
+  for (const char* doc : {flow, tours, hours}) {
+    const Scenario original = Scenario::parse(doc);
+    const std::string type = original.problems().front().type();
+    for (const char* language : {"de", "en", "fr", "es"}) {
+      AppState& state = open(language, "Plan", doc);
+      const Json before = Json(state.scenario().data()).deepCopy();
+      const std::string text = copyTable(state, TableKind::nodes);
+      TableImport back(state, TableKind::nodes, text);
+      ASSERT_TRUE(back.hasHeader) << language;
+      EXPECT_EQ(back.mode, ImportMode::update) << language << "\n" << text;
+      const auto check = applied(back);
+      EXPECT_EQ(errors(check), "") << language << "\n" << text;
+      EXPECT_EQ(check.updated, static_cast<int>(original.nodes().size())) << language;
+      EXPECT_TRUE(deepEquals(Json(state.scenario().data()), before)) << language << "\n" << text;
 
-    AppState& empty =
-        open(language, "Flow",
-             R"({"format": "carvanta", "problems": [{"name": "Flow", "type": "mincostflow", "parameters": {}}]})");
-    TableImport fresh(empty, TableKind::nodes, text);
-    EXPECT_EQ(fresh.mode, ImportMode::add);
-    const auto added = applied(fresh);
-    EXPECT_EQ(errors(added), "") << language;
-    EXPECT_EQ(added.added, 3);
-    const auto original = Scenario::parse(doc).nodes();
-    const auto copied = empty.scenario().nodes();
-    ASSERT_EQ(copied.size(), original.size());
-    for (std::size_t i = 0; i < original.size(); ++i)
-      EXPECT_TRUE(deepEquals(Json(copied[i].data()), Json(original[i].data())))
-          << language << ": " << writeJsonLine(Json(copied[i].data())) << " against "
-          << writeJsonLine(Json(original[i].data()));
+      AppState& empty = open(language, "Plan",
+                             R"({"format": "carvanta", "units": )" + writeJsonLine(Json(original.data().get("units"))) +
+                                 R"(, "problems": [{"name": "Plan", "type": ")" + type +
+                                 R"(", "parameters": {"useTimeWindows": true}}]})");
+      TableImport fresh(empty, TableKind::nodes, text);
+      EXPECT_EQ(fresh.mode, ImportMode::add);
+      const auto added = applied(fresh);
+      EXPECT_EQ(errors(added), "") << language;
+      EXPECT_EQ(added.added, static_cast<int>(original.nodes().size()));
+      const auto nodes = original.nodes();
+      const auto copied = empty.scenario().nodes();
+      ASSERT_EQ(copied.size(), nodes.size());
+      for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_TRUE(deepEquals(Json(copied[i].data()), Json(nodes[i].data())))
+            << language << ": " << writeJsonLine(Json(copied[i].data())) << " against "
+            << writeJsonLine(Json(nodes[i].data()));
+    }
   }
 }
 
