@@ -1,6 +1,8 @@
 // Copies of node lists, edges and solutions as tab-separated text, and the
 // geocoding of a node list.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/base/json_text.h"
 #include "app/model/solution_export.h"
@@ -18,12 +20,39 @@ std::string yesNoText(AppState& state, bool value) {
 // what the import reads back.
 std::string numberText(AppState& state, double value) { return state.strings().number(value, 6, false); }
 
+// The text by which a copied cell names a node: its name, which the import
+// reads back by that name, unless another node has the same name (as the import
+// compares names) or a node has it as its id; then its id, which the import
+// looks up first. A name shared by two nodes would otherwise name the later one
+// when pasted back.
+class NodeRefs {
+ public:
+  explicit NodeRefs(AppState& state) : state_(state) {
+    for (const Node& n : state.scenario().nodes()) {
+      ++names_[normalize(n.name())];
+      ids_.insert(n.id());
+    }
+  }
+  std::string text(const std::string& id) const {
+    const std::string name = state_.nameOf(id);
+    const auto count = names_.find(normalize(name));
+    const bool unique = count != names_.end() && count->second == 1;
+    const std::string trimmed = trimText(name);
+    return unique && (trimmed == id || !ids_.contains(trimmed)) ? name : id;
+  }
+
+ private:
+  AppState& state_;
+  std::unordered_map<std::string, int> names_;
+  std::unordered_set<std::string> ids_;
+};
+
 std::optional<double> numberIn(const JsonArray& list, std::size_t i) {
   if (i < list.size() && list[i].isNumber()) return list[i].asNumber();
   return std::nullopt;
 }
 
-std::string fieldCell(AppState& state, const FieldSpec& field, const Json& value) {
+std::string fieldCell(AppState& state, const NodeRefs& refs, const FieldSpec& field, const Json& value) {
   if (value.isNull()) return "";
   switch (field.kind) {
     case FieldKind::timeWindow:
@@ -40,7 +69,7 @@ std::string fieldCell(AppState& state, const FieldSpec& field, const Json& value
       const std::string key = "choice." + field.key + "." + text;
       return state.strings().has(key) ? state.strings().call(key) : text;
     }
-    case FieldKind::node: return state.nameOf(value.isString() ? value.asString() : plainText(value));
+    case FieldKind::node: return refs.text(value.isString() ? value.asString() : plainText(value));
     case FieldKind::unlimited:
       // Written as the sign the import reads back as unlimited; an empty cell
       // would clear the value when pasted back in update mode.
@@ -52,9 +81,9 @@ std::string fieldCell(AppState& state, const FieldSpec& field, const Json& value
   return plainText(value);
 }
 
-std::string nodeCell(AppState& state, const TableColumn& column, const Node& node) {
+std::string nodeCell(AppState& state, const NodeRefs& refs, const TableColumn& column, const Node& node) {
   const std::string& k = column.key;
-  if (column.field) return fieldCell(state, *column.field, node[k]);
+  if (column.field) return fieldCell(state, refs, *column.field, node[k]);
   if (k == "name") return node.name();
   if (k == "id") return node.id();
   if (k == "latitude") return numberText(state, node.position().lat);
@@ -69,11 +98,12 @@ std::string nodeCell(AppState& state, const TableColumn& column, const Node& nod
   return "";
 }
 
-std::string edgeCell(AppState& state, const TableColumn& column, const Edge& edge, const Network& network) {
+std::string edgeCell(AppState& state, const NodeRefs& refs, const TableColumn& column, const Edge& edge,
+                     const Network& network) {
   const std::string& k = column.key;
-  if (column.field) return fieldCell(state, *column.field, edge[k]);
-  if (k == "from") return state.nameOf(edge.from());
-  if (k == "to") return state.nameOf(edge.to());
+  if (column.field) return fieldCell(state, refs, *column.field, edge[k]);
+  if (k == "from") return refs.text(edge.from());
+  if (k == "to") return refs.text(edge.to());
   if (k == "directed") return yesNoText(state, edge.directedIn(network));
   return "";
 }
@@ -82,17 +112,18 @@ std::string edgeCell(AppState& state, const TableColumn& column, const Edge& edg
 
 std::string copyTable(AppState& state, TableKind kind) {
   const auto columns = tableColumns(state, kind);
+  const NodeRefs refs(state);
   Table body;
   if (kind == TableKind::nodes) {
     for (const Node& node : state.filteredNodes()) {
       TableRow row;
-      for (const auto& col : columns) row.push_back(nodeCell(state, col, node));
+      for (const auto& col : columns) row.push_back(nodeCell(state, refs, col, node));
       body.push_back(std::move(row));
     }
   } else if (const auto network = state.network()) {
     for (const Edge& edge : network->edges()) {
       TableRow row;
-      for (const auto& col : columns) row.push_back(edgeCell(state, col, edge, *network));
+      for (const auto& col : columns) row.push_back(edgeCell(state, refs, col, edge, *network));
       body.push_back(std::move(row));
     }
   }

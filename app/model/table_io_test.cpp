@@ -508,6 +508,41 @@ TEST_F(Tables, CopiedNodesPasteBack) {
   }
 }
 
+TEST_F(Tables, CopiedReferencesToNodesOfOneNamePasteBack) {
+  // Two deliveries of one name (as the import compares names), and a node named
+  // like another node's id: such references are copied by id, the others by name.
+  const char* doc = R"({"format": "carvanta", "units": {"time": "min"},
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]},
+              {"id": "P1", "name": "Hof", "coordinates": [50.3, 11.9], "roles": ["pickup"], "amount": 2, "deliveryTo": "X1"},
+              {"id": "P2", "name": "Gera", "coordinates": [50.9, 12.1], "roles": ["pickup"], "amount": 3, "deliveryTo": "X2"},
+              {"id": "P3", "name": "Jena", "coordinates": [50.9, 11.6], "roles": ["pickup"], "amount": 4, "deliveryTo": "N9"},
+              {"id": "X1", "name": "Neustadt", "coordinates": [49.3, 8.1], "roles": ["delivery"]},
+              {"id": "X2", "name": "neustadt.", "coordinates": [50.7, 11.7], "roles": ["delivery"]},
+              {"id": "N9", "name": "X1", "coordinates": [51.1, 13.7], "roles": ["delivery"]}],
+    "networks": {"Road": {"directed": true, "edges": [{"from": "X1", "to": "P1"}, {"from": "X2", "to": "P1"},
+                                                      {"from": "P1", "to": "N9"}, {"from": "N9", "to": "X1"}]}},
+    "problems": [{"name": "Pairs", "type": "pdp", "network": "Road", "parameters": {}}]})";
+  AppState& state = open("en", "Pairs", doc);
+  const Json before = Json(state.scenario().data()).deepCopy();
+  const std::string nodes = copyTable(state, TableKind::nodes), edges = copyTable(state, TableKind::edges);
+  EXPECT_EQ(nodes,
+            "Name\tID\tLatitude\tLongitude\tRoles\tActive\tAmount\tDeliver to\n"
+            "Depot\tD\t52.5\t13.4\tDepot\tyes\t\t\nHof\tP1\t50.3\t11.9\tPickup\tyes\t2\tX1\n"
+            "Gera\tP2\t50.9\t12.1\tPickup\tyes\t3\tX2\nJena\tP3\t50.9\t11.6\tPickup\tyes\t4\tN9\n"
+            "Neustadt\tX1\t49.3\t8.1\tDelivery\tyes\t\t\nneustadt.\tX2\t50.7\t11.7\tDelivery\tyes\t\t\n"
+            "X1\tN9\t51.1\t13.7\tDelivery\tyes\t\t\n");
+  EXPECT_EQ(edges, "From\tTo\tOne way\nX1\tHof\tyes\nX2\tHof\tyes\nHof\tN9\tyes\nN9\tX1\tyes\n");
+  const std::tuple<TableKind, std::string, int> pastes[] = {{TableKind::nodes, nodes, 7}, {TableKind::edges, edges, 4}};
+  for (const auto& [kind, text, rows] : pastes) {
+    TableImport back(state, kind, text);
+    back.mode = ImportMode::update;
+    const auto check = applied(back);
+    EXPECT_EQ(errors(check), "") << text;
+    EXPECT_EQ(check.updated, rows);
+    EXPECT_TRUE(deepEquals(Json(state.scenario().data()), before)) << state.scenario().toText();
+  }
+}
+
 TEST_F(Tables, LocateNodes) {
   places = {{"Markt 1", {52.1234567, 13.0000005}}};
   AppState& state = open("de", "Plan");

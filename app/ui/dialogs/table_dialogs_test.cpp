@@ -381,32 +381,53 @@ TEST_F(NodesTabMenu, CopyPasteAndLocateAllOpenTheTableDialogs) {
   EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("confirmText"))->text(), qt("ui.geo.allText", makeObject("n", 3)));
 }
 
-TEST_F(NodesTabMenu, TimeWindowsPastMidnightCopiedFromTheNodeListPasteBackUnchanged) {
-  state().openScenario(Scenario::parse(R"({"format": "carvanta", "units": {"time": "min"},
+TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
+  struct Case {
+    const char* doc;
+    const char* problem;
+    QString copied;  // a line of the clipboard text
+  } cases[] = {
+      // Time windows past midnight, written with their count of further days.
+      {R"({"format": "carvanta", "units": {"time": "min"},
     "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [0, 2880]},
               {"id": "A", "name": "Night", "coordinates": [52.1, 13.1], "roles": ["customer"], "demand": 3,
                "timeWindow": [1320, 1560]},
               {"id": "B", "name": "Next day", "coordinates": [52.2, 13.2], "roles": ["customer"], "demand": 4,
                "timeWindow": [1500, 1620]}],
-    "problems": [{"name": "Tours", "type": "vrp", "parameters": {"useTimeWindows": true}}]})"));
-  state().chooseProblem("Tours");
-  state().setTab(DataTab::nodes);
-  ASSERT_TRUE(spinUntil([&] {
-    auto* tab = root->findChild<NodesTab*>();
-    return tab && tab->isVisible();
-  }));
-  QApplication::processEvents();
-  const Json before = Json(state().scenario().data()).deepCopy();
-  pick("copyNodes");
-  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("01:00 (+1)\u201303:00 (+1)")));
-  pick("importNodes");
-  ASSERT_TRUE(spinUntil([&] { return paste() != nullptr; }));
-  ASSERT_TRUE(paste()->check());
-  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(QLatin1Char('\n')).toStdString();
-  EXPECT_EQ(paste()->check()->updated, 3);
-  QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
-  ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
-  EXPECT_TRUE(deepEquals(Json(state().scenario().data()), before)) << state().scenario().toText();
+    "problems": [{"name": "Tours", "type": "vrp", "parameters": {"useTimeWindows": true}}]})",
+       "Tours", QStringLiteral("01:00 (+1)\u201303:00 (+1)")},
+      // Two deliveries of one name: the pickups name theirs by id.
+      {R"({"format": "carvanta",
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]},
+              {"id": "P1", "name": "Hof", "coordinates": [50.3, 11.9], "roles": ["pickup"], "amount": 2, "deliveryTo": "X1"},
+              {"id": "P2", "name": "Gera", "coordinates": [50.9, 12.1], "roles": ["pickup"], "amount": 3, "deliveryTo": "X2"},
+              {"id": "X1", "name": "Neustadt", "coordinates": [49.3, 8.1], "roles": ["delivery"]},
+              {"id": "X2", "name": "Neustadt", "coordinates": [50.7, 11.7], "roles": ["delivery"]}],
+    "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})",
+       "Pairs", QStringLiteral("Hof\tP1\t50.3\t11.9\tPickup\tyes\t2\tX1\n")},
+  };
+  for (const Case& c : cases) {
+    state().openScenario(Scenario::parse(c.doc));
+    state().chooseProblem(c.problem);
+    state().setTab(DataTab::nodes);
+    ASSERT_TRUE(spinUntil([&] {
+      auto* tab = root->findChild<NodesTab*>();
+      return tab && tab->isVisible();
+    }));
+    QApplication::processEvents();
+    const Json before = Json(state().scenario().data()).deepCopy();
+    pick("copyNodes");
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(c.copied))
+        << QGuiApplication::clipboard()->text().toStdString();
+    pick("importNodes");
+    ASSERT_TRUE(spinUntil([&] { return paste() != nullptr; }));
+    ASSERT_TRUE(paste()->check());
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(paste()->check()->updated, static_cast<int>(state().scenario().nodes().size()));
+    QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
+    EXPECT_TRUE(deepEquals(Json(state().scenario().data()), before)) << state().scenario().toText();
+  }
 }
 
 }  // namespace
