@@ -355,5 +355,31 @@ TEST_F(Problems, AdoptingLocationResults) {
   EXPECT_EQ(nodeIds(s).size(), 10u);
 }
 
+// Under a data variant an existing node's supply is an override of that variant,
+// while a node made from a found location gets it in its own data.
+TEST_F(Problems, AdoptedSuppliesUnderAVariant) {
+  AppState& s = open(doc(R"([
+      {"id": "W1", "coordinates": [0, 0], "roles": ["candidate"]},
+      {"id": "C1", "coordinates": [1, 0], "roles": ["customer"], "demand": 4}])",
+                         R"(, "variants": [{"id": "V1", "name": "Peak"}],
+      "problems": [{"name": "W", "type": "wlp", "variant": "V1"},
+                   {"name": "M", "type": "contpmedian", "variant": "V1", "parameters": {"p": 2}}])"));
+  store(s, R"({"nodes": {"W1": {"open": 1, "load": 7}}, "assignments": []})");
+  s.openLocationsToSuppliers();
+  const JsonObject w1 = s.scenario().node("W1")->data();
+  EXPECT_TRUE(w1.get("supply").isNull());
+  EXPECT_EQ(writeJsonLine(w1.get("variants")), R"({"V1":{"supply":7}})");
+
+  s.chooseProblem("M");
+  store(s, fixtures::contpmedian);
+  s.openLocationsToSuppliers();
+  ASSERT_EQ(nodeIds(s).size(), 4u);
+  const JsonObject found = s.scenario().nodes()[2].data();
+  EXPECT_EQ(found.get("name").asString(), "Location 1");
+  EXPECT_EQ(found.get("supply").asInt(), 4);
+  EXPECT_TRUE(found.get("variants").isNull());
+  EXPECT_EQ(s.scenario().nodes()[3].data().get("supply").asInt(), 2);
+}
+
 }  // namespace
 }  // namespace app
