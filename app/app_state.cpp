@@ -155,6 +155,13 @@ Task<void> AppState::loadApiKey() {
 }
 
 Task<void> AppState::setBackendSettings(BackendSettings settings) {
+  // The stored key is read on first need only: settings taken from the state
+  // before that hold no key because none was read, not because the user
+  // removed it, and saving them must not wipe the stored one.
+  if (!apiKeyLoaded_ && settings.apiKey.empty()) {
+    co_await loadApiKey();
+    settings.apiKey = backendSettings_.apiKey;
+  }
   backendSettings_ = settings;
   apiKeyLoaded_ = true;
   const BackendSettings defaults = defaultBackendSettings();

@@ -349,5 +349,33 @@ TEST_F(State, TheKeyIsNeverInAReadableFile) {
   EXPECT_EQ(state.backendSettings().apiKey, "session-key");
 }
 
+// The settings dialog edits a copy of the state's settings, which hold no key
+// until a remote start has read it: saving that copy keeps the stored key,
+// wherever it was stored; a key cleared once it is known is removed.
+TEST_F(State, SettingsSavedBeforeTheKeyWasReadKeepTheStoredKey) {
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "key in the plain preferences" : "key in the credential store");
+    prefs_.clear();
+    await(secrets_.write("backend.apiKey", ""));
+    if (plain)
+      prefs_.setValue(QStringLiteral("backend.apiKey"), QStringLiteral("stored-key"));
+    else
+      await(secrets_.write("backend.apiKey", "stored-key"));
+    prefs_.setValue(QStringLiteral("backend.remote"), true);
+    prefs_.sync();
+    auto state = make();
+    const BackendSettings shown = state->backendSettings();
+    EXPECT_EQ(shown.apiKey, "");
+    await(state->setBackendSettings(shown.copyWith({.url = "https://carvanta.example/v1/"})));
+    EXPECT_EQ(await(secrets_.read("backend.apiKey")), "stored-key");
+    EXPECT_FALSE(prefsText().contains(QStringLiteral("stored-key")));
+    EXPECT_EQ(state->backendSettings().apiKey, "stored-key");
+    EXPECT_EQ(state->backendSettings().url, "https://carvanta.example/v1/");
+
+    await(state->setBackendSettings(state->backendSettings().copyWith({.apiKey = ""})));
+    EXPECT_EQ(await(secrets_.read("backend.apiKey")), std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace app
