@@ -155,5 +155,18 @@ TEST_F(Settings, TheKeyIsMaskedAndAPlainHttpHostWithAKeyIsNamedUnderTheAddress) 
   EXPECT_EQ(state().backendSettings(), before);
 }
 
+// The state reads the API key from the credential store only when a remote
+// server is first needed: OK in the settings before that keeps the stored key.
+TEST_F(Settings, OkBeforeTheKeyWasNeededKeepsTheStoredKey) {
+  testing::await(secrets_.write("backend.apiKey", "stored-key"));
+  open();
+  QTest::mouseClick(dialog()->remoteSegment(), Qt::LeftButton);
+  retype(dialog()->url(), QStringLiteral("https://plan.example/v1/"));
+  press("settingsOk");
+  EXPECT_EQ(state().backendSettings().url, "https://plan.example/v1/");
+  EXPECT_EQ(state().backendSettings().apiKey, "stored-key");
+  EXPECT_EQ(testing::await(secrets_.read("backend.apiKey")), "stored-key");
+}
+
 }  // namespace
 }  // namespace app
