@@ -202,13 +202,15 @@ void routeSheets(const Book& b, std::vector<XlsxSheet>& out) {
   }
 
   const auto legs = b.state.connections();
+  const Clock clock = b.state.clock();
   bool timed = false, amounts = false, loads = false, waits = false, passes = false, windows = false;
   for (const auto& leg : legs) {
     timed = timed || leg.contains("departure");
     amounts = amounts || leg.contains("amount");
     loads = loads || leg.contains("load");
     const Json w = leg.get("waiting");
-    waits = waits || (w.isNumber() && w.asNumber() > 0.5);
+    // From half a minute on, in any time unit: shorter waits round to no minute.
+    waits = waits || (w.isNumber() && clock.inMinutes(w.asNumber()) > 0.5);
     passes = passes || leg.contains("passes");
   }
   TimeWindowTexts windowTexts(b.state);

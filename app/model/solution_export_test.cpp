@@ -148,6 +148,29 @@ TEST_F(Workbook, TimedToursAndLegs) {
       "Tour 1 · V1|2|Alpha|Depot|08:30|15||09:00 (+1)|07:00 – 18:00|0|0|10\n");
 }
 
+TEST_F(Workbook, UntimedLegsShowWaitsFromHalfAMinuteInTheScenariosTimeUnit) {
+  struct Case {
+    const char* unit;
+    const char* waiting;
+    bool column;
+  } cases[] = {{"min", "0.4", false}, {"min", "0.6", true}, {"h", "0.25", true},
+               {"h", "0.005", false}, {"s", "20", false},   {"s", "40", true}};
+  for (const auto& c : cases) {
+    std::string doc = kDoc;
+    doc.replace(doc.find(R"("time": "min")"), 13, std::string(R"("time": ")") + c.unit + "\"");
+    state_->openScenario(Scenario::parse(doc));
+    const std::string solution =
+        std::string(R"({"status": "solution", "valueUnit": "km", "results": {"routes": [{"legs": [)") +
+        R"({"from": "D", "to": "A", "value": 10, "waiting": )" + c.waiting + "}]}]}}";
+    const auto sheets = solutionSheets(solved("Round", solution.c_str()));
+    ASSERT_EQ(sheets.size(), 2u);
+    const std::string legs = shown(sheets[1]);
+    EXPECT_EQ(legs.find("Waiting (" + std::string(c.unit) + ")") != std::string::npos, c.column)
+        << c.unit << " " << c.waiting << "\n"
+        << legs;
+  }
+}
+
 TEST_F(Workbook, LocationsAndFlows) {
   const auto cover = solutionSheets(solved("Cover", kMcp));
   ASSERT_EQ(cover.size(), 3u);
