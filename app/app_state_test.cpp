@@ -123,6 +123,55 @@ TEST_F(State, ASolvedProblemShowsItsSolution) {
   EXPECT_EQ(state->tab, DataTab::nodes);
 }
 
+// How a solve ends: a final answer other than a solution stores its document and
+// tells its status with the translated job message; a failure of the backend is
+// told by its kind.
+TEST_F(State, TheOutcomeOfASolve) {
+  const auto refused = [](int status, std::string message, bool outdated = false) {
+    return std::make_exception_ptr(BackendException(status, std::move(message), outdated));
+  };
+  struct Case {
+    const char* name;
+    bool remote;
+    std::exception_ptr failure;  // none: the job ends with "noSolution"
+    std::string lastStatus, message;
+  } cases[] = {
+      {"no solution", false, nullptr, "noSolution", "No solution: No solution was found"},
+      {"key refused by the server", true, refused(401, "key refused"), "apiKey",
+       "The API key was refused: key refused"},
+      {"401 of a local backend", false, refused(401, "key refused"), "error", "Error: key refused"},
+      {"another processor", false, refused(500, "wrongProcessor"), "error",
+       "The solver was built for another processor."},
+      {"outdated backend", true, refused(404, "Not Found", true), "error", "The solver is outdated. Please update it."},
+      {"backend error", false, refused(422, "invalid scenario: nodes"), "error", "Error: invalid scenario: nodes"},
+      {"other error", false, std::make_exception_ptr(std::runtime_error("broken answer")), "error",
+       "Error: broken answer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs_.setValue(QStringLiteral("backend.remote"), c.remote);
+    prefs_.sync();
+    auto state = make();
+    state->openScenario(Scenario::parse(R"({"format": "carvanta", "version": 1,
+        "nodes": [{"id": "D", "coordinates": [0, 0]}, {"id": "A", "coordinates": [0, 1]}],
+        "problems": [{"name": "Tour", "type": "tsp", "parameters": {"startNode": "D"}}]})"));
+    auto b = state->getBackend();
+    last->started.complete();
+    await(b);
+    auto solving = state->solve();
+    if (c.failure)
+      last->job.fail(c.failure);
+    else
+      last->job.complete(ProblemAnswer{"j1", "noSolution", "No solution has been found",
+                                       readJson(R"({"status": "noSolution", "results": {}})").asObject()});
+    await(solving);
+    EXPECT_EQ(state->lastStatus, c.lastStatus);
+    EXPECT_EQ(state->statusMessage.value_or(""), c.message);
+    EXPECT_EQ(state->solveStatus, std::nullopt);
+    EXPECT_EQ(state->solutions.contains("Tour"), !c.failure);
+  }
+}
+
 // The solution of a solve belongs to the problem that was sent. When that
 // problem is gone before the answer comes, a problem of the same name over the
 // same node ids must not show it.
