@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 
@@ -225,6 +227,101 @@ TEST(OsmE2e, ASolverProcessReadsTheHostsConfigurationWithoutARuntimeFolder) {
     }
     EXPECT_EQ(last["params"]["status"], "solution") << kind << " " << last;
   }
+  host.closeInput();
+  EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+}
+
+// A scenario's network over road values that differ by direction: each arc of an
+// undirected edge takes the service's value of its own direction, and the legs of a
+// tour through the network are the sums along their ways, in the scenario's units.
+TEST(OsmE2e, NetworkWaysTakeTheRoadValueOfEachDirection) {
+  fakes::FakeOrs ors;
+  fakes::TempFolder folder;
+  StdioProcess host({.args = {"--osmConfig", writeOrsConfiguration(folder, ors, "carvanta.yml"), "--noMatrixCache"}});
+  ASSERT_EQ(host.readMessage().value("method", ""), "ready") << host.stderrText();
+
+  // A line A - B - C - D on which going back is twice as long as going on; the cells
+  // of node pairs without an edge are longer still and never used.
+  const std::vector<std::string> ids = {"A", "B", "C", "D"};
+  const Json points = Json::array({Json::array({52.50, 13.40}), Json::array({52.52, 13.45}),
+                                   Json::array({52.48, 13.50}), Json::array({52.55, 13.30})});
+  std::vector<std::vector<double>> metres(ids.size(), std::vector<double>(ids.size()));
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    for (std::size_t j = 0; j < ids.size(); ++j) {
+      const double road =
+          std::round(fakes::fakeRoadDistance({points[i][1], points[i][0]}, {points[j][1], points[j][0]}));
+      metres[i][j] = road * (j == i + 1 ? 1 : i == j + 1 ? 2 : 3);
+    }
+  Json distances = Json::array(), durations = Json::array(), snapped = Json::array();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    Json d = Json::array(), t = Json::array();
+    for (double m : metres[i]) {
+      d.push_back(m);
+      t.push_back(fakes::fakeRoadDuration(m));
+    }
+    distances.push_back(d);
+    durations.push_back(t);
+    snapped.push_back({{"location", {points[i][1], points[i][0]}}, {"snapped_distance", 0.0}});
+  }
+  // A first road matrix lets the host learn the service's data version; then the
+  // network's nodes are asked for once, in the order of their ids.
+  const Json other = Json::array({Json::array({50.0, 8.0}), Json::array({50.1, 8.1})});
+  ASSERT_TRUE(answerOf(host, 100, "matrix", {{"coordinates", other}}).contains("result"));
+  ors.script(200, {{"distances", distances},
+                   {"durations", durations},
+                   {"sources", snapped},
+                   {"destinations", snapped},
+                   {"metadata", {{"service", "matrix"}, {"engine", {{"version", "7.1.1"}}}}}});
+
+  Json nodes = Json::array();
+  for (std::size_t i = 0; i < ids.size(); ++i) nodes.push_back({{"id", ids[i]}, {"coordinates", points[i]}});
+  const Json scenario = {
+      {"id", "line"},
+      {"name", "Line"},
+      {"units", {{"distance", "km"}, {"time", "min"}}},
+      {"nodes", nodes},
+      {"networks",
+       {{"line",
+         {{"edges", {{{"from", "A"}, {"to", "B"}}, {{"from", "B"}, {"to", "C"}}, {{"from", "C"}, {"to", "D"}}}}}}}},
+      {"problems",
+       {{{"name", "Km"}, {"type", "tsp"}, {"network", "line"}},
+        {{"name", "Minutes"}, {"type", "tsp"}, {"network", "line"}, {"parameters", {{"matrixMode", "times"}}}}}}};
+
+  struct Case {
+    std::string problem;
+    std::string unit;
+    double perUnit;  // metres per distance unit, or metres per time unit at 50 km/h
+  };
+  int id = 1;
+  for (const Case& c : {Case{"Km", "km", 1000}, Case{"Minutes", "min", 50000.0 / 60}}) {
+    const Json submitted = answerOf(host, id++, "solveScenario", {{"scenario", scenario}, {"problem", c.problem}});
+    ASSERT_TRUE(submitted.contains("result")) << submitted;
+    for (std::string status; status.empty() || status == "waiting" || status == "running";) {
+      const Json m = host.readMessage();
+      if (m.value("method", "") == "jobStatus") status = m["params"]["status"].get<std::string>();
+    }
+    const Json doc = answerOf(host, id++, "result", {{"id", submitted["result"]["id"]}})["result"]["solution"];
+    ASSERT_EQ(doc["status"], "solution") << doc;
+    EXPECT_EQ(doc["valueUnit"], c.unit);
+    EXPECT_EQ(doc["matrixInfo"]["status"], "exact") << doc;  // no cell was filled
+    const Json legs = doc["results"]["routes"][0]["legs"];
+    ASSERT_EQ(legs.size(), ids.size()) << doc;
+    for (const Json& leg : legs) {
+      // On a line the way is the walk from one end to the other, one step at a time.
+      const auto from = std::find(ids.begin(), ids.end(), leg["from"]) - ids.begin();
+      const auto to = std::find(ids.begin(), ids.end(), leg["to"]) - ids.begin();
+      const int step = to > from ? 1 : -1;
+      Json way = Json::array({ids[static_cast<std::size_t>(from)]});
+      double sum = 0;
+      for (auto at = from; at != to; at += step) {
+        sum += metres[static_cast<std::size_t>(at)][static_cast<std::size_t>(at + step)];
+        way.push_back(ids[static_cast<std::size_t>(at + step)]);
+      }
+      EXPECT_EQ(leg["path"], way) << c.problem << " " << leg;
+      EXPECT_NEAR(leg["value"].get<double>(), sum / c.perUnit, 1e-9) << c.problem << " " << leg;
+    }
+  }
+  EXPECT_EQ(matrixRequests(ors), 3u);  // the start's check, the first matrix and the network's one table
   host.closeInput();
   EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
 }
