@@ -69,7 +69,8 @@ BackendException RemoteBackend::error(int status, const JsonObject& answer) cons
   return BackendException(status, answerMessage(answer), outdated);
 }
 
-Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject body, Timings::ms limit) {
+Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject body, Timings::ms limit,
+                                               bool readAnswer) {
   if (!client_) throw BackendException(503, "server " + shownBase() + " not available: the client is closed");
   if (!apiKey_.empty() && !keyMayGoTo(base_))
     throw BackendException(400, "the API key is sent only over https or to this computer, not to " + shownBase());
@@ -122,6 +123,7 @@ Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject bod
   try {
     value = readJsonLine(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
   } catch (const std::exception&) {
+    if (!readAnswer) co_return Answer{status, JsonObject()};
     throw BackendException(status, "server " + base + ": no JSON answer (" + std::to_string(status) + ")");
   }
   if (!value.isObject()) co_return Answer{status, makeObject("detail", value)};
@@ -155,7 +157,11 @@ Task<ProblemAnswer> RemoteBackend::solveScenario(JsonObject scenario, std::strin
   }
 }
 
-Task<void> RemoteBackend::cancel(std::string id) { co_await post("cancel", makeObject("id", id), timings_.remoteCall); }
+// The answer is not read: a server may confirm with any status and any body
+// (204 without one); the job's own status ends the solve.
+Task<void> RemoteBackend::cancel(std::string id) {
+  co_await post("cancel", makeObject("id", id), timings_.remoteCall, false);
+}
 
 Task<std::vector<GeoPoint>> RemoteBackend::route(std::vector<GeoPoint> points, std::string travelmode) {
   JsonArray coordinates;

@@ -36,7 +36,9 @@ class RemoteBackend : public Backend {
     int status = 0;
     JsonObject body;
   };
-  Task<Answer> post(std::string path, JsonObject body, Timings::ms limit);
+  // With `readAnswer` false a body that is no JSON (an empty one, a page) is no
+  // failure: the answer then has an empty body.
+  Task<Answer> post(std::string path, JsonObject body, Timings::ms limit, bool readAnswer = true);
   Task<JsonObject> post200(std::string path, JsonObject body);
   BackendException error(int status, const JsonObject& answer) const;
 

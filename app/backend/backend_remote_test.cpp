@@ -147,8 +147,14 @@ TEST(RemoteBackend, FailedAnswers) {
   e = failure(b->convert("a.tspx", "x"));
   EXPECT_EQ(e.httpStatus(), 422);
   EXPECT_EQ(e.message(), "[{loc: [body], msg: field required}]");
-  e = failure(b->cancel("x"));  // cancel does not check the answer: no failure
-  EXPECT_EQ(e.httpStatus(), 0);
+  // Cancel does not read the answer: no failure for an error status, an empty
+  // body or a page.
+  for (const Stub::Reply& reply : {Stub::Reply{404, R"({"detail": "Not Found"})"}, Stub::Reply{204, "", "text/plain"},
+                                   Stub::Reply{200, "<html><body>cancelled</body></html>", "text/html"}}) {
+    stub.answer("cancel", {reply});
+    e = failure(b->cancel("x"));
+    EXPECT_EQ(e.httpStatus(), 0) << reply.status << " " << e.message();
+  }
   e = failure(b->route({{1, 2}, {3, 4}}, "car"));
   EXPECT_EQ(e.httpStatus(), 504);
   EXPECT_EQ(e.message(), "no answer of the server " + base + " within 1 s");
