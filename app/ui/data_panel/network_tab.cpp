@@ -285,6 +285,9 @@ NetworkTab::NetworkTab(AppState& state, TableActions tables, QWidget* parent)
   table_ = new RowTable(RowTable::Rows{}, look, RowTable::Height::rows);
   table_->setObjectName(QStringLiteral("edgeTable"));
   list_ = new Section(table_, 0);
+  // The table takes the height of its rows: a short list stands at the top of
+  // its card, not in the middle of the pane.
+  list_->layout()->setAlignment(table_, Qt::AlignTop);
   layout_ = new ListAndMask(ListAndMask::Values{.header = header_, .list = list_}, this);
   outer->addWidget(layout_, 1);
   empty_ = new QWidget(this);

@@ -64,6 +64,9 @@ NodesTab::NodesTab(AppState& state, TableActions tables, QWidget* parent)
   table_ = new RowTable(RowTable::Rows{}, RowTable::Look::blue(), RowTable::Height::rows);
   table_->setObjectName(QStringLiteral("nodeTable"));
   list_ = new Section(table_, 0);
+  // The table takes the height of its rows: a short list stands at the top of
+  // its card, not in the middle of the pane.
+  list_->layout()->setAlignment(table_, Qt::AlignTop);
 
   layout_ = new ListAndMask(ListAndMask::Values{
                                 .header = header_,

@@ -502,5 +502,21 @@ TEST_F(NodesTabTest, ATapOutsideTheIdInputCommitsIt) {
   EXPECT_EQ(state_->selectedNode, "N8");
 }
 
+TEST_F(NodesTabTest, AShortTableStandsAtTheTopOfItsCard) {
+  // Three nodes and two edges leave most of the list pane free: the table
+  // starts at the top of its white card in both tabs.
+  show(doc(kLinked, R"(, "networks": {"n": {"edges": [{"from": "N1", "to": "N2"}, {"from": "N1", "to": "N3"}]}},
+      "problems": [{"name": "T", "type": "tpp", "network": "n"}])"));
+  for (DataTab tab : {DataTab::nodes, DataTab::network}) {
+    click(panel_->tabButton(tab));
+    auto* table = find<RowTable>(tab == DataTab::nodes ? "nodeTable" : "edgeTable");
+    ASSERT_NE(table, nullptr);
+    auto* card = qobject_cast<Section*>(table->parentWidget());
+    ASSERT_NE(card, nullptr);
+    EXPECT_GT(card->height(), table->height() + 100);  // room to spare below the rows
+    EXPECT_LE(table->y(), 1);                          // inside the card's one-pixel border
+  }
+}
+
 }  // namespace
 }  // namespace app
