@@ -28,7 +28,9 @@ QString styleSheetText() {
              "QPushButton[outlined=\"true\"] { min-height: 40px; background: #ffffff; color: %3;"
              " border: 1px solid %1; }"
              "QToolButton { min-height: 44px; border-radius: 6px; color: %3; }"
-             "QPushButton[chip=\"true\"] { min-height: 32px; border-radius: 18px; background: #ffffff;"
+             // A chip is 34 px high with its border; Qt draws no rounding at all for a
+             // radius above half the height, so the pill's 18 px is drawn as 17.
+             "QPushButton[chip=\"true\"] { min-height: 32px; border-radius: 17px; background: #ffffff;"
              " color: %4; border: 1px solid %1; font-size: 13px; font-weight: normal; padding: 0 12px; }"
              "QPushButton[chip=\"true\"]:checked { background: %6; }"
              "QToolTip { background: #ffffff; color: %3; border: 1px solid %7; border-radius: 6px;"

@@ -49,10 +49,9 @@ TEST(Theme, AppliesFusionThePaletteAndTheFontToTheRootAndItsChildren) {
   EXPECT_EQ(field->palette().color(QPalette::Text).rgba(), colors::text);
   EXPECT_EQ(field->font().pixelSize(), 14);
   EXPECT_EQ(field->font().family(), QStringLiteral("DejaVu Sans"));
-  // The focused border, the chip radius and the tooltip box come from the sheet.
+  // The focused border and the tooltip box come from the sheet.
   const QString sheet = root.styleSheet();
   EXPECT_TRUE(sheet.contains(QStringLiteral("1.5px solid #1d5fd1")));
-  EXPECT_TRUE(sheet.contains(QStringLiteral("border-radius: 18px")));
   EXPECT_TRUE(sheet.contains(QStringLiteral("QToolTip")));
   EXPECT_EQ(buildTheme().tooltipDelayMs, 600);
 }

@@ -518,5 +518,24 @@ TEST_F(NodesTabTest, AShortTableStandsAtTheTopOfItsCard) {
   }
 }
 
+TEST_F(NodesTabTest, FilterAndRoleChipsAreDrawnAsPills) {
+  // Rounded off to the ground around them at the corners, the outline along
+  // their straight edges.
+  show(doc(kLinked, R"(, "problems": [{"name": "Touren", "type": "vrp"}])"));
+  click(panel_->tabButton(DataTab::nodes));
+  state_->selectNode(std::string("N2"));
+  settle();
+  const QImage shot = window_->grab().toImage();
+  for (const char* name : {"filter:customer", "role:depot"}) {
+    auto* chip = find<QPushButton>(name);
+    ASSERT_NE(chip, nullptr) << name;
+    const QRect r(chip->mapTo(window_.get(), QPoint(0, 0)), chip->size());
+    const QColor ground = shot.pixelColor(r.topLeft() - QPoint(2, 2));
+    EXPECT_EQ(shot.pixelColor(r.topLeft()).rgb(), ground.rgb()) << name;
+    EXPECT_EQ(shot.pixelColor(r.bottomRight()).rgb(), ground.rgb()) << name;
+    EXPECT_EQ(shot.pixelColor(r.center().x(), r.top()).rgba(), colors::outline) << name;
+  }
+}
+
 }  // namespace
 }  // namespace app
