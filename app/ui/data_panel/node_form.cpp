@@ -548,8 +548,11 @@ void NodeForm::problemFields_(const Node& node, QVBoxLayout* column) {
   if (fields.empty()) return;
   const Strings& s = state_.strings();
   auto* divider = keyed_.get<QFrame>(QStringLiteral("divider"), body_, [](QWidget* p) {
+    // One pixel in the dividers' colour of the theme, not the frame's dark line.
     auto* line = new QFrame(p);
-    line->setFrameShape(QFrame::HLine);
+    line->setObjectName(QStringLiteral("fieldsDivider"));
+    line->setProperty("divider", true);
+    line->setFixedHeight(1);
     return line;
   });
   column->addWidget(divider);

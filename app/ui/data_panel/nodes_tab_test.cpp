@@ -537,5 +537,17 @@ TEST_F(NodesTabTest, FilterAndRoleChipsAreDrawnAsPills) {
   }
 }
 
+TEST_F(NodesTabTest, TheProblemsFieldsLieBelowAThinDivider) {
+  show(doc(kLinked, R"(, "problems": [{"name": "Touren", "type": "vrp"}])"));
+  click(panel_->tabButton(DataTab::nodes));
+  state_->selectNode(std::string("N2"));
+  settle();
+  auto* divider = find<QFrame>("fieldsDivider");
+  ASSERT_NE(divider, nullptr);
+  EXPECT_EQ(divider->height(), 1);
+  const QImage shot = window_->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(divider->mapTo(window_.get(), QPoint(divider->width() / 2, 0))).rgba(), colors::divider);
+}
+
 }  // namespace
 }  // namespace app
