@@ -136,6 +136,8 @@ Task<void> AppState::loadApiKey() {
     } catch (const std::exception&) {
     }
   }
+  // Settings given while the store was read hold the key in force.
+  if (apiKeyLoaded_) co_return;
   const QVariant plain = preferences_.value(QLatin1String(kApiKey));
   if (!key && plain.isValid()) {
     key = plain.toString().toStdString();
@@ -150,6 +152,7 @@ Task<void> AppState::loadApiKey() {
       }
     }
   }
+  if (apiKeyLoaded_) co_return;
   if (key) backendSettings_.apiKey = *key;
   apiKeyLoaded_ = true;
 }

@@ -426,5 +426,43 @@ TEST_F(State, SettingsSavedBeforeTheKeyWasReadKeepTheStoredKey) {
   }
 }
 
+// A credential store that answers a read when the test says so.
+class SlowSecretStore : public SecretStore {
+ public:
+  bool available() const override { return true; }
+  Task<std::optional<std::string>> read(std::string) override { return answer.task(); }
+  Task<void> write(std::string, std::string value) override {
+    written.push_back(value);
+    return app::ready();
+  }
+  Completer<std::optional<std::string>> answer;
+  std::vector<std::string> written;
+};
+
+// A key entered while a start still reads the stored one is the key in force:
+// the late read does not bring the old key back.
+TEST_F(State, AKeySetWhileTheStoredOneIsReadStays) {
+  prefs_.setValue(QStringLiteral("backend.remote"), true);
+  prefs_.sync();
+  SlowSecretStore store;
+  AppState state(Strings::load(resourceAssets(), "en"), prefs_, store);
+  std::vector<std::string> keys;  // of the clients made
+  state.setBackendFactory([&](const BackendSettings& s, const Timings&) {
+    keys.push_back(s.apiKey);
+    BackendPtr b(new ScriptedBackend, [](Backend* x) { x->deleteLater(); });
+    last = std::static_pointer_cast<ScriptedBackend>(b);
+    return b;
+  });
+  auto starting = state.getBackend();  // waits for the stored key
+  await(state.setBackendSettings(state.backendSettings().copyWith({.apiKey = "new-key"})));
+  store.answer.complete(std::optional<std::string>("old-key"));
+  ASSERT_TRUE(testing::spinUntil([&] { return last != nullptr; }));
+  last->started.complete();
+  await(starting);
+  EXPECT_EQ(state.backendSettings().apiKey, "new-key");
+  EXPECT_EQ(keys, std::vector<std::string>{"new-key"});
+  EXPECT_EQ(store.written, std::vector<std::string>{"new-key"});
+}
+
 }  // namespace
 }  // namespace app
