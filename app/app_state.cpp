@@ -130,10 +130,12 @@ BackendSettings AppState::loadBackendSettings() {
 Task<void> AppState::loadApiKey() {
   if (apiKeyLoaded_) co_return;
   std::optional<std::string> key = sessionKey_;
+  bool unread = false;
   if (!key && secrets_.available()) {
     try {
       key = co_await secrets_.read(kApiKey);
     } catch (const std::exception&) {
+      unread = true;
     }
   }
   // Settings given while the store was read hold the key in force.
@@ -154,7 +156,9 @@ Task<void> AppState::loadApiKey() {
   }
   if (apiKeyLoaded_) co_return;
   if (key) backendSettings_.apiKey = *key;
-  apiKeyLoaded_ = true;
+  // A store that refused the read is asked again at the next need, and settings
+  // saved meanwhile do not take its silence for an empty key.
+  apiKeyLoaded_ = !unread || key.has_value();
 }
 
 Task<void> AppState::setBackendSettings(BackendSettings settings) {

@@ -464,5 +464,27 @@ TEST_F(State, AKeySetWhileTheStoredOneIsReadStays) {
   EXPECT_EQ(store.written, std::vector<std::string>{"new-key"});
 }
 
+// A store that refuses the read (a locked keyring whose prompt was dismissed)
+// may still hold a key: saving the settings then does not remove it, and the
+// next need reads again.
+TEST_F(State, AStoreThatRefusedTheReadKeepsItsKey) {
+  prefs_.setValue(QStringLiteral("backend.remote"), true);
+  prefs_.sync();
+  SlowSecretStore store;
+  AppState state(Strings::load(resourceAssets(), "en"), prefs_, store);
+  scripted(state);
+  store.answer.fail(std::make_exception_ptr(std::runtime_error("locked")));
+  auto starting = state.getBackend();
+  ASSERT_TRUE(testing::spinUntil([&] { return last != nullptr; }));
+  last->started.complete();
+  await(starting);
+  EXPECT_EQ(state.backendSettings().apiKey, "");  // the start goes on without a key
+  store.answer = {};
+  store.answer.complete(std::optional<std::string>("stored-key"));
+  await(state.setBackendSettings(state.backendSettings()));  // the settings dialog's OK
+  EXPECT_EQ(store.written, std::vector<std::string>{"stored-key"});  // not removed
+  EXPECT_EQ(state.backendSettings().apiKey, "stored-key");
+}
+
 }  // namespace
 }  // namespace app

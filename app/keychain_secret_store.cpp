@@ -33,8 +33,10 @@ Task<std::optional<std::string>> KeychainSecretStore::read(std::string name) {
   job->start();
   co_await done.task();
   if (noService(error)) available_ = false;
-  if (error != QKeychain::NoError) co_return std::nullopt;
-  co_return text.toStdString();
+  if (error == QKeychain::NoError) co_return text.toStdString();
+  if (error == QKeychain::EntryNotFound || noService(error)) co_return std::nullopt;
+  // A store that refused the read (locked, the prompt dismissed) may still hold a key.
+  throw std::runtime_error("the credential store refused to read the key");
 }
 
 Task<void> KeychainSecretStore::write(std::string name, std::string value) {
