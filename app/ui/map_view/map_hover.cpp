@@ -89,7 +89,8 @@ std::optional<Info> flowInfo(AppState& state, int index) {
       items.push_back(label(state, "ui.sol.amount") + " " + s.number(amount));
     if (const Json arrival = c.get("arrival"); arrival.isNumber())
       items.push_back(label(state, "ui.sol.arrival") + " " + state.clock().format(arrival.asNumber()));
-    if (const double waiting = numberOr(c.get("waiting"), 0); waiting > 0.5)
+    // A wait counts from half a minute on, whatever the scenario's time unit.
+    if (const double waiting = numberOr(c.get("waiting"), 0); state.clock().inMinutes(waiting) > 0.5)
       items.push_back(label(state, "ui.sol.waiting") + " " + state.clock().duration(waiting));
   } else {
     info.title = from + " → " + to;

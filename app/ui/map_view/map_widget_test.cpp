@@ -520,6 +520,36 @@ TEST_F(MapWidgetTest, HoveringALegShowsItsCardAndATapSelectsIt) {
   EXPECT_EQ(s.tab, DataTab::solution);
 }
 
+TEST_F(MapWidgetTest, ALegsCardShowsAWaitOfHalfAMinuteOrMoreInEveryTimeUnit) {
+  struct Case {
+    const char* unit;
+    double waiting;
+    const char* shown;  // the wait as the card writes it, or none
+  };
+  const Case cases[] = {
+      {"min", 0.5, nullptr}, {"min", 0.6, "0:01 h"}, {"h", 0.25, "0:15 h"},
+      {"h", 0.008, nullptr}, {"s", 0.6, nullptr},    {"s", 40, "0:01 h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.waiting));
+    std::string scenario = doc(kNodes, R"(, "problems": [{"name": "V", "type": "vrp"}])");
+    scenario.replace(scenario.find(R"("time": "min")"), 13, std::string(R"("time": ")") + c.unit + "\"");
+    AppState& s = open(scenario, std::string("V"));
+    storeSolution(s, R"({"routes": [{"legs": [{"from": "S1", "to": "C1", "amount": 3, "waiting": )" +
+                         std::to_string(c.waiting) + "}]}]}");
+    MapWidget& w = show(s);
+    s.selectNode(std::nullopt);  // a rebuild with the solution
+    const QPoint middle = (at({52.40, 13.00}) + at({52.60, 13.50})) / 2;
+    QTest::mouseMove(&w, QPoint(20, 790));  // from off the line onto it
+    QTest::mouseMove(&w, middle + QPoint(0, 2));
+    const HoverCard& card = w.hoverCard();
+    ASSERT_TRUE(card.isVisible());
+    const std::string amount = text("ui.sol.amount") + " 3";
+    EXPECT_EQ(card.detail().toStdString(),
+              c.shown ? amount + " · " + text("ui.sol.waiting") + " " + c.shown : amount);
+  }
+}
+
 TEST_F(MapWidgetTest, ANodesTooltipOpensAfterItsDelay) {
   AppState& s = open(doc(kNodes));
   MapWidget& w = show(s);
