@@ -178,6 +178,10 @@ void SettingsDialog::ok_() {
 
 Task<void> showSettings(QPointer<QWidget> context, AppState& state) {
   if (!onScreen(context)) co_return;
+  // The dialog shows the stored API key (masked): read it now if nothing has
+  // needed it yet, or the key field would stand empty over a stored key.
+  co_await state.loadApiKey();
+  if (!onScreen(context)) co_return;
   auto* card = new DialogCard(context, 520, q(state.strings().call("ui.settings")));
   card->setObjectName(QStringLiteral("settingsCard"));
   card->body()->addWidget(new SettingsDialog(state, card));

@@ -168,5 +168,16 @@ TEST_F(Settings, OkBeforeTheKeyWasNeededKeepsTheStoredKey) {
   EXPECT_EQ(testing::await(secrets_.read("backend.apiKey")), "stored-key");
 }
 
+// Opened before anything needed the key, the dialog shows the stored one.
+TEST_F(Settings, TheStoredKeyIsShownBeforeAnythingNeededIt) {
+  testing::await(secrets_.write("backend.apiKey", "stored-key"));
+  open();
+  QTest::mouseClick(dialog()->remoteSegment(), Qt::LeftButton);
+  ASSERT_NE(dialog()->apiKey(), nullptr);
+  EXPECT_EQ(dialog()->apiKey()->input()->text(), QStringLiteral("stored-key"));
+  press("settingsCancel");
+  EXPECT_EQ(state().backendSettings().apiKey, "stored-key");
+}
+
 }  // namespace
 }  // namespace app
