@@ -392,7 +392,13 @@ void writeNumberWord(std::string& out, double d) {
   else if (std::isinf(d))
     out += d > 0 ? "Infinity" : "-Infinity";
   else
-    out += formatReal(d);
+    appendReal(out, d);
+}
+
+template <class Integer>
+void appendInteger(std::string& out, Integer value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 void writeValue(std::string& out, const Json& v, Style style) {
@@ -400,8 +406,8 @@ void writeValue(std::string& out, const Json& v, Style style) {
   switch (v.type()) {
     case Json::value_t::null: out += "null"; return;
     case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
-    case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); return;
-    case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); return;
+    case Json::value_t::number_integer: appendInteger(out, v.get<std::int64_t>()); return;
+    case Json::value_t::number_unsigned: appendInteger(out, v.get<std::uint64_t>()); return;
     case Json::value_t::number_float: writeNumberWord(out, v.get<double>()); return;
     case Json::value_t::string: writeString(out, v.get_ref<const std::string&>(), compact); return;
     case Json::value_t::array: {
@@ -463,6 +469,65 @@ void writeIndentedValue(std::string& out, const Json& v, std::size_t depth) {
   out.append(2 * depth, ' ');
   out += list ? ']' : '}';
 }
+
+// The protocol text of a value in pieces, releasing every part of the value as
+// soon as it is written.
+class PieceWriter {
+ public:
+  explicit PieceWriter(std::size_t pieceSize) : pieceSize_(std::max<std::size_t>(pieceSize, 1)) { startPiece(); }
+
+  std::vector<std::string> take(Json& value) {
+    write(value);
+    if (!piece_.empty() || pieces_.empty()) pieces_.push_back(std::move(piece_));
+    return std::move(pieces_);
+  }
+
+ private:
+  void startPiece() {
+    piece_ = std::string();
+    piece_.reserve(pieceSize_ + 256);
+  }
+
+  void endItem(Json& item) {
+    item = nullptr;
+    if (piece_.size() >= pieceSize_) {
+      pieces_.push_back(std::move(piece_));
+      startPiece();
+    }
+  }
+
+  void write(Json& v) {
+    if (v.is_array()) {
+      piece_ += '[';
+      bool first = true;
+      for (auto& item : v.get_ref<Json::array_t&>()) {
+        if (!first) piece_ += ", ";
+        first = false;
+        write(item);
+        endItem(item);
+      }
+      piece_ += ']';
+    } else if (v.is_object()) {
+      piece_ += '{';
+      bool first = true;
+      for (auto& [key, item] : v.get_ref<Json::object_t&>()) {
+        if (!first) piece_ += ", ";
+        first = false;
+        writeString(piece_, key, false);
+        piece_ += ": ";
+        write(item);
+        endItem(item);
+      }
+      piece_ += '}';
+    } else {
+      writeValue(piece_, v, Style::Protocol);
+    }
+  }
+
+  std::size_t pieceSize_;
+  std::string piece_;
+  std::vector<std::string> pieces_;
+};
 
 std::string reprText(const std::string& s) {
   char quote = (s.find('\'') != std::string::npos && s.find('"') == std::string::npos) ? '"' : '\'';
@@ -539,6 +604,11 @@ std::string writeProtocol(const Json& value) {
   return out;
 }
 
+std::vector<std::string> writeProtocolPieces(Json&& value, std::size_t pieceSize) {
+  Json taken = std::move(value);
+  return PieceWriter(pieceSize).take(taken);
+}
+
 std::string writeCanonical(const Json& value, bool sortKeys) {
   std::string out;
   writeValue(out, value, sortKeys ? Style::CanonicalSorted : Style::Canonical);
@@ -553,45 +623,72 @@ std::string writeIndented(const Json& value) {
 }
 
 std::string formatReal(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string sci(buf, r.ptr);
-  // sci looks like "-1.2345e+17" or "5e-05": split sign, digits and exponent.
-  std::string sign;
-  std::size_t pos = 0;
-  if (sci[0] == '-') {
-    sign = "-";
-    pos = 1;
+  std::string out;
+  appendReal(out, value);
+  return out;
+}
+
+void appendReal(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "nan";
+    return;
   }
-  std::size_t ePos = sci.find('e');
-  std::string digits;
-  for (std::size_t k = pos; k < ePos; ++k)
-    if (sci[k] != '.') digits += sci[k];
-  int exponent = std::stoi(sci.substr(ePos + 1));
-  std::string out = sign;
+  if (std::isinf(value)) {
+    out += value > 0 ? "inf" : "-inf";
+    return;
+  }
+  if (value == 0) {
+    out += std::signbit(value) ? "-0.0" : "0.0";
+    return;
+  }
+  // The shortest digits in scientific form, "-1.2345e+17" or "5e-05", split into
+  // sign, digits and exponent, then laid out again.
+  char sci[64];
+  const char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+  const char* p = sci;
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  char digits[32];
+  std::size_t count = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[count++] = *p;
+  ++p;  // the 'e'
+  const bool negative = *p == '-';
+  ++p;  // its sign
+  int exponent = 0;
+  std::from_chars(p, end, exponent);
+  if (negative) exponent = -exponent;
   if (exponent >= -4 && exponent < 16) {
     if (exponent >= 0) {
-      std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
-      if (digits.size() <= intLen) {
-        out += digits + std::string(intLen - digits.size(), '0') + ".0";
+      const auto intLen = static_cast<std::size_t>(exponent) + 1;
+      if (count <= intLen) {
+        out.append(digits, count);
+        out.append(intLen - count, '0');
+        out += ".0";
       } else {
-        out += digits.substr(0, intLen) + "." + digits.substr(intLen);
+        out.append(digits, intLen);
+        out += '.';
+        out.append(digits + intLen, count - intLen);
       }
     } else {
-      out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out.append(digits, count);
     }
-    return out;
+    return;
   }
-  out += digits.substr(0, 1);
-  if (digits.size() > 1) out += "." + digits.substr(1);
-  out += exponent < 0 ? "e-" : "e+";
-  int a = exponent < 0 ? -exponent : exponent;
-  if (a < 10) out += '0';
-  out += std::to_string(a);
-  return out;
+  out += digits[0];
+  if (count > 1) {
+    out += '.';
+    out.append(digits + 1, count - 1);
+  }
+  out += negative ? "e-" : "e+";
+  if (-10 < exponent && exponent < 10) out += '0';
+  char expText[8];
+  char* expEnd = std::to_chars(expText, expText + sizeof expText, negative ? -exponent : exponent).ptr;
+  out.append(expText, expEnd);
 }
 
 std::vector<std::string> keysOf(const Json& object) {

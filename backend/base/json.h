@@ -40,6 +40,13 @@ Json parseJson(std::string_view text);
 // outside ASCII written as they are, non-finite reals as NaN / Infinity / -Infinity.
 std::string writeProtocol(const Json& value);
 
+// The same text for a value that is no longer needed, in pieces of about
+// pieceSize bytes (their concatenation is writeProtocol(value)). Every part of
+// the value is released once written, so a large answer is held neither twice
+// nor as one string that grows by doubling.
+inline constexpr std::size_t kProtocolPieceSize = std::size_t{1} << 20;
+std::vector<std::string> writeProtocolPieces(Json&& value, std::size_t pieceSize = kProtocolPieceSize);
+
 // The compact text of hashes and cache keys: separators "," and ":", characters
 // outside ASCII as lower-case \uXXXX escapes (surrogate pairs above the BMP),
 // members sorted by key when sortKeys is set, else in their order.
@@ -56,6 +63,8 @@ std::string writeIndented(const Json& value);
 // one fraction digit when the decimal exponent is in [-4, 16), else d.ddde±XX.
 // Examples: 1.0 -> "1.0", 1e-05, 1e+16, 100.0, -0.0, nan, inf, -inf.
 std::string formatReal(double value);
+// formatReal(value) appended to out.
+void appendReal(std::string& out, double value);
 
 // The printed form of a value inside messages: True, False, None, 2.0, 'a' for a
 // text inside a list or mapping (a bare text prints as is), [1, 'a'], {'k': 1}.

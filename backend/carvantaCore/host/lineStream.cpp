@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <system_error>
 
 namespace carvantaCore {
@@ -71,13 +72,16 @@ FdLineWriter::~FdLineWriter() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void FdLineWriter::writeLine(std::string_view text) {
-  static const char lineEnd = '\n';
-  iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>(&lineEnd), 1}};
-  iovec* next = parts;
-  int count = 2;
+namespace {
+
+const char LINE_END = '\n';
+
+// Writes all of parts to fd, however the system splits the writes.
+void writeAll(int fd, std::vector<iovec>& parts) {
+  iovec* next = parts.data();
+  std::size_t count = parts.size();
   while (count > 0) {
-    const ssize_t n = ::writev(fd_, next, count);
+    const ssize_t n = ::writev(fd, next, static_cast<int>(std::min<std::size_t>(count, IOV_MAX)));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw std::system_error(errno, std::generic_category(), "write of the protocol output");
@@ -93,6 +97,28 @@ void FdLineWriter::writeLine(std::string_view text) {
       next->iov_len -= done;
     }
   }
+}
+
+}  // namespace
+
+void LineWriter::writeLinePieces(const std::vector<std::string>& pieces) {
+  std::string text;
+  for (const auto& piece : pieces) text += piece;
+  writeLine(text);
+}
+
+void FdLineWriter::writeLine(std::string_view text) {
+  std::vector<iovec> parts = {{const_cast<char*>(text.data()), text.size()},
+                              {const_cast<char*>(&LINE_END), 1}};
+  writeAll(fd_, parts);
+}
+
+void FdLineWriter::writeLinePieces(const std::vector<std::string>& pieces) {
+  std::vector<iovec> parts;
+  parts.reserve(pieces.size() + 1);
+  for (const auto& piece : pieces) parts.push_back({const_cast<char*>(piece.data()), piece.size()});
+  parts.push_back({const_cast<char*>(&LINE_END), 1});
+  writeAll(fd_, parts);
 }
 
 }  // namespace carvantaCore

@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace carvantaCore {
 
@@ -42,6 +43,9 @@ class LineWriter {
   virtual ~LineWriter() = default;
   // Writes text and a line end; throws std::system_error when that fails.
   virtual void writeLine(std::string_view text) = 0;
+  // Writes the pieces one after another as one line. This one joins them first;
+  // a writer to a file writes them as they are.
+  virtual void writeLinePieces(const std::vector<std::string>& pieces);
 };
 
 // Writes to a file descriptor that it owns (closed by the destructor).
@@ -52,6 +56,7 @@ class FdLineWriter : public LineWriter {
   FdLineWriter(const FdLineWriter&) = delete;
   FdLineWriter& operator=(const FdLineWriter&) = delete;
   void writeLine(std::string_view text) override;
+  void writeLinePieces(const std::vector<std::string>& pieces) override;
 
  private:
   int fd_;

@@ -92,6 +92,11 @@ void StdioServer::writeText(const std::string& text) {
   if (!outputFinished_) out_.writeLine(text);
 }
 
+void StdioServer::writePieces(const std::vector<std::string>& pieces) {
+  std::lock_guard lock(lock_);
+  if (!outputFinished_) out_.writeLinePieces(pieces);
+}
+
 void StdioServer::finishOutput() {
   std::lock_guard lock(lock_);
   outputFinished_ = true;
@@ -150,23 +155,25 @@ void StdioServer::handle(const Json& msg) {
     logError(method + " - internal error - " + errorReport(error));
     answer = answerWith(id, "error", errorMember(INTERNAL_ERROR, "internal error: " + errorText(error)));
   }
-  if (!id.is_null()) writeAnswer(method, answer);
+  if (!id.is_null()) writeAnswer(method, id, std::move(answer));
   if (method == "shutdown") stopped_.set();
 }
 
-void StdioServer::writeAnswer(const std::string& method, const Json& answer) {
+void StdioServer::writeAnswer(const std::string& method, const Json& id, Json&& answer) {
   try {
-    std::string text;
+    // A large answer (a matrix of thousands of points) is written in pieces and
+    // released as it goes, never held as a value and a whole text at once.
+    std::vector<std::string> pieces;
     try {
-      text = base::writeProtocol(answer);
+      pieces = base::writeProtocolPieces(std::move(answer));
     } catch (...) {
       // An answer without a JSON form still gets an answer, so the client never waits for ever.
       const auto error = std::current_exception();
       logError(method + " - answer cannot be serialised - " + errorReport(error));
-      text = base::writeProtocol(
-          answerWith(answer["id"], "error", errorMember(INTERNAL_ERROR, "internal error: " + errorText(error))));
+      pieces = {base::writeProtocol(
+          answerWith(id, "error", errorMember(INTERNAL_ERROR, "internal error: " + errorText(error))))};
     }
-    writeText(text);
+    writePieces(pieces);
   } catch (...) {
     logError(method + " - answer cannot be written - " + errorReport(std::current_exception()));
   }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json.h"
 #include "carvantaCore/host/coreInterface.h"
@@ -72,8 +73,9 @@ class StdioServer {
  private:
   void handle(const base::Json& msg);
   base::Json call(const std::string& method, const base::Json& params);
-  void writeAnswer(const std::string& method, const base::Json& answer);
+  void writeAnswer(const std::string& method, const base::Json& id, base::Json&& answer);
   void writeText(const std::string& text);
+  void writePieces(const std::vector<std::string>& pieces);
   void logError(const std::string& message);
 
   LineWriter& out_;
