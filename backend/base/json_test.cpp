@@ -160,5 +160,32 @@ TEST(Json, RoundTripOfRandomishDocuments) {
   }
 }
 
+TEST(WriteProtocolPieces, ThePiecesJoinToTheProtocolText) {
+  const char* docs[] = {
+      R"({"jsonrpc": "2.0", "id": 1, "result": {"message": "m", "distances": [[0.0, 1.5], [1.5, 0.0]]}})",
+      R"([[], {}, [[[]]], "text with \"quotes\" and é", NaN, -Infinity, 1e+16, -0.0, 12345678901234567890])",
+      R"("a bare text")",
+      "[]",
+      "17",
+  };
+  for (const char* d : docs) {
+    const Json value = parseJson(d);
+    for (std::size_t pieceSize : {std::size_t{1}, std::size_t{5}, std::size_t{64}, kProtocolPieceSize}) {
+      Json taken = value;
+      const std::vector<std::string> pieces = writeProtocolPieces(std::move(taken), pieceSize);
+      std::string joined;
+      for (const std::string& piece : pieces) {
+        joined += piece;
+        // A piece ends once it reaches the size, after the item that took it there.
+        EXPECT_LT(piece.size(), pieceSize + 64) << d;
+      }
+      EXPECT_EQ(joined, writeProtocol(value)) << d << " in pieces of " << pieceSize;
+      EXPECT_FALSE(pieces.empty());
+    }
+  }
+  // A value without a JSON form is refused as by writeProtocol.
+  EXPECT_THROW(writeProtocolPieces(Json::array({1, Json::binary({1, 2})})), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace base

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -228,6 +231,55 @@ TEST(GeoE2e, BeeLineMatricesOfOneDegreeOfLatitude) {
       bad["error"],
       (Json{{"code", -32000}, {"message", "wrong source index 2 - 0 to 1 expected"}, {"data", {{"httpStatus", 400}}}}))
       << bad.dump();
+  host.stop();
+}
+
+// The haversine distance of two [lat, lon] points in metres, worked out here
+// on its own to check the host's matrices.
+double greatCircle(const Json& a, const Json& b) {
+  const double rad = std::numbers::pi / 180;
+  const double dPhi = (b[0].get<double>() - a[0].get<double>()) * rad;
+  const double dLambda = (b[1].get<double>() - a[1].get<double>()) * rad;
+  const double h = std::pow(std::sin(dPhi / 2), 2) + std::cos(a[0].get<double>() * rad) *
+                                                         std::cos(b[0].get<double>() * rad) *
+                                                         std::pow(std::sin(dLambda / 2), 2);
+  return 2 * 6371008.8 * std::asin(std::sqrt(std::min(h, 1.0)));
+}
+
+TEST(GeoE2e, AMatrixAnswerOfSeveralMegabytesIsOneWholeLine) {
+  // 400 points in mode "all": three matrices of 160,000 values, some 8 MB of text.
+  Json points = Json::array();
+  for (int i = 0; i < 400; ++i) points.push_back({47.3 + (i * 37 % 400) * 0.019, 5.9 + (i * 91 % 400) * 0.023});
+  Host host(hostOptions({"--noMatrixCache"}));
+  const std::string id = host.request("matrix", {{"coordinates", points},
+                                                 {"matrixSource", "beeline"},
+                                                 {"matrixMode", "all"},
+                                                 {"detourFactor", 1.25},
+                                                 {"costPerKm", 0.5}});
+  const std::optional<std::string> line = host.process().readLine();
+  ASSERT_TRUE(line);
+  EXPECT_GT(line->size(), 5'000'000u);
+  const Json answer = base::parseJson(*line);
+  // The text is the protocol's own form of the value, byte for byte.
+  EXPECT_EQ(base::writeProtocol(answer), *line);
+  ASSERT_EQ(answer["id"], id);
+  const Json& result = answer["result"];
+  EXPECT_EQ(base::keysOf(result), (std::vector<std::string>{"message", "distances", "durations", "costs", "matrixInfo"}));
+  for (const char* kind : {"distances", "durations", "costs"}) {
+    ASSERT_EQ(result[kind].size(), 400u) << kind;
+    for (const Json& row : result[kind]) ASSERT_EQ(row.size(), 400u) << kind;
+  }
+  for (std::size_t r = 0; r < 400; r += 13) {
+    for (std::size_t c = 0; c < 400; c += 7) {
+      const double metres = 1.25 * greatCircle(points[r], points[c]);
+      EXPECT_NEAR(result["distances"][r][c].get<double>(), metres, 1e-6 * metres + 1e-9);
+      EXPECT_NEAR(result["durations"][r][c].get<double>(), metres / (50 / 3.6), 1e-6 * metres);
+      EXPECT_NEAR(result["costs"][r][c].get<double>(), metres / 1000 * 0.5, 1e-6 * metres);
+    }
+  }
+  // The output goes on as before.
+  const Json version = host.call("version", Json::object());
+  EXPECT_TRUE(version.contains("result")) << version.dump();
   host.stop();
 }
 

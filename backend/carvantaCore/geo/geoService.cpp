@@ -51,7 +51,10 @@ base::Json handleGeo(const std::string& service, const base::Json& request, Logg
     int status = outcome.httpStatus >= 400 ? outcome.httpStatus : 500;
     throw CarvCoreException(outcome.message, status);
   }
-  base::Json answer = {{"message", outcome.message}};
+  base::Json answer = base::Json::object();
+  // Reserved, so that adding a member never copies the matrices before it.
+  answer.get_ref<base::Json::object_t&>().reserve(outcome.content.size() + 1);
+  answer["message"] = outcome.message;
   for (auto it = outcome.content.begin(); it != outcome.content.end(); ++it) answer[it.key()] = std::move(it.value());
   return answer;
 }

@@ -31,6 +31,9 @@ MatrixHandler::MatrixHandler(const base::Json& problemData, Logger& logger, Matr
     const base::Json roundedValue = problemData.value("rounded", base::Json());
     const bool rounded = roundedValue.is_boolean() && roundedValue.get<bool>();
     base::Json info;
+    // Room for every member first: a member list that grows copies the matrices
+    // already in it (its entries' keys are constant, so they cannot be moved).
+    content_.get_ref<base::Json::object_t&>().reserve(matrices->size() + 1);
     for (const auto& [key, kind] : *matrices) {
       MatrixResult result = service.matrix(coordinates, problemData, kind, sources, destinations, rounded);
       content_[key] = std::move(result.matrix);

@@ -60,11 +60,20 @@ struct Pipe {
 TEST(FdLines, ALineLargerThanThePipeTravelsWhole) {
   Pipe pipe;
   const std::string big(3 * 1024 * 1024, 'x');
+  // More pieces than one system call takes, of every size, some of them empty.
+  std::vector<std::string> pieces;
+  std::string joined;
+  for (std::size_t i = 0; i < 3000; ++i) {
+    pieces.emplace_back(i % 7 == 0 ? 0 : i % 500 + 1, static_cast<char>('a' + i % 26));
+    joined += pieces.back();
+  }
   std::thread writer([&] {
     FdLineWriter out(pipe.write);
     pipe.write = -1;  // owned by the writer now
     out.writeLine(big);
-    out.writeLine("second");
+    out.writeLinePieces(pieces);
+    out.writeLinePieces({});
+    out.writeLine("last");
   });
   FdLineReader in(pipe.read);
   std::string line;
@@ -72,7 +81,12 @@ TEST(FdLines, ALineLargerThanThePipeTravelsWhole) {
   EXPECT_EQ(line.size(), big.size());
   EXPECT_EQ(line, big);
   ASSERT_TRUE(in.readLine(line));
-  EXPECT_EQ(line, "second");
+  EXPECT_EQ(line.size(), joined.size());
+  EXPECT_EQ(line, joined);
+  ASSERT_TRUE(in.readLine(line));
+  EXPECT_EQ(line, "");
+  ASSERT_TRUE(in.readLine(line));
+  EXPECT_EQ(line, "last");
   writer.join();
   EXPECT_FALSE(in.readLine(line));
 }
