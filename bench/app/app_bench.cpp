@@ -1,6 +1,6 @@
 // Times the user's operations in the studio's window over generated scenarios of
 // several kinds and sizes, on the offscreen platform at 1440 x 900:
-//   app_bench [SIZES] [MODULES] [STEPS] [--roads]
+//   app_bench [SIZES] [MODULES] [STEPS] [--roads] [--solve]
 //   app_bench 1000,5000,10000,24323 vrp,pmedian,mincostflow
 // Each scenario is generated from the city list (24,323 is every city), written
 // to a file and opened through the window's file operations; a stored solution
@@ -12,14 +12,19 @@
 // The scenarios use straight lines ("beeline"): road geometries need a routing
 // service, and without one every leg's request fails and is tried again on
 // timers while the steps are timed. --roads keeps the generated settings.
+// --solve also solves the problem with the backend of this build (CARV_STDIO
+// names another) before the stored solution is put in place.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,12 +42,14 @@
 #include "app/base/json_text.h"
 #include "app/main.h"
 #include "app/model/generator/generator.h"
+#include "app/model/solution_export.h"
 #include "app/modules/modules.h"
 #include "app/secret_store.h"
 #include "app/ui/file_ops.h"
 #include "app/ui/inputs.h"
 #include "app/ui/main_screen.h"
 #include "app/ui/map_view/map_widget.h"
+#include "app/ui/row_table.h"
 
 namespace {
 
@@ -200,8 +207,8 @@ Figures timed(int runs, const std::function<void(int)>& step) {
 
 class Bench {
  public:
-  Bench(std::string module, std::int64_t nodes, std::set<std::string> only, bool roads)
-      : module_(std::move(module)), nodes_(nodes), only_(std::move(only)), roads_(roads) {}
+  Bench(std::string module, std::int64_t nodes, std::set<std::string> only, bool roads, bool solve)
+      : module_(std::move(module)), nodes_(nodes), only_(std::move(only)), roads_(roads), solve_(solve) {}
 
   void run(const std::vector<app::City>& cities) {
     const auto g0 = Clock::now();
@@ -278,8 +285,37 @@ class Bench {
       drain();
       window_->repaint();
     });
+    step("keystroke in a number field", 11, [&](int i) {
+      app::NumberField* number = nullptr;
+      if (auto* form = window_->findChild<QWidget*>(QStringLiteral("nodeForm")))
+        for (auto* field : form->findChildren<app::NumberField*>())
+          if (field->isVisible() && field->objectName() != QStringLiteral("lat") &&
+              field->objectName() != QStringLiteral("lon") && (!number || field->objectName() < number->objectName()))
+            number = field;
+      if (!number) return;
+      number->input()->setFocus();
+      QTest::keyClick(number->input(), static_cast<char>('1' + i % 9));
+      drain();
+      window_->repaint();
+    });
     step("show the parameters tab", 5, [&](int i) { showTab(i, app::DataTab::parameters); });
     step("show the nodes tab", 5, [&](int i) { showTab(i, app::DataTab::nodes); });
+    step("scroll the nodes table by a page", 11, [&](int i) {
+      auto* table = window_->findChild<app::RowTable*>(QStringLiteral("nodeTable"));
+      if (!table) return;
+      QScrollBar* bar = table->verticalScrollBar();
+      bar->setValue(i % 4 == 3 ? 0 : bar->value() + bar->pageStep());
+      drain();
+      window_->repaint();
+    });
+    step("scroll the nodes table to its end", 3, [&](int i) {
+      auto* table = window_->findChild<app::RowTable*>(QStringLiteral("nodeTable"));
+      if (!table) return;
+      QScrollBar* bar = table->verticalScrollBar();
+      bar->setValue(i % 2 ? bar->minimum() : bar->maximum());
+      drain();
+      window_->repaint();
+    });
     step("filter chip: one role", 5, [&](int i) {
       const auto roles = state().problemRoles();
       state().setNodeFilter(i % 2 || roles.empty() ? std::nullopt : std::optional<std::string>(roles.back()));
@@ -288,11 +324,34 @@ class Bench {
     });
     if (state().network()) step("show the network tab", 5, [&](int i) { showTab(i, app::DataTab::network); });
 
+    if (solve_) {
+      // The whole round trip through the backend, and the longest time the
+      // window did not take its events meanwhile (what a person sees as a freeze).
+      step("solve round trip", 1, [&](int) {
+        QElapsedTimer sinceLast;
+        double longest = 0;
+        QTimer beat;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+          longest = std::max(longest, static_cast<double>(sinceLast.nsecsElapsed()) / 1e6);
+          sinceLast.restart();
+        });
+        sinceLast.start();
+        beat.start();
+        finish(state().solve());
+        drain();
+        window_->repaint();
+        beat.stop();
+        std::printf("  (%s, the window stood still for at most %.0f ms)\n", state().lastStatus.value_or("?").c_str(),
+                    longest);
+      });
+    }
     const auto [edges, ids] = state().structure();
     state().solutions[*state().problemName] =
         app::SolutionState{solutionFor(module_, state()), state().editCount, edges, ids};
     state().selectNode(std::nullopt);
     step("show the solution tab", 5, [&](int i) { showTab(i, app::DataTab::solution); });
+    step("solution workbook", 3, [&](int) { (void)app::solutionXlsx(state()); });
     step("map repaint with the solution", 5, [&](int i) {
       map_->zoomStep(i % 2 ? -1 : 1);
       map_->repaint();
@@ -381,6 +440,7 @@ class Bench {
   std::int64_t nodes_;
   std::set<std::string> only_;
   bool roads_;
+  bool solve_;
   QTemporaryDir dir_;
   app::ChannelHost host_;
   std::unique_ptr<app::CarvantaApp> window_;
@@ -392,12 +452,21 @@ class Bench {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("CARV_TILE_URL", "");
+  // --solve: the backend of this build, its logs in a folder of the bench's own.
+  if (!qEnvironmentVariableIsSet("CARV_STDIO")) {
+    qputenv("CARV_STDIO", CARVANTA_STDIO_PROGRAM);
+    qputenv("CARV_STDIO_ARGS", "--noMatrixCache --osmConfig=");
+  }
+  QTemporaryDir logs;
+  if (!qEnvironmentVariableIsSet("CARV_LOG_DIR")) qputenv("CARV_LOG_DIR", logs.path().toUtf8());
   QApplication application(argc, argv);
   std::vector<std::string> args;
-  bool roads = false;
+  bool roads = false, solve = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--roads")
       roads = true;
+    else if (std::string_view(argv[i]) == "--solve")
+      solve = true;
     else
       args.emplace_back(argv[i]);
   }
@@ -410,7 +479,7 @@ int main(int argc, char** argv) {
   for (const std::string& module : modules)
     for (const std::string& size : sizes) {
       try {
-        Bench(module, std::stoll(size), only, roads).run(cities);
+        Bench(module, std::stoll(size), only, roads, solve).run(cities);
       } catch (const std::exception& e) {
         std::printf("%s %s: %s\n", module.c_str(), size.c_str(), e.what());
       }
