@@ -195,6 +195,76 @@ TEST_F(JobsE2e, AKilledSolverProcessIsReplaced) {
   expectCleanStop();
 }
 
+// A solver process that ends between two jobs (here killed from outside) has
+// not seen the next job: the slot replaces it first, and the job is solved.
+TEST_F(JobsE2e, ASolverProcessThatEndedBetweenJobsIsReplacedBeforeTheNextOne) {
+  start({"--maxProblems", "1"});
+  EXPECT_EQ(finalStatus(submit(Json{{"type", "echo"}}))["status"], "solution");
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::vector<pid_t> solvers = host->descendants();
+    ASSERT_EQ(solvers.size(), 1u);
+    ASSERT_EQ(::kill(solvers[0], signal), 0);
+    // Ended as a whole: the first thread of a killed process is a zombie at once,
+    // its other threads end a moment later.
+    const fs::path threads = "/proc/" + std::to_string(solvers[0]) + "/task";
+    auto ended = [&] {
+      std::error_code gone;
+      return !base::processExists(solvers[0]) &&
+             std::distance(fs::directory_iterator(threads, gone), fs::directory_iterator()) <= 1;
+    };
+    for (int i = 0; i < 12000 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ended());
+    const std::string id = submit(Json{{"type", "echo"}});
+    EXPECT_EQ(finalStatus(id), (Json{{"id", id}, {"status", "solution"}, {"message", "Solution has been found"}}));
+    EXPECT_NE(base::readFile(host->logDir() / "carvantaLocal.log")
+                  .find("solver process 0 (pid " + std::to_string(solvers[0]) +
+                        ") has ended while waiting for a job - exit code " + std::to_string(-signal) + " - restarted"),
+              std::string::npos);
+  }
+  host->closeInput();
+  expectCleanStop();
+}
+
+// A solver process that hangs between two jobs (here stopped) does not read the
+// next job; one larger than the pipe's buffer then cannot be sent whole. A
+// cancel and the time limit still end it, and the process is replaced.
+TEST_F(JobsE2e, AJobThatItsSolverProcessDoesNotReadCanStillBeEnded) {
+  start({"--maxProblems", "1"});
+  const std::string pad(2'000'000, 'x');
+  struct Case {
+    const char* name;
+    Json problem;
+    bool cancel;
+    const char* status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"time limit", Json{{"type", "echo"}, {"pad", pad}, {"maxSolvingTime", -59}}, false, "error",
+       "time limit exceeded - the problem has been stopped after 1s"},
+      {"cancel", Json{{"type", "echo"}, {"pad", pad}}, true, "cancelled", "Problem has been cancelled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(finalStatus(submit(Json{{"type", "echo"}}))["status"], "solution");
+    const std::vector<pid_t> solvers = host->descendants();
+    ASSERT_EQ(solvers.size(), 1u);
+    ASSERT_EQ(::kill(solvers[0], SIGSTOP), 0);
+    std::string id = submit(c.problem);
+    // Only a cancel that finds the job handed to the slot reaches the sending;
+    // one that comes first cancels the waiting job at once.
+    for (int attempt = 0; c.cancel && attempt < 20; ++attempt) {
+      if (call("cancel", Json{{"id", id}})["result"]["status"] != "cancelled") break;
+      id = submit(c.problem);
+    }
+    EXPECT_EQ(finalStatus(id), (Json{{"id", id}, {"status", c.status}, {"message", c.message}}));
+    EXPECT_FALSE(base::processExists(solvers[0]));
+  }
+  EXPECT_EQ(finalStatus(submit(Json{{"type", "echo"}}))["status"], "solution");
+  host->closeInput();
+  expectCleanStop();
+}
+
 TEST_F(JobsE2e, WhatAKilledSolverProcessStartedEndsWithIt) {
   start({"--maxProblems", "1"});
   const base::testing::TempDir folder("jobs_e2e_killed_");

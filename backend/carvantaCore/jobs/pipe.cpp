@@ -59,7 +59,10 @@ void MessagePipe::close() noexcept {
   atEnd_ = true;
 }
 
-void MessagePipe::send(const base::Json& message) {
+void MessagePipe::send(const base::Json& message) { send(message, std::chrono::milliseconds(-1), {}); }
+
+bool MessagePipe::send(const base::Json& message, std::chrono::milliseconds step,
+                       const std::function<bool()>& keepWaiting) {
   const std::string text = base::writeProtocol(message);
   std::string frame(HEADER_BYTES, '\0');
   std::uint64_t length = text.size();
@@ -68,16 +71,25 @@ void MessagePipe::send(const base::Json& message) {
 
   std::lock_guard lock(*sendLock_);
   if (fd_ < 0) throw PipeClosed("pipe is closed");
+  const int flags = MSG_NOSIGNAL | (keepWaiting ? MSG_DONTWAIT : 0);
   std::size_t done = 0;
   while (done < frame.size()) {
-    ssize_t n = ::send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+    ssize_t n = ::send(fd_, frame.data() + done, frame.size() - done, flags);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EPIPE || errno == ECONNRESET) throw PipeClosed("end of pipe");
+      if (keepWaiting && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{fd_, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(step.count()));
+        if (ready < 0 && errno != EINTR) throw PipeError(osError("poll"));
+        if (ready == 0 && !keepWaiting()) return false;
+        continue;
+      }
       throw PipeError(osError("send"));
     }
     done += static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 bool MessagePipe::frameReady() const {

@@ -7,6 +7,7 @@
 // in the order of sending. The receiving side is used by one thread only.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -51,6 +52,11 @@ class MessagePipe {
   // Sends one message whole. Safe to call from several threads at once.
   // Throws PipeClosed when the other end is gone, PipeError on other failures.
   void send(const base::Json& message);
+  // The same for a receiver that may not read: while the message does not fit
+  // into the pipe, asks `keepWaiting` after every `step` and gives up (false) when
+  // it says no. A message given up may have been sent in part, which leaves the
+  // pipe useless.
+  bool send(const base::Json& message, std::chrono::milliseconds step, const std::function<bool()>& keepWaiting);
 
   // Waits up to `timeout` until a whole message can be received or the end of
   // the pipe has been reached (receive() then throws PipeClosed).

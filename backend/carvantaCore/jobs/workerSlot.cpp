@@ -192,6 +192,7 @@ void WorkerSlot::run() {
   while (!manager_.stopping() && !isStopped()) {
     JobPtr job = manager_.nextJob();
     if (!job || isStopped()) continue;
+    if (started_ && endedWhileIdle()) restart();
     if (!started_ && !waitForStart()) {
       if (isStopped()) continue;
       manager_.finishJob(*job, "error", "the solver process does not start", 500);
@@ -199,7 +200,10 @@ void WorkerSlot::run() {
     }
     try {
       job->setStartedTime(manager_.now());
-      conn_.send(base::Json::array({job->id(), job->type(), job->data()}));
+      // A process that does not read holds up a job larger than the pipe's buffer:
+      // a cancel or the limit ends the sending, and the watch below the job.
+      conn_.send(base::Json::array({job->id(), job->type(), job->data()}), manager_.settings().pollStep,
+                 [&] { return !job->cancelRequested() && !overLimit(*job); });
       waitForJob(*job);
     } catch (const PipeError&) {
       manager_.finishJob(*job, "error", "solver process has stopped unexpectedly", 500);
@@ -259,6 +263,28 @@ bool WorkerSlot::waitForStart() {
   return false;
 }
 
+bool WorkerSlot::endedWhileIdle() {
+  if (processAlive()) return false;
+  // What it sent before its end still reaches the log.
+  try {
+    while (conn_.poll(std::chrono::milliseconds(1))) {
+      const base::Json message = conn_.receive();
+      if (message.is_array() && !message.empty() && message[0] == "log") relay(message);
+    }
+  } catch (const PipeError&) {
+    // Its end of the pipe is closed.
+  }
+  std::string what;
+  {
+    std::lock_guard lock(processLock_);
+    if (stopped_ || !process_) return true;  // the host stops: nothing to report
+    what = " (pid " + std::to_string(process_->pid()) + ") has ended while waiting for a job - exit code " +
+           std::to_string(process_->exitCode().value_or(-1));
+  }
+  manager_.logger().error(MODULE, prefix() + what + " - restarted");
+  return true;
+}
+
 void WorkerSlot::relay(const base::Json& message) {
   if (message.size() < 4 || !message[1].is_string()) return;
   const std::string level = message[1].get<std::string>();
@@ -275,6 +301,12 @@ void WorkerSlot::relay(const base::Json& message) {
     logger.info(module, text);
 }
 
+bool WorkerSlot::overLimit(const Job& job) const {
+  const base::Json limit = job.maxRunTime();
+  return limit.is_number() && limit.get<double>() != 0.0 &&
+         manager_.now() - job.startedTime().value_or(manager_.now()) > limit.get<double>();
+}
+
 void WorkerSlot::waitForJob(Job& job) {
   const JobSettings& settings = manager_.settings();
   Logger& logger = manager_.logger();
@@ -287,11 +319,9 @@ void WorkerSlot::waitForJob(Job& job) {
       logger.info(MODULE, head + job.size() + " - cancelled - " + message);
       return;
     }
-    const base::Json limit = job.maxRunTime();
-    if (limit.is_number() && limit.get<double>() != 0.0 &&
-        manager_.now() - job.startedTime().value_or(manager_.now()) > limit.get<double>()) {
+    if (overLimit(job)) {
       restart();
-      const std::string text = base::textOf(limit);
+      const std::string text = base::textOf(job.maxRunTime());
       manager_.finishJob(job, "error", "time limit exceeded - the problem has been stopped after " + text + "s", 504);
       logger.error(MODULE, head + job.size() + " - time limit of " + text + "s exceeded - solver process " +
                                std::to_string(index_) + " restarted");

@@ -49,7 +49,13 @@ class WorkerSlot {
   void restart();
   void run();
   bool waitForStart();
+  // A process that reported "started" and then ended without a job (a crash after
+  // its last answer, a kill from outside) never sees the next job: true when it
+  // has ended, after its last log lines have been relayed.
+  bool endedWhileIdle();
   void waitForJob(Job& job);
+  // The job's run-time limit has passed since it was sent.
+  bool overLimit(const Job& job) const;
   void relay(const base::Json& message);
   bool processAlive();
   bool isStopped() const;
