@@ -45,15 +45,29 @@ Json numberResult(double value, double tolerance) {
 }
 }  // namespace
 
-std::string Clock::format(std::optional<double> value) const {
-  if (!value || !std::isfinite(*value)) return "";
-  const double m = minutes_(*value);
+std::string Clock::clockText_(double m, std::optional<int> seconds) {
   const double within = std::fmod(m, 1440.0);  // the sign of m
   const double days = (m - within) / 1440.0;   // whole days, toward zero
   const int r = static_cast<int>(within < 0 ? within + 1440.0 : within);
   std::string out = twoDigits(r / 60) + ":" + twoDigits(r % 60);
+  if (seconds) out += ":" + twoDigits(*seconds);
   if (days >= 1) out += " (+" + wholeText(days) + ")";
   return out;
+}
+
+std::string Clock::format(std::optional<double> value) const {
+  if (!value || !std::isfinite(*value)) return "";
+  return clockText_(minutes_(*value), std::nullopt);
+}
+
+std::string Clock::formatWithSeconds(std::optional<double> value) const {
+  if (!value || !std::isfinite(*value)) return "";
+  const double seconds = std::round(*value / factor() * 60.0);
+  const double minutes = std::floor(seconds / 60.0);
+  const double rest = seconds - minutes * 60.0;
+  // A whole minute (also every value too large to hold its seconds) as `format` writes it.
+  if (!(rest > 0 && rest < 60)) return format(value);
+  return clockText_(minutes, static_cast<int>(rest));
 }
 
 std::string Clock::duration(double value) const {
@@ -119,6 +133,20 @@ std::optional<Json> Clock::parse(std::string_view text) const {
   if (!scan.done()) return std::nullopt;
   if (minutes > 59 || *hours > 24 || (*hours == 24 && minutes != 0)) return std::nullopt;
   return numberResult((*hours * 60 + minutes) * factor(), 0);
+}
+
+std::optional<Json> Clock::parseWithSeconds(std::string_view text) const {
+  if (auto plain = parse(text)) return plain;
+  Scanner scan(text);
+  const auto hours = scan.digits(1, 2);
+  if (!hours || !scan.take(":")) return std::nullopt;
+  const auto minutes = scan.digits(2, 2);
+  if (!minutes || !scan.take(":")) return std::nullopt;
+  const auto seconds = scan.digits(2, 2);
+  if (!seconds || !scan.done()) return std::nullopt;
+  if (*minutes > 59 || *seconds > 59 || *hours > 24 || (*hours == 24 && (*minutes != 0 || *seconds != 0)))
+    return std::nullopt;
+  return numberResult((*hours * 3600 + *minutes * 60 + *seconds) / 60.0 * factor(), 1e-9);
 }
 
 std::optional<Json> Clock::parseDuration(std::string_view text) const {

@@ -17,6 +17,10 @@ class Clock {
 
   // A time of day; none (or no finite number) gives the empty text.
   std::string format(std::optional<double> value) const;
+  // A time of day as the table copies write it: as `format`, but with its
+  // seconds ("08:00:30") when the value is no whole minute, so that it reads
+  // back unchanged.
+  std::string formatWithSeconds(std::optional<double> value) const;
   // A duration, "h:mm h" without wrapping at a day; empty for no finite number.
   std::string duration(double value) const;
   // A value of the unit in minutes, not rounded.
@@ -24,12 +28,17 @@ class Clock {
   // A typed time of day ("8", "8:30", "8.30", up to "24:00"), or none. Whole
   // values come back as integers so that they are written without a fraction.
   std::optional<Json> parse(std::string_view text) const;
+  // What `parse` reads, and a time of day with seconds ("8:00:30", up to
+  // "24:00:00"), as `formatWithSeconds` writes it.
+  std::optional<Json> parseWithSeconds(std::string_view text) const;
   // A typed duration ("1:30", "1:30:30", "100:00"), or none.
   std::optional<Json> parseDuration(std::string_view text) const;
 
  private:
   double factor() const;  // units per minute
   double minutes_(double value) const;
+  // The clock text of whole minutes, with seconds when given.
+  static std::string clockText_(double minutes, std::optional<int> seconds);
 
   std::string unit_;
 };

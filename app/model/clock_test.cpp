@@ -117,5 +117,52 @@ TEST(Clock, TheTable) {
   EXPECT_FALSE(isTimeUnit("costs"));
 }
 
+// The table copies write the seconds of a time that has any, and read them back.
+TEST(Clock, TimesOfDayWithSeconds) {
+  struct Case {
+    const char* unit;
+    double value;
+    const char* text;
+    const char* back;  // the text read back, as its document text
+  } cases[] = {
+      {"s", 28830, "08:00:30", "28830"},
+      {"s", 28800, "08:00", "28800"},       // whole minutes as `format` writes them
+      {"s", 86430, "00:00:30 (+1)", "30"},  // the count of days is the table's to read
+      {"s", 86400, "00:00 (+1)", "0"},
+      {"s", 28830.4, "08:00:30", "28830"},  // to the nearest second
+      {"s", 28799.6, "08:00", "28800"},
+      {"s", -30, "23:59:30", "86370"},
+      {"min", 480.5, "08:00:30", "480.5"},
+      {"min", 89.6, "01:29:36", "89.6"},
+      {"min", 90, "01:30", "90"},
+      {"h", 8.5, "08:30", "8.5"},
+      {"h", 1.0 / 3.0, "00:20", "0.3333333333333333"},
+      {"h", 8.0 + 1.0 / 120.0, "08:00:30", "8.008333333333333"},
+  };
+  for (const auto& c : cases) {
+    const Clock clock(c.unit);
+    const std::string text = clock.formatWithSeconds(c.value);
+    EXPECT_EQ(text, c.text) << c.unit << " " << c.value;
+    const std::string day = text.substr(0, text.find(" ("));
+    EXPECT_EQ(shown(clock.parseWithSeconds(day)), c.back) << c.unit << " " << day;
+  }
+  EXPECT_EQ(Clock("s").formatWithSeconds(std::nullopt), "");
+  EXPECT_EQ(Clock("s").formatWithSeconds(HUGE_VAL), "");
+  EXPECT_EQ(Clock("min").formatWithSeconds(1e19), Clock("min").format(1e19));
+
+  struct Parse {
+    const char* unit;
+    const char* text;
+    const char* result;
+  } parses[] = {
+      {"s", "8", "28800"},         {"s", "8:30", "30600"},    {"s", " 8:00:05 ", "28805"}, {"s", "24:00:00", "86400"},
+      {"min", "8:00:30", "480.5"}, {"s", "24:00:01", "none"}, {"s", "8:00:60", "none"},    {"s", "8:60:00", "none"},
+      {"s", "8:00:5", "none"},     {"s", "8.00.30", "none"},  {"s", "8:00:30:00", "none"}, {"s", "8::30", "none"},
+  };
+  for (const auto& p : parses)
+    EXPECT_EQ(shown(Clock(p.unit).parseWithSeconds(p.text)), p.result) << p.unit << " " << p.text;
+  EXPECT_TRUE(Clock("s").parseWithSeconds("8:00:30")->isInt());
+}
+
 }  // namespace
 }  // namespace app

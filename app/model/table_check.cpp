@@ -26,6 +26,17 @@ struct TableImport::Context {
   std::unordered_map<std::string, std::string> names;  // normalised name -> id
   std::unordered_map<std::string, Node> nodes;         // the scenario's nodes by id
   int counter = 1;
+  // The rows of the paste that may add a node, by their trimmed id cell (the
+  // first row of an id: a repeat is refused) and by their normalised name (a
+  // later row wins a name), to their index in `rows`:
+  // a node field of any row may name such a node, whatever the order of the rows.
+  std::unordered_map<std::string, std::size_t> pastedIds, pastedNames;
+  // The ids under which the rows of this check add their nodes, by row index;
+  // the deferred changes read them to name a node that the same paste adds.
+  std::shared_ptr<std::unordered_map<std::size_t, std::string>> addedIds =
+      std::make_shared<std::unordered_map<std::size_t, std::string>>();
+  // Per accepted row, the rows its node fields name.
+  std::vector<std::pair<std::size_t, std::vector<std::size_t>>> rowLinks;
   std::map<std::string, std::size_t> column;  // import column key -> table column
   std::vector<std::string> roleTexts;         // normalised "role.<r>" texts in roleOrder
   // The nodes of the scenario that the deferred updates change, by id (the first
@@ -38,6 +49,17 @@ struct TableImport::Context {
     if (ids.count(t)) return t;
     const auto n = names.find(normalize(t));
     if (n != names.end()) return n->second;
+    return std::nullopt;
+  }
+  // The pasted row that a node field's cell names: by the row's id cell, then
+  // by its name, which wins over a scenario node's name, as the added node will
+  // come after the scenario's nodes. None for a cell that is the id of a node of
+  // the scenario or of a row added before (the plain look-up finds those).
+  std::optional<std::size_t> pastedRow(const std::string& text) const {
+    const std::string t = trimText(text);
+    if (t.empty() || ids.count(t)) return std::nullopt;
+    if (const auto p = pastedIds.find(t); p != pastedIds.end()) return p->second;
+    if (const auto p = pastedNames.find(normalize(t)); p != pastedNames.end()) return p->second;
     return std::nullopt;
   }
   std::string newId() {
@@ -118,9 +140,9 @@ std::vector<std::string> windowParts(const std::string& cell) {
   return parts;
 }
 
-// A time of day as the node list and its copies write it: a clock time,
-// followed for a time past the first day by the count of further days, as in
-// "01:00 (+1)". None when the text is no such time.
+// A time of day as the node list and its copies write it: a clock time, with
+// seconds when it has any, followed for a time past the first day by the count
+// of further days, as in "01:00 (+1)". None when the text is no such time.
 std::optional<Json> timeOfDay(const Clock& clock, const std::string& text) {
   std::string t = trimText(text);
   std::int64_t days = 0;
@@ -135,7 +157,7 @@ std::optional<Json> timeOfDay(const Clock& clock, const std::string& text) {
     days = std::stoll(count);
     t = trimText(t.substr(0, open));
   }
-  const std::optional<Json> time = clock.parse(t);
+  const std::optional<Json> time = clock.parseWithSeconds(t);
   if (!time || days == 0) return time;
   const Json day = *clock.parse("24:00");
   if (time->isInt() && day.isInt()) return Json(time->asInt() + days * day.asInt());
@@ -264,16 +286,42 @@ ImportCheck TableImport::check() {
   for (const auto r : roleOrder) c.roleTexts.push_back(normalize(state.strings().call("role." + std::string(r))));
 
   const std::size_t first = firstDataRow();
-  for (std::size_t i = first; i < rows.size(); ++i) {
-    const TableRow& row = rows[i];
-    if (std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); })) continue;
-    const int number = static_cast<int>(i - first) + (hasHeader ? 2 : 1);
-    if (kind == TableKind::nodes)
-      checkNode(c, row, number, out);
-    else
-      checkEdge(c, row, number, out);
+  const auto blankRow = [](const TableRow& row) {
+    return std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); });
+  };
+  // Rows that may add a node; a node field may name any of them. A row that
+  // names one that is then refused is checked again without it, until every
+  // accepted row names only nodes that exist or are added.
+  std::vector<std::size_t> pasted;
+  if (kind == TableKind::nodes && mode == ImportMode::add)
+    for (std::size_t i = first; i < rows.size(); ++i)
+      if (!blankRow(rows[i])) pasted.push_back(i);
+  for (;;) {
+    Context pass = c;
+    pass.addedIds = std::make_shared<std::unordered_map<std::size_t, std::string>>();
+    for (const std::size_t i : pasted) {
+      if (const auto id = pass.cell(rows[i], "id"); id && !trimText(*id).empty())
+        pass.pastedIds.try_emplace(trimText(*id), i);
+      if (const std::string name = normalize(pass.cell(rows[i], "name").value_or("")); !name.empty())
+        pass.pastedNames[name] = i;
+    }
+    ImportCheck result;
+    for (std::size_t i = first; i < rows.size(); ++i) {
+      const TableRow& row = rows[i];
+      if (blankRow(row)) continue;
+      const int number = static_cast<int>(i - first) + (hasHeader ? 2 : 1);
+      if (kind == TableKind::nodes)
+        checkNode(pass, i, number, result);
+      else
+        checkEdge(pass, row, number, result);
+    }
+    const auto added = [&](std::size_t i) { return pass.addedIds->count(i) > 0; };
+    const bool named = std::all_of(pass.rowLinks.begin(), pass.rowLinks.end(), [&](const auto& links) {
+      return std::all_of(links.second.begin(), links.second.end(), added);
+    });
+    if (named) return result;
+    std::erase_if(pasted, [&](std::size_t i) { return !added(i); });
   }
-  return out;
 }
 
 namespace {
@@ -366,8 +414,8 @@ void setValue(RowValues& values, const std::string& key, Json value) {
 
 }  // namespace
 
-RowValues TableImport::fieldValues(Context& c, const TableRow& row, int number,
-                                   std::vector<ImportError>& errors) const {
+RowValues TableImport::fieldValues(Context& c, const TableRow& row, int number, std::vector<ImportError>& errors,
+                                   RowLinks& links) const {
   const auto nodeId = [&c](const std::string& text) { return c.nodeId(text); };
   RowValues values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -375,6 +423,14 @@ RowValues TableImport::fieldValues(Context& c, const TableRow& row, int number,
     if (!col.field || col.key == "timeWindow.from" || col.key == "timeWindow.to") continue;
     const auto cell = c.cell(row, col.key);
     if (!cell) continue;
+    if (col.field->kind == FieldKind::node) {
+      // A node that this paste adds: its id is known once the row is accepted.
+      if (const auto pasted = c.pastedRow(*cell)) {
+        links.emplace_back(col.key, *pasted);
+        setValue(values, col.key, Json());
+        continue;
+      }
+    }
     Read r = readValue(*col.field, *cell, nodeId, state.strings(), c.clock, decimalComma_);
     if (r.error)
       errors.push_back({number, *r.error, columnArgs(titles_[i], *cell)});
@@ -384,10 +440,12 @@ RowValues TableImport::fieldValues(Context& c, const TableRow& row, int number,
   return values;
 }
 
-void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportCheck& out) {
+void TableImport::checkNode(Context& c, std::size_t index, int number, ImportCheck& out) {
+  const TableRow& row = rows[index];
   std::vector<ImportError> errors;
   const auto fail = [&](const char* key, JsonObject args) { errors.push_back({number, key, std::move(args)}); };
-  RowValues values = fieldValues(c, row, number, errors);
+  RowLinks links;
+  RowValues values = fieldValues(c, row, number, errors, links);
 
   const std::string name = c.cell(row, "name").value_or("");
   if (name.empty()) fail("ui.import.noName", {});
@@ -473,6 +531,14 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
   bool locateRow = false;
   if (!both && address && !address->empty())
     locateRow = !match || normalize(match->address().value_or("")) != normalize(*address);
+  // An address that the running apply did not locate: a new node is not added
+  // (and no other row can name it), an updated node keeps its position.
+  std::optional<ImportError> notLocated;
+  if (locateRow && unlocated_.count(number)) {
+    locateRow = false;
+    notLocated = ImportError{number, "ui.import.addressNotFound", makeObject("address", *address)};
+    if (!match) errors.push_back(*notLocated);
+  }
   if (!match && !both && !locateRow && errors.empty()) fail("ui.import.noPosition", makeObject("name", name));
 
   std::optional<std::vector<std::string>> roles;
@@ -511,11 +577,13 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
 
   if (c.spec) {
     const std::vector<std::string> nodeRoles = roles ? *roles : match ? match->roles() : newRoles_(row);
-    std::erase_if(values, [&](const auto& kv) {
-      const auto col = std::find_if(columns.begin(), columns.end(), [&](const auto& x) { return x.key == kv.first; });
+    const auto dropped = [&](const std::string& key) {
+      const auto col = std::find_if(columns.begin(), columns.end(), [&](const auto& x) { return x.key == key; });
       const FieldSpec* f = col != columns.end() ? col->field : nullptr;
       return f && !f->exceptRoles.empty() && !c.spec->isForRoles(*f, nodeRoles, c.parameters);
-    });
+    };
+    std::erase_if(values, [&](const auto& kv) { return dropped(kv.first); });
+    std::erase_if(links, [&](const auto& link) { return dropped(link.first); });
   }
 
   const auto window =
@@ -526,19 +594,35 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
   }
 
   if (!errors.empty()) {
+    // A new node whose address was not found keeps the id it was given before
+    // geocoding unused, so the other rows keep theirs.
+    if (notLocated && !match && id.empty()) c.newId();
     for (auto& e : errors) out.errors.push_back(std::move(e));
     return;
   }
   if (locateRow) out.toLocate.emplace_back(number, *address);
+  if (notLocated) out.errors.push_back(*notLocated);
+  if (!links.empty()) {
+    std::vector<std::size_t> targets;
+    for (const auto& link : links) targets.push_back(link.second);
+    c.rowLinks.emplace_back(index, std::move(targets));
+  }
+  // The row's values with the ids of the pasted nodes it names, once every row is checked.
+  const auto linked = [links, ids = c.addedIds](RowValues values) {
+    for (const auto& [key, target] : links)
+      if (const auto id = ids->find(target); id != ids->end()) setValue(values, key, Json(id->second));
+    return values;
+  };
   if (!match) {
     const std::string newId = id.empty() ? c.newId() : trimText(id);
     const std::vector<std::string> fallback = newRoles_(row);
     c.ids.insert(newId);
     c.names[normalize(name)] = newId;
+    (*c.addedIds)[index] = newId;
     ++out.added;
     std::optional<GeoPoint> given;
     if (both) given = GeoPoint{*coordinates[0], *coordinates[1]};
-    out.changes.push_back([number, given, newId, name, address, active, roles, fallback, values](
+    out.changes.push_back([number, given, newId, name, address, active, roles, fallback, values, linked](
                               Scenario& scenario, const std::optional<Network>&, const LocatedRows& located) {
       std::optional<GeoPoint> position = given;
       if (const auto l = located.find(number); l != located.end()) position = l->second;
@@ -549,7 +633,7 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
       node.set("name", Json(name));
       if (address && !address->empty()) node.setAddress(*address);
       if (active == false) node.setActive(false);
-      for (const auto& [key, value] : values)
+      for (const auto& [key, value] : linked(values))
         if (!value.isNull()) node.set(key, value);
     });
     return;
@@ -558,7 +642,7 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
   const std::string matchedId = match->id();
   std::optional<GeoPoint> given;
   if (both) given = GeoPoint{*coordinates[0], *coordinates[1]};
-  out.changes.push_back([number, given, matchedId, name, address, active, roles, values, index = c.updated](
+  out.changes.push_back([number, given, matchedId, name, address, active, roles, values, linked, index = c.updated](
                             Scenario& scenario, const std::optional<Network>&, const LocatedRows& located) {
     if (!*index) {
       index->emplace();
@@ -573,14 +657,15 @@ void TableImport::checkNode(Context& c, const TableRow& row, int number, ImportC
     if (address) node->setAddress(*address);
     if (roles) node->setRoles(*roles);
     if (active) node->setActive(*active);
-    for (const auto& [key, value] : values) node->set(key, value);
+    for (const auto& [key, value] : linked(values)) node->set(key, value);
   });
 }
 
 void TableImport::checkEdge(Context& c, const TableRow& row, int number, ImportCheck& out) {
   std::vector<ImportError> errors;
   const auto fail = [&](const char* key, JsonObject args) { errors.push_back({number, key, std::move(args)}); };
-  const RowValues values = fieldValues(c, row, number, errors);
+  RowLinks links;  // none: an edge table adds no nodes
+  const RowValues values = fieldValues(c, row, number, errors, links);
   const std::string fromCell = *c.cell(row, "from"), toCell = *c.cell(row, "to");
   const auto from = c.nodeId(fromCell), to = c.nodeId(toCell);
   if (!from) fail("ui.import.unknownNode", makeObject("value", fromCell));
@@ -639,14 +724,20 @@ void TableImport::checkEdge(Context& c, const TableRow& row, int number, ImportC
 Task<ImportCheck> TableImport::apply(StopFunction stopped, ProgressFunction progress) {
   ImportCheck result = check();
   if (result.added + result.updated == 0) co_return result;
-  const bool addingNodes = kind == TableKind::nodes && mode == ImportMode::add;
-  ImportCheck* r = &result;
-  const std::function<void(const int&, const std::string&)> notFound = [r, addingNodes](const int& row,
-                                                                                        const std::string& address) {
-    r->errors.push_back({row, "ui.import.addressNotFound", makeObject("address", address)});
-    if (addingNodes) --r->added;
+  std::set<int> missing;
+  std::set<int>* m = &missing;
+  const std::function<void(const int&, const std::string&)> notFound = [m](const int& row, const std::string&) {
+    m->insert(row);
   };
   const LocatedRows located = co_await locate<int>(state, result.toLocate, stopped, notFound, progress);
+  // Rows whose address was not found are checked again as such: each is
+  // reported, a new node is not added, and a row that names it is refused
+  // instead of naming a node that does not exist.
+  if (!missing.empty()) {
+    unlocated_ = std::move(missing);
+    result = check();
+    unlocated_.clear();
+  }
   state.edit([&](Scenario& scenario) {
     const auto network = state.network();
     for (const auto& change : result.changes) change(scenario, network, located);

@@ -59,8 +59,9 @@ std::string fieldCell(AppState& state, const NodeRefs& refs, const FieldSpec& fi
       if (value.isArray()) {
         const JsonArray list = value.asArray();
         const Clock clock = state.clock();
-        return clock.format(numberIn(list, 0)) + "\xE2\x80\x93" +
-               clock.format(list.size() < 2 ? std::nullopt : numberIn(list, 1));
+        // With the seconds of a time that has any, so that it pastes back unchanged.
+        return clock.formatWithSeconds(numberIn(list, 0)) + "\xE2\x80\x93" +
+               clock.formatWithSeconds(list.size() < 2 ? std::nullopt : numberIn(list, 1));
       }
       break;
     case FieldKind::boolean: return yesNoText(state, value.isBool() && value.asBool());

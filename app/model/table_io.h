@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -110,9 +111,12 @@ class TableImport {
   std::optional<std::vector<std::string>> updatedRoles_(const Node& node, const TableRow& row) const;
   // The values of a row's field cells (the two sides of a time window apart, for
   // the node check to join); a cell that does not read adds its error.
+  // A node field naming a node that the same paste adds is left empty there and
+  // listed in `links` as (key, row index in `rows`).
+  using RowLinks = std::vector<std::pair<std::string, std::size_t>>;
   std::vector<std::pair<std::string, Json>> fieldValues(Context& c, const TableRow& row, int number,
-                                                        std::vector<ImportError>& errors) const;
-  void checkNode(Context& c, const TableRow& row, int number, ImportCheck& out);
+                                                        std::vector<ImportError>& errors, RowLinks& links) const;
+  void checkNode(Context& c, std::size_t index, int number, ImportCheck& out);
   void checkEdge(Context& c, const TableRow& row, int number, ImportCheck& out);
   std::string title(const std::string& key) const;
   std::optional<std::size_t> indexOf(const std::string& key) const;
@@ -120,6 +124,8 @@ class TableImport {
   // What every row asks during one check, computed once for it.
   mutable std::optional<std::vector<RoleColumn>> roleColumnsOfCheck_;
   mutable std::optional<std::vector<std::string>> assignableOfCheck_;
+  // Row numbers whose address the running apply did not locate.
+  std::set<int> unlocated_;
   bool decimalComma_ = false;
   std::vector<std::string> titles_;  // per import column, in the user's language
   // Per import column, the words a header cell is matched against, found once:

@@ -473,7 +473,19 @@ TEST_F(Tables, CopiedNodesPasteBack) {
     "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [6.5, 30.25]},
               {"id": "A", "name": "Later", "coordinates": [52.1, 13.1], "roles": ["customer"], "demand": 3, "timeWindow": [49, 50.5]}],
     "problems": [{"name": "Plan", "type": "vrp", "parameters": {"useTimeWindows": true}}]})";
-  for (const char* doc : {flow, tours, hours}) {
+  // Counted in seconds: times with seconds keep them.
+  const char* seconds = R"({"format": "carvanta", "units": {"time": "s"},
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [0, 86459]},
+              {"id": "A", "name": "Early", "coordinates": [52.1, 13.1], "roles": ["customer"], "demand": 3,
+               "timeWindow": [28830, 36000], "serviceTime": 95}],
+    "problems": [{"name": "Plan", "type": "vrp", "parameters": {"useTimeWindows": true}}]})";
+  // Pickups before the deliveries they name, which a fresh paste adds too.
+  const char* pairs = R"({"format": "carvanta", "units": {"time": "min"},
+    "nodes": [{"id": "P1", "name": "Hof", "coordinates": [50.3, 11.9], "roles": ["pickup"], "amount": 2, "deliveryTo": "X1"},
+              {"id": "P2", "name": "Gera", "coordinates": [50.9, 12.1], "roles": ["pickup"], "amount": 3, "deliveryTo": "P2"},
+              {"id": "X1", "name": "Kiel", "coordinates": [54.3, 10.1], "roles": ["delivery"]}],
+    "problems": [{"name": "Plan", "type": "pdp", "parameters": {}}]})";
+  for (const char* doc : {flow, tours, hours, seconds, pairs}) {
     const Scenario original = Scenario::parse(doc);
     const std::string type = original.problems().front().type();
     for (const char* language : {"de", "en", "fr", "es"}) {

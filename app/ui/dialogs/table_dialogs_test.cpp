@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/base/json_text.h"
 #include "app/ui/data_panel/nodes_tab.h"
 #include "app/ui/dialogs/dialogs_testing.h"
 
@@ -75,6 +76,13 @@ class TableDialogs : public testing::DialogsTest {
       node.setAddress(address);
     }
     state().openScenario(scenario);
+  }
+  // Each node as its id and name, and "> " and the node it delivers to.
+  std::vector<std::string> deliveries() {
+    std::vector<std::string> out;
+    for (const Node& n : state().scenario().nodes())
+      out.push_back(n.id() + " " + n.name() + (n["deliveryTo"].isString() ? " > " + n["deliveryTo"].asString() : ""));
+    return out;
   }
   std::shared_ptr<testing::DialogBackend> backend;
   TableDialogServices services;
@@ -358,6 +366,14 @@ class NodesTabMenu : public TableDialogs {
     tab->menu()->hide();
     entry->trigger();
   }
+  void showNodesTab() {
+    state().setTab(DataTab::nodes);
+    ASSERT_TRUE(spinUntil([&] {
+      auto* tab = root->findChild<NodesTab*>();
+      return tab && tab->isVisible();
+    }));
+    QApplication::processEvents();
+  }
 };
 
 TEST_F(NodesTabMenu, CopyPasteAndLocateAllOpenTheTableDialogs) {
@@ -385,7 +401,7 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
   struct Case {
     const char* doc;
     const char* problem;
-    QString copied;  // a line of the clipboard text
+    QStringList copied;  // parts of the clipboard text
   } cases[] = {
       // Time windows past midnight, written with their count of further days.
       {R"({"format": "carvanta", "units": {"time": "min"},
@@ -395,7 +411,19 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
               {"id": "B", "name": "Next day", "coordinates": [52.2, 13.2], "roles": ["customer"], "demand": 4,
                "timeWindow": [1500, 1620]}],
     "problems": [{"name": "Tours", "type": "vrp", "parameters": {"useTimeWindows": true}}]})",
-       "Tours", QStringLiteral("01:00 (+1)\u201303:00 (+1)")},
+       "Tours",
+       {QStringLiteral("01:00 (+1)\u201303:00 (+1)")}},
+      // Counted in seconds: a time with seconds keeps them, whole minutes are written as ever.
+      {R"({"format": "carvanta", "units": {"time": "s"},
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [0, 86430]},
+              {"id": "A", "name": "Early", "coordinates": [52.1, 13.1], "roles": ["customer"], "demand": 3,
+               "timeWindow": [28830, 36000], "serviceTime": 95},
+              {"id": "B", "name": "Late", "coordinates": [52.2, 13.2], "roles": ["customer"], "demand": 4,
+               "timeWindow": [30600, 32459]}],
+    "problems": [{"name": "Tours", "type": "vrp", "parameters": {"useTimeWindows": true}}]})",
+       "Tours",
+       {QStringLiteral("00:00\u201300:00:30 (+1)"), QStringLiteral("08:00:30\u201310:00"),
+        QStringLiteral("08:30\u201309:00:59")}},
       // Two deliveries of one name: the pickups name theirs by id.
       {R"({"format": "carvanta",
     "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]},
@@ -404,7 +432,8 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
               {"id": "X1", "name": "Neustadt", "coordinates": [49.3, 8.1], "roles": ["delivery"]},
               {"id": "X2", "name": "Neustadt", "coordinates": [50.7, 11.7], "roles": ["delivery"]}],
     "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})",
-       "Pairs", QStringLiteral("Hof\tP1\t50.3\t11.9\tPickup\tyes\t2\tX1\n")},
+       "Pairs",
+       {QStringLiteral("Hof\tP1\t50.3\t11.9\tPickup\tyes\t2\tX1\n")}},
   };
   for (const Case& c : cases) {
     state().openScenario(Scenario::parse(c.doc));
@@ -417,8 +446,10 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
     QApplication::processEvents();
     const Json before = Json(state().scenario().data()).deepCopy();
     pick("copyNodes");
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(c.copied))
-        << QGuiApplication::clipboard()->text().toStdString();
+    for (const QString& part : c.copied)
+      EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(part))
+          << part.toStdString() << " in\n"
+          << QGuiApplication::clipboard()->text().toStdString();
     pick("importNodes");
     ASSERT_TRUE(spinUntil([&] { return paste() != nullptr; }));
     ASSERT_TRUE(paste()->check());
@@ -428,6 +459,109 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
     ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
     EXPECT_TRUE(deepEquals(Json(state().scenario().data()), before)) << state().scenario().toText();
   }
+}
+
+TEST_F(NodesTabMenu, ACopiedPickupAndDeliveryListPastesIntoANewScenario) {
+  // The pickups come before their deliveries; they name them by name, or by id
+  // where two deliveries share a name.
+  const char* docs[] = {
+      R"({"format": "carvanta",
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]},
+              {"id": "P1", "name": "Hof", "coordinates": [50.3, 11.9], "roles": ["pickup"], "amount": 2, "deliveryTo": "X1"},
+              {"id": "P2", "name": "Gera", "coordinates": [50.9, 12.1], "roles": ["pickup"], "amount": 3, "deliveryTo": "X2"},
+              {"id": "X1", "name": "Kiel", "coordinates": [54.3, 10.1], "roles": ["delivery"]},
+              {"id": "X2", "name": "Suhl", "coordinates": [50.6, 10.7], "roles": ["delivery"]}],
+    "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})",
+      R"({"format": "carvanta",
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]},
+              {"id": "P1", "name": "Hof", "coordinates": [50.3, 11.9], "roles": ["pickup"], "amount": 2, "deliveryTo": "X1"},
+              {"id": "P2", "name": "Gera", "coordinates": [50.9, 12.1], "roles": ["pickup"], "amount": 3, "deliveryTo": "X2"},
+              {"id": "X1", "name": "Neustadt", "coordinates": [49.3, 8.1], "roles": ["delivery"]},
+              {"id": "X2", "name": "Neustadt", "coordinates": [50.7, 11.7], "roles": ["delivery"]}],
+    "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})",
+  };
+  for (const char* doc : docs) {
+    state().openScenario(Scenario::parse(doc));
+    state().chooseProblem("Pairs");
+    showNodesTab();
+    const std::vector<Node> original = state().scenario().nodes();
+    pick("copyNodes");
+    state().openScenario(
+        Scenario::parse(R"({"format": "carvanta", "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})"));
+    state().chooseProblem("Pairs");
+    showNodesTab();
+    pick("importNodes");
+    ASSERT_TRUE(spinUntil([&] { return paste() != nullptr; }));
+    ASSERT_TRUE(paste()->check());
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(paste()->table()->mode, ImportMode::add);
+    EXPECT_EQ(paste()->check()->added, 5);
+    QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
+    const std::vector<Node> copied = state().scenario().nodes();
+    ASSERT_EQ(copied.size(), original.size());
+    for (std::size_t i = 0; i < copied.size(); ++i)
+      EXPECT_TRUE(deepEquals(Json(copied[i].data()), Json(original[i].data())))
+          << writeJsonLine(Json(copied[i].data())) << " against " << writeJsonLine(Json(original[i].data()));
+  }
+}
+
+TEST_F(TableDialogs, ANodeFieldNamesANodeOfThePasteInAnyOrder) {
+  state().openScenario(Scenario::parse(R"({"format": "carvanta",
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]},
+              {"id": "L", "name": "Lager", "coordinates": [52.4, 13.0], "roles": ["delivery"]}],
+    "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})"));
+  state().chooseProblem("Pairs");
+  openAndPaste(
+      QStringLiteral("Name\tLatitude\tLongitude\tRoles\tAmount\tDeliver to\n"
+                     "Hof\t50.3\t11.9\tPickup\t2\tKiel\n"      // a later row
+                     "Gera\t50.9\t12.1\tPickup\t3\tLager\n"    // a node of the scenario
+                     "Suhl\t50.6\t10.7\tPickup\t1\tNowhere\n"  // no node
+                     "Zeitz\t51.0\t12.1\tPickup\t1\tBroken\n"  // a row that is refused
+                     "Kiel\t54.3\t10.1\tDelivery\t\t\n"
+                     "Broken\t95\t10\tDelivery\t\t\n"
+                     "Jena\t50.9\t11.6\tPickup\t4\tKiel\n"
+                     "Kiel\t54.4\t10.2\tDelivery\t\t"));  // a later node wins a shared name
+  ASSERT_TRUE(paste()->check());
+  EXPECT_EQ(paste()->check()->added, 5);
+  EXPECT_EQ(
+      errorLines(),
+      (QStringList{
+          qt("ui.import.row",
+             makeObject("row", 4, "text",
+                        t("ui.import.unknownNode", makeObject("column", t("field.deliveryTo"), "value", "Nowhere")))),
+          qt("ui.import.row",
+             makeObject("row", 5, "text",
+                        t("ui.import.unknownNode", makeObject("column", t("field.deliveryTo"), "value", "Broken")))),
+          qt("ui.import.row",
+             makeObject("row", 7, "text",
+                        t("ui.import.noCoordinate", makeObject("column", t("ui.export.latitude"), "value", "95"))))}));
+  QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return shown.isDone(); }));
+  EXPECT_EQ(deliveries(), (std::vector<std::string>{"D Depot", "L Lager", "N1 Hof > N5", "N2 Gera > L", "N3 Kiel",
+                                                    "N4 Jena > N5", "N5 Kiel"}));
+}
+
+TEST_F(TableDialogs, ARowNamingANodeWhoseAddressIsNotFoundIsSkippedToo) {
+  for (int i = 1; i <= 2; ++i) backend->answers["Street " + std::to_string(i)] = {GeoPoint{50.0 + i, 10.0}};
+  state().openScenario(Scenario::parse(R"({"format": "carvanta",
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]}],
+    "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})"));
+  state().chooseProblem("Pairs");
+  openAndPaste(
+      QStringLiteral("Name\tAddress\tRoles\tAmount\tDeliver to\n"
+                     "Kiel\tNowhere 9\tDelivery\t\t\n"
+                     "Hof\tStreet 1\tPickup\t2\tKiel\n"
+                     "Gera\tStreet 2\tPickup\t3\tGera\n"));
+  ASSERT_TRUE(paste()->check());
+  EXPECT_EQ(paste()->check()->added, 3);
+  EXPECT_EQ(paste()->check()->toLocate.size(), 3u);
+  QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return shown.isDone(); }));
+  EXPECT_EQ(note(), qt("ui.import.done", makeObject("added", 1, "updated", 0)) + QStringLiteral(" \u00B7 ") +
+                        qt("ui.import.skipped", makeObject("n", 2)));
+  // Ids are given out before geocoding: the delivery not found leaves a gap.
+  EXPECT_EQ(deliveries(), (std::vector<std::string>{"D Depot", "N2 Gera > N2"}));
 }
 
 }  // namespace
