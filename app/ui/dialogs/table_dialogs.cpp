@@ -163,8 +163,8 @@ std::string PasteDialog::errorText(const ImportError& error) const {
 
 void PasteDialog::parse_() {
   const std::string text = text_->toPlainText().toStdString();
-  const bool blank = std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-  table_ = blank ? nullptr : std::make_shared<TableImport>(state_, kind_, text);
+  // Blank as the table text trims it (no-break spaces and the byte-order mark included).
+  table_ = trimText(text).empty() ? nullptr : std::make_shared<TableImport>(state_, kind_, text);
   recheck_();
 }
 

@@ -220,6 +220,16 @@ TEST_F(TableDialogs, AClipboardTableStartsTheDialogAndThePasteButtonTakesItAgain
   EXPECT_FALSE(paste()->check());
   QTest::mouseClick(paste()->pasteButton(), Qt::LeftButton);
   EXPECT_EQ(paste()->check()->added, 1);
+  // A text of no-break spaces and a byte-order mark is as blank as an empty one: no table, no message.
+  const QString table = QGuiApplication::clipboard()->text();
+  QGuiApplication::clipboard()->setText(QStringLiteral("\u00A0\uFEFF\u202F"));
+  QTest::mouseClick(paste()->pasteButton(), Qt::LeftButton);
+  EXPECT_EQ(paste()->table(), nullptr);
+  EXPECT_FALSE(paste()->check());
+  EXPECT_EQ(paste()->findChild<QLabel*>(QStringLiteral("pasteSummary")), nullptr);
+  QGuiApplication::clipboard()->setText(table);
+  QTest::mouseClick(paste()->pasteButton(), Qt::LeftButton);
+  EXPECT_EQ(paste()->check()->added, 1);
   QTest::keyClick(keyTarget(), Qt::Key_Escape);  // idle: Escape closes it like Cancel
   ASSERT_TRUE(spinUntil([&] { return shown.isDone(); }));
   EXPECT_TRUE(state().scenario().nodes().empty());
