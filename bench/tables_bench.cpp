@@ -1,6 +1,7 @@
 // The paste of a 10,000-row node table (parse, analysis and check) into a
 // transportation problem and its application (added, then updated), the check
-// of 10,000 edge rows against as many edges, the analysis of a paste of one line
+// of a pickup and delivery list of 10,000 rows whose pickups name later rows,
+// the check of 10,000 edge rows against as many edges, the analysis of a paste of one line
 // of 50,000 cells, the workbook of a solution with 10,000 connections (sheets
 // and xlsx bytes) and that of a tour of 10,000 legs. Targets: below 300 ms each.
 #include <benchmark/benchmark.h>
@@ -73,6 +74,27 @@ void pasteApplied(benchmark::State& s) {
   }
 }
 BENCHMARK(pasteApplied)->Unit(benchmark::kMillisecond);
+
+// The check of a pickup and delivery list of 10,000 rows pasted into a new
+// scenario: 5,000 pickups, each naming by name a delivery of a later row, and a
+// last delivery refused, so that the pickup naming it is refused on a second pass.
+void pairPaste(benchmark::State& s) {
+  World w;
+  w.state.openScenario(app::Scenario::parse(
+      R"({"format": "carvanta", "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})"));
+  w.state.problemName = "Pairs";
+  std::string text = "Name;Breite;Länge;Rollen;Menge;Liefern an\n";
+  for (int i = 0; i < 5000; ++i)
+    text += "Abholung " + std::to_string(i) + ";50,1;8,1;Abholung;1;Ziel " + std::to_string(i) + "\n";
+  for (int i = 0; i < 5000; ++i)
+    text += "Ziel " + std::to_string(i) + (i == 4999 ? ";95" : ";50,2") + ";8,2;Lieferung;;\n";
+  for (auto _ : s) {
+    app::TableImport t(w.state, app::TableKind::nodes, text);
+    const auto check = t.check();
+    if (check.added != 9998) s.SkipWithError("rows were refused");
+  }
+}
+BENCHMARK(pairPaste)->Unit(benchmark::kMillisecond);
 
 // The check of a paste of 10,000 edge rows that update the edges of a network of
 // 10,000 edges (each row's edge is the reverse of an undirected one).

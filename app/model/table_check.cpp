@@ -293,11 +293,15 @@ ImportCheck TableImport::check() {
   // names one that is then refused is checked again without it, until every
   // accepted row names only nodes that exist or are added.
   std::vector<std::size_t> pasted;
-  if (kind == TableKind::nodes && mode == ImportMode::add)
+  const bool namesNodes = std::any_of(columns.begin(), columns.end(), [&](const TableColumn& col) {
+    return col.field && col.field->kind == FieldKind::node && c.column.count(col.key);
+  });
+  if (kind == TableKind::nodes && mode == ImportMode::add && namesNodes)
     for (std::size_t i = first; i < rows.size(); ++i)
       if (!blankRow(rows[i])) pasted.push_back(i);
   for (;;) {
-    Context pass = c;
+    // Without pasted rows to name, this pass is the only one.
+    Context pass = pasted.empty() ? std::move(c) : c;
     pass.addedIds = std::make_shared<std::unordered_map<std::size_t, std::string>>();
     for (const std::size_t i : pasted) {
       if (const auto id = pass.cell(rows[i], "id"); id && !trimText(*id).empty())

@@ -474,23 +474,17 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
 TEST_F(NodesTabMenu, ACopiedPickupAndDeliveryListPastesIntoANewScenario) {
   // The pickups come before their deliveries; they name them by name, or by id
   // where two deliveries share a name.
-  const char* docs[] = {
-      R"({"format": "carvanta",
+  const std::pair<std::string, std::string> deliveryNames[] = {{"Kiel", "Suhl"}, {"Neustadt", "Neustadt"}};
+  for (const auto& [first, second] : deliveryNames) {
+    const std::string doc = R"({"format": "carvanta",
     "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]},
               {"id": "P1", "name": "Hof", "coordinates": [50.3, 11.9], "roles": ["pickup"], "amount": 2, "deliveryTo": "X1"},
               {"id": "P2", "name": "Gera", "coordinates": [50.9, 12.1], "roles": ["pickup"], "amount": 3, "deliveryTo": "X2"},
-              {"id": "X1", "name": "Kiel", "coordinates": [54.3, 10.1], "roles": ["delivery"]},
-              {"id": "X2", "name": "Suhl", "coordinates": [50.6, 10.7], "roles": ["delivery"]}],
-    "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})",
-      R"({"format": "carvanta",
-    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]},
-              {"id": "P1", "name": "Hof", "coordinates": [50.3, 11.9], "roles": ["pickup"], "amount": 2, "deliveryTo": "X1"},
-              {"id": "P2", "name": "Gera", "coordinates": [50.9, 12.1], "roles": ["pickup"], "amount": 3, "deliveryTo": "X2"},
-              {"id": "X1", "name": "Neustadt", "coordinates": [49.3, 8.1], "roles": ["delivery"]},
-              {"id": "X2", "name": "Neustadt", "coordinates": [50.7, 11.7], "roles": ["delivery"]}],
-    "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})",
-  };
-  for (const char* doc : docs) {
+              {"id": "X1", "name": ")" +
+                            first + R"(", "coordinates": [54.3, 10.1], "roles": ["delivery"]},
+              {"id": "X2", "name": ")" +
+                            second + R"(", "coordinates": [50.6, 10.7], "roles": ["delivery"]}],
+    "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})";
     state().openScenario(Scenario::parse(doc));
     state().chooseProblem("Pairs");
     showNodesTab();
