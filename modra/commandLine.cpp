@@ -14,6 +14,10 @@ constexpr const char* kModule = "command line";
 // Solver names that select our solver (CBC, with CLP for LPs).
 const std::set<std::string> kSolverNames{"highs", "cbc"};
 
+// A time limit beyond this many seconds (about 31 years) is never reached, and the
+// clocks of the run could not count to it: it is no limit at all.
+constexpr double kLongestTimeLimit = 1e9;
+
 bool isOptionWord(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
 
 double parseNumber(const std::string& key, const std::string& text) {
@@ -138,7 +142,12 @@ class Parser {
     if (key == "time_limit") {
       // Below a second the watchdog would interrupt cbc before it has set up its handler, and cbc would
       // die of the signal without a solution file: the smallest limit is one second.
-      line_.settings.timeLimit = std::max(parseNumber(key, text), 1.0);
+      const double seconds = parseNumber(key, text);
+      if (seconds <= kLongestTimeLimit) {
+        line_.settings.timeLimit = std::max(seconds, 1.0);
+      } else {
+        line_.settings.timeLimit.reset();
+      }
     } else if (key == "mip_rel_gap") {
       line_.settings.mipRelGap = parseNumber(key, text);
     } else if (key == "log_file") {

@@ -41,9 +41,7 @@ namespace {
 // the solver's solution; removed when the run ends.
 class RunFolder {
  public:
-  RunFolder() : path_(base::makeTempDir("modra_run_")) {
-    shutdown::setRunFolder(path_, {data(), path_ / kMpsFile, path_ / kStatusFile, path_ / kValuesFile});
-  }
+  RunFolder() : path_(base::makeTempDir("modra_run_")) { shutdown::setRunFolder(path_); }
   ~RunFolder() {
     shutdown::forget();
     std::error_code ec;
@@ -60,7 +58,8 @@ class RunFolder {
 
 std::string readText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot be read");
+  // A folder opens as a stream that reads nothing.
+  if (!in || fs::is_directory(path)) throw std::runtime_error("cannot be read");
   std::ostringstream buf;
   buf << in.rdbuf();
   return buf.str();

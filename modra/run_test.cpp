@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -301,6 +302,24 @@ TEST_F(ModraProgramTest, ModelAndDataErrorsAreMessagesWithTheirLocation) {
   }
 }
 
+// A data file that is missing or no file is reported as such, not read as empty
+// data (after which the model would miss its values).
+TEST_F(ModraProgramTest, ADataFileThatCannotBeReadIsADataError) {
+  fs::create_directory(dir_ / "folder.mdat");
+  for (const fs::path& file : {dir_ / "missing.mdat", dir_ / "folder.mdat"}) {
+    const std::string model = testdata("transport.modra");
+    Finished f =
+        run(args("transport.modra", {}, {"-filealias", model.substr(0, model.size() - 6) + ".mdat=" + file.string()}));
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    Messages m = readMessages(mmsg());
+    EXPECT_EQ(m.status, "error") << file;
+    ASSERT_EQ(m.list.size(), 1u) << file;
+    EXPECT_EQ(m.list[0].location, "transport.mdat") << file;
+    EXPECT_EQ(m.list[0].description, "the data file " + file.string() + " cannot be read");
+    EXPECT_FALSE(fs::exists(msol())) << file;
+  }
+}
+
 // Ranges are counted without overflow, and all ranges of the data together stay within a bound
 // that real models never reach; the refusal is a message of the data.
 TEST_F(ModraProgramTest, RangesBeyondTheirBoundAreDataErrors) {
@@ -452,6 +471,24 @@ TEST_F(ModraProgramTest, TimeLimitZeroIsTheSmallestLimitNotASignal) {
   EXPECT_EQ(f.err.find("signal"), std::string::npos) << f.err;
 }
 
+// A limit that no run reaches, as large as a number of seconds can be written,
+// leaves the solver without a limit; the clocks of the run cannot count to it.
+TEST_F(ModraProgramTest, ATimeLimitTooLongToCountIsNoLimit) {
+  for (const char* seconds : {"1e10", "1e300"}) {
+    const fs::path log = dir_ / "cbc.log";
+    Finished f =
+        run(args("transport.modra",
+                 {"-opt", "highs", std::string("time_limit=") + seconds, "-opt", "highs", "log_file=" + log.string()},
+                 {"-data-stdin", "{}.mdat"}),
+            slurp(testdata("transport.mdat")));
+    ASSERT_EQ(f.exitCode, 0) << seconds << ": " << f.err;
+    Solution s = readSolution(msol());
+    EXPECT_EQ(s.general["solverMsg"], "Optimal solution found") << seconds;
+    EXPECT_DOUBLE_EQ(s.value, 125) << seconds;
+    EXPECT_EQ(slurp(log).find(" -sec "), std::string::npos) << seconds;
+  }
+}
+
 // A large mixed-integer problem is first solved as a linear program: a whole
 // optimum of it is the answer without a search; otherwise the search finds the
 // optimum the linear program misses.
@@ -526,33 +563,47 @@ std::vector<std::string> commandLineOf(pid_t pid) {
 }
 
 TEST_F(ModraProgramTest, TerminationWhileSolvingLeavesNoProcessAndNoRunFolder) {
-  Program p(dir_, args("hard_mip.modra", {}, {}));
-  // Wait until the solver runs on the problem file: its command line names the
-  // run folder (the program's own output may not have shown it yet).
-  std::vector<pid_t> children;
-  fs::path runFolder;
-  for (auto deadline = std::chrono::steady_clock::now() + 120s;
-       runFolder.empty() && std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(50ms);
-    children = base::descendantsOf(p.pid());
-    for (pid_t c : children)
-      for (const std::string& word : commandLineOf(c))
-        if (fs::path(word).filename() == "problem.mps") runFolder = fs::path(word).parent_path();
+  const struct {
+    const char* model;
+    // A word of the solver's command line once it runs where the test stops it.
+    const char* solverWord;
+  } rows[] = {
+      {"hard_mip.modra", "-solve"},
+      // Stopped in its search, after the linear first step left its basis in the run folder.
+      {"large_hard_mip.modra", "-basisI"},
+  };
+  for (const auto& row : rows) {
+    Program p(dir_, args(row.model, {}, {}));
+    // Wait until the solver runs on the problem file: its command line names the
+    // run folder (the program's own output may not have shown it yet).
+    std::vector<pid_t> children;
+    fs::path runFolder;
+    for (auto deadline = std::chrono::steady_clock::now() + 120s;
+         runFolder.empty() && std::chrono::steady_clock::now() < deadline;) {
+      std::this_thread::sleep_for(50ms);
+      children = base::descendantsOf(p.pid());
+      for (pid_t c : children) {
+        const std::vector<std::string> words = commandLineOf(c);
+        if (std::find(words.begin(), words.end(), row.solverWord) == words.end()) continue;
+        for (const std::string& word : words)
+          if (fs::path(word).filename() == "problem.mps") runFolder = fs::path(word).parent_path();
+      }
+    }
+    ASSERT_FALSE(runFolder.empty()) << row.model << ": the solver did not start";
+    EXPECT_NE(runFolder.filename().string().find("modra_run_"), std::string::npos) << runFolder;
+    std::this_thread::sleep_for(200ms);
+    ::kill(p.pid(), SIGTERM);
+    Finished f = p.wait();
+    EXPECT_EQ(f.exitCode, 128 + SIGTERM) << row.model;
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
+      bool alive = false;
+      for (pid_t c : children) alive = alive || base::processExists(c);
+      if (!alive) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    for (pid_t c : children) EXPECT_FALSE(base::processExists(c)) << row.model << ": " << c;
+    EXPECT_FALSE(fs::exists(runFolder)) << row.model << ": " << runFolder;
   }
-  ASSERT_FALSE(runFolder.empty()) << "the solver did not start";
-  EXPECT_NE(runFolder.filename().string().find("modra_run_"), std::string::npos) << runFolder;
-  std::this_thread::sleep_for(200ms);
-  ::kill(p.pid(), SIGTERM);
-  Finished f = p.wait();
-  EXPECT_EQ(f.exitCode, 128 + SIGTERM);
-  for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
-    bool alive = false;
-    for (pid_t c : children) alive = alive || base::processExists(c);
-    if (!alive) break;
-    std::this_thread::sleep_for(20ms);
-  }
-  for (pid_t c : children) EXPECT_FALSE(base::processExists(c)) << c;
-  EXPECT_FALSE(fs::exists(runFolder)) << runFolder;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "modra/shutdown.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,29 +14,42 @@ namespace modra::shutdown {
 namespace {
 
 constexpr std::size_t kMaxPath = 4096;
-constexpr std::size_t kMaxFiles = 8;
 
 // The only process-wide state: what the signal handler must undo.
 struct State {
   volatile sig_atomic_t child = 0;
   volatile sig_atomic_t armed = 0;
   char folder[kMaxPath] = {};
-  char files[kMaxFiles][kMaxPath] = {};
-  std::size_t fileCount = 0;
 };
 State state;
 
-void copyPath(char* target, const std::filesystem::path& path) {
-  std::strncpy(target, path.c_str(), kMaxPath - 1);
-  target[kMaxPath - 1] = '\0';
+// Deletes every file of the run folder, whatever wrote it (the solver's basis, a
+// result file half written under a temporary name), then the folder. Only system
+// calls: the folder is read with getdents64, not with the allocating opendir.
+void removeRunFolder() {
+  const int dir = ::open(state.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    alignas(dirent64) static char buffer[8192];
+    for (ssize_t n; (n = ::getdents64(dir, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) ::unlinkat(dir, name, 0);
+      }
+    }
+    ::close(dir);
+  }
+  ::rmdir(state.folder);
 }
 
 [[noreturn]] void undoAndExit(int status) {
-  if (state.child > 0) ::kill(static_cast<pid_t>(state.child), SIGKILL);
-  if (state.armed) {
-    for (std::size_t i = 0; i < state.fileCount; ++i) ::unlink(state.files[i]);
-    ::rmdir(state.folder);
+  if (state.child > 0) {
+    // The solver writes into the run folder until it is gone.
+    ::kill(static_cast<pid_t>(state.child), SIGKILL);
+    ::waitpid(static_cast<pid_t>(state.child), nullptr, 0);
   }
+  if (state.armed) removeRunFolder();
   ::_exit(status);
 }
 
@@ -51,12 +67,10 @@ void install() {
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
 
-void setRunFolder(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files) {
+void setRunFolder(const std::filesystem::path& folder) {
   state.armed = 0;
-  copyPath(state.folder, folder);
-  state.fileCount = 0;
-  for (const auto& f : files)
-    if (state.fileCount < kMaxFiles) copyPath(state.files[state.fileCount++], f);
+  std::strncpy(state.folder, folder.c_str(), kMaxPath - 1);
+  state.folder[kMaxPath - 1] = '\0';
   state.armed = 1;
 }
 

@@ -7,15 +7,14 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <vector>
 
 namespace modra::shutdown {
 
 // Installs the handlers and asks for SIGTERM at the parent's end (once, from main).
 void install();
 
-// The run folder and the files the run may create in it; cleared by forget().
-void setRunFolder(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files);
+// The run folder, removed with every file in it (the run creates no subfolders); cleared by forget().
+void setRunFolder(const std::filesystem::path& folder);
 void setSolverChild(pid_t pid);
 void forget();
 
