@@ -12,13 +12,17 @@ namespace modra {
 namespace {
 
 // Collects GLPK's terminal output as whole lines while it is installed.
+// Hands a fault of GLPK (its glp_error) to onFault with the reason GLPK printed.
 class TerminalCapture {
  public:
-  explicit TerminalCapture(const std::function<void(std::string_view)>& progress) : progress_(progress) {
+  TerminalCapture(const std::function<void(std::string_view)>& progress, const TranslatorFault& onFault)
+      : progress_(progress), onFault_(onFault) {
     glp_term_hook(&TerminalCapture::hook, this);
+    if (onFault_) glp_error_hook(&TerminalCapture::fault, this);
   }
   ~TerminalCapture() {
     flush();
+    if (onFault_) glp_error_hook(nullptr, nullptr);
     glp_term_hook(nullptr, nullptr);
   }
   TerminalCapture(const TerminalCapture&) = delete;
@@ -42,6 +46,22 @@ class TerminalCapture {
     return 1;  // GLPK prints nothing itself
   }
 
+  // GLPK has printed its reason, then where it found the fault; when this returns, GLPK aborts.
+  static void fault(void* info) {
+    auto* self = static_cast<TerminalCapture*>(info);
+    std::string reason = "GLPK failed";
+    try {
+      self->flush();
+      for (auto it = self->lines_.rbegin(); it != self->lines_.rend(); ++it) {
+        if (it->empty() || it->rfind("Error detected in file", 0) == 0) continue;
+        reason = *it;
+        break;
+      }
+    } catch (...) {  // no memory left for the text: the plain reason
+    }
+    self->onFault_(reason);
+  }
+
   void flush() {
     if (!partial_.empty()) line(std::exchange(partial_, {}));
   }
@@ -52,6 +72,7 @@ class TerminalCapture {
   }
 
   const std::function<void(std::string_view)>& progress_;
+  const TranslatorFault& onFault_;
   std::string partial_;
   std::vector<std::string> lines_;
 };
@@ -189,9 +210,10 @@ std::string bareName(std::string_view glpkName) {
   return out;
 }
 
-Translation translateModel(const TranslationInput& input, const std::function<void(std::string_view)>& progress) {
+Translation translateModel(const TranslationInput& input, const std::function<void(std::string_view)>& progress,
+                           const TranslatorFault& onFault) {
   Translation result;
-  TerminalCapture capture(progress);
+  TerminalCapture capture(progress, onFault);
   std::unique_ptr<glp_tran, TranDeleter> tran(glp_mpl_alloc_wksp());
   // skip_data = 1: the data come from the data text only.
   int rc = glp_mpl_read_model(tran.get(), input.modelPath.c_str(), input.dataPath ? 1 : 0);

@@ -23,8 +23,15 @@ struct Translation {
   std::vector<Message> messages;
 };
 
+// What ends the program when GLPK meets a fault of its own (no memory left, a
+// broken state): GLPK cannot go on after one, so this must not return. It gets
+// GLPK's reason.
+using TranslatorFault = std::function<void(const std::string& reason)>;
+
 // progress gets every line GLPK prints. Not thread-safe with other GLPK users.
-Translation translateModel(const TranslationInput& input, const std::function<void(std::string_view)>& progress);
+// Without onFault a fault of GLPK aborts the program.
+Translation translateModel(const TranslationInput& input, const std::function<void(std::string_view)>& progress,
+                           const TranslatorFault& onFault = {});
 
 // GLPK's element name without the quotes of its text indices: x[1,'a b'] -> x[1,a b].
 std::string bareName(std::string_view glpkName);

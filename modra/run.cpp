@@ -163,7 +163,9 @@ class Run {
     {
       std::optional<Watchdog> watchdog;
       if (line_.settings.timeLimit) watchdog.emplace(translationLimit(), [this] { stopTranslation(); });
-      translation = translateModel(input, [this](std::string_view l) { progress(l); });
+      translation = translateModel(
+          input, [this](std::string_view l) { progress(l); },
+          [this](const std::string& reason) { translatorFault(reason); });
     }
     messages_.insert(messages_.end(), translation.messages.begin(), translation.messages.end());
     if (!translation.problem || hasErrors(messages_)) return finish(nullptr);
@@ -247,6 +249,13 @@ class Run {
     } catch (...) {  // the end matters more than the file
     }
     shutdown::endRun(0);
+  }
+
+  // GLPK met a fault of its own and cannot go on: the program fails as after any fault of its
+  // own, with the reason on standard error, and leaves no run folder.
+  [[noreturn]] void translatorFault(const std::string& reason) {
+    io_.err << "modra: the translation of the model failed: " << reason << '\n' << std::flush;
+    shutdown::endRun(1);
   }
 
   std::string messagesFileText(const std::vector<Message>& messages) const {

@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "base/paths.h"
 #include "base/process.h"
@@ -41,8 +43,11 @@ struct Finished {
 
 class Program {
  public:
-  // Starts modra with stdin from a file holding input (or /dev/null).
-  Program(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "") : dir_(dir) {
+  // Starts modra with stdin from a file holding input (or /dev/null); through
+  // the launcher program with its arguments when one is given.
+  Program(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "",
+          const std::vector<std::string>& launcher = {})
+      : dir_(dir) {
     fs::path in = dir / "stdin.txt";
     std::ofstream(in) << input;
     posix_spawn_file_actions_t actions;
@@ -50,12 +55,13 @@ class Program {
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all{MODRA_PROGRAM};
+    std::vector<std::string> all = launcher;
+    all.push_back(MODRA_PROGRAM);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    int rc = posix_spawn(&pid_, MODRA_PROGRAM, &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid_, all[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start modra");
   }
@@ -552,6 +558,45 @@ TEST_F(ModraProgramTest, TranslationPastTheTimeLimitIsStoppedWithAMessage) {
   EXPECT_FALSE(fs::exists(msol()));
   EXPECT_TRUE(fs::is_empty(tmp));
   EXPECT_LT(took, 60s);  // 1 s and the grace of 3 s; the whole translation takes minutes
+}
+
+// GLPK aborts on a fault of its own, here no memory for the arrays of a problem of a million
+// columns; the program instead fails with GLPK's reason and leaves no run folder.
+TEST_F(ModraProgramTest, AFaultOfTheTranslatorFailsTheRunWithItsReason) {
+  const fs::path tmp = dir_ / "tmp";
+  fs::create_directory(tmp);
+  std::vector<std::string> launcher;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  const auto setEnv = [&saved](const std::string& name, const std::string& value) {
+    const char* before = std::getenv(name.c_str());
+    saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+  };
+  setEnv("TMPDIR", tmp.string());
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers reserve far more address space than any limit would allow; their allocator
+  // refuses the large arrays instead.
+  for (const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+    const char* before = std::getenv(name);
+    setEnv(name, std::string(before ? before : "") + (before && *before ? ":" : "") +
+                     "allocator_may_return_null=1:max_allocation_size_mb=4");
+  }
+#else
+  launcher = {"/usr/bin/prlimit", "--as=" + std::to_string(100 << 20)};
+#endif
+  Finished f = Program(dir_, args("wide.modra", {}, {}), "", launcher).wait();
+  for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+    if (it->second) {
+      ::setenv(it->first.c_str(), it->second->c_str(), 1);
+    } else {
+      ::unsetenv(it->first.c_str());
+    }
+  }
+  EXPECT_EQ(f.exitCode, 1) << f.err;
+  EXPECT_NE(f.err.find("modra: the translation of the model failed: glp_alloc: no memory available"), std::string::npos)
+      << f.err;
+  EXPECT_FALSE(fs::exists(msol()));
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 // The command line of a running process, its arguments split at the NUL bytes.
