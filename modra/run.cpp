@@ -43,9 +43,10 @@ class RunFolder {
  public:
   RunFolder() : path_(base::makeTempDir("modra_run_")) { shutdown::setRunFolder(path_); }
   ~RunFolder() {
-    shutdown::forget();
+    // A stop while the folder goes still finds it to remove.
     std::error_code ec;
     fs::remove_all(path_, ec);
+    shutdown::forget();
   }
   RunFolder(const RunFolder&) = delete;
   RunFolder& operator=(const RunFolder&) = delete;
@@ -202,7 +203,9 @@ class Run {
   std::optional<std::string> readData() {
     if (line_.dataStdinName) {
       std::string name = *line_.dataStdinName;
-      for (auto at = name.find("{}"); at != std::string::npos; at = name.find("{}")) name.replace(at, 2, modelStem_);
+      // After each replacement the search goes on behind the model's name, which may hold "{}" itself.
+      for (auto at = name.find("{}"); at != std::string::npos; at = name.find("{}", at + modelStem_.size()))
+        name.replace(at, 2, modelStem_);
       dataName_ = fs::path(name).filename().string();
       return std::string(std::istreambuf_iterator<char>(io_.in), std::istreambuf_iterator<char>());
     }

@@ -76,6 +76,21 @@ class Program {
   Finished wait() {
     int status = 0;
     waitpid(pid_, &status, 0);
+    return finished(status);
+  }
+
+  // None when the program runs on after `limit` (it is killed with the Program).
+  std::optional<Finished> waitFor(std::chrono::milliseconds limit) {
+    for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) return finished(status);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  Finished finished(int status) {
     pid_ = 0;
     Finished f;
     f.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -84,7 +99,6 @@ class Program {
     return f;
   }
 
- private:
   fs::path dir_;
   pid_t pid_ = 0;
 };
@@ -306,6 +320,21 @@ TEST_F(ModraProgramTest, ModelAndDataErrorsAreMessagesWithTheirLocation) {
     EXPECT_EQ(m.list[0].location, c.location) << m.list[0].description;
     EXPECT_FALSE(fs::exists(msol()));
   }
+}
+
+// "{}" in the data's name stands for the model's name, also when that name holds "{}" itself.
+TEST_F(ModraProgramTest, TheDataNameTakesTheModelsNameOnce) {
+  const fs::path model = dir_ / "t{}.modra";
+  fs::copy_file(testdata("transport.modra"), model);
+  std::vector<std::string> a = args("transport.modra", {}, {"-data-stdin", "{}-{}.mdat"});
+  a[0] = model.string();
+  Program p(dir_, a, "%I set < \n\"a\"b\" \n>\n");
+  const std::optional<Finished> f = p.waitFor(60s);
+  ASSERT_TRUE(f) << "the program did not end";
+  ASSERT_EQ(f->exitCode, 0) << f->err;
+  Messages m = readMessages(mmsg());
+  ASSERT_EQ(m.list.size(), 1u);
+  EXPECT_EQ(m.list[0].location, "t{}-t{}.mdat:2");
 }
 
 // A data file that is missing or no file is reported as such, not read as empty
