@@ -592,7 +592,10 @@ void TableImport::checkNode(Context& c, std::size_t index, int number, ImportChe
 
   const auto window =
       std::find_if(values.begin(), values.end(), [](const auto& kv) { return kv.first == "timeWindow"; });
-  if (window != values.end() && !window->second.isNull()) {
+  // A node's own time window pasted back unchanged brings none: a copied list
+  // pasted back leaves time windows that a problem does not use switched off.
+  const bool sameWindow = match && window != values.end() && deepEquals(window->second, (*match)["timeWindow"]);
+  if (window != values.end() && !window->second.isNull() && !sameWindow) {
     const std::vector<std::string> rowRoles = roles ? *roles : std::vector<std::string>{rowRole(row)};
     if (std::find(rowRoles.begin(), rowRoles.end(), "depot") == rowRoles.end()) out.timeWindowsGiven = true;
   }

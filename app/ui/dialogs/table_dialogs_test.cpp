@@ -444,6 +444,14 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
     "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})",
        "Pairs",
        {QStringLiteral("Hof\tP1\t50.3\t11.9\tPickup\tyes\t2\tX1\n")}},
+      // Time windows kept while the problem does not use them: they stay unused.
+      {R"({"format": "carvanta",
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [360, 1200]},
+              {"id": "A", "name": "Early", "coordinates": [52.1, 13.1], "roles": ["customer"], "demand": 3,
+               "timeWindow": [480, 600]}],
+    "problems": [{"name": "Tours", "type": "vrp", "parameters": {"useTimeWindows": false}}]})",
+       "Tours",
+       {QStringLiteral("Early\tA\t52.1\t13.1\tCustomer\tyes\t08:00\u201310:00\t3\n")}},
   };
   for (const Case& c : cases) {
     state().openScenario(Scenario::parse(c.doc));
@@ -469,6 +477,28 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
     ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
     EXPECT_TRUE(deepEquals(Json(state().scenario().data()), before)) << state().scenario().toText();
   }
+}
+
+TEST_F(NodesTabMenu, AChangedTimeWindowPastedBackSwitchesTimeWindowsOn) {
+  state().openScenario(Scenario::parse(R"({"format": "carvanta",
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [360, 1200]},
+              {"id": "A", "name": "Early", "coordinates": [52.1, 13.1], "roles": ["customer"], "timeWindow": [480, 600]}],
+    "problems": [{"name": "Tours", "type": "vrp", "parameters": {"useTimeWindows": false}}]})"));
+  state().chooseProblem("Tours");
+  showNodesTab();
+  pick("copyNodes");
+  QString text = QGuiApplication::clipboard()->text();
+  ASSERT_TRUE(text.contains(QStringLiteral("08:00\u201310:00")));
+  QGuiApplication::clipboard()->setText(
+      text.replace(QStringLiteral("08:00\u201310:00"), QStringLiteral("09:00\u201310:00")));
+  pick("importNodes");
+  ASSERT_TRUE(spinUntil([&] { return paste() != nullptr; }));
+  EXPECT_EQ(paste()->check()->updated, 2);
+  QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
+  EXPECT_TRUE(spinUntil([&] { return note().endsWith(qt("ui.import.timeWindowsOn")); })) << note().toStdString();
+  EXPECT_TRUE(state().parameters().get("useTimeWindows").asBool());
+  EXPECT_EQ(writeJsonLine(state().scenario().node("A")->data().get("timeWindow")), "[540,600]");
 }
 
 TEST_F(NodesTabMenu, ACopiedPickupAndDeliveryListPastesIntoANewScenario) {
