@@ -28,8 +28,8 @@ struct TableImport::Context {
   int counter = 1;
   // The rows of the paste that may add a node, by their trimmed id cell (the
   // first row of an id: a repeat is refused) and by their normalised name (a
-  // later row wins a name), to their index in `rows`:
-  // a node field of any row may name such a node, whatever the order of the rows.
+  // later row wins a name), to their index in `rows`. A node field of any row
+  // may name such a node, whatever the order of the rows.
   std::unordered_map<std::string, std::size_t> pastedIds, pastedNames;
   // The ids under which the rows of this check add their nodes, by row index;
   // the deferred changes read them to name a node that the same paste adds.
