@@ -8,10 +8,14 @@ namespace base {
 class StatusError : public std::runtime_error {
  public:
   explicit StatusError(const std::string& message, int httpStatus = 400)
-      : std::runtime_error(message), httpStatus_(httpStatus) {}
+      : std::runtime_error(message), message_(message), httpStatus_(httpStatus) {}
   int httpStatus() const noexcept { return httpStatus_; }
+  // The whole message: what() ends at the first NUL character, which request
+  // texts (a job id, a name) may hold.
+  const std::string& message() const noexcept { return message_; }
 
  private:
+  std::string message_;
   int httpStatus_;
 };
 

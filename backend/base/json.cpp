@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "base/utf8.h"
@@ -124,6 +125,11 @@ class Reader {
     ++i_;  // '{'
     Json obj = Json::object();
     auto& members = obj.get_ref<Json::object_t&>();
+    // The positions of the keys, once the object is too large to look a key up by
+    // walking its members: that walk for every key made an object of many members
+    // take time with the square of their number.
+    constexpr std::size_t kIndexFrom = 16;
+    std::unordered_map<std::string, std::size_t> positions;
     skipBlanks();
     if (i_ < s_.size() && s_[i_] == '}') {
       ++i_;
@@ -138,11 +144,21 @@ class Reader {
       ++i_;
       skipBlanks();
       Json value = readValue(depth + 1);
-      auto found = members.find(key);
-      if (found != members.end())
-        found->second = std::move(value);  // the last of duplicate keys wins, in the first's place
-      else
+      if (members.size() == kIndexFrom && positions.empty())
+        for (auto it = members.begin(); it != members.end(); ++it)
+          positions.emplace(it->first, static_cast<std::size_t>(it - members.begin()));
+      auto same = members.end();
+      if (positions.empty()) {
+        same = std::find_if(members.begin(), members.end(), [&key](const auto& m) { return m.first == key; });
+      } else if (auto known = positions.find(key); known != positions.end()) {
+        same = members.begin() + static_cast<std::ptrdiff_t>(known->second);
+      }
+      if (same != members.end()) {
+        same->second = std::move(value);  // the last of duplicate keys wins, in the first's place
+      } else {
+        if (!positions.empty()) positions.emplace(key, members.size());
         members.emplace_back(std::move(key), std::move(value));
+      }
       skipBlanks();
       if (i_ < s_.size() && s_[i_] == ',') {
         ++i_;

@@ -533,13 +533,16 @@ class RecordValidator {
   bool map(const ValueSpec& spec, const Json& input, Json& out, Found& found, std::vector<Json>& path) {
     if (!input.is_object()) return fail("dict_type", "Input should be a valid dictionary", input);
     out = Json::object();
+    // The input's keys are unique: appended, not looked up, so that a large mapping
+    // takes time in proportion to its size.
+    auto& members = out.get_ref<Json::object_t&>();
     bool ok = true;
     for (const auto& [key, item] : input.items()) {
       errors.push(key);
       path.emplace_back(key);
       Json v;
       if (!spec.element || value(*spec.element, item, v, found, path))
-        out[key] = spec.element ? std::move(v) : item;
+        members.emplace_back(key, spec.element ? std::move(v) : item);
       else
         ok = false;
       path.pop_back();

@@ -96,6 +96,72 @@ TEST(StdioE2e, APipeOfLinesGetsTheProtocolsAnswers) {
   EXPECT_NE(log.find(" - INFO - stdio - local interface has been stopped\n"), std::string::npos) << log;
 }
 
+// Texts of a request that hold a NUL character (an escape in JSON) reach the
+// messages whole; they once ended at the NUL.
+TEST(StdioE2e, MessagesKeepTheRequestsTextsWhole) {
+  const Json scenario = {{"id", "s"},
+                         {"nodes", {{{"id", "A"}, {"coordinates", {50.0, 7.0}}, {"roles", {"depot"}}}}},
+                         {"problems", {{{"name", "Tour"}, {"type", "tsp"}}}}};
+  const std::string nul("a\0b", 3);
+  const struct {
+    std::string method;
+    Json params;
+    std::string message;
+  } cases[] = {
+      {std::string("vers\0ion", 8), Json::object(), std::string("unknown method vers\0ion", 23)},
+      {"status", {{"id", nul}}, "problem id: " + nul + " not found"},
+      {"result", {{"id", nul}}, "problem id: " + nul + " not found"},
+      {"cancel", {{"id", nul}}, "problem id: " + nul + " not found"},
+      {"solveScenario", {{"scenario", scenario}, {"problem", nul}}, "problem " + nul + " not found in the scenario"},
+      {"coveringRadius", {{"scenario", scenario}, {"problem", nul}},
+       "covering problem " + nul + " not found in the scenario"},
+      {"convert", {{"fileName", nul + ".tppx"}, {"content", "no table"}},
+       nul + ".tppx cannot be converted: " + nul + ".tppx: no table SOURCES"},
+  };
+  StdioProcess host;
+  readyOf(host);
+  int id = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(base::writeProtocol(c.params));
+    const Json request = {{"id", ++id}, {"method", c.method}, {"params", c.params}};
+    host.send(base::writeProtocol(request));
+    const Json answer = host.readAnswer(id);
+    ASSERT_TRUE(answer.contains("error")) << answer.dump();
+    EXPECT_EQ(answer["error"]["message"], c.message);
+  }
+  host.closeInput();
+  expectCleanStop(host);
+}
+
+// A line whose object has a great many members is read in one pass, and a mapping
+// of many records (the networks of a scenario) validated in one: the host once
+// spent an hour on such a line and answered nothing else meanwhile. The last of
+// duplicate keys still wins.
+TEST(StdioE2e, AnObjectOfManyMembersDoesNotHoldUpTheHost) {
+  std::string members, networks;
+  for (int k = 0; k < 200000; ++k) members += "\"k" + std::to_string(k) + "\":" + std::to_string(k) + ",";
+  for (int k = 0; k < 100000; ++k) networks += ",\"n" + std::to_string(k) + R"(":{"edges":[]})";
+  StdioProcess host;
+  readyOf(host);
+  host.send(R"({"id":1,"method":"status","params":{"id":"first",)" + members + R"("id":"last"}})");
+  host.send(R"({"id":2,"method":"coveringRadius","params":{"problem":"Tour","scenario":{"id":"s",)"
+            R"("nodes":[{"id":"A","coordinates":[50,7],"roles":["depot"]}],"problems":[{"name":"Tour","type":"tsp"}],)"
+            R"("networks":{)" +
+            networks.substr(1) + "}}}}");
+  host.send(R"({"id":3,"method":"version"})");
+  std::map<int, Json> byId;
+  for (int i = 0; i < 3; ++i) {
+    const Json answer = host.readMessage();
+    byId[answer["id"].get<int>()] = answer;
+  }
+  EXPECT_EQ(byId[1]["error"]["message"], "problem id: last not found");
+  // The scenario is valid: what is refused is the kind of its problem.
+  EXPECT_EQ(byId[2]["error"]["message"], "covering problem Tour not found in the scenario");
+  EXPECT_EQ(byId[3]["result"], VERSION);
+  host.closeInput();
+  expectCleanStop(host);
+}
+
 TEST(StdioE2e, EndOfInputStopsWithStatusZero) {
   StdioProcess host;
   readyOf(host);

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "base/errors.h"
 #include "base/text.h"
 
 namespace carvantaCore {
@@ -12,7 +13,8 @@ void describe(std::string& out, const std::exception& e) {
   if (!out.empty()) out += "\n  nested: ";
   out += base::typeName(typeid(e));
   out += ": ";
-  out += e.what();
+  const auto* withStatus = dynamic_cast<const base::StatusError*>(&e);
+  out += withStatus ? withStatus->message() : std::string(e.what());
   try {
     std::rethrow_if_nested(e);
   } catch (const std::exception& inner) {
@@ -41,6 +43,8 @@ std::string errorText(std::exception_ptr error) {
   if (!error) return "no error";
   try {
     std::rethrow_exception(error);
+  } catch (const base::StatusError& e) {
+    return e.message();
   } catch (const std::exception& e) {
     return e.what();
   } catch (...) {

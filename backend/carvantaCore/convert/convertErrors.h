@@ -13,7 +13,12 @@ namespace carvantaCore::convertX {
 
 class SkipFile : public std::runtime_error {
  public:
-  explicit SkipFile(const std::string& message) : std::runtime_error(message) {}
+  explicit SkipFile(const std::string& message) : std::runtime_error(message), message_(message) {}
+  // The whole text: what() ends at a NUL character of a file name.
+  const std::string& message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
 };
 
 class ConvertError : public std::runtime_error {
@@ -25,11 +30,14 @@ class ConvertError : public std::runtime_error {
     Validation,  // the scenario model refuses the result
     File,        // a file or folder that cannot be read, created or written
   };
-  ConvertError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  ConvertError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind), message_(message) {}
   Kind kind() const noexcept { return kind_; }
+  // The whole text, as SkipFile's.
+  const std::string& message() const noexcept { return message_; }
 
  private:
   Kind kind_;
+  std::string message_;
 };
 
 // "LookupError", "ValueError", "StructureError", "ValidationError", "FileError".

@@ -121,7 +121,7 @@ std::string CarvantaCore::submitScenario(const Json& request) {
   try {
     item = solver->prepare(*parsed.problem, parsed.parameters);  // fetches the matrices on this thread
   } catch (const ScenarioException& e) {
-    throw CarvCoreException(e.what(), 400);
+    throw CarvCoreException(e.message(), 400);
   }
   item = validateProblem(item);
   const std::string type = item["type"].get<std::string>();
@@ -192,7 +192,9 @@ Json CarvantaCore::convert(const Json& request) {
   try {
     scenario = convertX::convertText(file.content, file.name);
   } catch (const convertX::SkipFile& e) {
-    throw CarvCoreException(std::string("not converted: ") + e.what(), 422);
+    throw CarvCoreException("not converted: " + e.message(), 422);
+  } catch (const convertX::ConvertError& e) {
+    throw CarvCoreException(file.name + " cannot be converted: " + e.message(), 400);
   } catch (const std::exception& e) {
     throw CarvCoreException(file.name + " cannot be converted: " + e.what(), 400);
   }
@@ -205,7 +207,7 @@ Json CarvantaCore::coveringRadius(const Json& request) {
   try {
     return solver.coveringRadius(*parsed.problem, parsed.parameters);
   } catch (const ScenarioException& e) {
-    throw CarvCoreException(e.what(), 400);
+    throw CarvCoreException(e.message(), 400);
   }
 }
 

@@ -77,7 +77,7 @@ std::string jobIdOf(const Json& params) {
 }  // namespace
 
 RpcError::RpcError(int code, const std::string& message, Json data)
-    : std::runtime_error(message), code_(code), data_(std::move(data)) {}
+    : std::runtime_error(message), code_(code), message_(message), data_(std::move(data)) {}
 
 StdioServer::StdioServer(LineWriter& out) : out_(out), executor_(REQUEST_THREADS) {}
 
@@ -144,12 +144,12 @@ void StdioServer::handle(const Json& msg) {
   try {
     answer = answerWith(id, "result", call(method, params));
   } catch (const RpcError& e) {
-    answer = answerWith(id, "error", errorMember(e.code(), e.what(), e.data()));
+    answer = answerWith(id, "error", errorMember(e.code(), e.message(), e.data()));
   } catch (const ValidationError& e) {
     answer = answerWith(
         id, "error", errorMember(INVALID_PARAMS, "invalid params", Json{{"httpStatus", 422}, {"errors", e.errors()}}));
   } catch (const CarvCoreException& e) {
-    answer = answerWith(id, "error", errorMember(CORE_ERROR, e.what(), httpStatusData(e.httpStatus())));
+    answer = answerWith(id, "error", errorMember(CORE_ERROR, e.message(), httpStatusData(e.httpStatus())));
   } catch (...) {
     const auto error = std::current_exception();
     logError(method + " - internal error - " + errorReport(error));

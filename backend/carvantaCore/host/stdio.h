@@ -30,9 +30,12 @@ class RpcError : public std::runtime_error {
   RpcError(int code, const std::string& message, base::Json data = nullptr);
   int code() const noexcept { return code_; }
   const base::Json& data() const noexcept { return data_; }
+  // The whole message, a NUL character of the request's method name included.
+  const std::string& message() const noexcept { return message_; }
 
  private:
   int code_;
+  std::string message_;
   base::Json data_;
 };
 

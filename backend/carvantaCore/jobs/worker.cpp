@@ -64,7 +64,7 @@ void solveJob(WorkerContext& context, const std::string& jobId, const std::strin
   } catch (const PipeError&) {
     throw;
   } catch (const CarvCoreException& e) {
-    context.conn.send(Json::array({"error", jobId, e.what(), e.httpStatus(), size}));
+    context.conn.send(Json::array({"error", jobId, e.message(), e.httpStatus(), size}));
   } catch (...) {
     const auto error = std::current_exception();
     context.logger.error("worker", "job " + jobId + " - " + errorReport(error));
