@@ -96,6 +96,27 @@ TEST(StdioE2e, APipeOfLinesGetsTheProtocolsAnswers) {
   EXPECT_NE(log.find(" - INFO - stdio - local interface has been stopped\n"), std::string::npos) << log;
 }
 
+// White space at the ends of a line is not part of it, also white space beyond
+// ASCII (no-break, ideographic and other spaces, separators): a line of it alone
+// gets no answer, and a request framed by it is served.
+TEST(StdioE2e, UnicodeWhiteSpaceAroundALineIsNotPartOfIt) {
+  StdioProcess host;
+  readyOf(host);
+  host.sendRaw("\u00a0\u3000\t\n\x1c\x1f\v\f\u2028\n\u00a0" R"({"id":1,"method":"version"})" "\u0085\u202f\n"
+               "\u2003" R"({"id":2,"method":"version"})" "\u2029\r\n" R"({"id":3,"method":"version"})" "\n");
+  std::set<int> answered;
+  for (int i = 0; i < 3; ++i) {
+    const Json answer = host.readMessage();
+    ASSERT_TRUE(answer.contains("result")) << answer.dump();
+    EXPECT_EQ(answer["result"], VERSION);
+    answered.insert(answer["id"].get<int>());
+  }
+  EXPECT_EQ(answered, (std::set<int>{1, 2, 3}));
+  host.closeInput();
+  EXPECT_TRUE(host.readToEnd().empty());  // no refusal of the blank lines
+  expectCleanStop(host);
+}
+
 // Texts of a request that hold a NUL character (an escape in JSON) reach the
 // messages whole; they once ended at the NUL.
 TEST(StdioE2e, MessagesKeepTheRequestsTextsWhole) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "base/utf8.h"
 #include "carvantaCore/common/errorReport.h"
 #include "carvantaCore/common/exception.h"
 #include "carvantaCore/common/validationError.h"
@@ -22,12 +23,39 @@ constexpr int INVALID_PARAMS = -32602;
 constexpr int INTERNAL_ERROR = -32603;
 constexpr int CORE_ERROR = -32000;
 
+// White space as Unicode counts it: the ASCII blanks and separators and the
+// spaces and line or paragraph separators beyond ASCII (no-break space, ideographic
+// space and the like).
+bool isWhiteSpace(char32_t c) {
+  if (c <= 0x7F) return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The length of the white-space character at line[pos], 0 when there is none.
+std::size_t whiteSpaceAt(std::string_view line, std::size_t pos) {
+  char32_t c = 0;
+  std::size_t length = 0;
+  return base::decodeUtf8(line, pos, &c, &length) && isWhiteSpace(c) ? length : 0;
+}
+
+// The line without white space at either end.
 std::string_view stripped(std::string_view line) {
-  constexpr std::string_view blanks = " \t\n\r\v\f";
-  const auto first = line.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  const auto last = line.find_last_not_of(blanks);
-  return line.substr(first, last - first + 1);
+  std::size_t first = 0;
+  while (first < line.size()) {
+    const std::size_t n = whiteSpaceAt(line, first);
+    if (n == 0) break;
+    first += n;
+  }
+  std::size_t end = line.size();
+  while (end > first) {
+    // The last character starts after at most three continuation bytes.
+    std::size_t start = end - 1;
+    while (start > first && end - start < 4 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
+    if (whiteSpaceAt(line, start) != end - start) break;
+    end = start;
+  }
+  return line.substr(first, end - first);
 }
 
 // null, false, 0, "", [] and {} stand for "no params".
