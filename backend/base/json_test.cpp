@@ -41,6 +41,17 @@ TEST(ParseJson, KeepsOrderTypesAndNonFiniteWords) {
 TEST(ParseJson, DuplicateKeyKeepsFirstPlaceAndLastValue) {
   Json v = parseJson(R"({"a": 1, "b": 2, "a": 3})");
   EXPECT_EQ(writeProtocol(v), R"({"a": 3, "b": 2})");
+  // The same in an object large enough that its keys are found through an index,
+  // for keys met before the index exists and after.
+  std::string text = "{", expected = "{";
+  for (int k = 0; k < 40; ++k) {
+    const std::string key = "\"k" + std::to_string(k) + "\": ";
+    text += key + std::to_string(k) + ", ";
+    expected += key + (k == 3 || k == 30 ? "\"last\"" : std::to_string(k)) + ", ";
+  }
+  text += R"("k3": "first again", "k30": 0, "k3": "last", "k30": "last"})";
+  expected.replace(expected.size() - 2, 2, "}");
+  EXPECT_EQ(writeProtocol(parseJson(text)), expected);
 }
 
 TEST(ParseJson, EscapesAndSurrogates) {
