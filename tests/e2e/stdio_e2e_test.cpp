@@ -124,6 +124,10 @@ TEST(StdioE2e, MessagesKeepTheRequestsTextsWhole) {
                          {"nodes", {{{"id", "A"}, {"coordinates", {50.0, 7.0}}, {"roles", {"depot"}}}}},
                          {"problems", {{{"name", "Tour"}, {"type", "tsp"}}}}};
   const std::string nul("a\0b", 3);
+  const auto withKey = [](Json object, const std::string& key) {
+    object[key] = 1;
+    return object;
+  };
   const struct {
     std::string method;
     Json params;
@@ -136,6 +140,8 @@ TEST(StdioE2e, MessagesKeepTheRequestsTextsWhole) {
       {"solveScenario", {{"scenario", scenario}, {"problem", nul}}, "problem " + nul + " not found in the scenario"},
       {"coveringRadius", {{"scenario", scenario}, {"problem", nul}},
        "covering problem " + nul + " not found in the scenario"},
+      {"solveScenario", {{"scenario", withKey(scenario, nul)}},
+       "invalid scenario: 1 validation error for Scenario: " + nul + ": Extra inputs are not permitted"},
       {"convert", {{"fileName", nul + ".tppx"}, {"content", "no table"}},
        nul + ".tppx cannot be converted: " + nul + ".tppx: no table SOURCES"},
   };

@@ -15,7 +15,7 @@ Scenario::Ptr readScenario(const Json& document) {
   try {
     return Scenario::read(document);
   } catch (const ValidationError& e) {
-    throw CarvCoreException(std::string("invalid scenario: ") + e.what(), 422);
+    throw CarvCoreException("invalid scenario: " + e.message(), 422);
   }
 }
 
