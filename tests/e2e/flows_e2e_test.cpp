@@ -458,5 +458,59 @@ TEST_F(FlowsE2e, MultiStageWarehouseLocation) {
   EXPECT_NEAR(r["objVal"].get<double>(), 8 + 5, 1e-6);
 }
 
+// A capacity far above what any flow reaches is as good as none: the solver
+// neither dodges a fixed cost through it nor finds the problem infeasible.
+TEST_F(FlowsE2e, CapacitiesFarAboveTheSuppliesLimitNothing) {
+  const struct {
+    Json item;
+    double objVal;
+    const char* key;
+    Json expected;
+  } rows[] = {
+      // the direct edge (fixed cost 10) or the way over node 2, as with unlimited capacities
+      {{{"type", "mincostflow"},
+        {"edges", {{0, 1}, {0, 2}, {2, 1}}},
+        {"costs", {1, 1, 1}},
+        {"supplies", {4, 0, 0}},
+        {"demands", {0, 6, 0}},
+        {"maxCaps", {1e9, 1e9, 1e9}},
+        {"fixedCosts", {10, 0, 0}},
+        {"shortageCosts", {0, 50, 0}}},
+       8 + 100,
+       "usages",
+       {0, 1, 1}},
+      {{{"type", "multimodal"},
+        {"edges", {{0, 1}, {0, 2}, {2, 1}}},
+        {"costs", {{1}, {1}, {1}}},
+        {"supplies", {4, 0, 0}},
+        {"demands", {0, 6, 0}},
+        {"maxCaps", {{1e9}, {1e9}, {1e9}}},
+        {"fixedCosts", {{10}, {0}, {0}}},
+        {"shortageCosts", {0, 50, 0}}},
+       8 + 100,
+       "usages",
+       {{0}, {1}, {1}}},
+      {{{"type", "multistagewlp"},
+        {"edges", {{0, 1}, {1, 2}, {0, 2}}},
+        {"costs", {1, 1, 5}},
+        {"supplies", {4, 0, 0}},
+        {"demands", {0, 0, 4}},
+        {"nodeFixedCosts", {0, 5, 0}},
+        {"nodeMaxCaps", {nullptr, 1e25, nullptr}},
+        {"isSingleSource", true}},
+       8 + 5,
+       "openNodes",
+       {nullptr, 1, nullptr}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.item["type"].get<std::string>());
+    const Json answer = solve(row.item);
+    ASSERT_EQ(answer["status"], "solution") << answer.dump();
+    const Json& r = answer["results"];
+    EXPECT_NEAR(r["objVal"].get<double>(), row.objVal, 1e-6) << r.dump();
+    EXPECT_EQ(r[row.key], row.expected) << r.dump();
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -58,6 +58,13 @@ Json MinCostFlowModel::capacityBound() const {
   return plus(bound, sumOf(finite));
 }
 
+bool MinCostFlowModel::boundLimitsEveryFlow() const {
+  for (const Json* amounts : {&supplies_, &minCaps_})
+    for (const Json& amount : *amounts)
+      if (amount.get<double>() < 0) return false;
+  return true;
+}
+
 void MinCostFlowModel::refuseNegativeCycle() const {
   std::vector<CostArc> arcs;
   for (std::int64_t e = 0; e < nrOfEdges_; ++e)
@@ -74,7 +81,7 @@ void MinCostFlowModel::solve() {
   const auto& arcs = sets[1];
   std::vector<Definition> definitions{{"c", {arcs}, costs_},
                                       {"minKap", {arcs}, minCaps_},
-                                      {"maxKap", {arcs}, capacities_(capacityBound())},
+                                      {"maxKap", {arcs}, capacities_(capacityBound(), boundLimitsEveryFlow())},
                                       {"a", {nodes}, supplies_},
                                       {"b", {nodes}, demands_}};
   if (isFixedCosts_) definitions.push_back({"F", {arcs}, fixedCosts_});

@@ -39,6 +39,8 @@ class MinCostFlowModel : public SingleFlow {
   // The finite stand-in of unlimited capacities: total supply + total minimal
   // capacity, and with negative costs also the finite maximal capacities.
   base::Json capacityBound() const;
+  // Whether no flow of an optimum exceeds that bound: no supply and no minimal capacity is negative.
+  bool boundLimitsEveryFlow() const;
 
  protected:
   struct Nodes {

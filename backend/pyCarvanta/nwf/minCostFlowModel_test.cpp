@@ -55,6 +55,22 @@ TEST_F(MinCostFlowModelTest, MinimalCapacitiesEnterTheBound) {
   EXPECT_EQ(model.getVarCosts(), 0);
 }
 
+// A capacity above the bound goes to the model as the bound, but only where the bound holds every
+// flow: a negative supply lets more than the total supply leave a node.
+TEST_F(MinCostFlowModelTest, CapacitiesAboveTheBoundBecomeTheBoundWhereItHoldsEveryFlow) {
+  const struct {
+    const char* supplies;
+    const char* demands;
+    const char* capacities;
+  } rows[] = {{"[5, 0, 0]", "[0, 0, 5]", "[5, 3]"}, {"[5, -2, 0]", "[0, 0, 3]", "[1000000000.0, 3]"}};
+  for (const auto& row : rows) {
+    MinCostFlowModel model(Json::parse("[[0, 1], [1, 2]]"), Json::parse("[1, 1]"), Json::parse(row.supplies),
+                           Json::parse(row.demands), nullptr, Json::parse("[1e9, 3]"));
+    EXPECT_EQ(model.capacities_(model.capacityBound(), model.boundLimitsEveryFlow()), Json::parse(row.capacities))
+        << row.supplies;
+  }
+}
+
 TEST_F(MinCostFlowModelTest, FixedCostsGiveTheMixedIntegerProgramAndItsUsages) {
   // 0 -> 1 directly (fixed 8) or over node 2 (fixed 0 + 0); the edge 2 -> 0 with
   // a negative fixed cost is opened without flow, but only positive fixed costs count.

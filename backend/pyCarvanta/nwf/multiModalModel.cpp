@@ -102,12 +102,23 @@ void MultiModalModel::solve() {
   }
   if (hasNegativeCycle(nrOfNodes_, arcs)) throw CarvException(kNegativeCycleMessage);
 
+  // Without negative supplies and minimal flows no flow exceeds the bound, and a capacity above it
+  // limits none either; as given, a large one widens x <= maxKap * y so far that a y within the
+  // solver's integer tolerance of 0 carries flow (the fixed cost goes unpaid).
+  bool boundLimitsEveryFlow = true;
+  for (const Json& supply : supplies_) boundLimitsEveryFlow = boundLimitsEveryFlow && supply.get<double>() >= 0;
+  for (const Json& row : minCaps_)
+    for (const Json& minCap : row) boundLimitsEveryFlow = boundLimitsEveryFlow && minCap.get<double>() >= 0;
+  Json capacities = maxCaps_;
+  for (Json& row : capacities)
+    for (Json& cap : row)
+      if (boundLimitsEveryFlow && cap.get<double>() > bound_.get<double>()) cap = bound_;
   auto sets = sets_(nrOfModes_, "V");
   const auto &nodes = sets[0], &edgeSet = sets[1], &modes = sets[2];
   const std::vector<Definition> definitions{{"c", {edgeSet, modes}, costs_},
                                             {"F", {edgeSet, modes}, fixedCosts_},
                                             {"minKap", {edgeSet, modes}, minCaps_},
-                                            {"maxKap", {edgeSet, modes}, maxCaps_},
+                                            {"maxKap", {edgeSet, modes}, capacities},
                                             {"a", {nodes}, supplies_},
                                             {"b", {nodes}, demands_}};
   if (!run_(sets, parameters_(definitions))) return;

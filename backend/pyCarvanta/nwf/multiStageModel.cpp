@@ -35,7 +35,7 @@ void MultiStageModel::solve() {
   const std::vector<Definition> definitions{{"c", {arcs}, costs_},
                                             {"F", {arcs}, fixedCosts_},
                                             {"minKap", {arcs}, minCaps_},
-                                            {"maxKap", {arcs}, capacities_(capacityBound())},
+                                            {"maxKap", {arcs}, capacities_(capacityBound(), boundLimitsEveryFlow())},
                                             {"a", {nodes}, supplies_},
                                             {"b", {nodes}, demands_},
                                             {"ss", {}, isSingleSource_ ? 1 : 0}};

@@ -19,9 +19,16 @@ SingleFlow::SingleFlow(const Json& edges, std::int64_t nrOfNodes, std::string mo
   for (std::int64_t e = 0; e < nrOfEdges_; ++e) flows_.push_back(0);
 }
 
-Json SingleFlow::capacities_(const Json& bound) const {
+Json SingleFlow::capacities_(const Json& bound, bool limitsEveryFlow) const {
   Json capacities = Json::array();
-  for (const Json& cap : maxCaps_) capacities.push_back(isUnlimited_(cap) ? bound : cap);
+  // A capacity above such a bound limits no flow either. As given, a large one widens
+  // x <= maxKap * y so far that a y within the solver's integer tolerance of 0 carries flow (the
+  // fixed cost goes unpaid), or the solver takes the problem for infeasible.
+  for (const Json& cap : maxCaps_) {
+    const bool unlimited = isUnlimited_(cap);
+    const bool above = !unlimited && limitsEveryFlow && cap.get<double>() > bound.get<double>();
+    capacities.push_back(unlimited || above ? bound : cap);
+  }
   return capacities;
 }
 

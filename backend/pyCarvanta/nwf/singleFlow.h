@@ -23,8 +23,9 @@ class SingleFlow : public ModraFlow {
   const base::Json& maxCaps() const { return maxCaps_; }
   // Per node the positions of the edges that leave it, ascending.
   const std::vector<std::vector<std::int64_t>>& out() const { return out_; }
-  // The maximal capacities with every unlimited one replaced by bound.
-  base::Json capacities_(const base::Json& bound) const;
+  // The maximal capacities with every unlimited one replaced by bound; when no flow exceeds bound
+  // (limitsEveryFlow), every one above it too.
+  base::Json capacities_(const base::Json& bound, bool limitsEveryFlow = false) const;
 
  protected:
   // The base's checks (edges, parallel edges, gap, time), then the shapes of
