@@ -342,8 +342,8 @@ class Bench {
         drain();
         window_->repaint();
         beat.stop();
-        std::printf("  (%s, the window stood still for at most %.0f ms)\n", state().lastStatus.value_or("?").c_str(),
-                    longest);
+        std::printf("  (%s, the window stood still for at most %.0f ms) %.200s\n",
+                    state().lastStatus.value_or("?").c_str(), longest, state().statusMessage.value_or("").c_str());
       });
     }
     const auto [edges, ids] = state().structure();

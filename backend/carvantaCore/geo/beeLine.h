@@ -2,6 +2,7 @@
 // Bee-line matrices: great-circle distances between points times a detour
 // factor, and durations from an average speed. Computed on every call, without
 // any web service, and never cached.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,13 @@ inline constexpr double EARTH_RADIUS = 6371008.8;  // metres, the mean radius of
 inline const std::vector<std::pair<std::string, double>> DEFAULT_SPEEDS = {{"car", 50}, {"foot", 5}, {"wheelchair", 4}};
 
 double defaultSpeed(const std::string& travelmode);
+
+// A large matrix is filled by up to BEE_LINE_THREADS threads, one more for each
+// BEE_LINE_PAIRS_PER_THREAD pairs of points, in square tiles of BEE_LINE_TILE
+// rows and columns. Every value is the same as one thread's.
+inline constexpr std::size_t BEE_LINE_THREADS = 8;
+inline constexpr std::size_t BEE_LINE_PAIRS_PER_THREAD = 50'000;
+inline constexpr std::size_t BEE_LINE_TILE = 64;
 
 struct BeeLineOptions {
   double detourFactor = 1.0;

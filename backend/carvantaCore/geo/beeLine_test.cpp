@@ -72,6 +72,30 @@ TEST(BeeLine, RowsAndColumnsFollowTheGivenIndices) {
   EXPECT_TRUE(none.data->distances.empty());
 }
 
+TEST(BeeLine, ALargeMatrixHoldsTheValuesOfItsRowsWorkedOutOneByOne) {
+  // Enough pairs for several threads, sizes that are not whole tiles, and rows
+  // that repeat points; each row alone is below the size that starts threads.
+  std::vector<LatLon> points;
+  for (int i = 0; i < 700; ++i) points.push_back({47.3 + (i * 37 % 700) * 0.011, 5.9 + (i * 91 % 700) * 0.013});
+  std::vector<std::int64_t> all(points.size()), some;
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::int64_t>(i);
+  for (std::int64_t i = 0; i < 300; ++i) some.push_back(i * 7 % 700);
+  const BeeLineOptions options{1.3, 36.0, "car"};
+  const std::pair<std::vector<std::int64_t>, std::vector<std::int64_t>> shapes[] = {{all, all}, {some, all}, {all, some}};
+  for (const auto& [rows, cols] : shapes) {
+    SCOPED_TRACE(std::to_string(rows.size()) + " x " + std::to_string(cols.size()));
+    ASSERT_GE(rows.size() * cols.size(), 2 * BEE_LINE_PAIRS_PER_THREAD);
+    const RawMatrices whole = beeLine(points, options, rows, cols);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const RawMatrices row = beeLine(points, options, {rows[r]}, cols);
+      for (std::size_t c = 0; c < cols.size(); ++c) {
+        ASSERT_EQ(whole.data->distances[r * cols.size() + c], row.data->distances[c]) << r << ", " << c;
+        ASSERT_EQ(whole.data->durations[r * cols.size() + c], row.data->durations[c]) << r << ", " << c;
+      }
+    }
+  }
+}
+
 TEST(BeeLine, DoublingTheDetourFactorDoublesBothMatrices) {
   const std::vector<LatLon> pts = {{52.52, 13.40}, {48.14, 11.58}};
   RawMatrices once = beeLine(pts, {1.0, std::nullopt, "car"}, kBoth, kBoth);
