@@ -169,6 +169,39 @@ TEST_F(JobsE2e, AFinishedJobIsAnsweredOnceToRequestsThatArriveTogether) {
   expectCleanStop();
 }
 
+// A client that fetches each job as soon as its final status is announced may
+// have fetched a fast job before the answer to its `solve` is written; that
+// answer still names the job. Many jobs in flight give the race its chances.
+TEST_F(JobsE2e, ASolveIsAnsweredAlsoWhenItsJobHasBeenFetchedFirst) {
+  start({"--maxProblems", "2"});
+  constexpr int JOBS = 2000, WINDOW = 40;
+  const std::string solve = base::writeProtocol(Json{{"id", "s"}, {"method", "solve"}, {"params", {{"type", "echo"}}}});
+  int sent = 0, answered = 0, fetched = 0;
+  for (; sent < WINDOW; ++sent) host->send(solve);
+  std::set<std::string> announced, named;
+  while (fetched < JOBS || answered < JOBS) {
+    const Json m = host->readMessage();
+    if (m.value("method", "") == "jobStatus" && m["params"]["status"] == "solution") {
+      announced.insert(m["params"]["id"].get<std::string>());
+      host->send(base::writeProtocol(Json{{"id", "r"}, {"method", "result"}, {"params", {{"id", m["params"]["id"]}}}}));
+    } else if (m.value("id", Json()) == "s") {
+      ++answered;
+      ASSERT_TRUE(m.contains("result")) << m.dump();
+      named.insert(m["result"]["id"].get<std::string>());
+    } else if (m.value("id", Json()) == "r") {
+      ++fetched;
+      ASSERT_EQ(m["result"]["status"], "solution") << m.dump();
+      if (sent < JOBS) {
+        host->send(solve);
+        ++sent;
+      }
+    }
+  }
+  EXPECT_EQ(named, announced);
+  host->closeInput();
+  expectCleanStop();
+}
+
 TEST_F(JobsE2e, AJobOverItsTimeLimit) {
   start();
   // The limit is the solving time plus 60 s of grace: -59 s leaves 1 s.

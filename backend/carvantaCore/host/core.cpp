@@ -102,19 +102,19 @@ CarvantaCore::CarvantaCore(CoreOptions options) : onStatusChange_(std::move(opti
 
 CarvantaCore::~CarvantaCore() = default;
 
-std::string CarvantaCore::submit(const Json& problem) {
+Json CarvantaCore::submit(const Json& problem) {
   const Json* kind = problem.is_object() && problem.contains("type") ? &problem["type"] : nullptr;
   if (kind && kind->is_string() && !PROBLEM_ITEMS().find(kind->get<std::string>()) &&
       HANDLERS().contains(kind->get<std::string>())) {
     // A kind that only a test program registers has no request item: its data is queued as given.
-    return jobs_->submit(kind->get<std::string>(), problem);
+    return jobs_->submitJob(kind->get<std::string>(), problem)->toDict();
   }
   Json item = validateProblem(problem);
   const std::string type = item["type"].get<std::string>();
-  return jobs_->submit(type, std::move(item));
+  return jobs_->submitJob(type, std::move(item))->toDict();
 }
 
-std::string CarvantaCore::submitScenario(const Json& request) {
+Json CarvantaCore::submitScenario(const Json& request) {
   ScenarioRequest parsed = parseScenarioRequest(request);
   auto solver = std::make_unique<ScenarioSolver>(parsed.scenario, *scenarioBackend_, conf_);
   Json item;
@@ -128,11 +128,11 @@ std::string CarvantaCore::submitScenario(const Json& request) {
   // The solver is kept before anyone can fetch the job's answer: a job that ends
   // at once must still find its solver.
   std::lock_guard lock(lock_);
-  const std::string id = jobs_->submit(type, std::move(item));
+  const JobPtr job = jobs_->submitJob(type, std::move(item));
   for (auto it = scenarioSolvers_.begin(); it != scenarioSolvers_.end();)
     it = jobs_->get(it->first) ? std::next(it) : scenarioSolvers_.erase(it);
-  scenarioSolvers_.emplace(id, std::move(solver));
-  return id;
+  scenarioSolvers_.emplace(job->id(), std::move(solver));
+  return job->toDict();
 }
 
 std::optional<Json> CarvantaCore::jobView(const std::string& id, bool touch) {

@@ -59,8 +59,8 @@ class CarvantaCore : public CoreInterface {
   const base::Json& conf() const { return conf_; }
   Logger& logger() override { return *logger_; }
 
-  std::string submit(const base::Json& problem) override;
-  std::string submitScenario(const base::Json& request) override;
+  base::Json submit(const base::Json& problem) override;
+  base::Json submitScenario(const base::Json& request) override;
   std::optional<base::Json> jobView(const std::string& id, bool touch) override;
   FetchResult fetch(const std::string& id) override;
   base::Json cancel(const std::string& id) override;

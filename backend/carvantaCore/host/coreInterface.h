@@ -19,9 +19,11 @@ class CoreInterface {
  public:
   virtual ~CoreInterface() = default;
 
-  // Queue a problem item (a mapping with `type`) or a problem of a scenario; the new job's id.
-  virtual std::string submit(const base::Json& problem) = 0;
-  virtual std::string submitScenario(const base::Json& request) = 0;
+  // Queue a problem item (a mapping with `type`) or a problem of a scenario; the
+  // client view {id, status, message} of the new job as it is when the call
+  // returns, also when the job has ended and been fetched meanwhile.
+  virtual base::Json submit(const base::Json& problem) = 0;
+  virtual base::Json submitScenario(const base::Json& request) = 0;
 
   // The client view {id, status, message} of a job, or none when the job manager
   // does not know the id. With `touch` the job's lastAccess becomes now.

@@ -216,17 +216,10 @@ Json StdioServer::call(const std::string& method, const Json& params) {
   CoreInterface* core = core_.load();
   if (core == nullptr) throw std::logic_error("the core is not set");
 
-  // The view of a job that was just queued.
-  auto queuedView = [core](const std::string& id) {
-    auto view = core->jobView(id, false);
-    if (!view) throw CarvCoreException("problem id: " + id + " not found", 400);
-    return *view;
-  };
-
-  if (method == "solve") return queuedView(core->submit(params));
+  if (method == "solve") return core->submit(params);
   if (method == "convert") return core->convert(params);
   if (method == "coveringRadius") return core->coveringRadius(params);
-  if (method == "solveScenario") return queuedView(core->submitScenario(params));
+  if (method == "solveScenario") return core->submitScenario(params);
   if (method == "status") {
     const std::string id = jobIdOf(params);
     auto view = core->jobView(id, true);

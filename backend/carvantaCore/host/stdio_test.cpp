@@ -37,8 +37,9 @@ class FakeCore : public CoreInterface {
   std::vector<std::pair<std::string, bool>> viewCalls;
   RecordingLogger log;
 
-  std::string submit(const Json& problem) override { return onSubmit(problem); }
-  std::string submitScenario(const Json& request) override { return onSubmit(request); }
+  // The new job's view, from `views`.
+  Json submit(const Json& problem) override { return views.at(onSubmit(problem)); }
+  Json submitScenario(const Json& request) override { return views.at(onSubmit(request)); }
   std::optional<Json> jobView(const std::string& id, bool touch) override {
     viewCalls.emplace_back(id, touch);
     auto it = views.find(id);
@@ -187,7 +188,8 @@ TEST_F(StdioServerTest, SolveAnswersTheViewOfTheNewJob) {
     core_.viewCalls.clear();
     EXPECT_EQ(answerTo(R"({"id":1,"method":")" + method + R"(","params":{"type":"tsp"}})")["result"],
               core_.views["job-1"]);
-    EXPECT_EQ(core_.viewCalls, (std::vector<std::pair<std::string, bool>>{{"job-1", false}}));
+    // The job is not looked up again: a fast job may have been fetched meanwhile.
+    EXPECT_TRUE(core_.viewCalls.empty());
   }
 }
 

@@ -242,6 +242,11 @@ void JobManager::stopThreads() {
 
 std::string JobManager::submit(const std::string& type, base::Json data, std::optional<std::string> owner,
                                std::optional<long long> maxOpenProblems) {
+  return submitJob(type, std::move(data), std::move(owner), maxOpenProblems)->id();
+}
+
+JobPtr JobManager::submitJob(const std::string& type, base::Json data, std::optional<std::string> owner,
+                             std::optional<long long> maxOpenProblems) {
   JobPtr job;
   {
     std::lock_guard lock(lock_);
@@ -271,7 +276,7 @@ std::string JobManager::submit(const std::string& type, base::Json data, std::op
     queue_.push_back(job->id());
   }
   queueReady_.notify_one();
-  return job->id();
+  return job;
 }
 
 JobPtr JobManager::get(const std::string& id) const {

@@ -155,6 +155,10 @@ class JobManager {
   // CarvCoreException (400 unknown kind).
   std::string submit(const std::string& type, base::Json data, std::optional<std::string> owner = std::nullopt,
                      std::optional<long long> maxOpenProblems = std::nullopt);
+  // The same, giving the new job itself: its record stays readable when a fast
+  // job has ended and been fetched (and so deleted) before the caller looks at it.
+  JobPtr submitJob(const std::string& type, base::Json data, std::optional<std::string> owner = std::nullopt,
+                   std::optional<long long> maxOpenProblems = std::nullopt);
   JobPtr get(const std::string& id) const;
   // Removes the job; false when the table did not hold it (deleted already).
   bool deleteJob(const std::string& id);

@@ -137,8 +137,8 @@ class QuietLogger : public Logger {
 // scenario solver is missing: validate, then refuse with 501.
 class ValidatingCore : public CoreInterface {
  public:
-  std::string submit(const Json&) override { throw CarvCoreException("not here", 501); }
-  std::string submitScenario(const Json& request) override {
+  Json submit(const Json&) override { throw CarvCoreException("not here", 501); }
+  Json submitScenario(const Json& request) override {
     parseScenarioRequest(request);
     throw CarvCoreException("solveScenario is not available yet", 501);
   }
