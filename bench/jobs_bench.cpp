@@ -3,13 +3,16 @@
 //   throughput: no-op jobs per second from `solve` to the final `jobStatus`
 //               and `result`, with up to --window jobs open at a time;
 //   cancel latency: from `cancel` of a running job to its "cancelled"
-//               notification (the solver process is killed and replaced).
+//               notification (the solver process is killed and replaced);
+//   host memory: the host's resident size after the jobs and after as many
+//               again (flat when finished and fetched jobs leave nothing).
 //
 //   jobs_bench [--jobs N] [--window W] [--cancels M]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,14 @@ std::vector<double> cancelLatencies(e2e::StdioProcess& host, const Settings& s) 
   return result;
 }
 
+// The resident size of a process in kB (VmRSS), or -1.
+long residentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -116,16 +127,19 @@ double percentile(std::vector<double> values, double p) {
 
 int main(int argc, char** argv) {
   const Settings s = parse(argc, argv);
-  std::printf("%-12s %8s %12s %14s %14s %14s\n", "maxProblems", "jobs", "jobs/s", "cancel p50 ms", "cancel p90 ms",
-              "cancel max ms");
+  std::printf("%-12s %8s %12s %14s %14s %14s %12s %12s\n", "maxProblems", "jobs", "jobs/s", "cancel p50 ms",
+              "cancel p90 ms", "cancel max ms", "host kB", "host kB 2x");
   for (int slots : {1, 2, 8}) {
     e2e::StdioProcess host(
         {.args = {"--maxProblems", std::to_string(slots), "--noMatrixCache"}, .program = JOBS_TEST_STDIO});
     if (host.readMessage()["method"] != "ready") return 1;
     const double rate = throughput(host, s);
+    const long once = residentKb(host.pid());
+    throughput(host, s);
+    const long twice = residentKb(host.pid());
     const std::vector<double> cancels = cancelLatencies(host, s);
-    std::printf("%-12d %8ld %12.1f %14.1f %14.1f %14.1f\n", slots, s.jobs, rate, percentile(cancels, 0.5),
-                percentile(cancels, 0.9), percentile(cancels, 1.0));
+    std::printf("%-12d %8ld %12.1f %14.1f %14.1f %14.1f %12ld %12ld\n", slots, s.jobs, rate, percentile(cancels, 0.5),
+                percentile(cancels, 0.9), percentile(cancels, 1.0), once, twice);
     host.closeInput();
     host.waitExit();
   }
