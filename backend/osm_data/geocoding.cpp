@@ -37,6 +37,14 @@ const Json& finiteCoordinate(const Json& value) {
   return value;
 }
 
+// A hit's point lies on the globe; a latitude beyond 90 or a longitude beyond 180
+// would fail every later request that names the place.
+void checkPlace(double lat, double lon) {
+  if (!isOnTheGlobe(lat, lon))
+    throw std::invalid_argument("a place lies off the globe: (" + textForm(Json(lat)) + ", " + textForm(Json(lon)) +
+                                ")");
+}
+
 // A coordinate that Nominatim writes as a text.
 double coordinateOf(const Json& value) {
   if (!value.is_string()) return realOf(finiteCoordinate(value));
@@ -84,6 +92,7 @@ void Geocoding::parseResults_(const std::string& serverTyp, const Json& data) {
       Json hit = setResultDefault_();
       const Json& point = feature.at("geometry").at("coordinates");
       const Json lat = finiteCoordinate(point.at(1)), lon = finiteCoordinate(point.at(0));
+      checkPlace(realOf(lat), realOf(lon));
       hit["coordinates"] = Json::array({lat, lon});
       hit["server"] = "photon";
       const Json& properties = feature.at("properties");
@@ -104,6 +113,7 @@ void Geocoding::parseResults_(const std::string& serverTyp, const Json& data) {
   for (const Json& place : places) {
     Json hit = setResultDefault_();
     const double lat = coordinateOf(place.at("lat")), lon = coordinateOf(place.at("lon"));
+    checkPlace(lat, lon);
     hit["coordinates"] = Json::array({lat, lon});
     hit["server"] = "nominatim";
     hit["name"] = place.at("name");

@@ -206,10 +206,13 @@ CheckResult checkDistances(const CheckedTable& t) {
         if (realOf(from[0]) != realOf(to[0]) || realOf(from[1]) != realOf(to[1])) pIndices.emplace_back(r, c);
       } else if (d * 1.01 < gc) {
         pIndices.emplace_back(r, c);
+      } else if (const double time = realOf(t.durations.at(r).at(c)); time < 0) {
+        // No road takes negative time: the cell is filled, and its time stays out of the factors.
+        pIndices.emplace_back(r, c);
       } else {
         sDistGc += gc;
         sDistOsm += d;
-        sTime += realOf(t.durations.at(r).at(c));
+        sTime += time;
       }
     }
   }
@@ -235,8 +238,10 @@ CheckResult checkDistances(const CheckedTable& t) {
     if (!row.is_array()) throw std::invalid_argument("a table row is not a list");
     for (std::size_t c = 0; c < row.size(); ++c) {
       Json& duration = row[c];
-      if (!(duration.is_number() || duration.is_boolean()) || realOf(duration) != 0) continue;
-      if (t.sources[r] != t.destinations.at(c)) duration = beeLines.at(r, c) * timeFactor;
+      if (!(duration.is_number() || duration.is_boolean())) continue;
+      const double time = realOf(duration);
+      // A negative time left in a cell the fill did not take (one place to itself) counts as zero.
+      if (time < 0 || (time == 0 && t.sources[r] != t.destinations.at(c))) duration = beeLines.at(r, c) * timeFactor;
     }
   }
   return result;

@@ -86,8 +86,9 @@ struct CheckResult {
 // The plausibility check: empty distances, zero distances between different
 // places and distances shorter than the great-circle distance (1 % tolerance)
 // are filled from the great-circle distance times the detour and time factors of
-// the plausible cells; afterwards every zero duration between two different
-// points is filled the same way. Throws for cells it cannot read.
+// the plausible cells, and so are cells with a negative duration; afterwards every
+// zero duration between two different points, and every negative one left, is
+// filled the same way. Throws for cells it cannot read.
 CheckResult checkDistances(const CheckedTable& table);
 
 }  // namespace osm_data

@@ -276,11 +276,14 @@ LoadResult Routing::loadRoute(const Json& travelmode, const Json& details) {
       } else {
         throw std::invalid_argument("no routes of server type " + result.serverType);
       }
-      // The route goes to the app as it is: a point that is no pair of finite numbers fails the load.
+      // The route goes to the app as it is: a step without points, or a point that is no
+      // pair of finite numbers on the globe, fails the load.
       if (!geometry->is_array()) throw std::invalid_argument("the route geometry is not a list");
+      if (geometry->empty()) throw std::invalid_argument("the route geometry has no points");
       for (const Json& point : *geometry)
-        if (!point.is_array() || point.size() != 2 || !isCoordinate(point[0]) || !isCoordinate(point[1]))
-          throw std::invalid_argument("a point of the route geometry is not a pair of numbers");
+        if (!point.is_array() || point.size() != 2 || !isCoordinate(point[0]) || !isCoordinate(point[1]) ||
+            !isOnTheGlobe(point[1].get<double>(), point[0].get<double>()))
+          throw std::invalid_argument("a point of the route geometry is not a pair of numbers on the globe");
       for (Json& point : transformCoords(*geometry)) route_.push_back(std::move(point));
       status = result.status;
       log_.logging("getRoute", request, "done");

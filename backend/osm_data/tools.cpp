@@ -23,10 +23,7 @@ const char* const kPairList = "OsmTools error: Wrong coordinates list. Contains 
 bool isInteger(const Json& v) { return v.is_boolean() || v.is_number_integer(); }
 bool isNumber(const Json& v) { return v.is_boolean() || v.is_number(); }
 
-bool inRange(const Json& lat, const Json& lon) {
-  const double a = realOf(lat), b = realOf(lon);
-  return std::abs(a) <= 90.0 && std::abs(b) <= 180.0;  // false for NaN and infinities
-}
+bool inRange(const Json& lat, const Json& lon) { return isOnTheGlobe(realOf(lat), realOf(lon)); }
 
 [[noreturn]] void wrongCoordinate(const Json& lat, const Json& lon) {
   throw OsmException("Wrong coordinate: (" + textForm(lat) + ";" + textForm(lon) + ")", 400);
@@ -144,6 +141,10 @@ std::int64_t integerOf(const Json& value) {
   }
   if (value.is_number_integer()) return value.get<std::int64_t>();
   throw std::invalid_argument("not an integer: " + textForm(value));
+}
+
+bool isOnTheGlobe(double lat, double lon) {
+  return std::abs(lat) <= 90.0 && std::abs(lon) <= 180.0;  // false for NaN and infinities
 }
 
 double realOf(const Json& value) {

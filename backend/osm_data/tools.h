@@ -62,6 +62,8 @@ bool isTravelmode(const base::Json& mode);
 // A value used as an integer: integers and truth values; throws std::invalid_argument otherwise.
 std::int64_t integerOf(const base::Json& value);
 // A value used as a real: any number or truth value; throws std::invalid_argument otherwise.
+// True for a point of the globe: abs(lat) <= 90 and abs(lon) <= 180 (false for NaN and infinities).
+bool isOnTheGlobe(double lat, double lon);
 double realOf(const base::Json& value);
 
 // The name of an error's kind, as in the catch-all messages: the class name

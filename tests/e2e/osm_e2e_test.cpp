@@ -326,6 +326,65 @@ TEST(OsmE2e, NetworkWaysTakeTheRoadValueOfEachDirection) {
   EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
 }
 
+// A duration below zero is no road's: the cell is filled from the bee line like an empty
+// one, so neither the answer nor the cache file holds it, and it plays no part in the
+// factors of the fill.
+TEST(OsmE2e, NegativeDurationsAreFilledNotAnswered) {
+  fakes::FakeOrs ors;
+  fakes::TempFolder folder;
+  const std::string configuration = writeOrsConfiguration(folder, ors, "carvanta.yml");
+  const fs::path logDir = folder / "logs";
+  fs::create_directory(logDir);
+  const Json points = Json::array({Json::array({52.50, 13.40}), Json::array({52.52, 13.45}),
+                                   Json::array({52.48, 13.50}), Json::array({52.50, 13.40})});
+  Json distances = Json::array(), durations = Json::array(), expected = Json::array();
+  for (const Json& from : points) {
+    Json d = Json::array(), t = Json::array(), e = Json::array();
+    for (const Json& to : points) {
+      const double metres = fakes::fakeRoadDistance({from[1], from[0]}, {to[1], to[0]});
+      d.push_back(metres);
+      t.push_back(fakes::fakeRoadDuration(metres));
+      e.push_back(fakes::fakeRoadDuration(metres));
+    }
+    distances.push_back(d);
+    durations.push_back(t);
+    expected.push_back(e);
+  }
+  durations[0][1] = -500.0;  // between two places
+  durations[0][3] = -7;      // between two points at one place
+  durations[2][2] = -1.5;    // a point to itself
+
+  const Json request = {{"coordinates", points}, {"matrixMode", "both"}};
+  auto checkAnswer = [&](const Json& answer, const char* source) {
+    ASSERT_TRUE(answer.contains("result")) << answer;
+    const Json& result = answer["result"];
+    EXPECT_EQ(result["matrixInfo"]["source"], source);
+    EXPECT_EQ(result["matrixInfo"]["status"], "unexact") << result;
+    EXPECT_EQ(result["matrixInfo"].value("fillFactors", Json::object()).value("nrOfFilledValues", 0), 1) << result;
+    for (std::size_t r = 0; r < points.size(); ++r)
+      for (std::size_t c = 0; c < points.size(); ++c) {
+        // The learnt factors give the fake's own values: its roads are the bee line x 1.3 at 50 km/h.
+        EXPECT_NEAR(result["durations"][r][c].get<double>(), expected[r][c].get<double>(), 1.0) << r << " " << c;
+        EXPECT_NEAR(result["distances"][r][c].get<double>(), distances[r][c].get<double>(), 1.0) << r << " " << c;
+      }
+  };
+  auto onAHost = [&](const std::function<void(StdioProcess&)>& run) {
+    StdioProcess host({.args = {"--osmConfig", configuration}, .env = {{"CARV_LOG_DIR", logDir.string()}}});
+    ASSERT_EQ(host.readMessage().value("method", ""), "ready") << host.stderrText();
+    run(host);
+    host.closeInput();
+    EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+  };
+  onAHost([&](StdioProcess& host) {
+    // A first matrix lets the host learn the service's data version before the scripted table.
+    ASSERT_TRUE(answerOf(host, 1, "matrix", {{"coordinates", Json::array({points[0], points[1]})}}).contains("result"));
+    ors.script(200, {{"distances", distances}, {"durations", durations}});
+    checkAnswer(answerOf(host, 2, "matrix", request), "osm");
+  });
+  // A second host reads the table from the cache file as it was stored.
+  onAHost([&](StdioProcess& host) { checkAnswer(answerOf(host, 1, "matrix", request), "cache"); });
+}
+
 // A link or a folder in the cache's place is never opened: the host warns and runs without a cache,
 // and the database the link names stays as it was.
 TEST(OsmE2e, TheMatrixCacheRefusesALinkOrAFolderInItsPlace) {
@@ -378,9 +437,9 @@ TEST(OsmE2e, AReadOnlyMatrixCacheIsStillRead) {
   EXPECT_EQ(fs::last_write_time(cache), written);
 }
 
-// A geocoder's place whose point is no pair of finite numbers fails the look-up with the
-// catch-all of its kind instead of reaching the app as a hit.
-TEST(OsmE2e, PlacesWithoutFiniteCoordinatesFailTheLookUp) {
+// A geocoder's place whose point is no pair of finite numbers, or lies off the globe, fails
+// the look-up with the catch-all of its kind instead of reaching the app as a hit.
+TEST(OsmE2e, PlacesWithoutAPointOnTheGlobeFailTheLookUp) {
   fakes::FakePhoton photon;
   fakes::FakeNominatim nominatim;
   auto feature = [](const std::string& point) {
@@ -411,6 +470,10 @@ TEST(OsmE2e, PlacesWithoutFiniteCoordinatesFailTheLookUp) {
       {&nominatim, "coordinates", lookUp, "[" + place(R"("nan")", R"("13.4")") + "]", coordinates},
       {&nominatim, "search", search, "[" + place("52.5", "Infinity") + "]", searching},
       {&nominatim, "reverse", reverse, place(R"("52.5")", R"("inf")"), reversing},
+      {&photon, "coordinates", lookUp, feature("[13.4, 90.5]"), coordinates},
+      {&photon, "reverse", reverse, feature("[-180.25, 52.5]"), reversing},
+      {&nominatim, "search", search, "[" + place(R"("-91")", R"("13.4")") + "]", searching},
+      {&nominatim, "reverse", reverse, place(R"("52.5")", R"("200")"), reversing},
   };
   fakes::TempFolder folder;
   int id = 0;
@@ -430,6 +493,55 @@ TEST(OsmE2e, PlacesWithoutFiniteCoordinatesFailTheLookUp) {
     const Json error = answer.value("error", Json::object());
     EXPECT_EQ(error.value("message", ""), c.message) << type << " " << c.method << " " << answer;
     EXPECT_EQ(error.value("data", Json::object()).value("httpStatus", 0), 500) << type << " " << c.method;
+    host.closeInput();
+    EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
+  }
+}
+
+// A route step whose geometry has no points, or a point off the globe, fails the load
+// instead of reaching the app as a route it cannot draw.
+TEST(OsmE2e, RouteGeometriesWithoutPointsOnTheGlobeFailTheLoad) {
+  fakes::FakeOrs ors;
+  fakes::FakeOsrm osrm;
+  auto orsRoute = [](const std::string& line) {
+    return R"({"type": "FeatureCollection", "features": [{"type": "Feature", "geometry": {"type": "LineString", )"
+           R"("coordinates": )" +
+           line + R"(}, "properties": {"summary": {"distance": 5000.0, "duration": 400.0}}}]})";
+  };
+  auto osrmRoute = [](const std::string& line) {
+    return R"({"code": "Ok", "routes": [{"distance": 5000.0, "duration": 400.0, "geometry": {"type": "LineString", )"
+           R"("coordinates": )" +
+           line + "}}]}";
+  };
+  const struct {
+    fakes::FakeServer* server;
+    std::string body;
+  } cases[] = {
+      {&ors, orsRoute("[]")},
+      {&ors, orsRoute("[[13.4, 52.5], [13.43, 95.0], [13.45, 52.52]]")},
+      {&osrm, osrmRoute("[]")},
+      {&osrm, osrmRoute("[[13.4, 52.5], [193.4, 52.5], [13.45, 52.52]]")},
+  };
+  fakes::TempFolder folder;
+  const Json points = Json::array({Json::array({52.5, 13.4}), Json::array({52.52, 13.45})});
+  int id = 0;
+  for (const auto& c : cases) {
+    const std::string file = (folder / ("carvanta" + std::to_string(++id) + ".yml")).string();
+    const Json entry = c.server == &ors ? ors.routingEntry() : osrm.routingEntry();
+    std::ofstream(file) << "servers:\n"
+                        << "  matrix:\n    - {type: ors, url: 'http://127.0.0.1:9/ors/v2/matrix'}\n"
+                        << "  routing:\n    - {type: " << entry["type"].get<std::string>() << ", url: '"
+                        << entry["url"].get<std::string>() << "'}\n"
+                        << "  geocoding:\n    - {type: photon, url: 'http://127.0.0.1:9/photon'}\n"
+                        << "proxies: {}\nlogging: false\n";
+    StdioProcess host({.args = {"--osmConfig", file, "--noMatrixCache"}});
+    ASSERT_EQ(host.readMessage().value("method", ""), "ready") << host.stderrText();
+    c.server->script(fakes::ScriptedAnswer{200, c.body});
+    const Json answer = answerOf(host, id, "routing", {{"coordinates", points}});
+    const Json error = answer.value("error", Json::object());
+    EXPECT_EQ(error.value("message", ""), "Something went wrong while getting OSM routes: invalid_argument")
+        << c.body << " " << answer;
+    EXPECT_EQ(error.value("data", Json::object()).value("httpStatus", 0), 500) << c.body;
     host.closeInput();
     EXPECT_EQ(host.waitExit(), 0) << host.stderrText();
   }
