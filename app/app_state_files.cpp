@@ -119,11 +119,6 @@ void AppState::clearRecent() {
   notify();
 }
 
-Clock AppState::clock() const {
-  // Read without Scenario::units, which would add the member to the document.
-  const Json units = scenario_.data().get("units");
-  const Json time = units.isObject() ? units.asObject().get("time") : Json();
-  return Clock(time.isString() ? time.asString() : "min");
-}
+Clock AppState::clock() const { return Clock(scenario_.timeUnit()); }
 
 }  // namespace app

@@ -156,9 +156,14 @@ TEST_F(Files, ClockInTheScenariosTimeUnit) {
   state->openScenario(doc(R"(, "units": {"distance": "km", "time": "h"})"));
   EXPECT_EQ(state->clock().unit(), "h");
   EXPECT_EQ(state->clock().format(1.5), "01:30");
-  state->openScenario(doc(""));
-  EXPECT_EQ(state->clock().unit(), "min");
+  // Without a time unit the document is in hours, as the backend reads it.
+  state->openScenario(Scenario::parse(R"({"format": "carvanta", "id": "x", "nodes": [], "units": {"distance": "m"}})"));
+  EXPECT_EQ(state->clock().unit(), "h");
+  state->openScenario(Scenario::parse(R"({"format": "carvanta", "id": "x", "nodes": []})"));
+  EXPECT_EQ(state->clock().unit(), "h");
   EXPECT_FALSE(state->scenario().data().contains("units"));  // reading the unit adds nothing
+  state->openScenario(Scenario::empty());                    // new documents are in minutes
+  EXPECT_EQ(state->clock().unit(), "min");
 }
 
 }  // namespace

@@ -359,7 +359,7 @@ std::optional<std::string> AppState::nodeFieldText(const Node& node, const Field
   if (value.isNull()) value = field.defaultValue;
   if (field.kind == FieldKind::timeWindow && value.isArray()) {
     // An end that is missing or no number shows as an empty side.
-    const Clock clock(scenario_.unit("time", "min"));
+    const Clock clock(scenario_.timeUnit());
     const JsonArray tw = value.asArray();
     const auto end = [&](std::size_t i) { return i < tw.size() ? numberOf(tw[i]) : std::nullopt; };
     return clock.format(end(0)) + " – " + clock.format(end(1));
@@ -375,9 +375,9 @@ std::optional<std::string> AppState::nodeFieldText(const Node& node, const Field
   if (!text || !field.unit) return text;
   std::string unit = *field.unit;
   if (unit == "@time")
-    unit = scenario_.unit("time", "min");
+    unit = scenario_.timeUnit();
   else if (unit == "@distance")
-    unit = scenario_.unit("distance", "km");
+    unit = scenario_.distanceUnit();
   if (unit == "€") return text;
   return *text + " " + unit;
 }

@@ -189,7 +189,7 @@ void routeWorkbook(benchmark::State& s) {
             R"(, "waiting": 0, "service": 1})";
   }
   w.state.openScenario(app::Scenario::parse(
-      R"({"format": "carvanta", "nodes": [)" + nodes +
+      R"({"format": "carvanta", "units": {"time": "min"}, "nodes": [)" + nodes +
       R"(], "problems": [{"name": "Tours", "type": "vrp", "parameters": {"useTimeWindows": true}}]})"));
   w.state.problemName = "Tours";
   const auto solution =

@@ -264,12 +264,12 @@ JsonObject Scenario::units() const {
   if (v && !v->isNull()) return v->asObject();
   JsonObject units;
   units.set("distance", "km");
-  units.set("time", "min");
+  units.set("time", "h");
   JsonObject(data_).set("units", units);
   return units;
 }
 
-std::string Scenario::unit(std::string_view key, const char* fallback) const {
+std::string Scenario::unit_(std::string_view key, const char* fallback) const {
   const Json* units = data_.find("units");
   if (!units || !units->isObject()) return fallback;
   const Json u = units->asObject().get(key);

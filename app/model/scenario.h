@@ -177,11 +177,14 @@ class Scenario {
   void setActiveVariant(ActiveVariant activeVariant) { activeVariant_ = std::move(activeVariant); }
   VariantId activeVariant() const { return activeVariant_ ? activeVariant_() : std::nullopt; }
 
-  std::string id() const;    // "scenario" when absent
-  JsonObject units() const;  // created as km/min when absent
-  // One unit ("distance", "time") read without creating the units; the fallback
-  // when it is absent or not a text.
-  std::string unit(std::string_view key, const char* fallback) const;
+  std::string id() const;  // "scenario" when absent
+  // Created when absent, with the units of a document that names none: km and h.
+  JsonObject units() const;
+  // The units of the document's distances and times, read without creating the
+  // units. A document that names none is in km and hours, as the backend reads
+  // it; only new documents of the app are written in minutes.
+  std::string distanceUnit() const { return unit_("distance", "km"); }
+  std::string timeUnit() const { return unit_("time", "h"); }
   JsonObject matrix() const;  // created empty when absent
   bool usesRoads() const;     // matrixSource "osm" (the default)
   std::string travelmode() const;
@@ -220,6 +223,9 @@ class Scenario {
   static std::string recordName(const JsonObject& record);
 
  private:
+  // One unit ("distance", "time") read without creating the units; the fallback
+  // when it is absent or not a text.
+  std::string unit_(std::string_view key, const char* fallback) const;
   JsonArray records_(std::string_view key) const;
   std::string freeName_(std::string_view base) const;
   std::vector<std::pair<Problem, std::string>> paramRefs_(std::string_view id) const;

@@ -272,11 +272,15 @@ TEST(ScenarioViews, ReadsThatCreateTheirMember) {
   EXPECT_EQ(s.toText(), "{\n  \"format\": \"carvanta\",\n  \"id\": \"x\"\n}\n");
   EXPECT_TRUE(s.usesRoads());
   EXPECT_EQ(s.travelmode(), "car");
-  EXPECT_EQ(s.units().get("time").asString(), "min");
+  // A document without units is in km and hours; created, they say so.
+  EXPECT_EQ(s.timeUnit(), "h");
+  EXPECT_EQ(s.distanceUnit(), "km");
+  EXPECT_EQ(s.toText(), "{\n  \"format\": \"carvanta\",\n  \"id\": \"x\",\n  \"matrix\": {}\n}\n");
+  EXPECT_EQ(s.units().get("time").asString(), "h");
   s.vehicles();
   EXPECT_EQ(s.toText(),
             "{\n  \"format\": \"carvanta\",\n  \"id\": \"x\",\n  \"matrix\": {},\n  \"units\": {\n    \"distance\": "
-            "\"km\",\n    \"time\": \"min\"\n  },\n  \"vehicles\": []\n}\n");
+            "\"km\",\n    \"time\": \"h\"\n  },\n  \"vehicles\": []\n}\n");
   EXPECT_EQ(Scenario::parse(R"({"format": "carvanta"})").id(), "scenario");
 }
 

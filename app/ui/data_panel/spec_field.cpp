@@ -18,7 +18,8 @@ namespace app {
 
 namespace {
 
-std::string timeUnit(const std::optional<Scenario>& s) { return s ? s->unit("time", "min") : "min"; }
+// Without a scenario (the generator's settings) the unit of new documents.
+std::string timeUnit(const std::optional<Scenario>& s) { return s ? s->timeUnit() : "min"; }
 
 std::optional<double> numberOf(const Json& v) {
   return v.isNumber() ? std::optional<double>(v.asNumber()) : std::nullopt;
@@ -51,11 +52,11 @@ std::optional<std::string> SpecField::unitText(const std::optional<std::string>&
   if (!unit) return std::nullopt;
   const auto distance = [&]() -> std::optional<std::string> {
     if (!scenario) return std::nullopt;
-    return scenario->unit("distance", "km");
+    return scenario->distanceUnit();
   };
   const auto time = [&]() -> std::optional<std::string> {
     if (!scenario) return std::nullopt;
-    return scenario->unit("time", "min");
+    return scenario->timeUnit();
   };
   if (*unit == "@time") return time();
   if (*unit == "@distance") return distance();

@@ -445,7 +445,7 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
        "Pairs",
        {QStringLiteral("Hof\tP1\t50.3\t11.9\tPickup\tyes\t2\tX1\n")}},
       // Time windows kept while the problem does not use them: they stay unused.
-      {R"({"format": "carvanta",
+      {R"({"format": "carvanta", "units": {"time": "min"},
     "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [360, 1200]},
               {"id": "A", "name": "Early", "coordinates": [52.1, 13.1], "roles": ["customer"], "demand": 3,
                "timeWindow": [480, 600]}],
@@ -480,7 +480,7 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
 }
 
 TEST_F(NodesTabMenu, AChangedTimeWindowPastedBackSwitchesTimeWindowsOn) {
-  state().openScenario(Scenario::parse(R"({"format": "carvanta",
+  state().openScenario(Scenario::parse(R"({"format": "carvanta", "units": {"time": "min"},
     "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [360, 1200]},
               {"id": "A", "name": "Early", "coordinates": [52.1, 13.1], "roles": ["customer"], "timeWindow": [480, 600]}],
     "problems": [{"name": "Tours", "type": "vrp", "parameters": {"useTimeWindows": false}}]})"));

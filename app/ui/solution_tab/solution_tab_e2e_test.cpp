@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "app/ui/data_panel/data_panel.h"
+#include "app/ui/data_panel/nodes_tab.h"
 #include "app/ui/header.h"
 #include "app/ui/map_view/map_flows.h"
 #include "app/ui/row_table.h"
@@ -105,6 +106,70 @@ TEST_F(SolvedRoutes, TspVrpAndPdpShowTheirViewsAndTours) {
   EXPECT_EQ(t->tables().back()->rows().columns[0].heading, QStringLiteral("Pickup"));
   EXPECT_GE(t->tables().back()->rows().count, 1);
   EXPECT_FALSE(map::flowRecords(state()).empty());
+}
+
+// A document that gives no time unit is in hours, as the backend reads it and as
+// the solution document says: its windows and the times of its tour read alike.
+TEST_F(SolvedRoutes, ADocumentWithoutATimeUnitShowsItsTimesInHours) {
+  const auto path = folder.write("hours.crva", R"({"format": "carvanta", "version": 1, "id": "hours",
+    "matrix": {"matrixSource": "beeline"},
+    "nodes": [
+      {"id": "D", "name": "Depot", "coordinates": [52.52, 13.40], "roles": ["depot"], "timeWindow": [8, 18]},
+      {"id": "A", "name": "Potsdam", "coordinates": [52.39, 13.06], "roles": ["customer"], "demand": 1,
+       "timeWindow": [9, 12], "serviceTime": 0.5},
+      {"id": "B", "name": "Bernau", "coordinates": [52.68, 13.59], "roles": ["customer"], "demand": 1,
+       "timeWindow": [13, 16], "serviceTime": 0.5}],
+    "vehicles": [{"id": "T", "name": "Truck", "capacity": 10, "count": 1}],
+    "problems": [{"name": "Tours", "type": "vrp", "parameters": {"useTimeWindows": true, "maxSolvingTime": 2}}]})");
+  dialogs->openChoice = path.string();
+  QTest::keyClick(&window(), Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(testing::spinUntil([&] { return state().fileName == "hours.crva"; }, 10s));
+  settle();
+
+  auto* panel = qobject_cast<DataPanel*>(screen().dataPane());
+  ASSERT_NE(panel, nullptr);
+  QTest::mouseClick(panel->tabButton(DataTab::nodes), Qt::LeftButton);
+  settle();
+  auto* nodes = qobject_cast<NodesTab*>(panel->content());
+  ASSERT_NE(nodes, nullptr);
+  auto shownRow = [](const RowTable* table, const QString& first) {
+    const RowTable::Rows& rows = table->rows();
+    for (int i = 0; i < rows.count; ++i) {
+      QStringList texts;
+      for (const RowTable::Cell& c : rows.row(i).cells) texts << c.text;
+      if (!texts.isEmpty() && texts.front() == first) return texts;
+    }
+    return QStringList();
+  };
+  EXPECT_TRUE(shownRow(nodes->table(), QStringLiteral("Depot")).contains(QStringLiteral("08:00 – 18:00")))
+      << shownRow(nodes->table(), QStringLiteral("Depot")).join(QStringLiteral(" | ")).toStdString();
+  EXPECT_TRUE(shownRow(nodes->table(), QStringLiteral("Potsdam")).contains(QStringLiteral("09:00 – 12:00")))
+      << shownRow(nodes->table(), QStringLiteral("Potsdam")).join(QStringLiteral(" | ")).toStdString();
+
+  solve(QStringLiteral("Tours"));
+  const auto solution = state().solution();
+  ASSERT_TRUE(solution);
+  EXPECT_EQ(solution->solution.get("units").asObject().get("time").asString(), "h");
+  // The tour leaves the depot at the backend's time, read in hours.
+  const double departure = solution->results()
+                               ->get("routes")
+                               .asArray()[0]
+                               .asObject()
+                               .get("legs")
+                               .asArray()[0]
+                               .asObject()
+                               .get("departure")
+                               .asNumber();
+  ASSERT_GE(departure, 8.0);
+  ASSERT_LE(departure, 18.0);
+  const long minutes = std::lround(departure * 60);
+  const QString expected = QString::asprintf("%02ld:%02ld", minutes / 60, minutes % 60);
+  SolutionTab* t = tab();
+  ASSERT_NE(t, nullptr);
+  ASSERT_GE(t->tables().size(), 2u);
+  const RowTable::Rows& tour = t->tables()[1]->rows();
+  ASSERT_EQ(tour.columns[3].heading, QStringLiteral("Departure"));
+  EXPECT_EQ(tour.row(0).cells[3].text.toStdString(), expected.toStdString());
 }
 
 }  // namespace
