@@ -1,12 +1,34 @@
 #include "app/ui/map_view/map_tiles.h"
 
+#include <QBuffer>
 #include <QHostAddress>
+#include <QImageReader>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
 
 namespace app::map {
+namespace {
+
+// The picture of a tile's body at the tile's size; a null image for a body that
+// is no picture or one larger than a tile may be (its sides are read before
+// anything is decoded).
+QImage decodeTile(QByteArray data) {
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(16);  // MiB; also for a format that does not tell its size first
+  const QSize size = reader.size();
+  const auto tooLarge = [](QSize s) { return s.width() > TileSource::maxSide || s.height() > TileSource::maxSide; };
+  if (size.isValid() && tooLarge(size)) return {};
+  QImage image = reader.read();
+  if (image.isNull() || tooLarge(image.size())) return {};
+  if (image.size() == QSize(TileSource::side, TileSource::side)) return image;
+  return image.scaled(TileSource::side, TileSource::side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
 
 TileSettings TileSettings::fromEnvironment() {
   TileSettings s;
@@ -22,7 +44,10 @@ TileSettings TileSettings::fromEnvironment() {
 }
 
 TileSource::TileSource(TileSettings settings, QObject* parent)
-    : QObject(parent), base_(std::move(settings.base)), loopbackOnly_(settings.loopbackOnly) {
+    : QObject(parent),
+      base_(std::move(settings.base)),
+      loopbackOnly_(settings.loopbackOnly),
+      quietLimit_(settings.quietLimit) {
   if (base_ && !base_->endsWith(QLatin1Char('/'))) *base_ += QLatin1Char('/');
   if (base_ && !settings.cacheFolder.isEmpty()) {
     auto* disk = new QNetworkDiskCache(&network_);
@@ -83,9 +108,14 @@ void TileSource::pump() {
     // Honour the server's caching: stored tiles are used while they are fresh.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(static_cast<int>(quietLimit_.count()));
     QNetworkReply* reply = network_.get(request);
     inFlight_[key] = reply;
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finished(key, reply); });
+    // The body is kept until it is complete: one longer than a tile can be is cut off.
+    connect(reply, &QNetworkReply::readyRead, this, [reply] {
+      if (reply->bytesAvailable() > maxBytes) reply->abort();
+    });
   }
 }
 
@@ -105,7 +135,8 @@ void TileSource::finished(TileKey key, QNetworkReply* reply) {
   reply->deleteLater();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   QImage image;
-  if (reply->error() == QNetworkReply::NoError && status == 200 && image.loadFromData(reply->readAll())) {
+  if (reply->error() == QNetworkReply::NoError && status == 200) image = decodeTile(reply->readAll());
+  if (!image.isNull()) {
     memory_.insert(key, new QImage(std::move(image)));
     if (!clock_.isValid()) clock_.start();
     arrivedAt_[key] = clock_.elapsed();

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -34,6 +35,9 @@ struct TileSettings {
   std::optional<QString> base;  // none: no tiles
   bool loopbackOnly = false;
   QString cacheFolder;  // the disk cache; empty: memory only
+  // A request that receives nothing for this long fails, so that a server that
+  // has stopped answering does not hold the requests in flight for ever.
+  std::chrono::milliseconds quietLimit{30'000};
   // From the environment, with the disk cache in the per-user cache folder.
   static TileSettings fromEnvironment();
 };
@@ -43,6 +47,12 @@ class TileSource : public QObject {
 
  public:
   static constexpr int maxInFlight = 6;
+  static constexpr int side = 256;  // a tile's size on screen, in pixels
+  // A tile's body and its picture's sides are bounded: a longer body or a larger
+  // picture is a broken tile, not one that fills the memory and slows every
+  // frame. A picture of another size up to the bound is kept at `side`.
+  static constexpr qint64 maxBytes = 8 * 1024 * 1024;
+  static constexpr int maxSide = 1024;
   static inline const QByteArray userAgent = QByteArrayLiteral("CarvantaStudio/1.0.9");
 
   explicit TileSource(TileSettings settings, QObject* parent = nullptr);
@@ -69,6 +79,7 @@ class TileSource : public QObject {
 
   std::optional<QString> base_;
   bool loopbackOnly_ = false;
+  std::chrono::milliseconds quietLimit_;
   QNetworkAccessManager network_;
   QCache<TileKey, QImage> memory_{512};
   std::set<TileKey> wanted_, failed_;

@@ -9,6 +9,9 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -23,9 +26,24 @@ using namespace std::chrono_literals;
 // One colour per tile, so a pixel tells which tile was drawn there.
 QColor colourOf(int z, int x, int y) { return QColor((x * 37 + z) % 256, (y * 53) % 256, 200); }
 
+// A tile of one colour as PNG bytes.
+std::string pngOf(QColor colour, int side = 256, QImage::Format format = QImage::Format_RGB32) {
+  QImage image(side, side, format);
+  image.fill(colour);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png.toStdString();
+}
+
+// How the server answers one tile: true when it has answered, false for the
+// usual tile.
+using TileAnswer = std::function<bool(int z, int x, int y, httplib::Response&)>;
+
 class TileServer {
  public:
-  TileServer() {
+  explicit TileServer(TileAnswer answer = {}) : answer_(std::move(answer)) {
     server_.Get(R"(/tiles/(\d+)/(\d+)/(\d+)\.png)", [this](const httplib::Request& req, httplib::Response& res) {
       int z = std::stoi(req.matches[1]), x = std::stoi(req.matches[2]), y = std::stoi(req.matches[3]);
       {
@@ -33,14 +51,9 @@ class TileServer {
         log_.push_back(req.path);
         agents_.push_back(req.get_header_value("User-Agent"));
       }
-      QImage image(256, 256, QImage::Format_RGB32);
-      image.fill(colourOf(z, x, y));
-      QByteArray png;
-      QBuffer buffer(&png);
-      buffer.open(QIODevice::WriteOnly);
-      image.save(&buffer, "PNG");
+      if (answer_ && answer_(z, x, y, res)) return;
       res.set_header("Cache-Control", "max-age=86400");
-      res.set_content(png.toStdString(), "image/png");
+      res.set_content(pngOf(colourOf(z, x, y)), "image/png");
     });
     server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -62,6 +75,7 @@ class TileServer {
   }
 
  private:
+  TileAnswer answer_;
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
@@ -151,6 +165,92 @@ TEST_F(Tiles, TilesThatLeftTheViewAreNotFetched) {
   EXPECT_LE(source.inFlight(), 1);
   source.want({});
   EXPECT_EQ(source.inFlight(), 0);
+}
+
+// Servers that answer a tile with more than a tile: a picture of another size is
+// kept at the tile's size, one far larger is a broken tile, and a body without
+// end is cut off; the other tiles of the view arrive all the same.
+TEST_F(Tiles, AnswersLargerThanATileAreBoundedOrRefused) {
+  std::atomic<bool> endless{true};
+  TileServer server([&](int z, int x, int y, httplib::Response& res) {
+    switch ((x + y) % 4) {
+      case 0:  // a high-density tile
+        res.set_content(pngOf(colourOf(z, x, y), 512), "image/png");
+        return true;
+      case 1:  // a picture bomb: a few kilobytes for 16 million pixels
+        res.set_content(pngOf(colourOf(z, x, y), 4096, QImage::Format_Mono), "image/png");
+        return true;
+      case 2:
+        res.set_chunked_content_provider("image/png", [&](std::size_t, httplib::DataSink& sink) {
+          static const std::string chunk(64 * 1024, 'x');
+          return endless && sink.write(chunk.data(), chunk.size());
+        });
+        return true;
+      default: return false;
+    }
+  });
+  auto w = show({server.base(), true, cache_.path()});
+  const bool settled = QTest::qWaitFor([&] { return !w->tiles()->inFlight() && !server.log().empty(); }, 20000);
+  endless = false;  // lets the server's threads end
+  ASSERT_TRUE(settled) << w->tiles()->inFlight() << " requests still in flight";
+  QTest::qWait(TileSource::fadeMs + 50);
+  int kinds[4] = {0, 0, 0, 0};
+  for (const TilePlacement& t : w->camera().visibleTiles()) {
+    const int kind = (t.x + t.y) % 4;
+    ++kinds[kind];
+    const QImage* tile = w->tiles()->tile({t.z, t.x, t.y});
+    if (kind == 0 || kind == 3) {
+      ASSERT_NE(tile, nullptr) << t.x << "/" << t.y;
+      EXPECT_EQ(tile->size(), QSize(256, 256)) << t.x << "/" << t.y;
+    } else {
+      EXPECT_EQ(tile, nullptr) << t.x << "/" << t.y;
+    }
+  }
+  for (int k : kinds) ASSERT_GT(k, 0) << "the view shows every kind of answer";
+  // The high-density tile is drawn in its colour.
+  const QImage shot = w->grab().toImage();
+  for (const TilePlacement& t : w->camera().visibleTiles()) {
+    if ((t.x + t.y) % 4 == 0 && QRectF(0, 0, 864, 820).contains(t.rect.center())) {
+      EXPECT_EQ(shot.pixelColor(t.rect.center().toPoint()), colourOf(t.z, t.x, t.y));
+    }
+  }
+}
+
+// A server that takes requests and never answers them: after a quiet spell they
+// fail and free their places, so the rest of the view still comes.
+TEST_F(Tiles, RequestsThatGetNoAnswerDoNotHoldTheOthersBack) {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool released = false;
+  std::atomic<int> silent{0};
+  std::set<std::tuple<int, int, int>> unanswered;
+  TileServer server([&](int z, int x, int y, httplib::Response&) {
+    if (silent.fetch_add(1) >= TileSource::maxInFlight) return false;
+    std::unique_lock lock(mutex);
+    unanswered.insert({z, x, y});
+    wake.wait(lock, [&] { return released; });
+    return false;
+  });
+  const auto release = [&] {
+    std::lock_guard lock(mutex);
+    released = true;
+    wake.notify_all();
+  };
+  TileSettings settings{server.base(), true, cache_.path()};
+  settings.quietLimit = 300ms;
+  auto w = show(settings);
+  const bool settled =
+      QTest::qWaitFor([&] { return !w->tiles()->inFlight() && silent > TileSource::maxInFlight; }, 20000);
+  std::set<std::tuple<int, int, int>> held;
+  {
+    std::lock_guard lock(mutex);
+    held = unanswered;
+  }
+  release();
+  ASSERT_TRUE(settled) << w->tiles()->inFlight() << " requests still in flight";
+  EXPECT_EQ(held.size(), static_cast<std::size_t>(TileSource::maxInFlight));
+  for (const TilePlacement& t : w->camera().visibleTiles())
+    EXPECT_EQ(w->tiles()->tile({t.z, t.x, t.y}) != nullptr, !held.contains({t.z, t.x, t.y})) << t.x << "/" << t.y;
 }
 
 TEST(TileSettingsTest, TheEnvironmentNamesTheServer) {
