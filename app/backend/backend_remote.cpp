@@ -57,8 +57,12 @@ Task<void> RemoteBackend::start() { return ready(); }
 
 Task<void> RemoteBackend::close() {
   if (client_) {
-    client_->deleteLater();
+    // Requests still on their way end now: their callers learn that the client is
+    // closed instead of waiting for an answer that would never be read.
+    QNetworkAccessManager* client = client_;
     client_ = nullptr;
+    for (QNetworkReply* reply : client->findChildren<QNetworkReply*>()) reply->abort();
+    client->deleteLater();
   }
   return ready();
 }
@@ -69,9 +73,11 @@ BackendException RemoteBackend::error(int status, const JsonObject& answer) cons
   return BackendException(status, answerMessage(answer), outdated);
 }
 
-Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject body, Timings::ms limit,
-                                               bool readAnswer) {
-  if (!client_) throw BackendException(503, "server " + shownBase() + " not available: the client is closed");
+Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject body, Timings::ms limit, bool readAnswer) {
+  const auto closed = [this] {
+    return BackendException(503, "server " + shownBase() + " not available: the client is closed");
+  };
+  if (!client_) throw closed();
   if (!apiKey_.empty() && !keyMayGoTo(base_))
     throw BackendException(400, "the API key is sent only over https or to this computer, not to " + shownBase());
   QNetworkRequest request(base_.resolved(QUrl(QString::fromStdString(path))));
@@ -90,7 +96,7 @@ Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject bod
       reply->abort();
     }
   });
-  auto* deadline = new QTimer(reply);
+  QPointer<QTimer> deadline = new QTimer(reply);
   deadline->setSingleShot(true);
   connect(deadline, &QTimer::timeout, this, [reply, timedOut] {
     *timedOut = true;
@@ -98,8 +104,11 @@ Task<RemoteBackend::Answer> RemoteBackend::post(std::string path, JsonObject bod
   });
   deadline->start(limit);
   co_await finished.task();
-  deadline->stop();
+  if (deadline) deadline->stop();
+  // A close() meanwhile ended the request, and its reply may be gone with the client.
+  if (!reply) throw closed();
   reply->deleteLater();
+  if (reply->error() == QNetworkReply::OperationCanceledError && !*timedOut && !*tooLarge) throw closed();
 
   const std::string base = shownBase();
   if (*timedOut)

@@ -8,10 +8,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "app/ui/dialogs/settings_dialog.h"
 #include "app/ui/header.h"
+#include "app/ui/inputs.h"
 #include "app/ui/messages.h"
 #include "app/ui/shell_testing.h"
 #include "app/ui/status_bar.h"
@@ -69,6 +72,47 @@ class RemoteStub {
   std::vector<std::string> keys_;
 };
 
+// A remote server that takes the submission of a problem and holds it without
+// an answer until it is destroyed.
+class HoldingStub {
+ public:
+  HoldingStub() {
+    server_.Post("/v1/scenario", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      ++held_;
+      wake_.wait(lock, [this] { return released_; });
+      res.status = 503;
+    });
+    server_.set_keep_alive_max_count(1);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~HoldingStub() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    wake_.notify_all();
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
+  int held() {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool released_ = false;
+  int held_ = 0;
+};
+
 const char* kSolved =
     R"({"id": "j1", "status": "solution", "message": "Solution has been found",
         "solution": {"format": "carvantaSolution", "status": "solution", "results": {"objVal": 12.5}}})";
@@ -79,9 +123,10 @@ class SolveTest : public testing::ShellTest {
     preference("backend.executable", QStringLiteral(FAKE_STDIO));
     preference("backend.arguments", QString::fromStdString("[\"" + script + "\"]"));
   }
-  void remote(const RemoteStub& stub) {
+  void remote(const RemoteStub& stub) { remote(stub.url()); }
+  void remote(const std::string& url) {
     preference("backend.remote", true);
-    preference("backend.url", QString::fromStdString(stub.url()));
+    preference("backend.url", QString::fromStdString(url));
   }
   void startWithExample() {
     start();
@@ -293,8 +338,8 @@ TEST_F(SolveTest, ABackendThatEndsRightAfterTheFirstAnswerEndsTheSolveWithTheErr
   startWithExample();
   pressSolve();
   ASSERT_TRUE(testing::spinUntil([&] { return state().solveStatus == "waiting"; }, 20s));
-  testing::spin(100ms);               // the request goes out; the answer comes 0.3 s later
-  std::this_thread::sleep_for(1s);    // the answer is sent and the backend ends meanwhile
+  testing::spin(100ms);             // the request goes out; the answer comes 0.3 s later
+  std::this_thread::sleep_for(1s);  // the answer is sent and the backend ends meanwhile
   ASSERT_TRUE(testing::spinUntil([&] { return !state().solveStatus; }, 10s)) << *state().solveStatus;
   EXPECT_EQ(state().lastStatus, "error");
   ASSERT_TRUE(testing::spinUntil([&] { return !errorText().isEmpty(); }, 5s));
@@ -302,6 +347,41 @@ TEST_F(SolveTest, ABackendThatEndsRightAfterTheFirstAnswerEndsTheSolveWithTheErr
   EXPECT_TRUE(errorText().contains(QStringLiteral("local solver has stopped"))) << errorText().toStdString();
   EXPECT_TRUE(screen().header()->solveButton()->isVisible());
   EXPECT_FALSE(state().jobId);
+}
+
+// New settings while the remote server holds a submission close the client in
+// use: the solve ends at once with that as its error, instead of waiting for an
+// answer that nobody reads any more, and the next solve goes to the new server.
+TEST_F(SolveTest, NewSettingsDuringASubmissionEndTheSolveAndTheNextGoesToTheNewServer) {
+  HoldingStub holding;
+  RemoteStub next("", kSolved);
+  remote(holding.url());
+  parts.showSettings = [](QWidget* context, AppState& s) { (void)showSettings(context, s); };
+  startWithExample();
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return holding.held() == 1; }, 10s));
+  QTest::mouseClick(screen().header()->settingsButton(), Qt::LeftButton);
+  ASSERT_TRUE(testing::spinUntil([&] { return window().findChild<SettingsDialog*>() != nullptr; }, 5s));
+  auto* url = window().findChild<SettingsDialog*>()->findChild<TextValueField*>(QStringLiteral("settingsUrl"));
+  ASSERT_NE(url, nullptr);
+  url->input()->setFocus();
+  url->input()->selectAll();
+  QTest::keyClicks(url->input(), QString::fromStdString(next.url()));
+  QTest::mouseClick(window().findChild<QPushButton*>(QStringLiteral("settingsOk")), Qt::LeftButton);
+
+  ASSERT_TRUE(testing::spinUntil([&] { return !state().solveStatus; }, 10s)) << *state().solveStatus;
+  EXPECT_EQ(state().lastStatus, "error");
+  ASSERT_TRUE(testing::spinUntil([&] { return !errorText().isEmpty(); }, 5s));
+  EXPECT_TRUE(errorText().startsWith(QString::fromStdString(text("ui.status.error") + ": ")))
+      << errorText().toStdString();
+  EXPECT_TRUE(screen().header()->solveButton()->isVisible());
+  QTest::mouseClick(dialogHost()->top()->findChild<QPushButton*>(), Qt::LeftButton);
+  settle();
+
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return greenDot(); }, 30s)) << state().statusMessage.value_or("");
+  EXPECT_EQ(next.keys().size(), 1u);
+  EXPECT_EQ(holding.held(), 1);
 }
 
 }  // namespace
