@@ -44,11 +44,12 @@ bool builtForAnotherProcessor(const std::string& path) {
 }  // namespace
 
 LocalBackend::LocalBackend(std::string executable, std::vector<std::string> arguments,
-                           std::optional<std::string> workingDirectory, Timings timings)
+                           std::optional<std::string> workingDirectory, Timings timings, std::size_t maxLineBytes)
     : executable_(std::move(executable)),
       arguments_(std::move(arguments)),
       workingDirectory_(std::move(workingDirectory)),
-      timings_(timings) {}
+      timings_(timings),
+      maxLineBytes_(maxLineBytes) {}
 
 LocalBackend::~LocalBackend() {
   // Normally close() has run. Otherwise the child loses its input, which makes a
@@ -171,7 +172,9 @@ void LocalBackend::onStderr() {
 
 void LocalBackend::onStdout() {
   if (!process_) return;
-  stdoutBuffer_ += process_->readAllStandardOutput();
+  const QByteArray read = process_->readAllStandardOutput();
+  if (overflow_) return;  // the child is being stopped; what it still writes is dropped
+  stdoutBuffer_ += read;
   // A long line arrives in many reads: only the bytes that came since the last
   // read are searched for its end.
   qsizetype start = 0;
@@ -182,6 +185,15 @@ void LocalBackend::onStdout() {
   }
   stdoutBuffer_.remove(0, start);
   stdoutScanned_ = stdoutBuffer_.size();
+  if (static_cast<std::size_t>(stdoutBuffer_.size()) > maxLineBytes_) {
+    // A line that does not end holds no answer we could read: the child is
+    // stopped, and its end fails the calls as any end of its output does.
+    overflow_ = "an output line longer than " + std::to_string(maxLineBytes_) + " bytes: stopped";
+    stdoutBuffer_ = QByteArray();
+    stdoutScanned_ = 0;
+    const qint64 pid = process_->processId();
+    if (pid > 0) ::kill(static_cast<pid_t>(-pid), SIGKILL);
+  }
 }
 
 void LocalBackend::onLine(std::string_view line) {
@@ -247,6 +259,7 @@ void LocalBackend::stdoutEnded() {
   if (stopped_) return;
   onStderr();
   onStdout();
+  if (overflow_) stderr_ += QLatin1Char('\n') + QString::fromStdString(*overflow_);
   const BackendException error(500, "local solver has stopped\n" + lastLines());
   stopped_ = error;
   ready_.failWith(error);

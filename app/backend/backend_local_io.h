@@ -14,13 +14,16 @@
 #include <vector>
 
 #include "app/backend/backend.h"
+#include "base/httpClient.h"
 
 namespace app {
 
 class LocalBackend : public Backend {
  public:
+  // maxLineBytes: a longer output line (a child that writes without end) stops
+  // the child instead of filling the memory.
   LocalBackend(std::string executable, std::vector<std::string> arguments, std::optional<std::string> workingDirectory,
-               Timings timings = {});
+               Timings timings = {}, std::size_t maxLineBytes = base::kMaxAnswerBytes);
   ~LocalBackend() override;
 
   Task<void> start() override;
@@ -53,6 +56,8 @@ class LocalBackend : public Backend {
   std::vector<std::string> arguments_;
   std::optional<std::string> workingDirectory_;
   Timings timings_;
+  std::size_t maxLineBytes_;
+  std::optional<std::string> overflow_;  // why the child was stopped, once its output overflowed
   QPointer<QProcess> process_;
   std::int64_t nextId_ = 1;
   std::map<std::int64_t, Completer<Json>> pending_;

@@ -12,6 +12,8 @@
 //             waiting) after 0.3 s, and then it ends without a word on the job
 //   latin1    as normal, but the job's messages and its solution hold a Latin-1
 //             letter, a byte that is no UTF-8
+//   flood     "ready", then at the first request 64 MiB of stdout without a line
+//             end, and nothing more
 //   replay F  the chunks of file F, split at the byte 0x1e, as they stand: the
 //             first at its start (it ends there when that chunk has no "ready"),
 //             then one per request line with every "@ID@" replaced by the
@@ -147,6 +149,13 @@ int main(int argc, char** argv) {
       return 3;
     }
     if (script == "stubborn") continue;
+    if (script == "flood") {
+      const std::string chunk(64 * 1024, 'x');
+      for (int i = 0; i < 1024 && std::cout.write(chunk.data(), static_cast<std::streamsize>(chunk.size())); ++i) {
+      }
+      std::cout.flush();
+      sleepForever();
+    }
     if (script == "latin1" && (method == "solveScenario" || method == "result")) {
       const std::string word = "L\xf6sung";  // "Lösung" in Latin-1
       if (method == "solveScenario")

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/backend/backend_local_io.h"
 #include "app/ui/dialogs/settings_dialog.h"
 #include "app/ui/header.h"
 #include "app/ui/inputs.h"
@@ -19,6 +20,7 @@
 #include "app/ui/shell_testing.h"
 #include "app/ui/status_bar.h"
 #include "app/ui/widgets.h"
+#include "base/process.h"
 
 namespace app {
 namespace {
@@ -347,6 +349,28 @@ TEST_F(SolveTest, ABackendThatEndsRightAfterTheFirstAnswerEndsTheSolveWithTheErr
   EXPECT_TRUE(errorText().contains(QStringLiteral("local solver has stopped"))) << errorText().toStdString();
   EXPECT_TRUE(screen().header()->solveButton()->isVisible());
   EXPECT_FALSE(state().jobId);
+}
+
+// A backend that writes without a line end is stopped once the line is longer
+// than the client reads, instead of filling the app's memory while the solve
+// waits: the solve ends with the reason, and nothing of the backend is left.
+TEST_F(SolveTest, ABackendThatWritesALineWithoutEndIsStopped) {
+  local("flood");
+  startWithExample();
+  state().setBackendFactory([](const BackendSettings& s, const Timings& t) {
+    return BackendPtr(new LocalBackend(s.executable, s.arguments, std::nullopt, t, 1 << 20),
+                      [](Backend* b) { b->deleteLater(); });
+  });
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return state().solveStatus == "waiting"; }, 20s));
+  ASSERT_TRUE(testing::spinUntil([&] { return !state().solveStatus; }, 10s)) << *state().solveStatus;
+  EXPECT_EQ(state().lastStatus, "error");
+  ASSERT_TRUE(testing::spinUntil([&] { return !errorText().isEmpty(); }, 5s));
+  EXPECT_EQ(errorText().toStdString(), text("ui.status.error") +
+                                           ": local solver has stopped\n"
+                                           "an output line longer than 1048576 bytes: stopped");
+  EXPECT_TRUE(screen().header()->solveButton()->isVisible());
+  EXPECT_TRUE(testing::spinUntil([&] { return base::descendantsOf(::getpid()).empty(); }, 5s));
 }
 
 // New settings while the remote server holds a submission close the client in
