@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 
 #include "app/base/json_text.h"
 #include "app/ui/shell_testing.h"
@@ -123,6 +124,32 @@ TEST_F(StatusBarTest, MessageEdgeSourceAndNodeCount) {
   state().openScenario(Scenario::empty());
   settle();
   EXPECT_EQ(bar().nodesLabel()->text().toStdString(), state().strings().call("ui.nodes.count", none));
+}
+
+// A refused solve tells why on the bar: on one line while the bar has room for
+// it, not in a narrow column cut after two lines; on a narrow bar it wraps
+// within the bar.
+TEST_F(StatusBarTest, TheMessageOfRefusedChecksIsReadWhole) {
+  for (QSize size : {QSize(1440, 900), QSize(1000, 700), QSize(360, 700)}) {
+    SCOPED_TRACE(size.width());
+    start(size);
+    openExample();
+    state().chooseProblem("Two centres");
+    state().edit([](Scenario& s) { s.problem("Two centres")->parameters().set("p", 50); });
+    settle();
+    QTest::keyClick(keyTarget(), Qt::Key_Return, Qt::ControlModifier);  // solve: the local checks refuse it
+    settle();
+    QLabel* message = bar().messageLabel();
+    ASSERT_TRUE(message->isVisible());
+    ASSERT_TRUE(message->text().contains(QStringLiteral("50"))) << message->text().toStdString();
+    const int oneLine = message->fontMetrics().horizontalAdvance(message->text());
+    if (size.width() > 400) {
+      EXPECT_GE(message->width(), oneLine);
+    }
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_LE(message->width(), 640);
+    EXPECT_LE(message->geometry().right(), bar().width() - 12);  // within the bar's margin
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "app/ui/theme.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QToolTip>
 #include <QWidget>
 
@@ -15,10 +17,13 @@ QString css(QRgb rgb) { return QColor::fromRgba(rgb).name(QColor::HexRgb); }
 QString styleSheetText() {
   // Sizes are in pixels so that they do not follow the screen's point size.
   return QStringLiteral(
-             "QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {"
+             "QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox {"
              " background: #ffffff; border: 1px solid %1; border-radius: 6px; padding: 9px 10px; }"
-             "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {"
+             "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus {"
              " border: 1.5px solid %2; }"
+             // A drop-down's box is drawn by the style (ThemeStyle): a border from the
+             // sheet would give its arrow the old sunken button with a dark edge.
+             "QComboBox { padding: 9px 10px; }"
              "QLineEdit:read-only { background: %8; }"
              "QLineEdit[error=\"true\"] { border-color: %9; }"
              "QPushButton { min-height: 44px; border-radius: 6px; padding: 0 16px;"
@@ -28,6 +33,9 @@ QString styleSheetText() {
              "QPushButton[outlined=\"true\"] { min-height: 40px; background: #ffffff; color: %3;"
              " border: 1px solid %1; }"
              "QToolButton { min-height: 44px; border-radius: 6px; color: %3; }"
+             // The icons inside a text input (search, clear, suggestion) are tool
+             // buttons too; at the height of a toolbar button they would hang out of it.
+             "QLineEdit QToolButton { min-height: 0px; }"
              // A chip is 34 px high with its border; Qt draws no rounding at all for a
              // radius above half the height, so the pill's 18 px is drawn as 17.
              "QPushButton[chip=\"true\"] { min-height: 32px; border-radius: 17px; background: #ffffff;"
@@ -52,6 +60,31 @@ class ThemeStyle : public QProxyStyle {
     // with the drop-down's own frame and padding, which leave no room for the text.
     if (hint == SH_ComboBox_Popup) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+
+  // A drop-down looks like the text inputs (white, rounded, the outline and the
+  // focused accent border of the sheet) with Fusion's plain arrow at its right.
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget) const override {
+    const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (control != CC_ComboBox || !combo) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      return;
+    }
+    const bool focused = combo->state & State_HasFocus;
+    const qreal pen = focused ? 1.5 : 1.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(QColor::fromRgba(focused ? colors::accent : colors::outline), pen));
+    painter->setBrush(combo->palette.base());
+    painter->drawRoundedRect(QRectF(combo->rect).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 6, 6);
+    painter->restore();
+    if (combo->subControls & SC_ComboBoxArrow) {
+      const QStyle* layout = widget ? widget->style() : this;  // the sheet's padding places the arrow
+      QStyleOption arrow(*combo);
+      arrow.rect = layout->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
+      drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
+    }
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -74,6 +75,45 @@ TEST(Theme, AButtonsTooltipOpensAfterTheThemesDelay) {
   EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
   EXPECT_EQ(QToolTip::text(), QStringLiteral("Zoom in"));
   QToolTip::hideText();
+}
+
+// A drop-down is boxed like a text input: no sunken arrow button with a dark edge
+// along its right and bottom, but the arrow itself stays.
+TEST(Theme, ADropDownKeepsItsArrowWithoutTheDarkEdgeOfAButton) {
+  QWidget root;
+  root.resize(320, 140);
+  auto* combo = new QComboBox(&root);
+  combo->addItems({QStringLiteral("Bee line"), QStringLiteral("Roads")});
+  combo->setGeometry(10, 10, 240, 44);
+  auto* field = new QLineEdit(&root);
+  field->setGeometry(10, 70, 240, 44);
+  applyTheme(root);
+  root.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+  for (bool focused : {false, true}) {
+    (focused ? static_cast<QWidget*>(combo) : field)->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus() == focused; }, 2000));
+    const QImage image = combo->grab().toImage();
+    const int w = image.width(), h = image.height();
+    // Dark grey, as the button's edge and the arrow are (the accent border is blue).
+    auto darkIn = [&](int x0, int x1, int y0, int y1) {
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (c.lightness() < 140 && c.hslSaturation() < 60) return true;
+        }
+      return false;
+    };
+    EXPECT_FALSE(darkIn(w - 6, w - 3, 5, h - 6)) << "an edge along the right, focused " << focused;
+    EXPECT_FALSE(darkIn(w - 40, w - 3, h - 6, h - 3)) << "an edge along the bottom, focused " << focused;
+    EXPECT_TRUE(darkIn(w - 40, w - 6, h / 2 - 5, h / 2 + 5)) << "no arrow, focused " << focused;
+    const QColor border = image.pixelColor(w / 2, 0);  // the accent while focused, else the outline
+    if (focused)
+      EXPECT_GT(border.blue() - border.red(), 80);
+    else
+      EXPECT_EQ(border.rgba(), colors::outline);
+    EXPECT_EQ(image.pixel(w / 2, h / 2 + 12), colors::surface) << focused;  // white inside
+  }
 }
 
 QImage logoAt(int side) {

@@ -447,7 +447,13 @@ int FlowLayout::place_(const QRect& rect, bool apply) const {
   };
   for (QLayoutItem* item : items()) {
     if (item->isEmpty()) continue;
-    const QSize hint = item->sizeHint();
+    QSize hint = item->sizeHint();
+    if (hint.width() > rect.width() && rect.width() > 0) {
+      // An item wider than the whole row gets the row's width (a wrapping text its height for it).
+      hint.setWidth(rect.width());
+      if (item->hasHeightForWidth())
+        hint.setHeight(std::min(item->heightForWidth(rect.width()), item->maximumSize().height()));
+    }
     if (x > rect.x() && x + hint.width() > rect.right() + 1) {
       endLine();
       x = rect.x();

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "app/ui/dialogs/dialogs_testing.h"
 #include "app/ui/header.h"
@@ -116,6 +117,25 @@ TEST_F(HelpDialog, TypingThatStillMatchesKeepsTheShownTopicAndEnterTakesTheFirst
   // The cross closes it.
   QTest::mouseClick(top()->findChild<QToolButton*>(QStringLiteral("helpClose")), Qt::LeftButton);
   EXPECT_EQ(dialogs()->depth(), 0);
+}
+
+// The search icon and the clear button stand inside the search field, centred
+// on its height, not pushed down by the height of the window's tool buttons.
+TEST_F(HelpDialog, TheSearchFieldsIconsSitInsideTheField) {
+  menuHelp(std::nullopt, std::nullopt);
+  QLineEdit* search = panes()->search();
+  QTest::keyClicks(search, "route");
+  ASSERT_TRUE(spinUntil([&] { return !search->findChildren<QToolButton*>().empty(); }));
+  QApplication::processEvents();
+  int shown = 0;
+  for (QToolButton* icon : search->findChildren<QToolButton*>()) {
+    if (!icon->isVisibleTo(search)) continue;
+    ++shown;
+    const QRect at = icon->geometry();
+    EXPECT_TRUE(search->rect().contains(at)) << at.y() << "+" << at.height() << " in " << search->height();
+    EXPECT_LE(std::abs(at.center().y() - search->rect().center().y()), 1) << at.y() << "+" << at.height();
+  }
+  EXPECT_EQ(shown, 2);  // the magnifier and the clear button
 }
 
 TEST_F(HelpDialog, AnUnknownTopicShowsTheFirstTopicWithNoEntryMarked) {

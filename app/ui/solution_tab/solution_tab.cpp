@@ -84,9 +84,9 @@ QPushButton* outlined(const std::string& text, QWidget* parent) {
   return b;
 }
 
-QWidget* flowRow(QWidget* parent, int spacing, FlowLayout** layout) {
+QWidget* flowRow(QWidget* parent, int spacing, FlowLayout** layout, bool centreRows = false) {
   auto* w = new QWidget(parent);
-  *layout = new FlowLayout(w, spacing);
+  *layout = new FlowLayout(w, spacing, centreRows);
   return w;
 }
 
@@ -446,7 +446,8 @@ std::vector<SolutionTab::Piece> SolutionTab::pieces_() {
                                 frame.status + "|" + std::to_string(frame.statusOk) + "|" + frame.message,
                             [this, frame](QWidget* content) {
                               FlowLayout* titleRow = nullptr;
-                              QWidget* title = flowRow(content, 8, &titleRow);
+                              // Texts and the toggle (as tall as every tool button) on one middle line.
+                              QWidget* title = flowRow(content, 8, &titleRow, true);
                               titleRow->addWidget(line(frame.title, colors::text, title, 18, true));
                               wideToggle_ = new QToolButton(title);
                               wideToggle_->setIcon(wideIcon(frame.wide));

@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "app/model/table_io.h"
 #include "app/ui/data_panel/data_panel.h"
@@ -642,6 +644,34 @@ TEST_F(Tab, TheDataPanelShowsItUnderItsSolutionButton) {
   click(tab_->exportButton());
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(exports_, 1);
+}
+
+// The title line in the window's look: the title, the wide toggle and the status
+// stand on one middle line, not hung from the top of the taller toggle.
+TEST_F(Tab, TheTitleToggleAndStatusShareOneMiddleLine) {
+  AppState& s = routes("Routes", testing::kVrpTwo, R"(, "valueUnit": "km")");
+  QWidget window;
+  applyTheme(window);
+  window.resize(700, 1000);
+  auto* layout = new QVBoxLayout(&window);
+  auto* panel = new DataPanel(s, {.onSave = [] {}, .onExport = [] {}, .solutionTab = nullptr}, &window);
+  layout->addWidget(panel);
+  window.show();
+  settle();
+  click(panel->tabButton(DataTab::solution));
+  auto* tab = qobject_cast<SolutionTab*>(panel->content());
+  ASSERT_NE(tab, nullptr);
+  QToolButton* toggle = tab->wideToggle();
+  ASSERT_NE(toggle, nullptr);
+  QWidget* row = toggle->parentWidget();
+  const int middle = toggle->geometry().center().y();
+  int texts = 0;
+  for (QLabel* label : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    if (!label->isVisible() || label->y() > toggle->geometry().bottom()) continue;  // a wrapped line
+    ++texts;
+    EXPECT_LE(std::abs(label->geometry().center().y() - middle), 1) << label->text().toStdString();
+  }
+  EXPECT_EQ(texts, 2);  // the title and the status
 }
 
 // Forty tours: the tables near the view are made at once, the others when the
