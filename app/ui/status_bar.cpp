@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <algorithm>
 
 #include "app/ui/theme.h"
 #include "app/ui/widgets.h"
@@ -13,20 +12,6 @@ namespace app {
 namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
-
-// The message of the last solve: as wide as its text on one line, up to the
-// label's maximum width, where a longer text wraps (the label's own hint guesses
-// a narrow block of several lines).
-class MessageLabel final : public QLabel {
- public:
-  using QLabel::QLabel;
-  QSize sizeHint() const override {
-    const QMargins m = contentsMargins();
-    const int oneLine = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 2;
-    const int width = std::min(maximumWidth(), oneLine);
-    return {width, std::min(heightForWidth(width), maximumHeight())};
-  }
-};
 
 QLabel* smallLabel(QWidget* parent, QLabel* label = nullptr) {
   if (!label) label = new QLabel(parent);
@@ -105,7 +90,7 @@ StatusBar::StatusBar(AppState& state, QWidget* parent) : QWidget(parent), state_
   row->addWidget(statusBox);
   objective_ = smallLabel(this);
   row->addWidget(objective_);
-  message_ = smallLabel(this, new MessageLabel(this));
+  message_ = smallLabel(this, new WrapLabel(this));  // one line while the bar has room
   message_->setObjectName(QStringLiteral("statusMessage"));
   message_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(statusColors::failed).name()));
   message_->setWordWrap(true);

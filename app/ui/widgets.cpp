@@ -422,6 +422,15 @@ FieldGrid::FieldGrid(int columns, QWidget* parent) : QWidget(parent), layout_(ne
 
 void FieldGrid::add(QWidget* child, bool fullWidth) { layout_->addWidget(child, fullWidth); }
 
+WrapLabel::WrapLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+
+QSize WrapLabel::sizeHint() const {
+  const QMargins m = contentsMargins();
+  const int oneLine = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 2;
+  const int width = std::min(maximumWidth(), oneLine);
+  return {width, std::min(heightForWidth(width), maximumHeight())};
+}
+
 FlowLayout::FlowLayout(QWidget* parent, int spacing, bool centreRows)
     : ItemListLayout(parent), gap_(spacing), centreRows_(centreRows) {}
 

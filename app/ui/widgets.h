@@ -193,6 +193,15 @@ class FlowLayout : public ItemListLayout {
   bool centreRows_;
 };
 
+// A word-wrapping label that asks for its text on one line (up to its maximum
+// width), so that a flow row gives it that room or a row of its own, where a
+// longer text wraps; a plain wrapping label asks for a narrow block of lines.
+class WrapLabel : public QLabel {
+ public:
+  explicit WrapLabel(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+};
+
 // A header above a vertical split of a list and the form of its selected row,
 // both panes scrolling up and down. When the selection changes (and when first
 // shown) the selected row is scrolled to 30 % of the list pane's height.

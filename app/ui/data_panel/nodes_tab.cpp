@@ -42,15 +42,20 @@ NodesTab::NodesTab(AppState& state, TableActions tables, QWidget* parent)
   headerColumn->setSpacing(8);
   title_ = new QLabel;
   styleText(title_, colors::text, 16, true);
-  count_ = new QLabel;
+  count_ = new WrapLabel;
   count_->setObjectName(QStringLiteral("nodeCount"));
-  count_->setWordWrap(true);
   styleText(count_, colors::muted, 13);
   add_ = makeOutlinedButton(QStringLiteral("+"), QString(), nullptr);
   add_->setObjectName(QStringLiteral("addNode"));
   delete_ = makeIconButton(IconKind::bin, QString(), nullptr);
   delete_->setObjectName(QStringLiteral("deleteNode"));
-  headerColumn->addWidget(rowOf(header_, {{title_, 0}, {count_, 1}, {add_, 0}, {delete_, 0}}));
+  // The title with the count line beside it, or below it when the two do not
+  // fit; the buttons keep their room at the right.
+  auto* titles = new QWidget;
+  auto* titleFlow = new FlowLayout(titles, 8, true);
+  titleFlow->addWidget(title_);
+  titleFlow->addWidget(count_);
+  headerColumn->addWidget(rowOf(header_, {{titles, 1}, {add_, 0}, {delete_, 0}}));
   filters_ = new QWidget;
   filters_->setObjectName(QStringLiteral("nodeFilter"));
   new FlowLayout(filters_, 6);

@@ -339,6 +339,26 @@ TEST_F(NodesTabTest, DeletingAUsedNodeListsItsUsesAndEscapeKeepsIt) {
   EXPECT_EQ(state_->scenario().nodes().size(), 2u);
 }
 
+// The header in German on a narrow and a wide panel: the add button keeps its
+// whole label, and the count line wraps beside or below the title instead.
+TEST_F(NodesTabTest, TheHeaderKeepsTheAddButtonWholeOnANarrowPanel) {
+  show(doc(kLinked, R"(, "problems": [{"name": "Touren", "type": "vrp"}])"));
+  click(panel_->tabButton(DataTab::nodes));
+  for (int width : {390, 700}) {
+    SCOPED_TRACE(width);
+    panel_->setGeometry(0, 0, width, 900);
+    settle();
+    QPushButton* add = tab()->addButton();
+    EXPECT_GE(add->width(), add->sizeHint().width()) << add->text().toStdString();
+    QLabel* count = tab()->countLine();
+    EXPECT_GE(count->height(), count->heightForWidth(count->width()));  // every line of it shown
+    const QRect countAt(count->mapTo(tab(), QPoint(0, 0)), count->size());
+    const QRect addAt(add->mapTo(tab(), QPoint(0, 0)), add->size());
+    EXPECT_FALSE(countAt.intersects(addAt));
+    EXPECT_LE(tab()->deleteButton()->mapTo(tab(), QPoint(tab()->deleteButton()->width(), 0)).x(), tab()->width());
+  }
+}
+
 TEST_F(NodesTabTest, FilterChipsCountAllNodesAndTheTableFollows) {
   show(doc(kLinked, R"(, "problems": [{"name": "Touren", "type": "vrp"}])"));
   click(panel_->tabButton(DataTab::nodes));
