@@ -184,6 +184,27 @@ TEST_F(Panel, TheOpenListOfADropDownShowsTheChosenEntry) {
   }
 }
 
+// A choice without a value (a new min-cost flow has no matrix mode) shows the
+// "–" that stands for none, also after "–" was chosen again.
+TEST_F(Panel, AChoiceWithoutValueShowsTheDashForNone) {
+  show(doc(kTwoNodes, R"(, "problems": [{"name": "Flow", "type": "mincostflow"}])"), "en");
+  QComboBox* combo = field("matrixMode")->comboBox();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("–"));
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_End);  // the last choice
+  settle();
+  combo = field("matrixMode")->comboBox();
+  EXPECT_TRUE(state_->problem()->parameters().get("matrixMode").isString());
+  EXPECT_NE(combo->currentText(), QStringLiteral("–"));
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Home);  // "–": none again
+  settle();
+  combo = field("matrixMode")->comboBox();
+  EXPECT_TRUE(state_->problem()->parameters().get("matrixMode").isNull());
+  EXPECT_EQ(combo->currentText(), QStringLiteral("–"));
+}
+
 TEST_F(Panel, WithoutAProblemTheParametersTabSaysSo) {
   DataPanel& panel = show(doc(kTwoNodes));
   EXPECT_TRUE(texts(panel.content()).contains(QString::fromStdString(de("ui.noProblem"))));

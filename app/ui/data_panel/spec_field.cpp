@@ -234,8 +234,10 @@ void SpecField::mousePressEvent(QMouseEvent* event) {
 }
 
 // Fills the drop-down with (text, value) items when they differ from what it
-// holds, then shows the item of `value` (none when no item has it).
-static void fillCombo(QComboBox* combo, const std::vector<std::pair<QString, QVariant>>& items, const QVariant& value) {
+// holds, then shows the item of `value` (none when no item has it); with
+// `noneShown` an invalid value shows the first item, the one for none.
+static void fillCombo(QComboBox* combo, const std::vector<std::pair<QString, QVariant>>& items, const QVariant& value,
+                      bool noneShown = false) {
   bool same = combo->count() == static_cast<int>(items.size());
   for (int i = 0; same && i < combo->count(); ++i)
     same = combo->itemText(i) == items[static_cast<std::size_t>(i)].first &&
@@ -245,7 +247,7 @@ static void fillCombo(QComboBox* combo, const std::vector<std::pair<QString, QVa
     combo->clear();
     for (const auto& [text, data] : items) combo->addItem(text, data);
   }
-  int index = -1;
+  int index = noneShown && !value.isValid() && combo->count() > 0 ? 0 : -1;
   if (value.isValid())
     for (int i = 0; i < combo->count(); ++i)
       if (combo->itemData(i) == value) index = i;
@@ -264,7 +266,8 @@ void SpecField::updateChoice_() {
   if (values_.value.isString())
     for (const std::string& c : f.choices)
       if (c == values_.value.asString()) shown = q(c);
-  fillCombo(combo_, items, shown);
+  // No value shows the "–" that stands for none; a value that is no choice shows nothing.
+  fillCombo(combo_, items, shown, withNone && values_.value.isNull());
   if (withNone) combo_->setItemData(0, QColor::fromRgba(colors::muted), Qt::ForegroundRole);
 }
 
