@@ -242,12 +242,14 @@ TypeBadge::TypeBadge(const QString& text, QWidget* parent) : QLabel(parent) {
 
 namespace {
 
+constexpr int kFieldIconSide = 18;
+
 // A small painted icon: the information circle or the undo arrow.
 class FieldIcon : public QWidget {
  public:
   enum class Kind { info, undo };
   FieldIcon(Kind kind, QColor colour, QWidget* parent) : QWidget(parent), kind_(kind), colour_(colour) {
-    setFixedSize(18, 18);
+    setFixedSize(kFieldIconSide, kFieldIconSide);
   }
   std::function<void()> onTap;
 
@@ -287,6 +289,9 @@ FieldLabel::FieldLabel(const QString& label, std::optional<QString> help, std::o
   text_->setTextFormat(Qt::PlainText);
   text_->setMinimumWidth(0);
   row->addWidget(text_, 1);
+  // As tall as its icons with or without them, so that the labels of a row of
+  // inputs stand on one line.
+  setMinimumHeight(kFieldIconSide);
   setValues(label, std::move(help), std::move(reset));
 }
 

@@ -7,10 +7,12 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <cstdlib>
 
 #include "app/ui/data_panel/panel_testing.h"
 #include "app/ui/data_panel/parameters_tab.h"
@@ -18,6 +20,7 @@
 #include "app/ui/data_panel/variants.h"
 #include "app/ui/inputs.h"
 #include "app/ui/row_table.h"
+#include "app/ui/widgets.h"
 
 namespace app {
 namespace {
@@ -203,6 +206,29 @@ TEST_F(Panel, AChoiceWithoutValueShowsTheDashForNone) {
   combo = field("matrixMode")->comboBox();
   EXPECT_TRUE(state_->problem()->parameters().get("matrixMode").isNull());
   EXPECT_EQ(combo->currentText(), QStringLiteral("–"));
+}
+
+// Two inputs side by side, one label with a help icon and one without: the
+// label texts stand on one line, as the inputs do.
+TEST_F(Panel, LabelsOfARowStandOnOneLineWithOrWithoutAHelpIcon) {
+  show(doc(kTwoNodes, R"(, "matrix": {"matrixSource": "beeline"}, "problems": [{"name": "Tour", "type": "tsp"}])"),
+       "en");
+  auto labelOf = [&](const char* key) {
+    SpecField* f = field(key);
+    EXPECT_NE(f, nullptr) << key;
+    auto* label = f ? f->findChild<FieldLabel*>() : nullptr;
+    EXPECT_NE(label, nullptr) << key;
+    return label ? label->findChild<QLabel*>() : nullptr;
+  };
+  QLabel* source = labelOf("matrixSource");  // with its help icon
+  QLabel* detour = labelOf("detourFactor");  // without
+  ASSERT_TRUE(source && detour);
+  ASSERT_TRUE(field("matrixSource")->findChild<FieldLabel*>()->helpIcon());
+  auto middle = [&](QWidget* w) { return w->mapTo(panel_, QPoint(0, w->height() / 2)).y(); };
+  const int sourceInput = field("matrixSource")->comboBox()->mapTo(panel_, QPoint(0, 0)).y();
+  ASSERT_LE(std::abs(field("detourFactor")->findChild<QLineEdit*>()->mapTo(panel_, QPoint(0, 0)).y() - sourceInput), 1)
+      << "not one row";
+  EXPECT_LE(std::abs(middle(source) - middle(detour)), 1);
 }
 
 TEST_F(Panel, WithoutAProblemTheParametersTabSaysSo) {

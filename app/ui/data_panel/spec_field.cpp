@@ -122,7 +122,7 @@ std::vector<QPushButton*> SpecField::chips() const {
 void SpecField::build_() {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  column->setSpacing(4);  // as a number field's, so that labels beside each other stand on one line
   switch (kind_) {
     case FieldKind::boolean: {
       auto* row = new QHBoxLayout;
