@@ -41,6 +41,13 @@ bool builtForAnotherProcessor(const std::string& path) {
   return machine != kThisMachine;
 }
 
+// Kills the child's whole process group (it leads one of its own), so that
+// nothing it started outlives it.
+void killGroup(const QProcess& process) {
+  const qint64 pid = process.processId();
+  if (pid > 0) ::kill(static_cast<pid_t>(-pid), SIGKILL);
+}
+
 }  // namespace
 
 LocalBackend::LocalBackend(std::string executable, std::vector<std::string> arguments,
@@ -56,8 +63,7 @@ LocalBackend::~LocalBackend() {
   // backend stop by itself; its group is killed so that nothing outlives the app.
   if (process_ && process_->state() != QProcess::NotRunning) {
     process_->disconnect(this);
-    const qint64 pid = process_->processId();
-    if (pid > 0) ::kill(static_cast<pid_t>(-pid), SIGKILL);
+    killGroup(*process_);
     process_->waitForFinished(1000);
   }
 }
@@ -104,7 +110,7 @@ Task<void> LocalBackend::start() {
     if (process_) {
       if (process_->state() != QProcess::NotRunning) {
         process_->disconnect(this);
-        ::kill(static_cast<pid_t>(-process_->processId()), SIGKILL);
+        killGroup(*process_);
         process_->waitForFinished(1000);
       }
       process_->deleteLater();
@@ -134,8 +140,7 @@ Task<void> LocalBackend::close() {
     }
   }
   if (p && p->state() != QProcess::NotRunning) {
-    const qint64 pid = p->processId();
-    if (pid > 0) ::kill(static_cast<pid_t>(-pid), SIGKILL);
+    killGroup(*p);
     p->kill();
     co_await exited_.task();
   }
@@ -191,8 +196,7 @@ void LocalBackend::onStdout() {
     overflow_ = "an output line longer than " + std::to_string(maxLineBytes_) + " bytes: stopped";
     stdoutBuffer_ = QByteArray();
     stdoutScanned_ = 0;
-    const qint64 pid = process_->processId();
-    if (pid > 0) ::kill(static_cast<pid_t>(-pid), SIGKILL);
+    killGroup(*process_);
   }
 }
 
