@@ -1,13 +1,16 @@
 #include "app/backend/backend_local_io.h"
 
 #include <elf.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "app/base/json_text.h"
 
@@ -48,6 +51,10 @@ void killGroup(const QProcess& process) {
   if (pid > 0) ::kill(static_cast<pid_t>(-pid), SIGKILL);
 }
 
+// What one wake-up reads of the child's output at most: a child that writes
+// without pause does not keep the UI thread from its other work.
+constexpr std::size_t kStdoutPortion = 1u << 20;
+
 }  // namespace
 
 LocalBackend::LocalBackend(std::string executable, std::vector<std::string> arguments,
@@ -66,6 +73,7 @@ LocalBackend::~LocalBackend() {
     killGroup(*process_);
     process_->waitForFinished(1000);
   }
+  releaseStdout();
 }
 
 qint64 LocalBackend::processId() const { return process_ ? process_->processId() : 0; }
@@ -80,15 +88,28 @@ Task<void> LocalBackend::start() {
   if (executable_.empty()) throw BackendException(500, "no program for local computing - see settings");
   if (builtForAnotherProcessor(executable_)) throw BackendException(500, "wrongProcessor");
 
+  // The child's stdout: the write end goes to the child only (both ends are
+  // closed on exec, and the child's copy is made by dup2, which keeps it open).
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) throw BackendException(500, executable_ + ": " + std::strerror(errno));
+  ::fcntl(out[0], F_SETFL, ::fcntl(out[0], F_GETFL) | O_NONBLOCK);
+  stdoutFd_ = out[0];
+  const int childOut = out[1];
+  stdoutNotifier_ = new QSocketNotifier(stdoutFd_, QSocketNotifier::Read, this);
+  connect(stdoutNotifier_, &QSocketNotifier::activated, this, &LocalBackend::onStdout);
+
   auto* p = new QProcess(this);
   process_ = p;
   QStringList args;
   for (const auto& a : arguments_) args << QString::fromStdString(a);
   if (workingDirectory_) p->setWorkingDirectory(QString::fromStdString(*workingDirectory_));
-  // Its own process group, so that a kill reaches the solver processes it started.
-  p->setChildProcessModifier([] { ::setpgid(0, 0); });
+  p->setStandardOutputFile(QProcess::nullDevice());
+  p->setChildProcessModifier([childOut] {
+    // Its own process group, so that a kill reaches the solver processes it started.
+    ::setpgid(0, 0);
+    if (::dup2(childOut, STDOUT_FILENO) < 0) ::_exit(127);
+  });
   Completer<void> failedToStart;
-  connect(p, &QProcess::readyReadStandardOutput, this, &LocalBackend::onStdout);
   connect(p, &QProcess::readyReadStandardError, this, &LocalBackend::onStderr);
   connect(p, &QProcess::finished, this, [this] {
     stdoutEnded();
@@ -99,6 +120,7 @@ Task<void> LocalBackend::start() {
     failedToStart.failWith(BackendException(500, executable_ + ": " + p->errorString().toStdString()));
   });
   p->start(QString::fromStdString(executable_), args);
+  ::close(childOut);  // the child has its own copy; the output ends when the child's ends
 
   bool timedOut = false;
   try {
@@ -116,6 +138,7 @@ Task<void> LocalBackend::start() {
       process_->deleteLater();
       process_ = nullptr;
     }
+    releaseStdout();
     throw;
   }
   if (timedOut) {
@@ -146,6 +169,7 @@ Task<void> LocalBackend::close() {
   }
   if (p) p->deleteLater();
   process_ = nullptr;
+  releaseStdout();
 }
 
 Task<Json> LocalBackend::call(std::string method, JsonObject params) {
@@ -176,10 +200,29 @@ void LocalBackend::onStderr() {
 }
 
 void LocalBackend::onStdout() {
-  if (!process_) return;
-  const QByteArray read = process_->readAllStandardOutput();
+  if (readStdout(kStdoutPortion)) stdoutClosed();
+}
+
+bool LocalBackend::readStdout(std::size_t atMost) {
+  char bytes[64 * 1024];
+  for (std::size_t total = 0; stdoutFd_ >= 0 && total < atMost;) {
+    const ssize_t n = ::read(stdoutFd_, bytes, sizeof bytes);
+    if (n > 0) {
+      total += static_cast<std::size_t>(n);
+      takeStdout(bytes, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // Nothing more for now, or the end (also a pipe that cannot be read).
+      return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+  }
+  return false;
+}
+
+void LocalBackend::takeStdout(const char* bytes, std::size_t size) {
   if (overflow_) return;  // the child is being stopped; what it still writes is dropped
-  stdoutBuffer_ += read;
+  stdoutBuffer_.append(bytes, static_cast<qsizetype>(size));
   // A long line arrives in many reads: only the bytes that came since the last
   // read are searched for its end.
   qsizetype start = 0;
@@ -196,8 +239,30 @@ void LocalBackend::onStdout() {
     overflow_ = "an output line longer than " + std::to_string(maxLineBytes_) + " bytes: stopped";
     stdoutBuffer_ = QByteArray();
     stdoutScanned_ = 0;
-    killGroup(*process_);
+    if (process_) killGroup(*process_);
   }
+}
+
+// The child's output has ended: no answer can come any more. A child that lives
+// on without it is stopped at once; its end then fails the calls, as every end
+// of the backend does, with the last lines it wrote to stderr.
+void LocalBackend::stdoutClosed() {
+  releaseStdout();
+  if (stopped_ || !process_ || process_->state() == QProcess::NotRunning) return;
+  killGroup(*process_);
+  process_->kill();
+}
+
+void LocalBackend::releaseStdout() {
+  // The notifier may be the one whose signal runs now: it goes later, and it
+  // watches the descriptor no more before that is closed.
+  if (stdoutNotifier_) {
+    stdoutNotifier_->setEnabled(false);
+    stdoutNotifier_->deleteLater();
+    stdoutNotifier_ = nullptr;
+  }
+  if (stdoutFd_ >= 0) ::close(stdoutFd_);
+  stdoutFd_ = -1;
 }
 
 void LocalBackend::onLine(std::string_view line) {
@@ -262,7 +327,9 @@ void LocalBackend::onLine(std::string_view line) {
 void LocalBackend::stdoutEnded() {
   if (stopped_) return;
   onStderr();
-  onStdout();
+  // What the child wrote before its end is still in the pipe.
+  readStdout(maxLineBytes_);
+  releaseStdout();
   if (overflow_) stderr_ += QLatin1Char('\n') + QString::fromStdString(*overflow_);
   const BackendException error(500, "local solver has stopped\n" + lastLines());
   stopped_ = error;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringDecoder>
 #include <map>
@@ -47,6 +48,11 @@ class LocalBackend : public Backend {
   Task<Json> call(std::string method, JsonObject params);
   Task<Json> callWithin(std::string method, JsonObject params, Timings::ms limit);
   void onStdout();
+  // Reads what the child wrote so far; true once its output has ended.
+  bool readStdout(std::size_t atMost);
+  void takeStdout(const char* bytes, std::size_t size);
+  void stdoutClosed();
+  void releaseStdout();
   void onStderr();
   void onLine(std::string_view line);
   void stdoutEnded();
@@ -59,6 +65,11 @@ class LocalBackend : public Backend {
   std::size_t maxLineBytes_;
   std::optional<std::string> overflow_;  // why the child was stopped, once its output overflowed
   QPointer<QProcess> process_;
+  // The child's stdout is a pipe of our own: QProcess tells of the end of its
+  // output only when the child ends, and a child that closes it but lives on
+  // would leave every call waiting.
+  int stdoutFd_ = -1;
+  QPointer<QSocketNotifier> stdoutNotifier_;
   std::int64_t nextId_ = 1;
   std::map<std::int64_t, Completer<Json>> pending_;
   Completer<void> ready_;

@@ -170,17 +170,31 @@ TEST(LocalBackend, StartFailures) {
   EXPECT_FALSE(processAlive(pid));
 }
 
-TEST(LocalBackend, ADeathMidCallFailsItAndEveryLaterCall) {
-  auto b = fake("dies");
-  await(b->start());
-  auto pending = b->geocode("x", std::nullopt);
-  EXPECT_EQ(failure(pending),
-            (std::pair<int, std::string>{500, "local solver has stopped\nfatal: crashed in coordinates"}));
-  // Later calls fail at once, with the same error.
-  auto later = b->geocode("y", std::nullopt);
-  EXPECT_TRUE(later.isDone());
-  EXPECT_EQ(failure(later).second, "local solver has stopped\nfatal: crashed in coordinates");
-  await(b->close());
+// A child that ends, and one that closes its stdout and lives on: the call in
+// flight fails with the child's last words, later calls fail at once with the
+// same error, and nothing of the child is left.
+TEST(LocalBackend, AnEndOfTheOutputMidCallFailsItAndEveryLaterCall) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"dies", "local solver has stopped\nfatal: crashed in coordinates"},
+      {"mute", "local solver has stopped\nprotocol output closed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto b = fake(c.script);
+    await(b->start());
+    const qint64 pid = b->processId();
+    auto pending = b->geocode("x", std::nullopt);
+    ASSERT_TRUE(testing::runUntilDone(pending, 5s)) << "the call still waits";
+    EXPECT_EQ(failure(pending), (std::pair<int, std::string>{500, c.message}));
+    EXPECT_FALSE(processAlive(pid));
+    auto later = b->geocode("y", std::nullopt);
+    EXPECT_TRUE(later.isDone());
+    EXPECT_EQ(failure(later).second, c.message);
+    await(b->close());
+  }
 }
 
 TEST(LocalBackend, CloseKillsABackendThatIgnoresShutdown) {

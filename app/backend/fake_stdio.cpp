@@ -14,6 +14,8 @@
 //             letter, a byte that is no UTF-8
 //   flood     "ready", then at the first request 64 MiB of stdout without a line
 //             end, and nothing more
+//   mute      "ready", then at the first request (a solveScenario is answered
+//             with job "job1" waiting) it closes its stdout and lives on, deaf
 //   replay F  the chunks of file F, split at the byte 0x1e, as they stand: the
 //             first at its start (it ends there when that chunk has no "ready"),
 //             then one per request line with every "@ID@" replaced by the
@@ -149,6 +151,14 @@ int main(int argc, char** argv) {
       return 3;
     }
     if (script == "stubborn") continue;
+    if (script == "mute") {
+      if (method == "solveScenario")
+        answer(id, {{"id", "job1"}, {"status", "waiting"}, {"message", "Problem is waiting in queue"}});
+      std::fprintf(stderr, "protocol output closed\n");
+      std::fflush(stderr);
+      ::close(STDOUT_FILENO);
+      sleepForever();
+    }
     if (script == "flood") {
       const std::string chunk(64 * 1024, 'x');
       for (int i = 0; i < 1024 && std::cout.write(chunk.data(), static_cast<std::streamsize>(chunk.size())); ++i) {

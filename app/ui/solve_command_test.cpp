@@ -373,6 +373,22 @@ TEST_F(SolveTest, ABackendThatWritesALineWithoutEndIsStopped) {
   EXPECT_TRUE(testing::spinUntil([&] { return base::descendantsOf(::getpid()).empty(); }, 5s));
 }
 
+// A backend that closes its output but keeps running can answer nothing more:
+// the solve ends at once with the error of a stopped backend and its last words,
+// instead of spinning until the user cancels, and the backend is stopped.
+TEST_F(SolveTest, ABackendThatClosesItsOutputButLivesOnEndsTheSolveAndIsStopped) {
+  local("mute");
+  startWithExample();
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return !state().solveStatus; }, 10s)) << *state().solveStatus;
+  EXPECT_EQ(state().lastStatus, "error");
+  ASSERT_TRUE(testing::spinUntil([&] { return !errorText().isEmpty(); }, 5s));
+  EXPECT_EQ(errorText().toStdString(), text("ui.status.error") + ": local solver has stopped\nprotocol output closed");
+  EXPECT_TRUE(screen().header()->solveButton()->isVisible());
+  EXPECT_FALSE(state().jobId);
+  EXPECT_TRUE(testing::spinUntil([&] { return base::descendantsOf(::getpid()).empty(); }, 5s));
+}
+
 // New settings while the remote server holds a submission close the client in
 // use: the solve ends at once with that as its error, instead of waiting for an
 // answer that nobody reads any more, and the next solve goes to the new server.
