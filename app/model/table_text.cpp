@@ -55,8 +55,10 @@ char chooseSeparator(std::string_view text) {
   return '\t';
 }
 
+// A carriage return ends a line for a spreadsheet and for parseTable alike, so
+// it is quoted like a line feed.
 std::string quote(const std::string& cell) {
-  if (cell.find_first_of("\t\n\"") == std::string::npos) return cell;
+  if (cell.find_first_of("\t\n\r\"") == std::string::npos) return cell;
   std::string out = "\"";
   for (char c : cell) {
     if (c == '"') out += '"';

@@ -32,7 +32,8 @@ std::optional<Json> parseNumber(std::string_view text, bool decimalComma = true)
 std::string normalize(std::string_view text);
 
 // Cells joined by tabs, rows by line feeds, one line feed after the last row; a
-// cell with a tab, a line feed or a double quote is quoted.
+// cell with a tab, a line break (a line feed or a carriage return) or a double
+// quote is quoted.
 std::string tableText(const Table& rows);
 
 // The text without white space (the Unicode set and the byte-order mark) at

@@ -103,7 +103,7 @@ TEST(TableText, TheTable) {
 
   EXPECT_EQ(tableText({{"a", "b\"c"}, {"1", "2"}}), "a\t\"b\"\"c\"\n1\t2\n");
   EXPECT_EQ(tableText({}), "\n");
-  EXPECT_EQ(tableText({{"x;y", "a,b", "r\rs", "t\tu", "l\nm"}}), "x;y\ta,b\tr\rs\t\"t\tu\"\t\"l\nm\"\n");
+  EXPECT_EQ(tableText({{"x;y", "a,b", "r\rs", "t\tu", "l\nm"}}), "x;y\ta,b\t\"r\rs\"\t\"t\tu\"\t\"l\nm\"\n");
 }
 
 TEST(TableText, WrittenTablesReadBack) {

@@ -479,6 +479,37 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
   }
 }
 
+// A name with a line break of any kind, a lone carriage return included, is
+// copied as one quoted cell: pasted back, its row stays whole.
+TEST_F(NodesTabMenu, ANameWithALineBreakKeepsItsRowWhole) {
+  for (const char* name : {"Hof\\rNord", "Hof\\nNord", "Hof\\r\\nNord"}) {
+    SCOPED_TRACE(name);
+    state().openScenario(Scenario::parse(std::string(R"({"format": "carvanta",
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]},
+              {"id": "A", "name": ")") + name +
+                                         R"(", "coordinates": [52.1, 13.1], "roles": ["customer"], "demand": 3}],
+    "problems": [{"name": "Tours", "type": "vrp"}]})"));
+    state().chooseProblem("Tours");
+    showNodesTab();
+    pick("copyNodes");
+    const QString text = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(text.contains(QLatin1Char('"') + QString::fromStdString(state().scenario().node("A")->name()) +
+                              QLatin1Char('"')))
+        << text.toStdString();
+    pick("importNodes");
+    ASSERT_TRUE(spinUntil([&] { return paste() != nullptr; }));
+    ASSERT_TRUE(paste()->check());
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(paste()->check()->updated, 2);
+    EXPECT_EQ(paste()->check()->added, 0);
+    QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
+    ASSERT_EQ(state().scenario().nodes().size(), 2u);
+    EXPECT_EQ((*state().scenario().node("A"))["demand"].asInt(), 3);
+    EXPECT_EQ(state().scenario().node("A")->position().lat, 52.1);
+  }
+}
+
 TEST_F(NodesTabMenu, AChangedTimeWindowPastedBackSwitchesTimeWindowsOn) {
   state().openScenario(Scenario::parse(R"({"format": "carvanta", "units": {"time": "min"},
     "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [360, 1200]},
