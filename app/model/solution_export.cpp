@@ -25,11 +25,16 @@ JsonArray listIn(const JsonObject& o, std::string_view key) {
 std::string idText(const Json& v) { return v.isString() ? v.asString() : plainText(v); }
 Json numberOr(const Json& v, Json fallback) { return v.isNumber() ? v : fallback; }
 
+std::optional<double> numberAt(const JsonArray& list, std::size_t i) {
+  return i < list.size() && list[i].isNumber() ? std::optional<double>(list[i].asNumber()) : std::nullopt;
+}
+
 // The text of a node's first time window among its field texts, or empty; each
-// node is found and read once, however many legs end at it.
+// node is found and read once, however many legs end at it. With the seconds
+// of its ends when the times are written with seconds.
 class TimeWindowTexts {
  public:
-  explicit TimeWindowTexts(AppState& state) : state_(state) {}
+  TimeWindowTexts(AppState& state, SheetTimes times) : state_(state), times_(times) {}
   const std::string& of(const std::string& nodeId) {
     if (nodes_.empty())
       for (const Node& n : state_.scenario().nodes()) nodes_.try_emplace(n.id(), n);  // the first of an id
@@ -38,14 +43,25 @@ class TimeWindowTexts {
     if (const auto node = nodes_.find(nodeId); node != nodes_.end())
       for (const auto& entry : state_.nodeData(node->second))
         if (entry.first->kind == FieldKind::timeWindow) {
-          text->second = entry.second;
+          text->second = times_ == SheetTimes::withSeconds ? withSeconds(node->second, *entry.first) : entry.second;
           break;
         }
     return text->second;
   }
 
  private:
+  // The ends as the node list writes them, each with its seconds.
+  std::string withSeconds(const Node& node, const FieldSpec& field) const {
+    Json value = node[field.key];
+    if (value.isNull()) value = field.defaultValue;
+    if (!value.isArray()) return {};
+    const JsonArray ends = value.asArray();
+    const Clock clock = state_.clock();
+    return clock.formatWithSeconds(numberAt(ends, 0)) + " \xE2\x80\x93 " + clock.formatWithSeconds(numberAt(ends, 1));
+  }
+
   AppState& state_;
+  SheetTimes times_;
   std::unordered_map<std::string, Node> nodes_;
   std::unordered_map<std::string, std::string> texts_;
 };
@@ -58,6 +74,7 @@ struct Book {
   JsonObject doc;
   std::optional<JsonObject> results;
   std::string statusOfState;
+  SheetTimes times;
 
   std::string t(const std::string& key, const JsonObject& args = JsonObject()) const {
     return state.strings().call(key, args);
@@ -70,7 +87,8 @@ struct Book {
     return u.isString() && u.asString() != "costs" ? u.asString() : "\xE2\x82\xAC";
   }
   std::string clock(const Json& v) const {
-    return state.clock().format(v.isNumber() ? std::optional<double>(v.asNumber()) : std::nullopt);
+    const auto value = v.isNumber() ? std::optional<double>(v.asNumber()) : std::nullopt;
+    return times == SheetTimes::withSeconds ? state.clock().formatWithSeconds(value) : state.clock().format(value);
   }
 };
 
@@ -213,7 +231,7 @@ void routeSheets(const Book& b, std::vector<XlsxSheet>& out) {
     waits = waits || (w.isNumber() && clock.inMinutes(w.asNumber()) > 0.5);
     passes = passes || leg.contains("passes");
   }
-  TimeWindowTexts windowTexts(b.state);
+  TimeWindowTexts windowTexts(b.state, b.times);
   if (timed)
     for (const auto& leg : legs)
       if (!windowTexts.of(idText(leg.get("to"))).empty()) windows = true;
@@ -493,11 +511,11 @@ void locationSheets(const Book& b, std::vector<XlsxSheet>& out) {
 
 }  // namespace
 
-std::vector<XlsxSheet> solutionSheets(AppState& state) {
+std::vector<XlsxSheet> solutionSheets(AppState& state, SheetTimes times) {
   const auto solution = state.solution();
   const ModuleSpec* spec = state.spec();
   if (!solution || !spec) return {};
-  const Book b{state, *spec, solution->solution, solution->results(), solution->status()};
+  const Book b{state, *spec, solution->solution, solution->results(), solution->status(), times};
   std::vector<XlsxSheet> out{overview(b)};
   if (!b.results) return out;
   const Json* nodes = b.results->find("nodes");

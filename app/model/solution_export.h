@@ -11,9 +11,13 @@
 
 namespace app {
 
+// How the sheets write times of day: in whole minutes, as the workbook shows
+// them, or with their seconds when they have any.
+enum class SheetTimes { wholeMinutes, withSeconds };
+
 // The sheets for the chosen problem's stored solution; none without a solution
 // or a module.
-std::vector<XlsxSheet> solutionSheets(AppState& state);
+std::vector<XlsxSheet> solutionSheets(AppState& state, SheetTimes times = SheetTimes::wholeMinutes);
 // The workbook's bytes.
 std::string solutionXlsx(AppState& state, const WallClock& clock = {});
 

@@ -147,8 +147,11 @@ std::string copyTable(AppState& state, TableKind kind) {
 }
 
 std::string copySolution(AppState& state) {
+  // A scenario counted in seconds keeps the seconds of its times in the copy,
+  // as the node list's copy does.
+  const SheetTimes times = state.clock().unit() == "s" ? SheetTimes::withSeconds : SheetTimes::wholeMinutes;
   Table lines;
-  for (const XlsxSheet& sheet : solutionSheets(state)) {
+  for (const XlsxSheet& sheet : solutionSheets(state, times)) {
     if (sheet.rows.empty()) continue;
     if (!lines.empty()) lines.push_back({});
     lines.push_back({sheet.name});

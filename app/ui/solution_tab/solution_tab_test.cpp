@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "app/model/solution_export.h"
 #include "app/model/table_io.h"
 #include "app/ui/data_panel/data_panel.h"
 #include "app/ui/file_ops.h"
@@ -604,6 +605,68 @@ TEST_F(Tab, CopyPutsTheSolutionOnTheClipboardAndCountsItsLines) {
   EXPECT_EQ(currentNote(window_.get())->text(), QStringLiteral("%1 lines copied").arg(lines));
   click(tab.exportButton());
   EXPECT_EQ(exports_, 1);
+}
+
+// The copy of a timed tour writes its times of day with their seconds where
+// the scenario counts in seconds, as the node list's copy does; in minutes, and
+// in the workbook, they stay whole minutes.
+TEST_F(Tab, CopiedTimesKeepTheirSecondsInAScenarioCountedInSeconds) {
+  const struct {
+    const char* unit;
+    double start, end, arrival, windowOpen;  // the arrival waits 10 units
+    const char* tour;                        // departure and return in the Tours sheet
+    const char* leg;                         // departure, arrival and time window in the Legs sheet
+  } cases[] = {
+      {"s", 28830, 30659, 29000, 28830, "\t08:00:30\t08:30:59\n",
+       "\t08:00:30\t170\t10\t08:03:30\t08:00:30 \u2013 10:00\t"},
+      {"min", 480.5, 510.9, 482.2, 480.5, "\t08:01\t08:31\n", "\t08:01\t1.7\t10\t08:12\t08:01 \u2013 10:00\t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    // The texts with each @name replaced by its value.
+    const std::map<std::string, std::string> values = {
+        {"@unit", c.unit},
+        {"@start", writeJsonLine(Json(c.start))},
+        {"@end", writeJsonLine(Json(c.end))},
+        {"@duration", writeJsonLine(Json(c.end - c.start))},
+        {"@arrival", writeJsonLine(Json(c.arrival))},
+        {"@travel", writeJsonLine(Json(c.arrival - c.start))},
+        {"@open", writeJsonLine(Json(c.windowOpen))},
+        {"@close", c.unit == std::string("s") ? "36000" : "600"},  // 10:00
+    };
+    const auto filled = [&](std::string text) {
+      for (const auto& [name, value] : values)
+        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+          text.replace(at, name.size(), value);
+      return text;
+    };
+    AppState& s = open(filled(R"({"format": "carvanta", "version": 1, "units": {"distance": "km", "time": "@unit"},
+      "matrix": {"matrixSource": "beeline"},
+      "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.52, 13.40], "roles": ["depot"]},
+        {"id": "C1", "name": "Mitte", "coordinates": [52.55, 13.35], "roles": ["customer"], "demand": 3,
+         "timeWindow": [@open, @close]}],
+      "vehicles": [{"id": "v1", "capacity": 40, "depot": "D"}],
+      "problems": [{"name": "Routes", "type": "vrp", "parameters": {"useTimeWindows": true}}]})"),
+                       std::string("Routes"));
+    storeSolution(s, filled(R"({"objVal": 5, "routes": [{"nodes": ["D", "C1", "D"], "capacity": 40, "load": 3,
+      "stops": 1, "distance": 5, "duration": @duration, "start": @start, "end": @end, "vehicle": "v1", "legs": [
+        {"from": "D", "to": "C1", "value": 2.5, "amount": 3, "departure": @start, "travel": @travel, "waiting": 10,
+         "arrival": @arrival, "service": 0}]}]})"),
+                  R"(, "valueUnit": "km")");
+    SolutionTab& tab = show(s);
+    QApplication::clipboard()->clear();
+    click(tab.copyButton());
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    EXPECT_NE(copied.find(c.tour), std::string::npos) << copied;
+    EXPECT_NE(copied.find(c.leg), std::string::npos) << copied;
+    // The workbook: whole minutes in either unit.
+    const auto sheets = solutionSheets(s);
+    const auto tours = std::find_if(sheets.begin(), sheets.end(), [](const XlsxSheet& x) { return x.name == "Tours"; });
+    ASSERT_NE(tours, sheets.end());
+    const auto& row = tours->rows.back();
+    ASSERT_GE(row.size(), 2u);
+    EXPECT_EQ(plainText(row[row.size() - 2]) + " " + plainText(row.back()), "08:01 08:31");
+  }
 }
 
 TEST_F(Tab, SaveWritesTheStoredDocument) {
