@@ -2,7 +2,11 @@
 // and the reading of the traversals into edge usages and a tour.
 #include "pyCarvanta/cpp.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -20,6 +24,23 @@ using base::Json;
 namespace {
 
 [[noreturn]] void refuse(const std::string& text) { throw CarvException("Carvanta error: " + text); }
+
+// What one traversal takes at least on its way to the user: its arc in the
+// used-arc list and on the walk's stack, its node in the tour, in the job's
+// answer and in the text of the answer, in the solver process and the host.
+constexpr std::int64_t kBytesPerTraversal = 128;
+// How far the weight of the traversals may lie from the objective value of the
+// answer, relative to the objective and to the weights of the arcs (a whole
+// count read from a solver's value that was a little off).
+constexpr double kWeightTolerance = 1e-5;
+
+// The most traversals whose tour fits in the memory of this machine.
+std::int64_t traversalLimit() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return kMaxInt;
+  return static_cast<std::int64_t>(static_cast<double>(pages) * static_cast<double>(pageSize) /
+                                   static_cast<double>(kBytesPerTraversal));
+}
 
 const Json& entry(const Json& list, std::size_t i) {
   static const Json none = nullptr;
@@ -68,6 +89,49 @@ Cpp::~Cpp() {
     std::error_code ec;
     std::filesystem::remove_all(*runFolder_, ec);
   }
+}
+
+std::string Cpp::arcText(std::size_t k) const {
+  return "(" + std::to_string(arcs_[k].tail) + ", " + std::to_string(arcs_[k].head) + ")";
+}
+
+void Cpp::checkTraversals(const std::vector<std::int64_t>& counts) const {
+  const std::int64_t limit = traversalLimit();
+  std::int64_t total = 0;
+  double weight = 0, weightScale = std::fabs(tpp::real(objVal_));
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    const std::int64_t n = counts[k];
+    const std::string arc = arcText(k);
+    if (n < 0) refuse("the solver's answer traverses the arc " + arc + " " + std::to_string(n) + " times");
+    if (n > limit - total)
+      refuse("the solver's answer traverses the arcs more than " + std::to_string(limit) +
+             " times in all, more than a tour in memory can hold (the arc " + arc + " alone " + std::to_string(n) +
+             " times)");
+    total += n;
+    const double c = tpp::real(arcWeights_[k]);
+    weight += c * static_cast<double>(n);
+    weightScale += std::fabs(c);
+  }
+  // Every edge at least once, and at every node as many traversals in as out.
+  std::vector<std::int64_t> perEdge(edgeUsages_.size(), 0);
+  std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> inOut;
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    perEdge[arcEdge_[k]] += counts[k];
+    inOut[arcs_[k].head].first += counts[k];
+    inOut[arcs_[k].tail].second += counts[k];
+  }
+  for (std::size_t k = 0; k < counts.size(); ++k)
+    if (perEdge[arcEdge_[k]] == 0) refuse("the solver's answer leaves the edge " + arcText(k) + " out");
+  for (const auto& [node, counted] : inOut)
+    if (counted.first != counted.second)
+      refuse("the solver's answer enters the node " + std::to_string(node) + " " + std::to_string(counted.first) +
+             " times and leaves it " + std::to_string(counted.second) + " times");
+  // The objective is the weight of the traversals: counts that weigh otherwise
+  // are no answer to this model. (A NaN objective is left to the caller.)
+  const double objective = tpp::real(objVal_);
+  if (std::isfinite(objective) && !(std::fabs(weight - objective) <= kWeightTolerance * weightScale))
+    refuse("the traversals of the solver's answer weigh " + base::formatReal(weight) + ", not its objective value " +
+           base::formatReal(objective));
 }
 
 Json Cpp::getEulerTour() const { return solutionStatus_ ? Json(eulerTour_) : Json::array(); }
@@ -132,12 +196,18 @@ void Cpp::solve() {
   objVal_ = model.solution()->value();
   log(" ... finding Euler tour");
   const auto x = model.family("x");
+  std::vector<std::int64_t> counts;
+  for (std::size_t k = 0; k < arcs_.size(); ++k) {
+    const CppArc& arc = arcs_[k];
+    counts.push_back(wholeNumber(x->at(Json::array({k + 1, arc.tail, arc.head}))->activityValue()).value_or(0));
+  }
+  checkTraversals(counts);
   std::vector<CppArc> used;
   std::optional<CppArc> start;
   for (std::size_t k = 0; k < arcs_.size(); ++k) {
     const CppArc& arc = arcs_[k];
-    const auto n = wholeNumber(x->at(Json::array({k + 1, arc.tail, arc.head}))->activityValue()).value_or(0);
-    for (std::int64_t t = 0; t < n; ++t) used.push_back(arc);
+    const std::int64_t n = counts[k];
+    used.insert(used.end(), static_cast<std::size_t>(n), arc);
     if (!start && arc.tail == startNode_ && n > 0) start = arc;
     edgeUsages_[arcEdge_[k]] += n;
   }

@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/json.h"
 #include "pyCarvanta/exception.h"
 #include "pyCarvanta/logger.h"
@@ -33,10 +33,11 @@ struct CppArc {
 };
 
 // The used arcs do not make one closed tour from the start (no arc leaves the
-// start, or they fall apart, or a walk gets stuck). Not a CarvException.
-class EulerTourError : public std::runtime_error {
+// start, or they fall apart, or a walk gets stuck). Not a CarvException; its
+// message begins "no Euler tour - ".
+class EulerTourError : public base::StatusError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EulerTourError(const std::string& reason) : base::StatusError("no Euler tour - " + reason, 500) {}
 };
 
 // The closed walk over every arc of `graph` from the tail of `start`:
@@ -66,7 +67,8 @@ class Cpp {
 
   // Runs the model and walks the tour. A run without solution leaves
   // isEulerTour() false; a failure of the program leaves as ModraException,
-  // a used-arc set without a tour as EulerTourError.
+  // traversal counts that no answer can have as CarvException, a used-arc set
+  // without a tour as EulerTourError.
   void solve();
 
   bool isEulerTour() const { return solutionStatus_; }
@@ -80,6 +82,13 @@ class Cpp {
   const std::vector<std::string>& optionTexts() const { return options_; }
 
  private:
+  // Refuses traversal counts (one per arc) that no answer to the model can
+  // have: a count below 0, more traversals than a tour in memory can hold, an
+  // edge left out, a node entered more or less often than left, and counts
+  // whose weight is not the objective value of the answer.
+  void checkTraversals(const std::vector<std::int64_t>& counts) const;
+  std::string arcText(std::size_t arc) const;  // (tail, head)
+
   Logger* logger_;
   std::vector<CppArc> arcs_;
   std::vector<std::size_t> arcEdge_;  // per arc: the position of its edge

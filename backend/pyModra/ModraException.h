@@ -29,4 +29,14 @@ class ModraException : public base::StatusError {
   std::string msgStr_;
 };
 
+// A result text that does not convert: a number field that holds no number of
+// its kind, an integer activity that no whole number holds, bytes that are no
+// UTF-8. Not a ModraException: it is no failed run of the program but an
+// answer that cannot be read, and no caller may take it for a run without
+// solution. The message says where (the result file and its line) and what.
+class ConversionError : public base::StatusError {
+ public:
+  explicit ConversionError(const std::string& message) : base::StatusError(message, 500) {}
+};
+
 }  // namespace pyModra

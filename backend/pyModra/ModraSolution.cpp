@@ -119,33 +119,38 @@ void ModraSolutions::readSolution(const std::optional<std::string>& solStr) {
   bool general = false;
   std::shared_ptr<ModraSolution> open;
   for (std::size_t i = 2; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    if (open) {
-      if (auto found = findElement(line)) {
-        auto e = element(found->first, found->second);
-        if (found->first) {
-          open->setVar(std::move(e));
-        } else {
-          open->setCon(std::move(e));
+    try {
+      const std::string_view line = lines[i];
+      if (open) {
+        if (auto found = findElement(line)) {
+          auto e = element(found->first, found->second);
+          if (found->first) {
+            open->setVar(std::move(e));
+          } else {
+            open->setCon(std::move(e));
+          }
+        } else if (contains(line, "</solution>")) {
+          solList_.push_back(std::move(open));
+          open.reset();
         }
-      } else if (contains(line, "</solution>")) {
-        solList_.push_back(std::move(open));
-        open.reset();
+      } else if (general) {
+        if (contains(line, "</general>")) {
+          general = false;
+        } else if (const auto entry = lineMatch::findElement(line)) {
+          setGeneral(entry->name, entry->text);
+        }
+      } else if (contains(line, "<general>")) {
+        general = true;
+      } else if (const auto fields = lineMatch::findQuotedSequence(line, SOLUTION_PIECES)) {
+        auto solution = std::make_shared<ModraSolution>();
+        solution->setIdx(numberText::toInteger((*fields)[0]));
+        solution->setStatus(std::string((*fields)[1]));
+        solution->setValue(numberText::toReal((*fields)[2]));
+        open = std::move(solution);
       }
-    } else if (general) {
-      if (contains(line, "</general>")) {
-        general = false;
-      } else if (const auto entry = lineMatch::findElement(line)) {
-        setGeneral(entry->name, entry->text);
-      }
-    } else if (contains(line, "<general>")) {
-      general = true;
-    } else if (const auto fields = lineMatch::findQuotedSequence(line, SOLUTION_PIECES)) {
-      auto solution = std::make_shared<ModraSolution>();
-      solution->setIdx(numberText::toInteger((*fields)[0]));
-      solution->setStatus(std::string((*fields)[1]));
-      solution->setValue(numberText::toReal((*fields)[2]));
-      open = std::move(solution);
+    } catch (const ConversionError& e) {
+      // The reader of the answer wants to know where it went wrong.
+      throw ConversionError(source + ", line " + std::to_string(i + 1) + ": " + e.message());
     }
   }
 }

@@ -101,8 +101,9 @@ class ModraSolutions {
   // Reads the recorded file, or solStr when there is no file. Throws
   // ModraException: "No solution found", "IO error for ModraSolution file ...",
   // "... - is not a XML file!", "Cant't read ... - wrong file type!"; a field
-  // that is no number throws base::StatusError. Lines that match nothing are
-  // passed over.
+  // that is no number throws ConversionError, its message led by the source
+  // and the line ("ModraSolution file P, line 7: could not convert ...").
+  // Lines that match nothing are passed over.
   void readSolution(const std::optional<std::string>& solStr = std::nullopt);
 
  private:

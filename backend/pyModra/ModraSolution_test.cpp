@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "base/errors.h"
 #include "pyModra/ModraException.h"
 #include "pyModra/testSupport.h"
 
@@ -172,29 +174,36 @@ TEST(ModraSolutions, HeaderFailuresAndMissingFiles) {
             "ERROR: ModraSolution file " + (dir / "empty.msol").string() + " - is not a XML file!");
 }
 
-// A conversion error is the platform's own kind of error, not the client's.
-bool failsWithConversionError(ModraSolutions& s, const std::string& text) {
+// A conversion error is no failure of the client's own (no ModraException);
+// its message, when there is one, leads with the source and the line.
+std::string conversionError(ModraSolutions& s, const std::string& text) {
   try {
     s.readSolution(text);
   } catch (const ModraException&) {
-    return false;
-  } catch (const base::StatusError&) {
-    return true;
+    return "a ModraException";
+  } catch (const ConversionError& e) {
+    return e.message();
   }
-  return false;
+  return "no error";
 }
 
 TEST(ModraSolutions, FieldsThatAreNoNumbersFailTheReadAndKeepWhatWasClosed) {
-  for (const std::string& bad : {variable("x", "C", "word"), variable("x", "C", "1", ""), variable("x", "I", "inf")}) {
+  const std::string line6 = "ModraSolution string, line 6: ";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {variable("x", "C", "word"), line6 + "could not convert text to a real number: 'word'"},
+      {variable("x", "C", "1", ""), line6 + "could not convert text to a real number: ''"},
+      {variable("x", "I", "inf"), line6 + "cannot convert a non-finite activity to an integer"},
+  };
+  for (const auto& [bad, message] : cases) {
     ModraSolutions s;
     const std::string text = kHead + "<solution idx=\"0\" status=\"s\" value=\"1\">\n</solution>\n" +
                              "<solution idx=\"1\" status=\"s\" value=\"1\">\n" + bad + "\n</solution>\n";
-    EXPECT_TRUE(failsWithConversionError(s, text)) << bad;
+    EXPECT_EQ(conversionError(s, text), message) << bad;
     EXPECT_EQ(s.solutions().size(), 1u) << bad;
   }
   ModraSolutions realCount;
-  EXPECT_TRUE(
-      failsWithConversionError(realCount, kHead + "<general>\n<nrOfVariables>3.0</nrOfVariables>\n</general>\n"));
+  EXPECT_EQ(conversionError(realCount, kHead + "<general>\n<nrOfVariables>3.0</nrOfVariables>\n</general>\n"),
+            "ModraSolution string, line 4: invalid literal for an integer: '3.0'");
 }
 
 TEST(ModraSolutions, LineEndsOfStringsAndFiles) {

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "base/errors.h"
 #include "base/rounding.h"
+#include "pyModra/ModraException.h"
 #include "pyModra/textTools.h"
 
 namespace pyModra::numberText {
@@ -98,21 +98,21 @@ std::optional<double> readReal(std::string_view text) {
 
 std::int64_t toInteger(std::string_view text) {
   const auto value = readInteger(text);
-  if (!value) throw base::StatusError("invalid literal for an integer: '" + std::string(text) + "'", 500);
+  if (!value) throw ConversionError("invalid literal for an integer: '" + std::string(text) + "'");
   return *value;
 }
 
 double toReal(std::string_view text) {
   const auto value = readReal(text);
-  if (!value) throw base::StatusError("could not convert text to a real number: '" + std::string(text) + "'", 500);
+  if (!value) throw ConversionError("could not convert text to a real number: '" + std::string(text) + "'");
   return *value;
 }
 
 std::int64_t roundHalfEven(double value) {
-  if (!std::isfinite(value)) throw base::StatusError("cannot convert a non-finite activity to an integer", 500);
+  if (!std::isfinite(value)) throw ConversionError("cannot convert a non-finite activity to an integer");
   const double rounded = base::roundHalfEven(value);
   if (rounded < -9.2233720368547758e18 || rounded >= 9.2233720368547758e18) {
-    throw base::StatusError("integer activity out of range", 500);
+    throw ConversionError("integer activity out of range");
   }
   return static_cast<std::int64_t>(rounded);
 }

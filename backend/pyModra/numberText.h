@@ -13,11 +13,11 @@ std::optional<std::int64_t> readInteger(std::string_view text);
 // nan in any letter case; white space around allowed.
 std::optional<double> readReal(std::string_view text);
 
-// The same, throwing base::StatusError (a conversion error, not ModraException).
+// The same, throwing ConversionError (not ModraException).
 std::int64_t toInteger(std::string_view text);
 double toReal(std::string_view text);
 
-// Nearest integer, halves to the even neighbour; throws base::StatusError for
+// Nearest integer, halves to the even neighbour; throws ConversionError for
 // an infinite, NaN or out-of-range value.
 std::int64_t roundHalfEven(double value);
 

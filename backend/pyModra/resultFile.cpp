@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "base/errors.h"
 #include "pyModra/ModraException.h"
 #include "pyModra/textTools.h"
 
@@ -22,13 +21,13 @@ std::string readText(const std::string& path, const std::string& source) {
   if (!in) throw ModraException("IO error for " + source);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw ModraException("IO error for " + source);
-  if (!text::isValidUtf8(bytes)) throw base::StatusError(source + " cannot be decoded as UTF-8", 500);
+  if (!text::isValidUtf8(bytes)) throw ConversionError(source + " cannot be decoded as UTF-8");
   return text::normaliseLineEnds(bytes);
 }
 
 std::vector<std::string_view> checkedLines(std::string_view content, const std::string& source,
                                            std::string_view rootTag) {
-  if (!text::isValidUtf8(content)) throw base::StatusError(source + " is not valid UTF-8", 500);
+  if (!text::isValidUtf8(content)) throw ConversionError(source + " is not valid UTF-8");
   std::vector<std::string_view> lines = text::splitLines(content);
   if (lines.size() < 2 || lines[0].find("<?xml version") == std::string_view::npos) {
     throw ModraException(source + " - is not a XML file!");

@@ -10,7 +10,7 @@ namespace pyModra::resultFile {
 bool isRegularFile(const std::string& path);
 
 // The whole file, CR LF and lone CR turned into LF. Throws ModraException
-// "IO error for " + source when it cannot be read, base::StatusError when it is
+// "IO error for " + source when it cannot be read, ConversionError when it is
 // not UTF-8.
 std::string readText(const std::string& path, const std::string& source);
 

@@ -56,7 +56,7 @@ void LocationHandler::solve() {
   }
   isSolution_ = assignment_ ? assignment_->isSolution() : covering_->isSolution();
   if (!isSolution_) return;
-  objVal_ = assignment_ ? assignment_->getObjValue() : covering_->getObjValue();
+  setObjVal_(assignment_ ? assignment_->getObjValue() : covering_->getObjValue());
   if (assignment_) {
     assignmentResults();
   } else {

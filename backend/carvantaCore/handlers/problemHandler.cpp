@@ -1,5 +1,6 @@
 #include "carvantaCore/handlers/problemHandler.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "carvantaCore/common/errorReport.h"
@@ -119,9 +120,21 @@ void ProblemHandler::rethrowSolveFailure(std::exception_ptr failure) {
     throw;
   } catch (const pyCarvanta::CarvException& e) {
     throw CarvCoreException(e.what(), 400);
+  } catch (const pyModra::ConversionError& e) {
+    throw CarvCoreException("unexpected failure while solving - conversion error: " + e.message(), 400);
+  } catch (const base::StatusError& e) {
+    // Our own errors say in words what went wrong; a class name tells a user nothing.
+    throw CarvCoreException("unexpected failure while solving - " + e.message(), 400);
   } catch (...) {
     throw CarvCoreException("unexpected failure while solving - " + errorReport(failure), 400);
   }
+}
+
+void ProblemHandler::setObjVal_(Json value) {
+  // A solution whose objective no finite number holds is no solution to report.
+  if (value.is_number_float() && !std::isfinite(value.get<double>()))
+    throw CarvCoreException("the objective value is " + base::textOf(value) + " - the costs are too large", 400);
+  objVal_ = std::move(value);
 }
 
 bool ProblemHandler::runModel(const std::function<void()>& solve) {

@@ -9,7 +9,6 @@
 // from coordinates (with their merged origin), matrices [sources x destinations]
 // from a field or from coordinates, checks of optional vectors, and 1-based
 // source numbers made 0-based.
-#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -62,8 +61,10 @@ class ProblemHandler : public SolverHandler {
                           const base::Json& defaultValue = nullptr) const;
 
   // A failure inside solve as the handler reports it: a model's CarvException
-  // with its own text, anything else named by its class, message and nested
-  // failures; status 400 both. A CarvCoreException is rethrown unchanged.
+  // with its own text; an answer of the modelling-language program that cannot
+  // be read as a conversion error with where and what; any other error of ours
+  // by its message; anything else named by its class, message and nested
+  // failures; status 400 all. A CarvCoreException is rethrown unchanged.
   [[noreturn]] static void rethrowSolveFailure(std::exception_ptr failure);
   // Runs the solve of a model that the modelling-language program solves; false
   // when the model reported by its exception that it found no solution. A
@@ -90,12 +91,12 @@ class ProblemHandler : public SolverHandler {
       logger_.info(type, "no solution - " + model.getMessage());
       return false;
     }
-    objVal_ = model.getObjValue();
-    // A solution whose objective no finite number holds is no solution to report.
-    if (objVal_.is_number_float() && !std::isfinite(objVal_.get<double>()))
-      throw CarvCoreException("the objective value is " + base::textOf(objVal_) + " - the costs are too large", 400);
+    setObjVal_(model.getObjValue());
     return true;
   }
+  // Takes the objective value of a solution; one that no finite number holds
+  // (NaN, an infinity) is CarvCoreException (400).
+  void setObjVal_(base::Json value);
   // A failure while a model is built: a model's CarvException becomes a
   // CarvCoreException (400) with the same text; anything else is rethrown.
   [[noreturn]] static void rethrowBuildFailure(std::exception_ptr failure);

@@ -180,6 +180,15 @@ TEST(ProblemHandler, FailuresOfTheModels) {
   EXPECT_THAT(text, ::testing::HasSubstr("std::out_of_range: row 7"));
   // Outside solve only the model's exception is the handler's business.
   EXPECT_EQ(outcome(other, false), std::make_pair(0, std::string("row 7")));
+  // Errors of our own are told in their words, without the name of a class.
+  auto unreadable = [] { throw pyModra::ConversionError("ModraSolution file a.msol, line 3: no number"); };
+  auto ours = [] { throw base::StatusError("no Euler tour - the used arcs are not connected", 500); };
+  EXPECT_EQ(outcome(unreadable, true),
+            std::make_pair(400, std::string("unexpected failure while solving - conversion error: "
+                                            "ModraSolution file a.msol, line 3: no number")));
+  EXPECT_EQ(outcome(ours, true),
+            std::make_pair(400, std::string("unexpected failure while solving - no Euler tour - the used arcs "
+                                            "are not connected")));
 }
 
 TEST(ProblemHandler, RunsOfTheModellingLanguageModels) {

@@ -306,7 +306,7 @@ void CppHandler::solve() {
   runModel([this] { problem_->solve(); });
   isSolution_ = problem_->isEulerTour();
   if (!isSolution_) return;
-  objVal_ = problem_->getObjValue();
+  setObjVal_(problem_->getObjValue());
   results_["eulerTour"] = problem_->getEulerTour();
   results_["edgeUsages"] = problem_->getEdgeUsages();
 }

@@ -55,7 +55,7 @@ void TppHandler::solve() {
   }
   isSolution_ = problem_->isSolution();
   if (!isSolution_) return;
-  objVal_ = problem_->getObjValue();
+  setObjVal_(problem_->getObjValue());
   results_["totalCosts"] = problem_->getTotalCosts();
   results_["totalVarCosts"] = problem_->getTotalVarCosts();
   results_["totalFixedCosts"] = problem_->getTotalFixedCosts();

@@ -1,0 +1,157 @@
+// Answers of the modelling-language program that no solution can have, over
+// the line protocol. MODRAHOME names a wrapper that runs the program beside the
+// backend and then edits its solution file with the sed script that the test
+// wrote: so every job gets a real answer with one fault put in.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/paths.h"
+#include "tests/e2e/hostTest.h"
+
+namespace e2e {
+namespace {
+
+using base::Json;
+namespace fs = std::filesystem;
+
+class AnswersE2e : public HostTest {
+ protected:
+  StdioOptions hostOptions() const override {
+    return StdioOptions{.args = {"--noMatrixCache"}, .env = {{"MODRAHOME", home.string()}}};
+  }
+  void SetUp() override {
+    home = base::makeTempDir("answers_e2e_");
+    fs::create_directory(home / "bin");
+    const fs::path program = stdioProgram().parent_path() / "modra" / "bin" / "modra";
+    const fs::path wrapper = home / "bin" / "modra";
+    // The real program's exit status stands; the answer it wrote is edited.
+    const std::string run = "'" + program.string() + "' \"$@\" || exit $?\n";
+    const std::string sed = "sed -i -f '" + (home / "edit.sed").string() + "' \"$sol\"";
+    std::ofstream(wrapper) << "#!/bin/sh\n"
+                              "sol=; prev=\n"
+                              "for a in \"$@\"; do [ \"$prev\" = -solution ] && sol=$a; prev=$a; done\n"
+                           << run << "if [ -n \"$sol\" ] && [ -f \"$sol\" ]; then " << sed << "; fi\n";
+    ::chmod(wrapper.c_str(), 0755);
+    edit("");
+    HostTest::SetUp();
+  }
+  void TearDown() override {
+    HostTest::TearDown();
+    host.reset();
+    fs::remove_all(home);
+  }
+  // The sed script applied to the solution file of every following run.
+  void edit(const std::string& script) const { std::ofstream(home / "edit.sed") << script << "\n"; }
+  // The message of a job that has to end in an error.
+  std::string failure(const Json& item) {
+    const Json answer = solve(item);
+    EXPECT_EQ(answer["status"], "error") << item.dump() << "\n" << answer.dump();
+    return answer.value("message", "");
+  }
+
+  fs::path home;
+};
+
+// The objective of the solution's line, and the activities of the variables x.
+const char* const kNanObjective = R"(s/\(<solution idx="0" status="[^"]*" value="\)[^"]*"/\1nan"/)";
+std::string activitiesOfX(const std::string& value) {
+  return R"(/name="x\[/s/activity="[^"]*"/activity=")" + value + "\"/";
+}
+
+const Json kTpp = {
+    {"type", "tpp"}, {"supplies", {30, 50}}, {"demands", {20, 40, 15}}, {"varCosts", {{3, 1, 4}, {2, 5, 9}}}};
+const Json kTriangle = {
+    {"type", "cpp"}, {"edges", {{0, 1}, {1, 2}, {2, 0}}}, {"edgeWeights", {1, 1, 1}}, {"startNode", 0}};
+
+// A solution file whose objective value is nan is no solution, in every kind
+// that reads one (these kinds once reported a solution with objVal NaN).
+TEST_F(AnswersE2e, ANanObjectiveIsNoSolution) {
+  const std::vector<Json> items = {
+      kTpp,
+      {{"type", "pmedian"}, {"p", 1}, {"varCosts", {{1, 2}, {3, 4}}}},
+      {{"type", "wlp"},
+       {"varCosts", {{1, 2}, {3, 4}}},
+       {"fixedCosts", {5, 5}},
+       {"supplies", {10, 10}},
+       {"demands", {3, 4}}},
+      {{"type", "scp"}, {"distances", {{1, 5}, {5, 1}}}, {"radius", 2}},
+      {{"type", "mcp"}, {"distances", {{1, 5}, {5, 1}}}, {"radius", 2}, {"demands", {1, 2}}, {"maxSrcCost", 1}},
+      kTriangle,
+      {{"type", "mincostflow"}, {"edges", {{0, 1}}}, {"costs", {1}}, {"supplies", {4, 0}}, {"demands", {0, 4}}},
+  };
+  edit(kNanObjective);
+  for (const Json& item : items)
+    EXPECT_EQ(failure(item), "the objective value is nan - the costs are too large") << item["type"];
+  // The same items with the answer as it came are solved.
+  edit("");
+  for (const Json& item : items) EXPECT_EQ(solve(item)["status"], "solution") << item["type"];
+}
+
+// A field that is no number says where it stands and what it holds, in words
+// (it once read "base::StatusError: could not convert ...").
+TEST_F(AnswersE2e, AFieldThatIsNoNumberNamesTheFileAndLine) {
+  edit(activitiesOfX("abc"));
+  for (const Json& item : {kTpp, kTriangle}) {
+    const std::string message = failure(item);
+    EXPECT_EQ(message.rfind("unexpected failure while solving - conversion error: ModraSolution file ", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(".msol, line "), std::string::npos) << message;
+    EXPECT_NE(message.find(": could not convert text to a real number: 'abc'"), std::string::npos) << message;
+    EXPECT_EQ(message.find("::"), std::string::npos) << message;
+  }
+}
+
+// Traversal counts that no postman tour has end the job in an error before a
+// tour is built: 1e18 traversals once ran the solver process out of memory,
+// counts that do not balance gave a "tour" with steps along no edge, and
+// counts that weigh more than the objective a solution of a thousandfold tour.
+TEST_F(AnswersE2e, TraversalCountsThatNoTourHasAreRefused) {
+  const Json weightless = {
+      {"type", "cpp"}, {"edges", {{0, 1}, {1, 2}, {2, 0}}}, {"edgeWeights", {0, 0, 0}}, {"startNode", 0}};
+  // The two-way edge (0, 1) gives the arcs x[1,0,1] and x[2,1,0].
+  const std::string firstArc = R"(/name="x\[1,0,1\]"/s/activity="[^"]*"/activity=")";
+  struct Case {
+    Json item;
+    std::string script, message;
+  };
+  const std::vector<Case> cases = {
+      {kTriangle, activitiesOfX("1e18"), "Carvanta error: the solver's answer traverses the arcs more than "},
+      {kTriangle, activitiesOfX("1000"),
+       "Carvanta error: the traversals of the solver's answer weigh 6000.0, not its objective value 3.0"},
+      {kTriangle, firstArc + "-1\"/", "Carvanta error: the solver's answer traverses the arc (0, 1) -1 times"},
+      {kTriangle, activitiesOfX("0"), "Carvanta error: the solver's answer leaves the edge (0, 1) out"},
+      {weightless, activitiesOfX("1") + "\n" + firstArc + "5\"/",
+       "Carvanta error: the solver's answer enters the node 0 2 times and leaves it 6 times"},
+  };
+  for (const Case& c : cases) {
+    edit(c.script);
+    const std::string message = failure(c.item);
+    EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.script;
+  }
+  // Weightless edges may be traversed as often as the answer says: every such
+  // tour is a shortest one.
+  edit(activitiesOfX("40"));
+  const Json long_ = solve(weightless);
+  ASSERT_EQ(long_["status"], "solution") << long_.dump();
+  EXPECT_EQ(long_["results"]["edgeUsages"], (Json{80, 80, 80}));
+  EXPECT_EQ(long_["results"]["eulerTour"].size(), 241u);
+}
+
+// Edges that fall apart give no tour, said in words (it once read
+// "pyCarvanta::EulerTourError: ...").
+TEST_F(AnswersE2e, EdgesThatFallApartGiveNoTour) {
+  const std::string message = failure({{"type", "cpp"},
+                                       {"edges", {{0, 1}, {1, 2}, {2, 0}, {5, 6}, {6, 7}, {7, 5}}},
+                                       {"edgeWeights", {1, 1, 1, 1, 1, 1}},
+                                       {"startNode", 0}});
+  EXPECT_EQ(message, "unexpected failure while solving - no Euler tour - the used arcs are not connected");
+}
+
+}  // namespace
+}  // namespace e2e
