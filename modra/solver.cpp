@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "base/json.h"
@@ -35,9 +38,18 @@ SolveResult solveEmpty(const Problem& problem, bool lp) {
 
 std::string seconds(double s) { return base::formatReal(s); }
 
-// The objective coefficients that cbc takes in a mixed-integer problem are
-// below this.
-constexpr double kLargestMipCost = 1e25;
+// The objective coefficients that cbc takes are below this: its simplex aborts
+// on a larger one (an assertion), unless its presolve removes the column first.
+constexpr double kLargestCost = 1e25;
+
+// The first objective coefficient that cbc cannot take, in words.
+std::optional<std::string> costBeyondSolver(const Problem& problem) {
+  for (const Column& column : problem.columns)
+    if (!(std::fabs(column.cost) < kLargestCost))
+      return "the objective coefficient of " + column.name + " is " + base::formatReal(column.cost) +
+             ": the solver takes none of " + base::formatReal(kLargestCost) + " or more";
+  return std::nullopt;
+}
 
 // From this many columns on, a mixed-integer problem is first solved as a
 // linear program: the root of cbc's search, solved without that presolve, took
@@ -240,17 +252,11 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
     return r;
   }
   if (!lp) {
-    // cbc aborts on such an objective coefficient (an assertion of its simplex).
-    for (const Column& column : problem.columns) {
-      if (!(std::fabs(column.cost) < kLargestMipCost)) {
-        messages.push_back(errorMessage(kModule, "",
-                                        "the objective coefficient of " + column.name + " is " +
-                                            base::formatReal(column.cost) + ": the solver takes none of " +
-                                            base::formatReal(kLargestMipCost) + " or more"));
-        SolveResult r;
-        r.solverName = "CBC";
-        return r;
-      }
+    if (const auto cost = costBeyondSolver(problem)) {
+      messages.push_back(errorMessage(kModule, "", *cost));
+      SolveResult r;
+      r.solverName = "CBC";
+      return r;
     }
   }
 
@@ -360,6 +366,10 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
   if (outcome.signal != 0 || outcome.exitCode != 0) {
     std::string how = outcome.signal ? "was ended by signal " + std::to_string(outcome.signal)
                                      : "ended with exit code " + std::to_string(outcome.exitCode);
+    // A linear program, which is tried all the same (its presolve may remove
+    // the column), then says why.
+    if (outcome.signal == SIGABRT)
+      if (const auto cost = costBeyondSolver(problem)) how += " - " + *cost;
     messages.push_back(errorMessage(kModule, "", "the solver " + how));
     return r;
   }

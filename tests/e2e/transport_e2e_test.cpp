@@ -87,6 +87,22 @@ TEST_F(TransportE2e, MatrixEntriesThatAreNoNumbers) {
   }
 }
 
+// Cost rates so large that the solver's simplex takes them for none (1e25 and
+// more) end the job in an error that names the rate; it once said only that
+// the solver was ended by signal 6. Large rates below that are solved.
+TEST_F(TransportE2e, CostRatesBeyondWhatTheSolverTakes) {
+  const auto withRates = [](Json rates) {
+    return Json{{"type", "tpp"}, {"supplies", {30, 50}}, {"demands", {20, 40, 15}}, {"varCosts", std::move(rates)}};
+  };
+  const Json huge = solve(withRates({{3e30, 1e30, 4e30}, {2e30, 5e30, 9e30}}));
+  EXPECT_EQ(huge["status"], "error") << huge.dump();
+  const std::string refusal = "the objective coefficient of x[1,1] is 3e+30: the solver takes none of 1e+25 or more";
+  EXPECT_NE(huge.value("message", "").find(refusal), std::string::npos) << huge.dump();
+  const Json large = solve(withRates({{3e17, 1e17, 4e17}, {2e17, 5e17, 9e17}}));
+  ASSERT_EQ(large["status"], "solution") << large.dump();
+  EXPECT_NEAR(large["results"]["objVal"].get<double>(), 240e17, 1e6);
+}
+
 // Single sourcing with demand ranges: the one source of a destination ships
 // its demand, which the range only bounds, and the reported flows are those
 // the objective counts, also where the range has no upper end.
