@@ -261,7 +261,8 @@ GeneticSearch::GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, 
       search_(model_, rng, engine.budget()),
       windowed_(model_.windowed()),
       countFirst_(windowed_ && vehiclesFirst(problem_)),
-      byRoutes_(windowed_ && breeding.byRoutes) {
+      byRoutes_(windowed_ && breeding.byRoutes),
+      byStrings_(windowed_ && breeding.byStrings) {
   indexOf_.assign(1, -1);
   indexOf_.insert(indexOf_.end(), problem_.customers.begin(), problem_.customers.end());
   // The price of one unit of excess starts at the largest arc per largest demand.
@@ -658,6 +659,12 @@ void GeneticSearch::run(double shareEnd) {
     const Individual& first = tournament(a, b);
     const Individual& second = tournament(a, b);
     ++sinceBest_;
+    // On long routes a crossover of two parents leaves the child far from both: a third of the
+    // children there keep one parent but a few strings.
+    if (byStrings_ && rng_.below(3) == 0) {
+      educate(ruinStrings(model_, chained(first), {penalty_, warpPenalty_}, rng_, engine_.budget()));
+      continue;
+    }
     // Half of the children take whole routes of one parent into the other: with windows the
     // order of a giant tour says little about which customers share a route on time.
     if (byRoutes_ && rng_.below(2) == 0) {

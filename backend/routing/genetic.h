@@ -8,8 +8,8 @@
 // With time windows the routes may also be late at a price per unit of time warp that adapts
 // the same way, and the number of routes is bounded by the engine's solution at the start
 // (which route elimination has reduced); it may breed half of its children by exchanging whole
-// routes between the parents instead (routeExchange.h). Only solutions that the engine's route
-// checks accept become the result.
+// routes between the parents instead, and a third from one parent by the ruin of a few strings
+// (routeExchange.h). Only solutions that the engine's route checks accept become the result.
 #include <vector>
 
 #include "routing/guidedSearch.h"
@@ -44,6 +44,9 @@ struct Breeding {
   bool byRoutes = false;
   // Per customer, the neighbours the local search tries; 0: as many as without windows.
   int neighbours = 0;
+  // A third of the children come from one parent that loses a few strings of customers, put
+  // back where they cost least (routeExchange.h), before the other kinds share the rest.
+  bool byStrings = false;
 };
 
 class GeneticSearch {
@@ -110,6 +113,7 @@ class GeneticSearch {
   const bool windowed_;
   const bool countFirst_;  // with windows and vehicles first: distances leave out the fixed cost
   const bool byRoutes_;
+  const bool byStrings_;
   double penalty_ = 1, warpPenalty_ = 0;
   Group feasible_, overloaded_;
   int educated_ = 0, feasibleEducated_ = 0, onTimeEducated_ = 0;

@@ -142,6 +142,25 @@ struct Larger {
   bool asymmetric = false;
 };
 
+// Solves the instance twice under the work budget and returns the routes of the first answer
+// (empty when the search does not serve it or finds nothing).
+testing::NodeRoutes expectCheckedAndRepeated(const testing::Instance& instance, int64_t work,
+                                             bool (*served)(const Problem&)) {
+  testing::Built first = testing::buildModel(instance);
+  EXPECT_TRUE(served(compileProblem(*first.model)));
+  const Assignment* a = first.model->SolveWithParameters(testing::workBudget(work));
+  testing::Built second = testing::buildModel(instance);
+  const Assignment* b = second.model->SolveWithParameters(testing::workBudget(work));
+  if (a == nullptr || b == nullptr) {
+    ADD_FAILURE() << "no solution";
+    return {};
+  }
+  EXPECT_EQ(testing::checkAssignment(instance, first, *a), "");
+  EXPECT_EQ(testing::routesOf(first, *a), testing::routesOf(second, *b));
+  EXPECT_EQ(a->ObjectiveValue(), b->ObjectiveValue());
+  return testing::routesOf(first, *a);
+}
+
 void expectCheckedAndRepeated(const Larger& c, bool windows, int64_t work, bool (*served)(const Problem&)) {
   for (int seed = 1; seed <= 2; ++seed) {
     SCOPED_TRACE("customers " + std::to_string(c.customers) + ", vehicles " + std::to_string(c.vehicles) + ", seed " +
@@ -156,16 +175,7 @@ void expectCheckedAndRepeated(const Larger& c, bool windows, int64_t work, bool 
     // Windows wide enough for routes of several customers.
     if (windows)
       for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
-    testing::Built first = testing::buildModel(instance);
-    ASSERT_TRUE(served(compileProblem(*first.model)));
-    const Assignment* a = first.model->SolveWithParameters(testing::workBudget(work));
-    testing::Built second = testing::buildModel(instance);
-    const Assignment* b = second.model->SolveWithParameters(testing::workBudget(work));
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(testing::checkAssignment(instance, first, *a), "");
-    EXPECT_EQ(testing::routesOf(first, *a), testing::routesOf(second, *b));
-    EXPECT_EQ(a->ObjectiveValue(), b->ObjectiveValue());
+    expectCheckedAndRepeated(instance, work, served);
   }
 }
 
@@ -182,6 +192,23 @@ TEST(GeneticSearch, WindowedProblemsSolvedThroughTheModelCheckOutAndRepeat) {
   // asymmetric costs.
   const Larger cases[] = {{40, 12, 40, true}, {50, 50, 60}, {45, 12, 40, true, true}};
   for (const Larger& c : cases) expectCheckedAndRepeated(c, true, 400000, windowsOnly);
+}
+
+// Vehicles first on two routes of 45 customers (the loads allow two, the day is long and every
+// window stays open until its end): the children come partly from one parent by strings; the
+// answer keeps the two routes, passes the independent checker and repeats.
+TEST(GeneticSearch, TwoLongRoutesWithWindowsCheckOutAndRepeat) {
+  for (uint64_t seed = 1; seed <= 2; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    testing::Instance instance = alike(seed, {.customers = 90, .vehicles = 6, .windows = true}, 250);
+    instance.horizon = instance.slackMax = 1000;
+    for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second = instance.horizon;
+    instance.fixedCost = 100000;
+    int used = 0;
+    for (const std::vector<int>& route : expectCheckedAndRepeated(instance, 2000000, windowsOnly))
+      used += route.size() > 2 ? 1 : 0;
+    EXPECT_EQ(used, 2);
+  }
 }
 
 // Vehicles first, with four customers served at one time each (a window as long as the service

@@ -8,6 +8,12 @@
 namespace routing {
 namespace {
 
+// The ruin of strings: about so many customers removed in all, at most so many in a row, and
+// one position in so many passed over when they are put back.
+constexpr double kRuinedCustomers = 10;
+constexpr int kLongestString = 10;
+constexpr int kBlinkOdds = 100;
+
 // A route with its schedule from the depot up to each position and from each position back.
 struct Priced {
   std::vector<int> customers;
@@ -41,9 +47,10 @@ double loadPrice(const LoadModel& m, const RoutePrices& prices, int64_t load) {
   return load > m.capacity ? prices.load * static_cast<double>(load - m.capacity) : 0.0;
 }
 
-// Puts every customer of `missing` back, one after the other, where it costs least.
+// Puts every customer of `missing` back, one after the other, where it costs least; with blinks,
+// each position is passed over with a small chance (the cheapest position that is not).
 void putBack(const LoadModel& m, std::vector<Priced>& routes, const std::vector<int>& missing,
-             const RoutePrices& prices, Budget& budget) {
+             const RoutePrices& prices, Budget& budget, Rng* blinks = nullptr) {
   for (int c : missing) {
     double best = std::numeric_limits<double>::infinity();
     size_t bestRoute = 0, bestAfter = 0;
@@ -61,7 +68,7 @@ void putBack(const LoadModel& m, std::vector<Priced>& routes, const std::vector<
               join(join(route.forward[k], m.t(before, c), windowOf(m, c)), m.t(c, after), route.backward[k + 1]);
           delta += prices.warp * static_cast<double>(s.warp - warpNow);
         }
-        if (delta < best) {
+        if (delta < best && (blinks == nullptr || blinks->below(kBlinkOdds) != 0)) {
           best = delta;
           bestRoute = r;
           bestAfter = k;
@@ -76,6 +83,65 @@ void putBack(const LoadModel& m, std::vector<Priced>& routes, const std::vector<
 }
 
 }  // namespace
+
+LoadRoutes ruinStrings(const LoadModel& model, const LoadRoutes& parent, const RoutePrices& prices, Rng& rng,
+                       Budget& budget) {
+  const size_t size = static_cast<size_t>(model.customers) + 1;
+  std::vector<Priced> routes(parent.size());
+  std::vector<int> routeOf(size, -1), position(size, 0);
+  size_t customers = 0;
+  for (size_t r = 0; r < parent.size(); ++r) {
+    routes[r].customers = parent[r];
+    customers += parent[r].size();
+    for (size_t k = 0; k < parent[r].size(); ++k) {
+      routeOf[static_cast<size_t>(parent[r][k])] = static_cast<int>(r);
+      position[static_cast<size_t>(parent[r][k])] = static_cast<int>(k);
+    }
+  }
+  if (customers == 0) return parent;
+  // Strings as long as the routes are on average, at most the longest; as many as bring the
+  // removed customers to about their number in all.
+  const double perRoute = static_cast<double>(customers) / static_cast<double>(parent.size());
+  const double longest = std::min(static_cast<double>(kLongestString), perRoute);
+  const double mostStrings = 4 * kRuinedCustomers / (1 + longest) - 1;
+  const int strings = 1 + rng.below(std::max(1, static_cast<int>(mostStrings)));
+  // The seed and then its nearest customers, each in a route not yet ruined.
+  std::vector<int> around(1, 1 + rng.below(model.customers));
+  const std::vector<int>& near = model.near[static_cast<size_t>(around[0])];
+  around.insert(around.end(), near.begin(), near.end());
+  std::vector<char> ruined(routes.size(), 0);
+  std::vector<int> missing;
+  int done = 0;
+  for (int c : around) {
+    if (done >= strings) break;
+    const int r = routeOf[static_cast<size_t>(c)];
+    if (r < 0 || ruined[static_cast<size_t>(r)]) continue;
+    ruined[static_cast<size_t>(r)] = 1;
+    ++done;
+    std::vector<int>& route = routes[static_cast<size_t>(r)].customers;
+    const int stops = static_cast<int>(route.size());
+    const int length = 1 + rng.below(std::max(1, std::min(stops, static_cast<int>(longest))));
+    // A string of that length that holds c, at a random offset.
+    const int at = position[static_cast<size_t>(c)];
+    const int first = std::clamp(at - rng.below(length), 0, stops - length);
+    missing.insert(missing.end(), route.begin() + first, route.begin() + first + length);
+    route.erase(route.begin() + first, route.begin() + first + length);
+  }
+  budget.spend(static_cast<int64_t>(customers));
+  // Put back in a random order or the farthest from the depot first.
+  if (rng.below(2) == 0) {
+    for (size_t k = missing.size(); k > 1; --k)
+      std::swap(missing[k - 1], missing[static_cast<size_t>(rng.below(static_cast<int>(k)))]);
+  } else {
+    std::stable_sort(missing.begin(), missing.end(), [&model](int a, int b) { return model.d(0, a) > model.d(0, b); });
+  }
+  for (Priced& route : routes) reprice(model, route);
+  putBack(model, routes, missing, prices, budget, &rng);
+  LoadRoutes child;
+  for (Priced& route : routes)
+    if (!route.customers.empty()) child.push_back(std::move(route.customers));
+  return child;
+}
 
 double penalisedCost(const LoadModel& model, const LoadRoutes& routes, const RoutePrices& prices) {
   return routesDistance(model, routes) + prices.load * static_cast<double>(routesExcess(model, routes)) +

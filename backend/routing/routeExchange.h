@@ -21,6 +21,15 @@ struct RoutePrices {
 LoadRoutes exchangeRoutes(const LoadModel& model, const LoadRoutes& from, const LoadRoutes& into,
                           const RoutePrices& prices, Rng& rng, Budget& budget);
 
+// A child of one parent by strings: around a customer drawn at random, the routes of its nearest
+// customers each lose a string of consecutive customers that holds that neighbour (a few strings
+// of up to ten customers, about ten customers in all), and the removed customers are put back one
+// by one where they cost least, now and then passing over a position (in a random order or the
+// farthest from the depot first). The child holds every customer once, in no more routes than
+// the parent.
+LoadRoutes ruinStrings(const LoadModel& model, const LoadRoutes& parent, const RoutePrices& prices, Rng& rng,
+                       Budget& budget);
+
 // The penalised cost of routes: distance plus the prices of their excess load and time warp.
 double penalisedCost(const LoadModel& model, const LoadRoutes& routes, const RoutePrices& prices);
 

@@ -1,6 +1,7 @@
 // The crossover by whole routes on random parents (with windows and without, symmetric and not,
 // parents of different route counts): the child keeps every customer exactly once, in no more
-// routes than the parent it is built into; parents that agree give that solution back.
+// routes than the parent it is built into; parents that agree give that solution back. The child
+// of one parent by strings keeps every customer once as well, whatever the routes' lengths.
 #include "routing/routeExchange.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,15 @@ LoadRoutes randomRoutes(Rng& rng, int customers, int routes) {
   return result;
 }
 
+void expectEveryCustomerOnce(const LoadRoutes& child, int customers) {
+  std::vector<int> seen(static_cast<size_t>(customers) + 1, 0);
+  for (const std::vector<int>& route : child) {
+    EXPECT_FALSE(route.empty());
+    for (int customer : route) ++seen[static_cast<size_t>(customer)];
+  }
+  for (int customer = 1; customer <= customers; ++customer) EXPECT_EQ(seen[static_cast<size_t>(customer)], 1);
+}
+
 struct Case {
   const char* name;
   int customers, routesFrom, routesInto;
@@ -83,12 +93,7 @@ TEST(RouteExchange, ChildKeepsEveryCustomerOnceWithinTheRoutesOfItsParent) {
       const LoadRoutes into = randomRoutes(rng, c.customers, c.routesInto);
       const LoadRoutes child = exchangeRoutes(m, from, into, {.load = 10, .warp = 10}, rng, budget);
       EXPECT_LE(child.size(), into.size());
-      std::vector<int> seen(static_cast<size_t>(c.customers) + 1, 0);
-      for (const std::vector<int>& route : child) {
-        EXPECT_FALSE(route.empty());
-        for (int customer : route) ++seen[static_cast<size_t>(customer)];
-      }
-      for (int customer = 1; customer <= c.customers; ++customer) EXPECT_EQ(seen[static_cast<size_t>(customer)], 1);
+      expectEveryCustomerOnce(child, c.customers);
     }
 }
 
@@ -105,6 +110,47 @@ TEST(RouteExchange, ParentsThatAgreeGiveTheirSolutionBack) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(child, expected);
   }
+}
+
+// Each customer's nearest others by distance, as the population search gives them.
+void addNearest(LoadModel& m, size_t count) {
+  const size_t size = static_cast<size_t>(m.customers) + 1;
+  for (size_t a = 1; a < size; ++a) {
+    std::vector<int> others;
+    for (size_t b = 1; b < size; ++b)
+      if (b != a) others.push_back(static_cast<int>(b));
+    std::stable_sort(others.begin(), others.end(),
+                     [&](int x, int y) { return m.d(static_cast<int>(a), x) < m.d(static_cast<int>(a), y); });
+    others.resize(std::min(count, others.size()));
+    m.near[a] = others;
+  }
+}
+
+TEST(RuinStrings, ChildKeepsEveryCustomerOnceWithinTheRoutesOfItsParent) {
+  struct StringCase {
+    const char* name;
+    int customers, routes;
+    bool windows;
+  };
+  const StringCase cases[] = {
+      {"two long routes with windows", 60, 2, true},
+      {"many short routes with windows", 40, 10, true},
+      {"routes shorter than a string", 12, 6, true},
+      {"one route", 25, 1, true},
+      {"loads only", 40, 3, false},
+  };
+  Budget budget(RoutingSearchParameters{});
+  for (const StringCase& c : cases)
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      Rng rng(seed);
+      LoadModel m = randomModel(rng, c.customers, c.windows, false);
+      addNearest(m, 20);
+      const LoadRoutes parent = randomRoutes(rng, c.customers, c.routes);
+      const LoadRoutes child = ruinStrings(m, parent, {.load = 10, .warp = 10}, rng, budget);
+      EXPECT_LE(child.size(), parent.size());
+      expectEveryCustomerOnce(child, c.customers);
+    }
 }
 
 }  // namespace

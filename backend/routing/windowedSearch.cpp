@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "routing/genetic.h"
 
@@ -11,25 +10,39 @@ namespace {
 
 // Route elimination ends at this share of the budget or after so many failed attempts in a
 // row (on short routes hardly one elimination in a hundred came after more than two failures in
-// a row, none after six), the try for one route fewer after this share more. That try stops
-// after its first members when their least time warp is this share of the depot's window or
-// more: on short routes the tries that could not succeed started at a third of the window or
-// more, those that did at a twentieth or less (on time as late as 0.19 of the budget in). On
-// long routes all of it is shorter: a child takes several times as long there and the
-// population at the count reached needs the time; their warp tells less (within a fortieth of
-// the window both ways), so every try runs its share.
+// a row, none after six), the try for one route fewer after this share more, counted from its
+// start on short routes, where its first members take little, and after them on long routes,
+// where they take up to a sixth of the budget. That try stops after its first members when their
+// least time warp is this share of the depot's window or more: on short routes the tries that
+// could not succeed started at a third of the window or more, those that did at a twentieth or
+// less (on time as late as 0.19 of the budget in). On long routes all of it is shorter: a child
+// takes several times as long there and the population at the count reached needs the time; the
+// tries that succeeded started within a sixtieth of the window, those that could not at a
+// thirtieth or more.
 struct Schedule {
   double reduction;
   int failures;
   double fewer;
+  bool fewerAfterFirst;
   double outOfReach;
 };
-constexpr Schedule kShortRoutes{0.3, 6, 0.3, 0.15}, kLongRoutes{0.15, 4, 0.1, std::numeric_limits<double>::infinity()};
+constexpr Schedule kShortRoutes{0.3, 6, 0.3, false, 0.15}, kLongRoutes{0.15, 4, 0.1, true, 0.025};
 // The population at the count reached breeds half of its children by whole routes; on short
 // routes its local search tries 40 neighbours per customer (a move to one of the 20 nearest
 // fails the windows more often there), on long routes the usual 20 (every move costs more).
 constexpr Breeding kShortBreeding{.byRoutes = true, .neighbours = 40},
     kLongBreeding{.byRoutes = true, .neighbours = 20};
+// At the bound of so many routes or fewer per this many customers (two routes of about fifty
+// customers), a third of the children come from one parent by strings: there a crossover's
+// child took half as long a descent as a new member and few came within half a percent of the
+// best, while the ruin of a few strings keeps most of a good parent (three routes of thirty-odd
+// did better without).
+constexpr double kStringCustomers = 40.0;
+
+Breeding withStrings(Breeding breeding, const Problem& p, int routes) {
+  breeding.byStrings = static_cast<double>(p.customers.size()) >= kStringCustomers * routes;
+  return breeding;
+}
 // One attempt ends after this share of the budget.
 constexpr double kAttemptShare = 0.1;
 // Ejection steps per attempt: a base and a share per customer.
@@ -101,16 +114,19 @@ void searchWithWindows(MoveEngine& engine, LocalSearch& search, Repair& repair, 
                        Rng& rng, BestSolution& best) {
   Budget& budget = engine.budget();
   RuinRecreate ruin(engine, entities, rng);
-  const bool longRouted = longRoutes(engine.solution().problem());
+  const Problem& problem = engine.solution().problem();
+  const bool longRouted = longRoutes(problem);
   const Schedule& schedule = longRouted ? kLongRoutes : kShortRoutes;
   reduceRoutes(engine, search, repair, ruin, best, schedule.reduction, schedule.failures);
-  const bool countFirst = vehiclesFirst(engine.solution().problem());
+  const bool countFirst = vehiclesFirst(problem);
   const int routes = countFirst ? routesUsed(best) : 0;  // 0: the fleet
   if (budget.exhausted()) return;
-  if (countFirst && routes - 1 >= engine.solution().problem().fewestRoutes()) {
-    GeneticSearch fewer(engine, search, rng, best, routes - 1);
-    const double end = std::min(1.0, budget.fraction() + schedule.fewer);
-    fewer.run(budget.fraction());  // its first members only
+  if (countFirst && routes - 1 >= problem.fewestRoutes()) {
+    GeneticSearch fewer(engine, search, rng, best, routes - 1,
+                        withStrings(longRouted ? kLongBreeding : Breeding{}, problem, routes - 1));
+    const double start = budget.fraction();
+    fewer.run(start);  // its first members only
+    const double end = std::min(1.0, (schedule.fewerAfterFirst ? budget.fraction() : start) + schedule.fewer);
     if (routesUsed(best) < routes || fewer.leastWarpShare() < schedule.outOfReach) fewer.run(end);
     if (routesUsed(best) < routes) {
       fewer.run();
@@ -120,7 +136,10 @@ void searchWithWindows(MoveEngine& engine, LocalSearch& search, Repair& repair, 
     engine.resync();
   }
   if (budget.exhausted()) return;
-  GeneticSearch(engine, search, rng, best, routes, longRouted ? kLongBreeding : kShortBreeding).run();
+  GeneticSearch(
+      engine, search, rng, best, routes,
+      withStrings(longRouted ? kLongBreeding : kShortBreeding, problem, routes > 0 ? routes : problem.numVehicles))
+      .run();
 }
 
 }  // namespace routing
