@@ -140,6 +140,7 @@ struct Larger {
   int64_t capacity;
   bool fixedCost = false;
   bool asymmetric = false;
+  int64_t wider = 150;  // with windows: each window's end moved this much later
 };
 
 // Solves the instance twice under the work budget and returns the routes of the first answer
@@ -174,7 +175,7 @@ void expectCheckedAndRepeated(const Larger& c, bool windows, int64_t work, bool 
                                        c.capacity);
     // Windows wide enough for routes of several customers.
     if (windows)
-      for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += 150;
+      for (size_t k = 1; k < instance.window.size(); ++k) instance.window[k].second += c.wider;
     expectCheckedAndRepeated(instance, work, served);
   }
 }
@@ -189,8 +190,13 @@ TEST(GeneticSearch, LargerProblemsSolvedThroughTheModelCheckOutAndRepeat) {
 
 TEST(GeneticSearch, WindowedProblemsSolvedThroughTheModelCheckOutAndRepeat) {
   // Vehicles first (a fixed cost) on fleets larger than needed; an open fleet without one;
-  // asymmetric costs.
-  const Larger cases[] = {{40, 12, 40, true}, {50, 50, 60}, {45, 12, 40, true, true}};
+  // asymmetric costs; loads and windows that allow long routes, where moves within a route are
+  // priced from the route's lines of stretches.
+  const Larger cases[] = {{40, 12, 40, true},
+                          {50, 50, 60},
+                          {45, 12, 40, true, true},
+                          {60, 4, 400, true, false, 2000},
+                          {60, 6, 400, true, true, 2000}};
   for (const Larger& c : cases) expectCheckedAndRepeated(c, true, 400000, windowsOnly);
 }
 

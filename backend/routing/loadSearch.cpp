@@ -58,18 +58,14 @@ LoadSearch::LoadSearch(const LoadModel& model, Rng& rng, Budget& budget)
       budget_(budget),
       n_(model.customers),
       routes_(model.routes),
-      windowed_(model.windowed()) {
+      windowed_(model.windowed()),
+      stretches_(windowed_ ? model.routes : 0) {
   const size_t nodes = static_cast<size_t>(n_ + 1 + 2 * routes_);
   if (windowed_) {
     forward_.assign(nodes, WarpSegment{});
     backward_.assign(nodes, WarpSegment{});
     warp_.assign(static_cast<size_t>(routes_), 0);
     nodes_.resize(static_cast<size_t>(routes_));
-    rowStamp_.resize(static_cast<size_t>(routes_));
-    columnStamp_.resize(static_cast<size_t>(routes_));
-    fromTable_.resize(static_cast<size_t>(routes_));
-    toTable_.resize(static_cast<size_t>(routes_));
-    routeStamp_.assign(static_cast<size_t>(routes_), 0);
     windows_.resize(nodes);
     for (int c = 1; c <= n_; ++c)
       windows_[static_cast<size_t>(c)] =
@@ -144,7 +140,8 @@ void LoadSearch::update(int r) {
       backward_[static_cast<size_t>(nodes[k])] =
           join(window(nodes[k]), travel(nodes[k], nodes[k + 1]), backward_[static_cast<size_t>(nodes[k + 1])]);
     warp_[ri] = forward_[static_cast<size_t>(nodes.back())].warp;
-    ++routeStamp_[ri];
+    stretches_.reset(
+        r, nodes, [this](int node) { return window(node); }, [this](int a, int b) { return travel(a, b); });
   }
   load_[ri] = load;
   size_[ri] = position - 2;
@@ -163,38 +160,13 @@ std::vector<int> LoadSearch::sequence(int r) const {
 }
 
 const WarpSegment& LoadSearch::between(int r, int from, int to) const {
-  const size_t ri = static_cast<size_t>(r);
-  const std::vector<int>& nodes = nodes_[ri];
-  const size_t size = nodes.size();
-  const size_t i = static_cast<size_t>(from), j = static_cast<size_t>(to);
   // A stretch that starts just after u is one of a row that the moves with each v share; one
   // that ends before u, of a column.
-  const bool byRow = pos(u_) < from && from <= pos(u_) + 2;
-  std::vector<WarpSegment>& table = byRow ? fromTable_[ri] : toTable_[ri];
-  std::vector<int>& stamp = byRow ? rowStamp_[ri] : columnStamp_[ri];
-  if (table.size() < size * size) table.resize(size * size);
-  if (stamp.size() < size) stamp.resize(size, -1);
-  const size_t line = byRow ? i : j;
-  if (stamp[line] != routeStamp_[ri]) {
-    stamp[line] = routeStamp_[ri];
-    if (byRow) {  // every stretch from i to a customer
-      WarpSegment s = window(nodes[i]);
-      table[i * size + i] = s;
-      for (size_t k = i + 1; k + 1 < size; ++k) {
-        s = join(s, travel(nodes[k - 1], nodes[k]), window(nodes[k]));
-        table[i * size + k] = s;
-      }
-    } else {  // every stretch from a customer to j
-      WarpSegment s = window(nodes[j]);
-      table[j * size + j] = s;
-      for (size_t k = j - 1; k >= 1; --k) {
-        s = join(window(nodes[k]), travel(nodes[k], nodes[k + 1]), s);
-        table[j * size + k] = s;
-      }
-    }
-    budget_.spend(static_cast<int64_t>(size / 8));
-  }
-  return byRow ? table[i * size + j] : table[j * size + i];
+  const int64_t started = stretches_.started();
+  const WarpSegment& part =
+      pos(u_) < from && from <= pos(u_) + 2 ? stretches_.row(r, from, to) : stretches_.column(r, from, to);
+  if (stretches_.started() != started) budget_.spend(static_cast<int64_t>(nodes_[static_cast<size_t>(r)].size() / 8));
+  return part;
 }
 
 int64_t LoadSearch::warpThrough(int p, std::initializer_list<int> middle, int q) const {
@@ -208,8 +180,10 @@ int64_t LoadSearch::warpThrough(int p, std::initializer_list<int> middle, int q)
 }
 
 int64_t LoadSearch::warpOf(std::initializer_list<Piece> pieces) const {
-  // A route's prefix and suffix are kept; pieces within a route forwards come from its table
-  // of every stretch, backwards they are walked.
+  // A route's prefix and suffix are kept; the other pieces within a route come from its lines
+  // of stretches, forwards or backwards. The budget counts a reversed piece by its length and a
+  // line by an eighth of its route's length when it is started, however far it is built: the
+  // steps taken under a work budget do not depend on how much work the lines save.
   WarpSegment s;
   int last = -1;
   for (const Piece& piece : pieces) {
@@ -225,11 +199,9 @@ int64_t LoadSearch::warpOf(std::initializer_list<Piece> pieces) const {
       last = final;
       continue;
     }
-    for (int k = piece.from; k >= piece.to; --k) {
-      const int node = nodes[static_cast<size_t>(k)];
-      s = last < 0 ? window(node) : join(s, travel(last, node), window(node));
-      last = node;
-    }
+    const WarpSegment& part = stretches_.reversed(piece.route, piece.from, piece.to);
+    s = last < 0 ? part : join(s, travel(last, first), part);
+    last = final;
     budget_.spend(piece.from - piece.to);
   }
   budget_.spend();

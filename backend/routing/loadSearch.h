@@ -8,14 +8,16 @@
 // from each route's cumulative costs both ways; there is one load per customer.
 // With time windows a route may also be late at a price per unit of time warp: each route
 // keeps the schedule summary of every prefix and suffix, so that a move between routes is
-// priced in constant time and one within a route in the route's length; moves that reverse
-// a part of a route between routes are left out there.
+// priced in constant time, and the stretches within it that the moves of one customer share
+// (routeStretches.h), so that a move within a route is too, reversals included; moves that
+// reverse a part of a route between routes are left out there.
 #include <cstdint>
 #include <initializer_list>
 #include <set>
 #include <vector>
 
 #include "routing/budget.h"
+#include "routing/routeStretches.h"
 #include "routing/timeWarp.h"
 
 namespace routing {
@@ -155,12 +157,9 @@ class LoadSearch {
   std::vector<int64_t> warp_;                    // per route
   std::vector<std::vector<int>> nodes_;          // per route: its nodes, depots included (with windows)
   std::vector<WarpSegment> windows_;             // per node
-  // Per route, the schedules of stretches of customers by first position (a row: every last
-  // position) and by last position (a column), each built when first needed after the route
-  // changed.
-  mutable std::vector<std::vector<WarpSegment>> fromTable_, toTable_;
-  mutable std::vector<std::vector<int>> rowStamp_, columnStamp_;  // per route and line: the route's stamp when built
-  std::vector<int> routeStamp_;                                   // per route: changes with every update
+  // Per route, the schedules of its stretches of customers, by the line of a fixed first or
+  // last position, built as far as asked for after the route changed.
+  mutable RouteStretches stretches_;
   std::vector<int> next_, prev_, route_, pos_;
   std::vector<int64_t> cumLoad_;         // per node: load from the route start up to the node
   std::vector<double> along_, against_;  // per node: cost from the route start to it, and back

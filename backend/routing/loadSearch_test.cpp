@@ -2,7 +2,9 @@
 // (symmetric and not, with windows and without) where every customer is a neighbour of every
 // other: it keeps every customer exactly once, never ends above its start, and ends where no
 // relocation of one customer and no swap of two (checked here by brute force over every
-// position) lowers distance plus the price of excess and of time warp.
+// position) lowers distance plus the price of excess and of time warp; and on long routes,
+// where the moves within a route are priced from lines of stretches, that no move within a
+// route of any kind the search makes does.
 #include "routing/loadSearch.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,28 @@ LoadModel randomModel(Rng& rng, int customers, int routes, bool asymmetric, Wind
   return m;
 }
 
+// The local search on a model, with a generator of its own and a budget it does not reach here.
+struct Searcher {
+  Searcher(const LoadModel& m, uint64_t seed) : budget(parameters()), rng(seed), search(m, rng, budget) {}
+  static RoutingSearchParameters parameters() {
+    RoutingSearchParameters p = DefaultRoutingSearchParameters();
+    p.work_limit = 20000000;
+    return p;
+  }
+  Budget budget;
+  Rng rng;
+  LoadSearch search;
+};
+
+// Customers 1 .. customers in a random order.
+std::vector<int> shuffledCustomers(Rng& rng, int customers) {
+  std::vector<int> order;
+  for (int c = 1; c <= customers; ++c) order.push_back(c);
+  for (size_t k = order.size(); k > 1; --k)
+    std::swap(order[k - 1], order[static_cast<size_t>(rng.below(static_cast<int>(k)))]);
+  return order;
+}
+
 double priced(const LoadModel& m, const LoadRoutes& routes, double penalty) {
   // Time warp at twice the price of excess.
   return routesDistance(m, routes) + penalty * static_cast<double>(routesExcess(m, routes)) +
@@ -111,22 +135,15 @@ TEST(LoadSearch, EndsAtALocalOptimumOfRelocationsAndSwapsWithEveryCustomerOnce) 
                  : windows == Windows::Narrow ? "narrow windows"
                                               : "wide windows");
     const LoadModel m = randomModel(rng, customers, fleet, round % 2 == 1, windows);
-    RoutingSearchParameters parameters = DefaultRoutingSearchParameters();
-    parameters.work_limit = 20000000;
-    Budget budget(parameters);
-    Rng searchRng(static_cast<uint64_t>(round));
-    LoadSearch search(m, searchRng, budget);
+    Searcher searcher(m, static_cast<uint64_t>(round));
     for (double penalty : penalties) {
       SCOPED_TRACE("penalty " + std::to_string(penalty));
       // A random start: customers dealt to routes in a random order.
-      std::vector<int> order;
-      for (int c = 1; c <= customers; ++c) order.push_back(c);
-      for (size_t k = order.size(); k > 1; --k)
-        std::swap(order[k - 1], order[static_cast<size_t>(rng.below(static_cast<int>(k)))]);
+      const std::vector<int> order = shuffledCustomers(rng, customers);
       LoadRoutes routes(static_cast<size_t>(fleet));
       for (size_t k = 0; k < order.size(); ++k) routes[k % routes.size()].push_back(order[k]);
       const double start = priced(m, routes, penalty);
-      search.run(routes, penalty, 2 * penalty);
+      searcher.search.run(routes, penalty, 2 * penalty);
 
       std::vector<int> seen;
       for (const std::vector<int>& route : routes) {
@@ -141,6 +158,82 @@ TEST(LoadSearch, EndsAtALocalOptimumOfRelocationsAndSwapsWithEveryCustomerOnce) 
       const double end = priced(m, routes, penalty);
       EXPECT_LE(end, start);
       EXPECT_GE(bestNeighbour(m, routes, penalty), end - 1e-6);
+    }
+  }
+}
+
+// Every move within one route that the search makes, on the route's customers c: one customer
+// or two in a row (also reversed) to any other place, a customer or two in a row swapped with
+// a customer or two in a row that they do not touch, and the reversal of a stretch of two or
+// more that follows a customer. The best penalised cost among them, by trying them all.
+double bestWithinRoutes(const LoadModel& m, const LoadRoutes& routes, double penalty) {
+  double best = priced(m, routes, penalty);
+  auto offer = [&](size_t r, const std::vector<int>& customers) {
+    LoadRoutes next = routes;
+    next[r] = customers;
+    best = std::min(best, priced(m, next, penalty));
+  };
+  auto span = [](const std::vector<int>& c, int from, int to) {  // c[from .. to - 1]
+    return std::vector<int>(c.begin() + from, c.begin() + to);
+  };
+  for (size_t r = 0; r < routes.size(); ++r) {
+    const std::vector<int>& c = routes[r];
+    const int n = static_cast<int>(c.size());
+    for (int length = 1; length <= 2; ++length)
+      for (int i = 0; i + length <= n; ++i) {
+        std::vector<int> rest = span(c, 0, i), chain = span(c, i, i + length);
+        const std::vector<int> tail = span(c, i + length, n);
+        rest.insert(rest.end(), tail.begin(), tail.end());
+        for (bool reversed : {false, true}) {
+          if (reversed && length == 1) continue;
+          std::vector<int> moved = chain;
+          if (reversed) std::reverse(moved.begin(), moved.end());
+          for (int place = 0; place <= static_cast<int>(rest.size()); ++place) {
+            if (reversed && place == i) continue;  // in place: a reversal below where it follows a customer
+            std::vector<int> next = rest;
+            next.insert(next.begin() + place, moved.begin(), moved.end());
+            offer(r, next);
+          }
+        }
+      }
+    // Chains at i (length a) and j (length b), j after the first chain with at least one customer between.
+    for (int a = 1; a <= 2; ++a)
+      for (int b = 1; b <= 2; ++b)
+        for (int i = 0; i + a <= n; ++i)
+          for (int j = i + a + 1; j + b <= n; ++j) {
+            std::vector<int> next = span(c, 0, i);
+            for (const std::vector<int>& part :
+                 {span(c, j, j + b), span(c, i + a, j), span(c, i, i + a), span(c, j + b, n)})
+              next.insert(next.end(), part.begin(), part.end());
+            offer(r, next);
+          }
+    for (int from = 1; from < n; ++from)
+      for (int to = from + 1; to < n; ++to) {
+        std::vector<int> next = c;
+        std::reverse(next.begin() + from, next.begin() + to + 1);
+        offer(r, next);
+      }
+  }
+  return best;
+}
+
+TEST(LoadSearch, EndsWhereNoMoveWithinALongRouteGains) {
+  Rng rng(5);
+  for (int round = 0; round < 24; ++round) {
+    const int customers = 20 + round % 15, fleet = 1 + round % 2;
+    const Windows windows = round % 3 == 0 ? Windows::None : round % 3 == 1 ? Windows::Narrow : Windows::Wide;
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(customers) + " customers");
+    const LoadModel m = randomModel(rng, customers, fleet, round % 2 == 1, windows);
+    Searcher searcher(m, static_cast<uint64_t>(round));
+    for (double penalty : {0.5, 20.0}) {
+      SCOPED_TRACE("penalty " + std::to_string(penalty));
+      // A random start: each route takes a run of customers in a random order.
+      const std::vector<int> order = shuffledCustomers(rng, customers);
+      LoadRoutes routes(static_cast<size_t>(fleet));
+      for (size_t k = 0; k < order.size(); ++k) routes[k * routes.size() / order.size()].push_back(order[k]);
+      searcher.search.run(routes, penalty, 2 * penalty);
+      ASSERT_FALSE(searcher.budget.exhausted());
+      EXPECT_GE(bestWithinRoutes(m, routes, penalty), priced(m, routes, penalty) - 1e-6);
     }
   }
 }
