@@ -176,7 +176,7 @@ int64_t LoadSearch::warpThrough(int p, std::initializer_list<int> middle, int q)
     s = join(s, travel(last, m), window(m));
     last = m;
   }
-  return join(s, travel(last, q), backward_[static_cast<size_t>(q)]).warp;
+  return joinedWarp(s, travel(last, q), backward_[static_cast<size_t>(q)]);
 }
 
 int64_t LoadSearch::warpOf(std::initializer_list<Piece> pieces) const {
@@ -184,27 +184,30 @@ int64_t LoadSearch::warpOf(std::initializer_list<Piece> pieces) const {
   // of stretches, forwards or backwards. The budget counts a reversed piece by its length and a
   // line by an eighth of its route's length when it is started, however far it is built: the
   // steps taken under a work budget do not depend on how much work the lines save.
-  WarpSegment s;
-  int last = -1;
-  for (const Piece& piece : pieces) {
+  auto part = [this](const Piece& piece) -> const WarpSegment& {
     const std::vector<int>& nodes = nodes_[static_cast<size_t>(piece.route)];
-    const int first = nodes[static_cast<size_t>(piece.from)], final = nodes[static_cast<size_t>(piece.to)];
-    if (piece.from <= piece.to) {
-      const int end = static_cast<int>(nodes.size()) - 1;
-      const WarpSegment& part = piece.from == 0          ? forward_[static_cast<size_t>(final)]
-                                : piece.to == end        ? backward_[static_cast<size_t>(first)]
-                                : piece.from == piece.to ? window(first)
-                                                         : between(piece.route, piece.from, piece.to);
-      s = last < 0 ? part : join(s, travel(last, first), part);
-      last = final;
-      continue;
+    if (piece.from > piece.to) {
+      budget_.spend(piece.from - piece.to);
+      return stretches_.reversed(piece.route, piece.from, piece.to);
     }
-    const WarpSegment& part = stretches_.reversed(piece.route, piece.from, piece.to);
-    s = last < 0 ? part : join(s, travel(last, first), part);
-    last = final;
-    budget_.spend(piece.from - piece.to);
-  }
+    if (piece.from == 0) return forward_[static_cast<size_t>(nodes[static_cast<size_t>(piece.to)])];
+    if (piece.to == static_cast<int>(nodes.size()) - 1)
+      return backward_[static_cast<size_t>(nodes[static_cast<size_t>(piece.from)])];
+    if (piece.from == piece.to) return window(nodes[static_cast<size_t>(piece.from)]);
+    return between(piece.route, piece.from, piece.to);
+  };
+  auto node = [this](const Piece& piece, int at) {
+    return nodes_[static_cast<size_t>(piece.route)][static_cast<size_t>(at)];
+  };
   budget_.spend();
+  const Piece* piece = pieces.begin();
+  WarpSegment s = part(*piece);
+  // Of the last join only the warp counts.
+  for (++piece; piece != pieces.end(); ++piece) {
+    const int64_t t = travel(node(piece[-1], piece[-1].to), node(*piece, piece->from));
+    if (piece + 1 == pieces.end()) return joinedWarp(s, t, part(*piece));
+    s = join(s, t, part(*piece));
+  }
   return s.warp;
 }
 

@@ -29,4 +29,10 @@ inline WarpSegment join(const WarpSegment& a, int64_t travel, const WarpSegment&
   return s;
 }
 
+// The time warp of join(a, travel, b) alone.
+inline int64_t joinedWarp(const WarpSegment& a, int64_t travel, const WarpSegment& b) {
+  const int64_t late = a.earliest + a.duration - a.warp + travel - b.latest;
+  return a.warp + b.warp + (late > 0 ? late : 0);
+}
+
 }  // namespace routing

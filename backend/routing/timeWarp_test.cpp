@@ -1,6 +1,7 @@
 // The schedule summaries of visit sequences: joined in any grouping they give the time warp of
-// the whole sequence as a direct walk along it counts it, and a sequence has no warp exactly
-// when some start time reaches every visit within its window (waiting allowed).
+// the whole sequence as a direct walk along it counts it (so does the warp of a last join
+// alone), and a sequence has no warp exactly when some start time reaches every visit within
+// its window (waiting allowed).
 #include "routing/timeWarp.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,12 @@ TEST(TimeWarp, AnyGroupingOfRandomSequencesMatchesTheWalk) {
     const WarpSegment whole = joined(v, 0, v.windows.size() - 1, rng);
     ASSERT_EQ(whole.warp, warp) << "trial " << trial;
     EXPECT_EQ(whole.warp == 0, someStartOnTime(v)) << "trial " << trial;
+    // The warp of a last join alone, at any cut.
+    if (size > 1) {
+      const size_t cut = static_cast<size_t>(rng.below(size - 1));
+      EXPECT_EQ(joinedWarp(joined(v, 0, cut, rng), v.travel[cut], joined(v, cut + 1, v.windows.size() - 1, rng)), warp)
+          << "trial " << trial;
+    }
     // The latest start adds no warp and a later one does (the first window allowing).
     if (whole.warp == 0 && whole.latest < v.windows.front().latest) {
       Visits later = v;
