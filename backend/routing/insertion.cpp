@@ -76,10 +76,52 @@ const std::vector<Placement>& PlacementScan::scan(const Entity& entity, int r, b
   return placements_;
 }
 
+bool PlacementScan::cheapest(const Entity& entity, int r, Placement& out, const std::vector<char>& blocked) {
+  const Solution& solution = engine_.solution();
+  const CostModel& c = solution.costs();
+  const Route& route = solution.route(r);
+  const std::vector<int>& v = route.visits;
+  const int m = static_cast<int>(v.size());
+  segments_.use(route);
+  bool found = false;
+  if (entity.second < 0) {
+    const int x = entity.first;
+    engine_.budget().spend(m - 1);
+    for (int i = 0; i <= m - 2; ++i) {
+      if ((!blocked.empty() && blocked[static_cast<size_t>(i)]) || !segments_.singleFeasible(i, x)) continue;
+      const int a = v[static_cast<size_t>(i)], b = v[static_cast<size_t>(i + 1)];
+      const Wide change = c.arc(a, x) + c.arc(x, b) - c.arc(a, b);
+      if (!found || change < out.delta) out = {change, i, i, false};
+      found = true;
+    }
+    return found;
+  }
+  int64_t tried = 0;
+  for (int order = 0; order < (entity.ordered ? 1 : 2); ++order) {
+    const PairChoice choice = order == 0 ? segments_.cheapestPair(c, entity.first, entity.second, blocked, tried)
+                                         : segments_.cheapestPair(c, entity.second, entity.first, blocked, tried);
+    if (choice.found && (!found || choice.delta < out.delta)) {
+      out = {choice.delta, choice.i, choice.k, order == 1};
+      found = true;
+    }
+  }
+  engine_.budget().spend(tried);
+  return found;
+}
+
 Insertion Inserter::best(const Entity& entity, int r, bool adjacentPairs) {
-  const std::vector<Placement>& placements = scan_.scan(entity, r, adjacentPairs);
-  const int m = static_cast<int>(engine_.solution().route(r).visits.size());
   Insertion result;
+  const int m = static_cast<int>(engine_.solution().route(r).visits.size());
+  if (!adjacentPairs && engine_.solution().problem().differences.empty()) {
+    // The dimensions decide: the cheapest, the first of equal ones.
+    Placement at{};
+    if (!scan_.cheapest(entity, r, at)) return result;
+    result.found = true;
+    result.delta = at.delta;
+    result.route = placed(r, m, entity, at);
+    return result;
+  }
+  const std::vector<Placement>& placements = scan_.scan(entity, r, adjacentPairs);
   if (placements.empty()) return result;
   if (engine_.solution().problem().differences.empty()) {
     // The dimensions decide: the cheapest, the first of equal ones.

@@ -43,6 +43,11 @@ class PlacementScan {
  public:
   explicit PlacementScan(MoveEngine& engine) : engine_(engine), segments_(engine.solution().problem()) {}
   const std::vector<Placement>& scan(const Entity& entity, int r, bool adjacentPairs = false);
+  // The first of the cheapest placements that scan lists, without listing them: a pair in
+  // one sweep over the route, spending one unit of work per summary it extends or closes.
+  // blocked: per position (the route's size - 1 entries) or empty; nothing goes after a
+  // blocked position. False when no placement is left.
+  bool cheapest(const Entity& entity, int r, Placement& out, const std::vector<char>& blocked = {});
 
  private:
   MoveEngine& engine_;

@@ -36,13 +36,22 @@ bool LocalSearch::pairRelocate(int u) {
   }
 
   // Every place the dimensions allow in every target route, cheapest first; the emptied
-  // route and cumul constraints are checked on the few that lower the cost.
+  // route and cumul constraints are checked on the few that lower the cost. Without cumul
+  // constraints between indices a target's other places pass or fail that check with its
+  // cheapest one, so each target offers only that.
   const Wide removal = engine_.delta(&without, 1);
   const Entity entity{x, y, ordered};
   moves_.clear();
-  for (int B : targets)
-    for (const Placement& at : scan_.scan(entity, B))
-      if (removal + at.delta < 0) moves_.push_back({removal + at.delta, B, at});
+  const bool cheapestOnly = problem_.differences.empty();
+  for (int B : targets) {
+    Placement at{};
+    if (cheapestOnly) {
+      if (scan_.cheapest(entity, B, at) && removal + at.delta < 0) moves_.push_back({removal + at.delta, B, at});
+      continue;
+    }
+    for (const Placement& place : scan_.scan(entity, B))
+      if (removal + place.delta < 0) moves_.push_back({removal + place.delta, B, place});
+  }
   std::stable_sort(moves_.begin(), moves_.end(),
                    [](const PairMove& p, const PairMove& q) { return p.delta < q.delta; });
   NewRoute next[2];

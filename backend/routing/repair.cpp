@@ -70,7 +70,23 @@ bool Repair::insertInto(int e, int vehicle, const std::vector<int>& visits, std:
   // order, inserting the first of the order after position i and the second after k.
   positions_.clear();
   int64_t work = 0;
-  if (entity.second < 0) {
+  const bool whole = !problem_.differences.empty();
+  if (entity.second >= 0 && !whole) {
+    // The dimensions decide: the first of the cheapest, found in one sweep per order.
+    PairChoice best;
+    int bestOrder = 0;
+    for (int order = 0; order < (entity.ordered ? 1 : 2); ++order) {
+      const PairChoice choice = order == 0 ? segments_.cheapestPair(c, entity.first, entity.second, {}, work)
+                                           : segments_.cheapestPair(c, entity.second, entity.first, {}, work);
+      if (choice.found && (!best.found || choice.delta < best.delta)) {
+        best = choice;
+        bestOrder = order;
+      }
+    }
+    engine_.budget().spend(work);
+    if (!best.found) return false;
+    positions_.emplace_back(best.delta, (best.i * m + best.k) * 2 + bestOrder);
+  } else if (entity.second < 0) {
     for (int i = 0; i <= m - 2; ++i) {
       ++work;
       if (!segments_.singleFeasible(i, entity.first)) continue;
@@ -95,11 +111,10 @@ bool Repair::insertInto(int e, int vehicle, const std::vector<int>& visits, std:
         });
     }
   }
-  engine_.budget().spend(work);
+  if (entity.second < 0 || whole) engine_.budget().spend(work);
   if (positions_.empty()) return false;
   // Without cumul constraints between indices the dimensions decide: the cheapest wins
   // (ties by position). Otherwise the candidates are tried cheapest first on the whole route.
-  const bool whole = !problem_.differences.empty();
   if (whole)
     std::stable_sort(positions_.begin(), positions_.end(),
                      [](const auto& p, const auto& q) { return p.first < q.first; });

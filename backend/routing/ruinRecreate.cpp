@@ -194,6 +194,24 @@ void RuinRecreate::sortRemoved() {
   by(windowStart_, false);
 }
 
+bool RuinRecreate::cheapestBlinking(const Entity& entity, int r, Placement& best) {
+  if (entity.second < 0) {
+    bool any = false;
+    for (const Placement& at : scan_.scan(entity, r)) {
+      if (rng_.next() % kBlinkOneIn == 0) continue;
+      if (!any || at.delta < best.delta) best = at;
+      any = true;
+    }
+    return any;
+  }
+  // A pair passes by positions rather than places, each half as often: a place takes two
+  // positions, so it is still passed by about once in kBlinkOneIn, and the cheapest of the
+  // others is found in one sweep.
+  blocked_.resize(solution_.route(r).visits.size() - 1);
+  for (char& position : blocked_) position = rng_.next() % (2 * kBlinkOneIn) == 0 ? 1 : 0;
+  return scan_.cheapest(entity, r, best, blocked_);
+}
+
 bool RuinRecreate::insertEntity(int e, bool allowNewRoutes) {
   const Entity& entity = entities_[static_cast<size_t>(e)];
   const bool whole = !problem_.differences.empty();
@@ -204,12 +222,14 @@ bool RuinRecreate::insertEntity(int e, bool allowNewRoutes) {
     if (route.empty() &&
         (!allowNewRoutes || engine_.emptyRoute(problem_.vehicleClass[static_cast<size_t>(route.vehicle)]) != r))
       continue;
+    if (!whole) {
+      Placement at{};
+      if (cheapestBlinking(entity, r, at) && (best.route < 0 || at.delta < best.delta)) best = {at.delta, r, at};
+      continue;
+    }
     for (const Placement& at : scan_.scan(entity, r)) {
       if (rng_.next() % kBlinkOneIn == 0) continue;
-      if (whole)
-        candidates_.push_back({at.delta, r, at});
-      else if (best.route < 0 || at.delta < best.delta)
-        best = {at.delta, r, at};
+      candidates_.push_back({at.delta, r, at});
     }
   }
   if (whole) {
@@ -257,12 +277,7 @@ bool RuinRecreate::recreateByRegret(bool allowNewRoutes) {
         if (!usable(static_cast<int>(r), allowNewRoutes)) continue;
         if (c.version != solution_.version(static_cast<int>(r))) {
           c.version = solution_.version(static_cast<int>(r));
-          c.any = false;
-          for (const Placement& at : scan_.scan(entity, static_cast<int>(r))) {
-            if (rng_.next() % kBlinkOneIn == 0) continue;
-            if (!c.any || at.delta < c.at.delta) c.at = at;
-            c.any = true;
-          }
+          c.any = cheapestBlinking(entity, static_cast<int>(r), c.at);
         }
         if (!c.any) continue;
         if (!any || c.at.delta < first) {

@@ -58,6 +58,9 @@ class RuinRecreate {
   void removeIndex(int index);
   void sortRemoved();
   bool insertEntity(int e, bool allowNewRoutes);
+  // The cheapest place of the entity in route r that the dimensions allow, each place
+  // passed by with a small chance; false when none is left.
+  bool cheapestBlinking(const Entity& entity, int r, Placement& best);
   bool usable(int r, bool allowNewRoutes) const;
   bool recreateByRegret(bool allowNewRoutes);
   double meanArcCost() const;
@@ -82,6 +85,7 @@ class RuinRecreate {
   std::vector<char> ruinedRoute_;                   // per route
   std::vector<char> gone_;                          // per index, during a ruin
   std::vector<int> visits_;
+  std::vector<char> blocked_;  // per position of a route, while a pair's place is sought
   struct Candidate {
     Wide delta;
     int route;

@@ -307,5 +307,25 @@ TEST(RuinRecreate, PublicSolveWithPairsChecksOutAndRepeatsOnceTheTurnsStall) {
   EXPECT_EQ(solved, 4);
 }
 
+// Long routes of pairs (30 pairs and 30 single customers on three vehicles with room for all):
+// the place of a pair on a route is found in one pass over it, and charged so, which leaves
+// the budget to the search; the answers check out below these costs.
+TEST(RuinRecreate, PublicSolveOnLongPairRoutesGoesFarOnASmallBudget) {
+  const Shape shape{.customers = 90, .vehicles = 3, .pairs = true, .fixedCost = true};
+  const struct {
+    int seed;
+    int64_t bound;
+  } cases[] = {{1, 1100}, {2, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shapeName(shape, c.seed));
+    const testing::Instance instance = longRoutes(shape, c.seed);
+    testing::Built built = testing::buildModel(instance);
+    const Assignment* assignment = built.model->SolveWithParameters(testing::workBudget(300000));
+    ASSERT_NE(assignment, nullptr);
+    EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+    EXPECT_LE(assignment->ObjectiveValue(), c.bound);
+  }
+}
+
 }  // namespace
 }  // namespace routing

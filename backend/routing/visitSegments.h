@@ -7,11 +7,19 @@
 #include <climits>
 #include <vector>
 
+#include "routing/costModel.h"
 #include "routing/problem.h"
 #include "routing/segment.h"
 #include "routing/solution.h"
 
 namespace routing {
+
+// The cheapest placement of a pair on one route: x after position i, y after position k.
+struct PairChoice {
+  bool found = false;
+  Wide delta = 0;
+  int i = 0, k = 0;
+};
 
 class VisitSegments {
  public:
@@ -28,6 +36,11 @@ class VisitSegments {
   // once no later k can be feasible.
   template <class Found>
   void pairScan(int i, int x, int y, Found found, int lastK = INT_MAX) const;
+  // The cheapest of the placements that pairScan finds over every i (the first in (i, k)
+  // order of equal ones), in one sweep over k instead of one scan per i. blocked: per
+  // position (the route's size - 1 entries) or empty; nothing goes after a blocked position.
+  // Adds the placements it examined to tried.
+  PairChoice cheapestPair(const CostModel& costs, int x, int y, const std::vector<char>& blocked, int64_t& tried) const;
 
  private:
   DimSegment visitOf(size_t j, int index) const;
@@ -43,6 +56,16 @@ class VisitSegments {
   const DimSegment* preData_ = nullptr;  // pre_ and suf_, or a route's own
   const DimSegment* sufData_ = nullptr;
   mutable std::vector<DimSegment> run_;  // per dimension: prefix, x and the visits after i
+  // The sweep's pickup places, cheapest first, each with its visits up to the current
+  // position summarised per dimension (nd_ entries per place).
+  struct Pickup {
+    Wide cost;
+    int i;
+  };
+  bool dominates(size_t a, size_t b) const;
+  void dropPickup(size_t f) const;
+  mutable std::vector<Pickup> pickups_;
+  mutable std::vector<DimSegment> pickupRuns_;
 };
 
 template <class Found>
