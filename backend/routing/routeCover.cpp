@@ -17,6 +17,9 @@ constexpr int64_t kMostCoverNodes = 1000000;
 // Work counted per extension tried and per set looked at by the cover (a fraction of a move).
 constexpr int64_t kExtensionsPerWork = 4;
 constexpr int64_t kLooksPerWork = 32;
+// Until a first cover is met the search in its own order starts again after so many nodes, then
+// after twice as many, and so on; between two such runs one in another order takes a quarter as many.
+constexpr int64_t kFirstRunNodes = 50000;
 
 struct Column {
   int vehicleClass = 0;
@@ -181,8 +184,32 @@ class Cover {
   }
 
   // Per set of the cheapest cover found, its class (empty: none found).
+  // A depth-first search that took a wrong set near its root may spend all its nodes below it
+  // before it meets any cover. Until one is met, the search therefore runs with a limit of nodes:
+  // in its own order with a limit that doubles from run to run, and between two such runs with
+  // the sets of one size per customer shuffled (largest first still holds) for a quarter of the
+  // last limit. From the first cover on it runs in its own order to its end, cut by the cost of
+  // that cover.
   std::vector<std::pair<int, int>> run() {
-    search(0);
+    const std::vector<std::vector<int>> ordered = byCustomer_;
+    Rng rng(kShuffleSeed);
+    for (int run = 0;; ++run) {
+      const int64_t limit = kFirstRunNodes << (run / 2);
+      runEnd_ = nodes_ + (run % 2 == 0 ? limit : limit / 4);
+      search(0);
+      if (stopped_ || !cut_) return best_;  // out of bounds, or searched to its end
+      cut_ = false;
+      if (found_) break;
+      for (size_t m = 0; m < byCustomer_.size(); ++m) {
+        byCustomer_[m] = ordered[m];
+        if (run % 2 == 0) shuffleWithinSizes(byCustomer_[m], rng);
+      }
+    }
+    if (found_) {
+      byCustomer_ = ordered;
+      runEnd_ = std::numeric_limits<int64_t>::max();
+      search(0);
+    }
     return best_;
   }
 
@@ -249,18 +276,32 @@ class Cover {
     for (int s : chosen_) best_.emplace_back(s, classOf_[static_cast<size_t>(s)]);
   }
 
+  static constexpr uint64_t kShuffleSeed = 0xC0FE12ull;
+
+  // The sets of one size (consecutive in the list) in a random order.
+  void shuffleWithinSizes(std::vector<int>& list, Rng& rng) const {
+    for (size_t a = 0; a < list.size();) {
+      const size_t size = sets_[static_cast<size_t>(list[a])].members.size();
+      size_t b = a + 1;
+      while (b < list.size() && sets_[static_cast<size_t>(list[b])].members.size() == size) ++b;
+      for (size_t k = b - a; k > 1; --k)
+        std::swap(list[a + k - 1], list[a + static_cast<size_t>(rng.below(static_cast<int>(k)))]);
+      a = b;
+    }
+  }
+
+  // Whether the search ends here: its bounds (stopped), or the node limit of this run (cut).
   bool over() {
     budget_.spend(looked_ / kLooksPerWork);
     looked_ %= kLooksPerWork;
-    return ++nodes_ > kMostCoverNodes || budget_.exhausted() || budget_.beyond(shareEnd_);
+    if (++nodes_ > kMostCoverNodes || budget_.exhausted() || budget_.beyond(shareEnd_)) stopped_ = true;
+    if (nodes_ > runEnd_) cut_ = true;
+    return stopped_ || cut_;
   }
 
   void search(Wide cost) {
-    if (stopped_ || (found_ && cost >= bestCost_)) return;
-    if (over()) {
-      stopped_ = true;
-      return;
-    }
+    if (stopped_ || cut_ || (found_ && cost >= bestCost_)) return;
+    if (over()) return;
     if (uncovered_ == 0) {
       record(cost);
       return;
@@ -315,7 +356,7 @@ class Cover {
         classOf_[static_cast<size_t>(s)] = -1;
       }
       chosen_.pop_back();
-      if (stopped_) return;
+      if (stopped_ || cut_) return;
     }
   }
 
@@ -339,7 +380,9 @@ class Cover {
   std::vector<std::pair<int, int>> best_;
   Wide bestCost_ = 0;
   bool found_ = false, stopped_ = false;
+  bool cut_ = false;  // this run reached its limit of nodes
   int64_t nodes_ = 0, looked_ = 0;
+  int64_t runEnd_ = std::numeric_limits<int64_t>::max();  // the node count at which this run ends
 };
 
 // Whether the routes the list grows are few enough to list: every prefix it grows is a path of

@@ -8,8 +8,10 @@
 // whose transits are not negative no longer route mends that), and the customers are then
 // covered by routes of that list, each route by a vehicle of its class (a depth-first search
 // that takes the customer with the fewest routes left first, the routes of its list cheapest
-// first, cut by the cost of the best cover met). Both searches are bounded; a list that does
-// not end within its bound is given up, and nothing is proven by a cover not found.
+// first, cut by the cost of the best cover met; until a first cover is met it starts again
+// after a growing number of nodes, every other time with the routes of its lists in another
+// order). Both searches are bounded; a list that does not end within its bound is given up,
+// and nothing is proven by a cover not found.
 #include <cstdint>
 #include <vector>
 
