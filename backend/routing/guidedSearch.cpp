@@ -27,6 +27,12 @@ constexpr double kFirstEliminationShare = 0.15;
 constexpr int kFirstEliminationFailures = 3;
 constexpr double kMinimiseSlice = 0.1, kAnnealSlice = 0.1, kGuidedSlice = 0.05;
 constexpr double kHot = 1.0, kCold = 0.01;
+// Pairs with windows on long routes: a few routes of many pairs each, whose order the windows
+// hold tight. A local optimum there is deep (a better plan moves many pairs between routes at
+// once) and the usual temperature stays in it for most of the budget; their annealing starts
+// hotter, and after each turn that found no better solution hotter again, up to so many times.
+constexpr double kLongPairsHot = 5.0, kLongPairsCold = 0.05;
+constexpr int kLongPairsReheats = 2;
 // Routes count as long when the load alone would allow at least so many customers per route.
 constexpr double kLongRouteCustomers = 20.0;
 // After a route removed by strings, so many further removals from the same solution; each
@@ -441,10 +447,12 @@ void GuidedSearch::alternate() {
       guide(std::min(1.0, budget.fraction() + kGuidedSlice));
     } else {
       // With pairs both from the best solution.
+      const bool deep = windowed_ && !style.regret;
+      const double reheat = deep ? static_cast<double>(1 << std::min(stale, kLongPairsReheats)) : 1.0;
+      const double hot = (deep ? kLongPairsHot : kHot) * reheat, cold = (deep ? kLongPairsCold : kCold) * reheat;
       onTrueCosts([&] {
         ruin_.anneal(
-            budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), kHot, kCold, [this] { record(); },
-            style);
+            budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), hot, cold, [this] { record(); }, style);
       });
       guide(std::min(1.0, budget.fraction() + kGuidedSlice));
     }

@@ -2,12 +2,17 @@
 // classes: every solution it holds passes the independent route check at the cost the engine
 // counts, route minimisation either removes a route or leaves the solution as it was, and the
 // public solve, which runs it on such models (pairs, or windows alone on long routes), repeats
-// itself under a work budget.
+// itself under a work budget; on long routes of pairs with windows it leaves a deep local optimum
+// within a work budget.
 #include "routing/ruinRecreate.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "routing/construction.h"
@@ -325,6 +330,72 @@ TEST(RuinRecreate, PublicSolveOnLongPairRoutesGoesFarOnASmallBudget) {
     EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
     EXPECT_LE(assignment->ObjectiveValue(), c.bound);
   }
+}
+
+}  // namespace
+}  // namespace routing
+
+namespace routing {
+namespace {
+
+// A pickup-and-delivery instance of the Li & Lim layout (a line "vehicles capacity speed", then
+// per node: id, x, y, demand, ready, due, service, pickup, delivery), as the benchmark solves it:
+// distances and times in thousandths, a fixed cost per vehicle above any distance.
+testing::Instance readPickupDelivery(const std::string& path) {
+  testing::Instance in;
+  std::ifstream file(path);
+  std::string line;
+  int64_t capacity = 0;
+  if (std::getline(file, line)) std::istringstream(line) >> in.vehicles >> capacity;
+  in.capacity.assign(static_cast<size_t>(in.vehicles), capacity);
+  std::vector<std::pair<double, double>> xy;
+  while (std::getline(file, line)) {
+    std::istringstream row(line);
+    double id, x, y, demand, ready, due, service, pickup, delivery;
+    if (!(row >> id >> x >> y >> demand >> ready >> due >> service >> pickup >> delivery)) continue;
+    xy.emplace_back(x, y);
+    in.demand.push_back(static_cast<int64_t>(demand));
+    in.window.emplace_back(static_cast<int64_t>(ready) * 1000, static_cast<int64_t>(due) * 1000);
+    in.service.push_back(static_cast<int64_t>(service) * 1000);
+    if (demand > 0 && delivery > 0) in.pairs.emplace_back(static_cast<int>(id), static_cast<int>(delivery));
+  }
+  in.nodes = static_cast<int>(xy.size());
+  int64_t rowMaxima = 0;
+  in.horizon = 0;
+  for (size_t a = 0; a < xy.size(); ++a) {
+    std::vector<int64_t> row;
+    for (size_t b = 0; b < xy.size(); ++b)
+      row.push_back(std::llround(1000 * std::hypot(xy[a].first - xy[b].first, xy[a].second - xy[b].second)));
+    rowMaxima += *std::max_element(row.begin(), row.end());
+    in.horizon = std::max(in.horizon, in.window[a].second + in.service[a]);
+    in.dist.push_back(std::move(row));
+  }
+  in.time = in.dist;
+  in.horizon += rowMaxima;
+  in.slackMax = in.horizon;
+  in.fixedCost = 10 * rowMaxima;
+  return in;
+}
+
+// Pairs with wide windows on three routes of about 35 visits each (lr210 of the Li & Lim set,
+// best known 3 vehicles and 964.22): the plans at three routes that the route elimination lands
+// on are deep local optima, which the annealing at the temperature of short routes left late or
+// not at all (1172 after these 20 M moves); the hotter turns there get within a percent.
+TEST(RuinRecreate, PublicSolveOnLongPairRoutesWithWindowsLeavesADeepOptimum) {
+  const char* source = std::getenv("CARVANTA_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "CARVANTA_SOURCE_DIR is not set";
+  const testing::Instance instance = readPickupDelivery(std::string(source) + "/bench/routing/wide/lilim/lr210.txt");
+  ASSERT_EQ(instance.nodes, 103);
+  testing::Built built = testing::buildModel(instance);
+  RoutingSearchParameters parameters = testing::workBudget(20000000);
+  parameters.first_solution_strategy = FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
+  const Assignment* assignment = built.model->SolveWithParameters(parameters);
+  ASSERT_NE(assignment, nullptr);
+  EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+  int used = 0;
+  for (int v = 0; v < instance.vehicles; ++v) used += built.model->IsVehicleUsed(*assignment, v) ? 1 : 0;
+  EXPECT_EQ(used, 3);
+  EXPECT_LE(assignment->ObjectiveValue() - used * instance.fixedCost, 964224 * 101 / 100);
 }
 
 }  // namespace
