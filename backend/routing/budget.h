@@ -5,6 +5,7 @@
 // time, and under a work budget alone they run as far as their steps take them.
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "routing/searchParameters.h"
 
@@ -54,6 +55,11 @@ class Rng {
   }
   // Uniform in 0 .. bound - 1 (bound > 0).
   int below(int bound) { return static_cast<int>(next() % static_cast<uint64_t>(bound)); }
+  // Puts first .. last in a uniformly random order (Fisher-Yates, from the back).
+  template <class It>
+  void shuffle(It first, It last) {
+    for (auto k = last - first; k > 1; --k) std::swap(first[k - 1], first[below(static_cast<int>(k))]);
+  }
 
  private:
   uint64_t state_;

@@ -609,8 +609,7 @@ void GeneticSearch::initialise() {
   const double end = engine_.budget().fraction() + kInitialShare * (1.0 - engine_.budget().fraction());
   for (int made = 0; made < kInitial && !engine_.budget().exhausted() && (made < 4 || !engine_.budget().beyond(end));
        ++made) {
-    for (size_t k = tour.size(); k > 1; --k)
-      std::swap(tour[k - 1], tour[static_cast<size_t>(rng_.below(static_cast<int>(k)))]);
+    rng_.shuffle(tour.begin(), tour.end());
     educate(split(tour));
   }
 }

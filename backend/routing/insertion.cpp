@@ -97,15 +97,22 @@ bool PlacementScan::cheapest(const Entity& entity, int r, Placement& out, const 
     return found;
   }
   int64_t tried = 0;
-  for (int order = 0; order < (entity.ordered ? 1 : 2); ++order) {
-    const PairChoice choice = order == 0 ? segments_.cheapestPair(c, entity.first, entity.second, blocked, tried)
-                                         : segments_.cheapestPair(c, entity.second, entity.first, blocked, tried);
+  found = cheapestPair(segments_, c, entity, blocked, tried, out);
+  engine_.budget().spend(tried);
+  return found;
+}
+
+bool cheapestPair(const VisitSegments& segments, const CostModel& costs, const Entity& pair,
+                  const std::vector<char>& blocked, int64_t& tried, Placement& out) {
+  bool found = false;
+  for (int order = 0; order < (pair.ordered ? 1 : 2); ++order) {
+    const PairChoice choice = order == 0 ? segments.cheapestPair(costs, pair.first, pair.second, blocked, tried)
+                                         : segments.cheapestPair(costs, pair.second, pair.first, blocked, tried);
     if (choice.found && (!found || choice.delta < out.delta)) {
       out = {choice.delta, choice.i, choice.k, order == 1};
       found = true;
     }
   }
-  engine_.budget().spend(tried);
   return found;
 }
 

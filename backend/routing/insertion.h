@@ -32,6 +32,12 @@ struct Placement {
 };
 
 // The entity's new route: route r with the placement.
+
+// The first of the cheapest placements of a pair on the route that segments summarise, in its
+// order and, when unordered, with its second index first (swapped; the first order wins ties),
+// in one sweep per order. blocked and tried as for VisitSegments::cheapestPair. False when none.
+bool cheapestPair(const VisitSegments& segments, const CostModel& costs, const Entity& pair,
+                  const std::vector<char>& blocked, int64_t& tried, Placement& out);
 NewRoute placed(int r, int routeSize, const Entity& entity, const Placement& at);
 
 // Every placement of an entity into route r that the dimensions allow, in the order

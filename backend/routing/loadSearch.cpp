@@ -723,8 +723,7 @@ void LoadSearch::run(LoadRoutes& routes, double penalty, double warpPenalty) {
     setRoute(r, r < static_cast<int>(routes.size()) ? routes[static_cast<size_t>(r)] : std::vector<int>{});
   std::fill(tested_.begin(), tested_.end(), -1);
   std::fill(swapTested_.begin(), swapTested_.end(), -1);
-  for (size_t k = order_.size(); k > 1; --k)
-    std::swap(order_[k - 1], order_[static_cast<size_t>(rng_.below(static_cast<int>(k)))]);
+  rng_.shuffle(order_.begin(), order_.end());
   if (windowed_)
     descend<true>();
   else

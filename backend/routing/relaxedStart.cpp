@@ -357,8 +357,7 @@ class ExcessDescent {
     for (size_t e = 0; e < order.size(); ++e) order[e] = static_cast<int>(e);
     while (improved && total_ > 0 && !over()) {
       improved = false;
-      for (size_t k = order.size(); k > 1; --k)
-        std::swap(order[k - 1], order[static_cast<size_t>(rng_.below(static_cast<int>(k)))]);
+      rng_.shuffle(order.begin(), order.end());
       for (int e : order) {
         if (total_ == 0 || over()) return;
         improved = relocate(e) || improved;

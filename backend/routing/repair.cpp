@@ -73,19 +73,11 @@ bool Repair::insertInto(int e, int vehicle, const std::vector<int>& visits, std:
   const bool whole = !problem_.differences.empty();
   if (entity.second >= 0 && !whole) {
     // The dimensions decide: the first of the cheapest, found in one sweep per order.
-    PairChoice best;
-    int bestOrder = 0;
-    for (int order = 0; order < (entity.ordered ? 1 : 2); ++order) {
-      const PairChoice choice = order == 0 ? segments_.cheapestPair(c, entity.first, entity.second, {}, work)
-                                           : segments_.cheapestPair(c, entity.second, entity.first, {}, work);
-      if (choice.found && (!best.found || choice.delta < best.delta)) {
-        best = choice;
-        bestOrder = order;
-      }
-    }
+    Placement best{};
+    const bool found = cheapestPair(segments_, c, entity, {}, work, best);
     engine_.budget().spend(work);
-    if (!best.found) return false;
-    positions_.emplace_back(best.delta, (best.i * m + best.k) * 2 + bestOrder);
+    if (!found) return false;
+    positions_.emplace_back(best.delta, (best.i * m + best.k) * 2 + (best.swapped ? 1 : 0));
   } else if (entity.second < 0) {
     for (int i = 0; i <= m - 2; ++i) {
       ++work;

@@ -284,8 +284,7 @@ class Cover {
       const size_t size = sets_[static_cast<size_t>(list[a])].members.size();
       size_t b = a + 1;
       while (b < list.size() && sets_[static_cast<size_t>(list[b])].members.size() == size) ++b;
-      for (size_t k = b - a; k > 1; --k)
-        std::swap(list[a + k - 1], list[a + static_cast<size_t>(rng.below(static_cast<int>(k)))]);
+      rng.shuffle(list.begin() + static_cast<std::ptrdiff_t>(a), list.begin() + static_cast<std::ptrdiff_t>(b));
       a = b;
     }
   }

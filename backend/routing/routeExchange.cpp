@@ -130,8 +130,7 @@ LoadRoutes ruinStrings(const LoadModel& model, const LoadRoutes& parent, const R
   budget.spend(static_cast<int64_t>(customers));
   // Put back in a random order or the farthest from the depot first.
   if (rng.below(2) == 0) {
-    for (size_t k = missing.size(); k > 1; --k)
-      std::swap(missing[k - 1], missing[static_cast<size_t>(rng.below(static_cast<int>(k)))]);
+    rng.shuffle(missing.begin(), missing.end());
   } else {
     std::stable_sort(missing.begin(), missing.end(), [&model](int a, int b) { return model.d(0, a) > model.d(0, b); });
   }
@@ -210,8 +209,7 @@ LoadRoutes exchangeRoutes(const LoadModel& model, const LoadRoutes& from, const 
     first.push_back(std::move(one));
     second.push_back(std::move(two));
   }
-  for (size_t k = missing.size(); k > 1; --k)
-    std::swap(missing[k - 1], missing[static_cast<size_t>(rng.below(static_cast<int>(k)))]);
+  rng.shuffle(missing.begin(), missing.end());
   LoadRoutes children[2];
   int child = 0;
   for (std::vector<Priced>* routes : {&first, &second}) {

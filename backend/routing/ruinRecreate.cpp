@@ -184,8 +184,7 @@ void RuinRecreate::sortRemoved() {
     });
   };
   // A random order first: it breaks the ties of the sorted orders.
-  for (size_t k = removed_.size(); k > 1; --k)
-    std::swap(removed_[k - 1], removed_[static_cast<size_t>(rng_.below(static_cast<int>(k)))]);
+  rng_.shuffle(removed_.begin(), removed_.end());
   if ((pick -= 4) < 0) return;
   if ((pick -= 4) < 0) return by(demand_, true);
   if ((pick -= 2) < 0) return by(depotDistance_, true);
