@@ -290,6 +290,44 @@ TEST_F(FlowsE2e, NumbersThatNoFlowCanUseEndTheJobInAnError) {
   }
 }
 
+// The supplies of the single-commodity kinds take a truth value as the integer
+// 1 or 0 (as the package's vector check does); one unit goes 0 -> 1 -> 2.
+TEST_F(FlowsE2e, ATruthValueAmongTheSuppliesCountsAsOneOrZero) {
+  const Json edges = {{0, 1}, {1, 2}};
+  const Json supplies = {true, false, 0};
+  const std::vector<Json> items = {
+      {{"type", "mincostflow"},
+       {"edges", edges},
+       {"costs", {1, 1}},
+       {"supplies", supplies},
+       {"demands", {0, 0, 1}},
+       {"balance", "exact"}},
+      {{"type", "multimodal"},
+       {"edges", edges},
+       {"costs", {{1}, {1}}},
+       {"supplies", supplies},
+       {"demands", {0, 0, 1}},
+       {"balance", "exact"}},
+      {{"type", "multistagewlp"},
+       {"edges", edges},
+       {"costs", {1, 1}},
+       {"supplies", supplies},
+       {"demands", {0, 0, 1}},
+       {"nodeFixedCosts", {0, 5, 0}},
+       {"balance", "exact"}},
+  };
+  for (const Json& item : items) {
+    const Json answer = solve(item);
+    ASSERT_EQ(answer["status"], "solution") << item.dump() << " " << answer.dump();
+    const Json& r = answer["results"];
+    const bool perMode = item["type"] == "multimodal";
+    const double opening = item["type"] == "multistagewlp" ? 5 : 0;
+    EXPECT_DOUBLE_EQ(r["objVal"].get<double>(), 2 + opening) << item.dump();
+    for (const Json& flow : r["flows"])
+      EXPECT_DOUBLE_EQ((perMode ? flow[0] : flow).get<double>(), 1) << item.dump() << " " << r.dump();
+  }
+}
+
 TEST_F(FlowsE2e, InfeasibleMinimalCapacitiesGiveNoSolution) {
   const Json answer = solve({{"type", "maxflow"},
                              {"edges", {{0, 1}, {1, 2}}},

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/text.h"
+#include "pyCarvanta/tools.h"
 
 namespace pyCarvanta::nwf {
 
@@ -66,6 +67,13 @@ void numbers_(const Json& values, const std::string& name, bool allowUnlimited) 
                                              (allowUnlimited && value.get<double>() == HUGE_VAL));
     if (!usable) refuse("Wrong " + name + " <" + base::textOf(value) + ">");
   }
+}
+
+Json numVector_(const Json& vector) {
+  setNumVector(vector);
+  Json numbers = Json::array();
+  for (const Json& value : vector) numbers.push_back(value.is_boolean() ? Json(value.get<bool>() ? 1 : 0) : value);
+  return numbers;
 }
 
 void finite_(const Json& values, const std::string& name) {

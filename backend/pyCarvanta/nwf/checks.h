@@ -33,6 +33,12 @@ base::Json vector_(const base::Json& vector, std::int64_t length, const std::str
 base::Json matrix_(const base::Json& matrix, std::int64_t rows, std::int64_t cols, const std::string& name,
                    const base::Json& defaultValue);
 
+// The vector check of the package's tools (setNumVector), and the accepted
+// vector as a new list of numbers: a truth value, which counts as an integer
+// there, becomes the integer 1 or 0, so that no later step meets it as a
+// truth value.
+base::Json numVector_(const base::Json& vector);
+
 // Every value a finite number (with allowUnlimited: or the unlimited marker or
 // Infinity); the first other one is refused with "Wrong <name> <value>".
 void numbers_(const base::Json& values, const std::string& name, bool allowUnlimited = false);

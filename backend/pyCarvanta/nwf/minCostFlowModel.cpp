@@ -13,7 +13,7 @@ using base::Json;
 MinCostFlowModel::Nodes MinCostFlowModel::checkNodes(const Json& supplies, const Json& demands,
                                                      const Json& fixedCosts) {
   Nodes nodes;
-  nodes.supplies = setNumVector(supplies);
+  nodes.supplies = numVector_(supplies);
   finite_(nodes.supplies, "supply");
   nodes.count = static_cast<std::int64_t>(supplies.size());
   nodes.demands = vector_(demands, nodes.count, "demands", 0);

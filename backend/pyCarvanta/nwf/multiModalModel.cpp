@@ -19,7 +19,7 @@ std::int64_t modesOf(const Json& costs) {
 
 MultiModalModel::Nodes MultiModalModel::checkNodes(const Json& supplies, const Json& demands) {
   Nodes nodes;
-  nodes.supplies = setNumVector(supplies);
+  nodes.supplies = numVector_(supplies);
   nodes.count = static_cast<std::int64_t>(supplies.size());
   nodes.demands = vector_(demands, nodes.count, "demands", 0);
   numbers_(nodes.demands, "demand");
