@@ -175,7 +175,9 @@ class Modra {
   // job) as a private file (0600), by default <private folder>/<model file>.dump.
   // ModraException "Internal error, cannot write dump: ..." on failure.
   void dump(const std::optional<std::string>& name = std::nullopt);
-  // Takes over the state of a dump (a regular file only) and deletes the file.
+  // Takes over the state of a dump (a regular file only) and deletes the file;
+  // the dump's results replace the session's own, in the exports and the
+  // elements reachable by name as well.
   // Every value is checked before any field changes; on any failure nothing
   // changes and ModraException "No ModraServer object exists. Please send your
   // problem to a ModraServer before other actions." is thrown.

@@ -294,6 +294,9 @@ void Modra::load(const std::optional<std::string>& name) {
     const bool debug = truth(v[30]);
     const std::string modraFile = text(v[31]);
     const std::string leadString = text(v[32]);
+    // The elements of the first solution can be attached only when the dump
+    // holds that solution (the count comes from the file, the list from its body).
+    const bool withElements = solutions && solutions->nrOfSolutions() > 0 && !solutions->solutions().empty();
 
     std::error_code ec;
     if (!std::filesystem::remove(source, ec) || ec) throw BadDump("the dump file cannot be removed");
@@ -309,6 +312,14 @@ void Modra::load(const std::optional<std::string>& name) {
     isXlsData_ = isXlsData;
     xlsDataFile_ = xlsDataFile;
     solutions_ = std::move(solutions);
+    // From here on the results are those of the dump: the report and the
+    // elements reachable by name follow them, so that an export or a look-up
+    // never shows what an earlier run of this session left behind.
+    solReport_ = solutions_ ? std::make_shared<ModraSolutionReport>(solutions_) : nullptr;
+    if (withElements) {
+      conByName();
+      varByName();
+    }
     solutionString_ = solutionString;
     remoteMode_ = remoteMode;
     remoteStatus_ = remoteStatus;

@@ -1,5 +1,6 @@
 // Dump and load of a session: the state of a connected session taken over by
-// another one; damaged, foreign and linked dump files change nothing.
+// another one; the loaded results in place of a session's own; damaged,
+// foreign and linked dump files change nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -148,6 +149,51 @@ TEST_F(Dump, ABadDumpFileChangesNothing) {
               first->dump((dir / "no" / "such" / "x.dump").string());
             }).rfind("ERROR: Internal error, cannot write dump: ", 0),
             0u);
+}
+
+TEST_F(Dump, ALoadedSessionExportsAndLooksUpTheLoadedResults) {
+  // x[i] >= a[i] at the least cost: every run's solution shows its own data.
+  const std::string bounds = (dir / "bounds.modra").string();
+  testing::writeFile(bounds, "set I;\nparam a{I};\nvar x{i in I} >= a[i];\nminimize cost: sum{i in I} x[i];\nend;\n");
+  auto solved = [&](const Json& values) {
+    auto m = std::make_unique<Modra>(bounds);
+    auto I = std::make_shared<ModraSet>("I");
+    I->setValues(1, static_cast<int>(values.size()));
+    auto a = std::make_shared<ModraParameter>("a", I);
+    a->setValues(values);
+    m->setSets(I);
+    m->setParameters(a);
+    m->solve();
+    return m;
+  };
+  auto first = solved(Json::array({1, 2}));
+  const fs::path firstCsv = dir / "first.csv";
+  const fs::path firstCopy = dir / "first.msol";
+  first->saveSolutionCsv(firstCsv.string());
+  first->saveSolution(firstCopy.string());
+  const std::string dumped = (dir / "first.dump").string();
+  first->dump(dumped);
+
+  // A session with results of its own takes over the dumped ones.
+  auto second = solved(Json::array({5, 6, 7}));
+  second->load(dumped);
+  EXPECT_DOUBLE_EQ(second->solution()->value(), 3);
+  const fs::path secondCsv = dir / "second.csv";
+  const fs::path secondCopy = dir / "second.msol";
+  second->saveSolutionCsv(secondCsv.string());
+  second->saveSolution(secondCopy.string());
+  EXPECT_EQ(testing::readFile(secondCsv), testing::readFile(firstCsv));
+  EXPECT_EQ(testing::readFile(secondCopy), testing::readFile(firstCopy));
+  const auto x = second->family("x");
+  ASSERT_EQ(x->size(), 2u);
+  EXPECT_DOUBLE_EQ(x->at(Json(2))->activity(), 2);
+
+  // A dump without results leaves no report of the earlier run behind.
+  Modra unsolved(bounds);
+  unsolved.dump(dumped);
+  second->load(dumped);
+  EXPECT_EQ(refusal([&] { second->solutionReport((dir / "report.sol").string()); }), "ERROR: No Solution found so far");
+  EXPECT_FALSE(fs::exists(dir / "report.sol"));
 }
 
 TEST_F(Dump, ASessionNeverConnectedLoadsWithoutProxies) {
