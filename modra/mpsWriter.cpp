@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -53,7 +54,7 @@ std::string number(double v) {
   return std::string(buf, end);
 }
 
-void write(const Problem& p, bool relax, Out& out) {
+void write(const Problem& p, bool relax, int objectiveExponent, Out& out) {
   const double sign = p.maximize ? -1.0 : 1.0;
   // "FREE" on the NAME card: fields are split at blanks, never read by column.
   out.put("NAME PROBLEM FREE\nROWS\n N OBJ\n");
@@ -83,7 +84,7 @@ void write(const Problem& p, bool relax, Out& out) {
     const std::string name = " C" + std::to_string(j);
     bool any = false;
     if (c.cost != 0) {
-      out.put(name + " OBJ " + number(sign * c.cost) + "\n");
+      out.put(name + " OBJ " + number(sign * std::ldexp(c.cost, objectiveExponent)) + "\n");
       any = true;
     }
     for (std::size_t k = p.columnStart[j]; k < p.columnStart[j + 1]; ++k) {
@@ -147,15 +148,15 @@ void write(const Problem& p, bool relax, Out& out) {
 
 }  // namespace
 
-std::string mpsText(const Problem& problem, bool relax) {
+std::string mpsText(const Problem& problem, bool relax, int objectiveExponent) {
   StringOut out;
-  write(problem, relax, out);
+  write(problem, relax, objectiveExponent, out);
   return std::move(out.text_);
 }
 
-void writeMps(const Problem& problem, bool relax, const std::filesystem::path& path) {
+void writeMps(const Problem& problem, bool relax, const std::filesystem::path& path, int objectiveExponent) {
   FileOut out(path);
-  write(problem, relax, out);
+  write(problem, relax, objectiveExponent, out);
   out.close();
 }
 

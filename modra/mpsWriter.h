@@ -10,10 +10,11 @@
 
 namespace modra {
 
-// relax: write every column as continuous. Throws std::runtime_error when the
-// file cannot be written.
-void writeMps(const Problem& problem, bool relax, const std::filesystem::path& path);
+// relax: write every column as continuous; objectiveExponent: the objective
+// coefficients are written multiplied by 2 to that power (exact, barring
+// underflow). Throws std::runtime_error when the file cannot be written.
+void writeMps(const Problem& problem, bool relax, const std::filesystem::path& path, int objectiveExponent = 0);
 
-std::string mpsText(const Problem& problem, bool relax);
+std::string mpsText(const Problem& problem, bool relax, int objectiveExponent = 0);
 
 }  // namespace modra

@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/json.h"
 #include "base/paths.h"
 #include "base/process.h"
 
@@ -210,6 +211,85 @@ TEST_F(ModraProgramTest, TransportationLpWithDataOnStandardInput) {
   EXPECT_DOUBLE_EQ(std::stod(s.constraints["supplies[2]"].marginal), 0);
   EXPECT_DOUBLE_EQ(s.constraints["demands[2]"].activity, 25);
   EXPECT_NE(f.out.find("Optimal"), std::string::npos);  // progress lines
+}
+
+// The data of the transportation example (two sources, three destinations)
+// with other numbers: its supplies, its demands and its cost rates by rows.
+std::string transportData(const std::vector<double>& supplies, const std::vector<double>& demands,
+                          const std::vector<std::vector<double>>& costs) {
+  std::string text = "%I set < \n1 \n2 \n>\n%J set < 1..3 >\n%a[I]  <\n";
+  for (double s : supplies) text += base::formatReal(s) + "\n";
+  text += ">\n%b[J]  <\n";
+  for (double d : demands) text += base::formatReal(d) + "\n";
+  text += ">\n%c[I,J]  <\n";
+  for (const auto& row : costs) {
+    for (double c : row) text += base::formatReal(c) + " ";
+    text += "\n";
+  }
+  return text + ">\n";
+}
+
+// Cost rates of 1e18 and more: the solver called the example infeasible, and
+// from 1e25 on it aborted; the optimum is that of the plain rates (125 at the
+// same flows), the objective and the duals multiplied by the factor.
+TEST_F(ModraProgramTest, HugeCostRatesGiveTheOptimumOfThePlainOnes) {
+  for (double factor : {1e18, 1e22, 1e300}) {
+    SCOPED_TRACE(factor);
+    std::vector<std::vector<double>> costs = {{2, 4, 5}, {3, 1, 7}};
+    for (auto& row : costs)
+      for (double& c : row) c *= factor;
+    Finished f =
+        run(args("transport.modra", {}, {"-data-stdin", "{}.mdat"}), transportData({20, 35}, {10, 25, 15}, costs));
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_EQ(readMessages(mmsg()).status, "normal");
+    Solution s = readSolution(msol());
+    ASSERT_EQ(s.status, "optimal") << s.general["solverMsg"];
+    EXPECT_NEAR(s.value / factor, 125, 1e-9);
+    EXPECT_DOUBLE_EQ(s.variables["x[2,2]"].activity, 25);
+    EXPECT_NEAR(std::stod(s.constraints["supplies[1]"].marginal) / factor, -1, 1e-9);
+  }
+}
+
+// Where no power of two brings the numbers within the solver's reach, the run
+// ends in an error that says why; it called these feasible problems
+// infeasible. A huge rate that the optimum does not use is solved as before.
+TEST_F(ModraProgramTest, NumbersBeyondTheSolverEndInAnErrorThatSaysWhy) {
+  struct Case {
+    std::vector<double> supplies, demands;
+    std::vector<std::vector<double>> costs;
+    std::string error;  // empty: the optimum 125
+  };
+  const std::vector<Case> cases = {
+      // source 2 must ship 5 units at the rate of 1e24 to destination 2
+      {{20, 35},
+       {10, 25, 15},
+       {{2, 4, 5}, {3, 1e24, 7}},
+       "the solver found no solution, yet there is one: the objective coefficients lie too far apart for it (that "
+       "of x[2,2] is 1e+24, that of x[1,1] is 2.0)"},
+      {{20, 35}, {10, 25, 15}, {{2, 4, 5}, {3, 1, 1e24}}, ""},
+      {{1e30, 35},
+       {1e30, 25, 15},
+       {{2, 4, 5}, {3, 1, 7}},
+       "the solver cannot decide whether there is a solution: the right-hand side of supplies[1] is 1e+30, and it "
+       "decides that only where bounds, right-hand sides and coefficients lie below 1e+15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::error_code ec;
+    fs::remove(msol(), ec);
+    Finished f =
+        run(args("transport.modra", {}, {"-data-stdin", "{}.mdat"}), transportData(c.supplies, c.demands, c.costs));
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    const Messages m = readMessages(mmsg());
+    if (c.error.empty()) {
+      EXPECT_EQ(m.status, "normal");
+      EXPECT_DOUBLE_EQ(readSolution(msol()).value, 125);
+      continue;
+    }
+    EXPECT_EQ(m.status, "error");
+    ASSERT_EQ(m.list.size(), 1u);
+    EXPECT_EQ(m.list[0].description, c.error);
+  }
 }
 
 TEST_F(ModraProgramTest, ArcSetsDirectiveGivesTheConservationRowsTheArcsOfEachNode) {

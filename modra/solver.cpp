@@ -51,6 +51,50 @@ std::optional<std::string> costBeyondSolver(const Problem& problem) {
   return std::nullopt;
 }
 
+// cbc's simplex works with absolute tolerances: from an objective coefficient
+// of about 1e15 on it called feasible linear programs infeasible and stopped at
+// points that were not optimal. A problem with larger coefficients goes to it
+// with its objective multiplied by a power of two that brings the largest to at
+// most this; the product is exact, so the values are those of the problem as
+// given, and its duals are multiplied back.
+constexpr double kLargestSolverCost = 0x1p43;  // about 8.8e12
+// The scaled objective must keep its smallest nonzero coefficient at this or
+// more, well above the solver's dual tolerance (1e-7), where it would count as
+// 0: the objective is then scaled only when its coefficients lie within the
+// precision of a double (2^53) of each other.
+constexpr double kSmallestSolverCost = 0x1p-10;
+
+// How the objective goes to the solver.
+struct ObjectiveScale {
+  int exponent = 0;  // the coefficients are multiplied by 2^exponent
+  // Coefficients beyond kLargestSolverCost that no power of two brings within
+  // the solver's range together with the smallest: the objective goes as it
+  // is, and its answers are questioned.
+  bool tooWide = false;
+  std::size_t largest = 0, smallest = 0;  // the columns of the largest and smallest nonzero |cost|
+};
+
+ObjectiveScale objectiveScale(const Problem& problem) {
+  ObjectiveScale scale;
+  double largest = 0, smallest = kInfinity;
+  for (std::size_t j = 0; j < problem.columns.size(); ++j) {
+    const double cost = std::fabs(problem.columns[j].cost);
+    if (cost == 0 || !std::isfinite(cost)) continue;
+    if (cost > largest) largest = cost, scale.largest = j;
+    if (cost < smallest) smallest = cost, scale.smallest = j;
+  }
+  if (!(largest > kLargestSolverCost)) return scale;
+  // largest = f 2^e with f in [0.5, 1): largest 2^(43 - e) = f 2^43 lies below the bound.
+  int e = 0;
+  std::frexp(largest, &e);
+  const int exponent = std::ilogb(kLargestSolverCost) - e;
+  if (std::ldexp(smallest, exponent) < kSmallestSolverCost)
+    scale.tooWide = true;
+  else
+    scale.exponent = exponent;
+  return scale;
+}
+
 // From this many columns on, a mixed-integer problem is first solved as a
 // linear program: the root of cbc's search, solved without that presolve, took
 // minutes on location models of 250,000 columns where this takes seconds;
@@ -84,28 +128,71 @@ SolveResult stoppedWithoutSolution() {
   return r;
 }
 
-}  // namespace
+// Bounds, right-hand sides and matrix coefficients from this size on are too
+// large for the solver: it takes bounds of 1e20 and more for none, and the
+// absolute tolerances of its simplex break from about here on, where it then
+// called problems with a solution infeasible or unbounded.
+constexpr double kLargestSolverValue = 1e15;
+constexpr const char* kLargestSolverValueText = "1e+15";
 
-bool isMipIncumbent(const Problem& problem, const std::vector<double>& values) {
-  if (values.size() != problem.columns.size()) return false;
-  const auto within = [](double v, double lower, double upper) {
-    return v >= lower - kFeasibilityTolerance * std::max(1.0, std::fabs(lower)) &&
-           v <= upper + kFeasibilityTolerance * std::max(1.0, std::fabs(upper));
+// The first bound, right-hand side or matrix coefficient of that size, in words.
+std::optional<std::string> valueBeyondSolver(const Problem& problem) {
+  const auto large = [](double v) { return std::isfinite(v) && std::fabs(v) >= kLargestSolverValue; };
+  const auto said = [](const std::string& what, const std::string& name, double v) {
+    return "the " + what + " of " + name + " is " + base::formatReal(v);
   };
-  std::vector<double> activity(problem.rows.size(), 0.0);
+  for (const Row& row : problem.rows) {
+    if (row.type == RowType::Free) continue;
+    if (large(row.lower))
+      return said(row.type == RowType::Double ? "lower end" : "right-hand side", row.name, row.lower);
+    if (large(row.upper))
+      return said(row.type == RowType::Double ? "upper end" : "right-hand side", row.name, row.upper);
+  }
+  for (std::size_t j = 0; j < problem.columns.size(); ++j) {
+    const Column& column = problem.columns[j];
+    if (large(column.lower)) return said("lower bound", column.name, column.lower);
+    if (large(column.upper)) return said("upper bound", column.name, column.upper);
+    for (std::size_t k = problem.columnStart[j]; k < problem.columnStart[j + 1]; ++k) {
+      const Row& row = problem.rows[static_cast<std::size_t>(problem.rowIndex[k])];
+      if (row.type != RowType::Free && large(problem.value[k]))
+        return "the coefficient of " + column.name + " in " + row.name + " is " + base::formatReal(problem.value[k]);
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether the values lie within the bounds of every column and row (small
+// tolerances, relative to bounds beyond 1 and, with termsCount, to the size of
+// the terms of a row), and, when asked, are whole where the column is integer.
+bool fits(const Problem& problem, const std::vector<double>& values, bool whole, bool termsCount) {
+  if (values.size() != problem.columns.size()) return false;
+  const auto within = [](double v, double lower, double upper, double size) {
+    return v >= lower - kFeasibilityTolerance * std::max({1.0, std::fabs(lower), size}) &&
+           v <= upper + kFeasibilityTolerance * std::max({1.0, std::fabs(upper), size});
+  };
+  std::vector<double> activity(problem.rows.size(), 0.0), size(problem.rows.size(), 0.0);
   for (std::size_t j = 0; j < values.size(); ++j) {
     const Column& c = problem.columns[j];
     const double v = values[j];
-    if (!std::isfinite(v) || !within(v, c.lower, c.upper)) return false;
-    if (c.type != 'C' && std::fabs(v - std::nearbyint(v)) > kIntegerTolerance) return false;
-    for (std::size_t k = problem.columnStart[j]; k < problem.columnStart[j + 1]; ++k)
-      activity[static_cast<std::size_t>(problem.rowIndex[k])] += problem.value[k] * v;
+    if (!std::isfinite(v) || !within(v, c.lower, c.upper, 0)) return false;
+    if (whole && c.type != 'C' && std::fabs(v - std::nearbyint(v)) > kIntegerTolerance) return false;
+    for (std::size_t k = problem.columnStart[j]; k < problem.columnStart[j + 1]; ++k) {
+      const auto i = static_cast<std::size_t>(problem.rowIndex[k]);
+      activity[i] += problem.value[k] * v;
+      if (termsCount) size[i] += std::fabs(problem.value[k] * v);
+    }
   }
   for (std::size_t i = 0; i < problem.rows.size(); ++i) {
     const Row& row = problem.rows[i];
-    if (row.type != RowType::Free && !within(activity[i], row.lower, row.upper)) return false;
+    if (row.type != RowType::Free && !within(activity[i], row.lower, row.upper, size[i])) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool isMipIncumbent(const Problem& problem, const std::vector<double>& values) {
+  return fits(problem, values, true, false);
 }
 
 std::vector<std::string> cbcArguments(const std::string& program, const std::filesystem::path& mps,
@@ -233,25 +320,12 @@ std::optional<SolveResult> linearStep(const Problem& problem, const SolveSetup& 
 
 }  // namespace
 
-SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::vector<Message>& messages) {
+namespace {
+
+SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const ObjectiveScale& scale,
+                        std::vector<Message>& messages) {
   const bool lp = setup.relax || !problem.isMip();
-  if (problem.columns.empty()) return solveEmpty(problem, lp);
-  // A row or column whose lower bound lies above its upper one admits no
-  // point; the MPS file could only state it as a range of the wrong side.
-  const auto inverted = [](double lower, double upper) {
-    return lower > upper + kFeasibilityTolerance * std::max(1.0, std::fabs(upper));
-  };
-  bool empty = false;
-  for (const Row& row : problem.rows) empty = empty || (row.type != RowType::Free && inverted(row.lower, row.upper));
-  for (const Column& column : problem.columns) empty = empty || inverted(column.lower, column.upper);
-  if (empty) {
-    SolveResult r;
-    r.solverName = lp ? "CLP" : "CBC";
-    r.status = SolverStatus::Infeasible;
-    r.solverMsg = "Problem is infeasible";
-    return r;
-  }
-  if (!lp) {
+  if (!lp && scale.exponent == 0) {
     if (const auto cost = costBeyondSolver(problem)) {
       messages.push_back(errorMessage(kModule, "", *cost));
       SolveResult r;
@@ -263,7 +337,7 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
   const auto mps = setup.folder / kMpsFile;
   const auto statusFile = setup.folder / kStatusFile;
   const auto valuesFile = setup.folder / kValuesFile;
-  writeMps(problem, setup.relax, mps);
+  writeMps(problem, setup.relax, mps, scale.exponent);
   // our row number of each row of the MPS file
   std::vector<std::size_t> mpsRows;
   for (std::size_t i = 0; i < problem.rows.size(); ++i)
@@ -368,7 +442,7 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
                                      : "ended with exit code " + std::to_string(outcome.exitCode);
     // A linear program, which is tried all the same (its presolve may remove
     // the column), then says why.
-    if (outcome.signal == SIGABRT)
+    if (outcome.signal == SIGABRT && scale.exponent == 0)
       if (const auto cost = costBeyondSolver(problem)) how += " - " + *cost;
     messages.push_back(errorMessage(kModule, "", "the solver " + how));
     return r;
@@ -418,12 +492,70 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
   r.columnValue = std::move(saved.columnValue);
   r.hasDuals = lp;
   if (lp) {
+    // the duals of the objective as given: the scaled one's multiplied back
+    const auto unscaled = [&](double d) { return sign * std::ldexp(d, -scale.exponent); };
     r.columnDual = std::move(saved.columnDual);
-    for (double& d : r.columnDual) d *= sign;
+    for (double& d : r.columnDual) d = unscaled(d);
     r.rowDual.assign(problem.rows.size(), 0.0);
-    for (std::size_t k = 0; k < mpsRows.size(); ++k) r.rowDual[mpsRows[k]] = sign * saved.rowDual[k];
+    for (std::size_t k = 0; k < mpsRows.size(); ++k) r.rowDual[mpsRows[k]] = unscaled(saved.rowDual[k]);
   }
   return r;
+}
+
+}  // namespace
+
+SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::vector<Message>& messages) {
+  const bool lp = setup.relax || !problem.isMip();
+  if (problem.columns.empty()) return solveEmpty(problem, lp);
+  // A row or column whose lower bound lies above its upper one admits no
+  // point; the MPS file could only state it as a range of the wrong side.
+  const auto inverted = [](double lower, double upper) {
+    return lower > upper + kFeasibilityTolerance * std::max(1.0, std::fabs(upper));
+  };
+  bool empty = false;
+  for (const Row& row : problem.rows) empty = empty || (row.type != RowType::Free && inverted(row.lower, row.upper));
+  for (const Column& column : problem.columns) empty = empty || inverted(column.lower, column.upper);
+  if (empty) {
+    SolveResult r;
+    r.solverName = lp ? "CLP" : "CBC";
+    r.status = SolverStatus::Infeasible;
+    r.solverMsg = "Problem is infeasible";
+    return r;
+  }
+
+  const ObjectiveScale scale = objectiveScale(problem);
+  SolveResult r = solveScaled(problem, setup, scale, messages);
+  const auto failed = [&](const std::string& why) {
+    messages.push_back(errorMessage(kModule, "", why));
+    SolveResult none;
+    none.solverName = r.solverName;
+    return none;
+  };
+  const bool noPoint = r.status == SolverStatus::Infeasible || r.status == SolverStatus::Unbounded;
+  const std::optional<std::string> large = valueBeyondSolver(problem);
+  if (large && noPoint)
+    return failed("the solver cannot decide whether there is a solution: " + *large +
+                  ", and it decides that only where bounds, right-hand sides and coefficients lie below " +
+                  kLargestSolverValueText);
+  if (large && r.hasSolution && !fits(problem, r.columnValue, !lp, true))
+    return failed("the solver's answer breaks a bound or a row: " + *large + ", and it keeps to none of " +
+                  kLargestSolverValueText + " or more reliably");
+  if (!scale.tooWide || r.status != SolverStatus::Infeasible) return r;
+  // With coefficients that far apart the solver has called feasible problems
+  // infeasible: whether a point exists does not depend on the objective, so
+  // the problem without one decides.
+  Problem plain = problem;
+  for (Column& column : plain.columns) column.cost = 0;
+  SolveSetup check = setup;
+  check.settings.logFile.reset();  // the log keeps the run that counts
+  std::vector<Message> checkMessages;
+  if (!solveScaled(plain, check, ObjectiveScale{}, checkMessages).hasSolution) return r;
+  const Column& largest = problem.columns[scale.largest];
+  const Column& smallest = problem.columns[scale.smallest];
+  return failed(
+      "the solver found no solution, yet there is one: the objective coefficients lie too far apart for it (that of " +
+      largest.name + " is " + base::formatReal(largest.cost) + ", that of " + smallest.name + " is " +
+      base::formatReal(smallest.cost) + ")");
 }
 
 }  // namespace modra

@@ -58,6 +58,43 @@ TEST_F(LocationE2e, OneItemPerKind) {
   EXPECT_EQ(mcp["assignments"], (Json{-1, -1, 2, 2}));
 }
 
+// The same items with costs of 1e20 (and covered demands of 1e30), and a
+// postman's tour over edges of 1e20: the optimum is that of the plain numbers
+// times the factor. The solver called them infeasible, or the job refused
+// objective coefficients of 1e25 and more; where the costs stand in the
+// model's rows (the p-centre's largest distance) the job ends in an error that
+// says why.
+TEST_F(LocationE2e, HugeCostsOfTheIntegerModelsGiveTheOptimumOfThePlainOnes) {
+  const Json costs = {{1, 2, 9, 9}, {20, 20, 20, 20}, {9, 9, 1, 2}};
+  Json huge = costs;
+  for (Json& row : huge)
+    for (Json& c : row) c = c.get<double>() * 1e20;
+  const std::vector<std::pair<Json, double>> kinds = {
+      {{{"type", "pmedian"}, {"p", 2}, {"varCosts", huge}}, 6e20},
+      {{{"type", "wlp"}, {"varCosts", huge}, {"fixedCosts", {1e21, 1e20, 1e21}}, {"demands", {1, 1, 1, 1}}}, 26e20},
+      {{{"type", "scp"}, {"distances", costs}, {"radius", 2}, {"fixedCosts", {1e20, 1e20, 1e20}}}, 2e20},
+      {{{"type", "mcp"}, {"distances", costs}, {"radius", 2}, {"maxSrcCost", 1}, {"demands", {1e30, 1e30, 1e30, 3e30}}},
+       4e30},
+      // the triangle once round and the edge to node 3 there and back
+      {{{"type", "cpp"},
+        {"edges", {{0, 1}, {1, 2}, {2, 0}, {0, 3}}},
+        {"edgeWeights", {1e20, 1e20, 2e20, 3e20}},
+        {"startNode", 0}},
+       10e20},
+  };
+  for (const auto& [item, objVal] : kinds) {
+    const Json answer = solve(item);
+    ASSERT_EQ(answer["status"], "solution") << item.dump() << " " << answer.dump();
+    EXPECT_NEAR(answer["results"]["objVal"].get<double>() / objVal, 1, 1e-12) << answer.dump();
+  }
+  const Json centre = solve({{"type", "pcentre"}, {"p", 2}, {"varCosts", huge}});
+  EXPECT_EQ(centre["status"], "error") << centre.dump();
+  EXPECT_NE(
+      centre.value("message", "").find("the solver cannot decide whether there is a solution: the coefficient of "),
+      std::string::npos)
+      << centre.dump();
+}
+
 TEST_F(LocationE2e, ByCoordinatesAndWithoutSolution) {
   const Json computed = solve({{"type", "pmedian"},
                                {"p", 1},

@@ -87,20 +87,51 @@ TEST_F(TransportE2e, MatrixEntriesThatAreNoNumbers) {
   }
 }
 
-// Cost rates so large that the solver's simplex takes them for none (1e25 and
-// more) end the job in an error that names the rate; it once said only that
-// the solver was ended by signal 6. Large rates below that are solved.
-TEST_F(TransportE2e, CostRatesBeyondWhatTheSolverTakes) {
-  const auto withRates = [](Json rates) {
-    return Json{{"type", "tpp"}, {"supplies", {30, 50}}, {"demands", {20, 40, 15}}, {"varCosts", std::move(rates)}};
+// Cost rates of 1e18 and more have the optimum of the plain rates times the
+// factor, at the same flows, also beside a demand of 1e30 (which only a part of
+// the supply can meet); the solver called them infeasible (no solution), gave
+// a point that was not the cheapest (1e300), or aborted from 1e25 on. Rates
+// too far apart for any power of two to bring them within its reach end the
+// job in an error that names the largest.
+TEST_F(TransportE2e, HugeCostRatesGiveTheOptimumOfThePlainOnes) {
+  const auto item = [](double factor, Json demands) {
+    Json rates = {{3, 1, 4}, {2, 5, 9}};
+    for (Json& row : rates)
+      for (Json& r : row) r = r.get<double>() * factor;
+    return Json{
+        {"type", "tpp"}, {"supplies", {30, 50}}, {"demands", std::move(demands)}, {"varCosts", std::move(rates)}};
   };
-  const Json huge = solve(withRates({{3e30, 1e30, 4e30}, {2e30, 5e30, 9e30}}));
-  EXPECT_EQ(huge["status"], "error") << huge.dump();
+  struct Case {
+    Json item;
+    double objVal;
+    Json flows;
+  };
+  const Json flows = {{0, 15.0, 15.0}, {20.0, 25.0, 0}};
+  const std::vector<Case> cases = {
+      {item(1e18, {20, 40, 15}), 240e18, flows},
+      {item(1e22, {20, 40, 15}), 240e22, flows},
+      {item(1e300, {20, 40, 15}), 240e300, flows},
+      // all 80 units go out: 20 to destination 1, 30 to destination 2, 30 to 3
+      {item(1e18, {20, 40, 1e30}), 280e18, {{0, 10.0, 20.0}, {20.0, 30.0, 0}}},
+  };
+  for (const Case& c : cases) {
+    const Json answer = solve(c.item);
+    ASSERT_EQ(answer["status"], "solution") << c.item.dump() << " " << answer.dump();
+    const Json& r = answer["results"];
+    EXPECT_NEAR(r["objVal"].get<double>() / c.objVal, 1, 1e-12) << r.dump();
+    EXPECT_NEAR(r["totalCosts"].get<double>() / c.objVal, 1, 1e-12) << r.dump();
+    ASSERT_EQ(r["flows"].size(), 2u) << r.dump();
+    for (std::size_t i = 0; i < 2; ++i)
+      for (std::size_t j = 0; j < 3; ++j)
+        EXPECT_NEAR(r["flows"][i][j].get<double>(), c.flows[i][j].get<double>(), 1e-9) << r.dump();
+  }
+  // one rate of 1 among rates of 1e30
+  Json apart = item(1, {20, 40, 15});
+  apart["varCosts"] = {{3e30, 1, 4e30}, {2e30, 5e30, 9e30}};
+  const Json refused = solve(apart);
+  EXPECT_EQ(refused["status"], "error") << refused.dump();
   const std::string refusal = "the objective coefficient of x[1,1] is 3e+30: the solver takes none of 1e+25 or more";
-  EXPECT_NE(huge.value("message", "").find(refusal), std::string::npos) << huge.dump();
-  const Json large = solve(withRates({{3e17, 1e17, 4e17}, {2e17, 5e17, 9e17}}));
-  ASSERT_EQ(large["status"], "solution") << large.dump();
-  EXPECT_NEAR(large["results"]["objVal"].get<double>(), 240e17, 1e6);
+  EXPECT_NE(refused.value("message", "").find(refusal), std::string::npos) << refused.dump();
 }
 
 // Single sourcing with demand ranges: the one source of a destination ships
