@@ -171,6 +171,33 @@ TEST_F(ScentppE2e, MaxflowShipsAllTheLinksAllowPreferringCheapRates) {
   EXPECT_EQ(doc["warningCodes"], Json::parse(R"([{"code": "maxflowFixedCosts"}])"));
 }
 
+// Costs of 1e18 and 1e22 per km: the flows of a cost of 1 per km and its
+// objective times the factor; the job with 1e22 ended without a solution.
+TEST_F(ScentppE2e, HugeCostsPerKmKeepTheFlowsOfThePlainOnes) {
+  const Json supplier = Json::array({"supplier"}), customer = Json::array({"customer"});
+  const auto problem = [](const char* name, double costPerKm) {
+    return Json{{"name", name}, {"type", "tpp"}, {"matrix", {{"costPerKm", costPerKm}}}};
+  };
+  const Json scenario = {{"id", "dear"},
+                         {"units", {{"distance", "km"}, {"time", "min"}}},
+                         {"matrix", {{"matrixSource", "beeline"}}},
+                         {"nodes",
+                          {node("S1", "West", 0, {{"roles", supplier}, {"supply", 30}}),
+                           node("S2", "East", 0.1, {{"roles", supplier}, {"supply", 20}}),
+                           node("C1", "One", 0.02, {{"roles", customer}, {"demand", 10}}),
+                           node("C2", "Two", 0.08, {{"roles", customer}, {"demand", 25}})}},
+                         {"problems", {problem("Plain", 1), problem("Dear", 1e18), problem("Dearer", 1e22)}}};
+  const Json plain = solve(scenario, "Plain");
+  ASSERT_EQ(plain["status"], "solution") << plain.dump();
+  for (const auto& [name, factor] : {std::pair{"Dear", 1e18}, std::pair{"Dearer", 1e22}}) {
+    const Json dear = solve(scenario, name);
+    ASSERT_EQ(dear["status"], "solution") << dear.dump();
+    EXPECT_NEAR(dear["results"]["objVal"].get<double>() / (plain["results"]["objVal"].get<double>() * factor), 1, 1e-12)
+        << dear["results"].dump();
+    EXPECT_EQ(dear["results"]["flows"], plain["results"]["flows"]) << dear["results"].dump();
+  }
+}
+
 TEST_F(ScentppE2e, RefusedPreparations) {
   Json scenario = transportScenario();
   scenario["nodes"][1].erase("supply");
