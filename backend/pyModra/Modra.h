@@ -177,7 +177,8 @@ class Modra {
   void dump(const std::optional<std::string>& name = std::nullopt);
   // Takes over the state of a dump (a regular file only) and deletes the file;
   // the dump's results replace the session's own, in the exports and the
-  // elements reachable by name as well.
+  // elements reachable by name as well, and a solution goes to the workbook of
+  // the loaded spreadsheet description.
   // Every value is checked before any field changes; on any failure nothing
   // changes and ModraException "No ModraServer object exists. Please send your
   // problem to a ModraServer before other actions." is thrown.

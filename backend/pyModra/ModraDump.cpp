@@ -311,6 +311,9 @@ void Modra::load(const std::optional<std::string>& name) {
     status_ = std::move(status);
     isXlsData_ = isXlsData;
     xlsDataFile_ = xlsDataFile;
+    // The spreadsheet data are made again from the loaded description when a
+    // solution is written: one this session had bound names another workbook.
+    xlsData_.reset();
     solutions_ = std::move(solutions);
     // From here on the results are those of the dump: the report and the
     // elements reachable by name follow them, so that an export or a look-up

@@ -178,25 +178,39 @@ TEST_F(XlsSession, SilentModeLeavesOutTheOpeningLines) {
 
 TEST_F(XlsSession, ARestoredSessionMakesItsSpreadsheetDataAgain) {
   const std::string dumpFile = (home / "session.dump").string();
-  {
-    Modra session(model);
+  // A second workbook with the same layout, bound by one of the receiving sessions before the load.
+  const std::string otherBook = (home / "other.xlsx").string();
+  std::filesystem::copy_file(book, otherBook);
+  const std::string otherXdat = (home / "other.xdat").string();
+  testing::writeFile(otherXdat,
+                     "@source\n%file < other.xlsx >\n@input\n%K set[2] < A3:B4 >\n%J set < A1:B1 >\n"
+                     "%p[J] < A2:B2 >\n@output\n%x[K].activity < Result!A1:B1 >\n");
+  for (const bool boundBefore : {false, true}) {
+    {
+      Modra session(model);
+      ::testing::internal::CaptureStdout();
+      session.setXlsDataFile(xdat);
+      ::testing::internal::GetCapturedStdout();
+      session.dump(dumpFile);
+    }
+    Modra restored(model);
     ::testing::internal::CaptureStdout();
-    session.setXlsDataFile(xdat);
+    if (boundBefore) restored.setXlsDataFile(otherXdat);
     ::testing::internal::GetCapturedStdout();
-    session.dump(dumpFile);
+    restored.load(dumpFile);
+    EXPECT_TRUE(restored.isXlsData());
+    EXPECT_EQ(restored.xlsDataFile(), xdat);
+    ::testing::internal::CaptureStdout();
+    restored.solve();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    // The data are read again for the index combinations that place the values.
+    EXPECT_NE(out.find("MODRA: Reading data from Excel file <" + book + ">"), std::string::npos) << out;
+    EXPECT_NE(out.find("MODRA: Writing solution to Excel file <" + book + ">"), std::string::npos) << out;
+    EXPECT_EQ(read("Result", "A1:B1"), Json::array({1.0, 2.0}));
+    EXPECT_EQ(read("Result", "A2:A4"), Json::array({2.5, 12.5, -0.5}));
+    // The workbook of the binding before the load gets nothing.
+    EXPECT_EQ(xlsx::XlsxWorkbook::open(otherBook)->sheetNames(), std::vector<std::string>{"Data"}) << boundBefore;
   }
-  Modra restored(model);
-  restored.load(dumpFile);
-  EXPECT_TRUE(restored.isXlsData());
-  EXPECT_EQ(restored.xlsDataFile(), xdat);
-  ::testing::internal::CaptureStdout();
-  restored.solve();
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  // The data are read again for the index combinations that place the values.
-  EXPECT_NE(out.find("MODRA: Reading data from Excel file <" + book + ">"), std::string::npos) << out;
-  EXPECT_NE(out.find("MODRA: Writing solution to Excel file <" + book + ">"), std::string::npos) << out;
-  EXPECT_EQ(read("Result", "A1:B1"), Json::array({1.0, 2.0}));
-  EXPECT_EQ(read("Result", "A2:A4"), Json::array({2.5, 12.5, -0.5}));
 }
 
 }  // namespace
