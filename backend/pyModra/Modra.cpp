@@ -251,6 +251,9 @@ void Modra::solveLocal() {
   modraDataElements();
   status_ = std::make_shared<ModraMessages>(modraMsgFile_);
   solutions_ = std::make_shared<ModraSolutions>(modraSolFile_);
+  // The report of the run before goes with its solutions: a run that fails
+  // from here on leaves no report of a solution the session no longer holds.
+  solReport_.reset();
 
   std::vector<std::string> cmd = {modraBinName_};
   if (modraArgs_->runMode() == PYMODRA) {

@@ -265,6 +265,7 @@ void Modra::send() {
   modraDataElements();
   status_ = std::make_shared<ModraMessages>();
   solutions_ = std::make_shared<ModraSolutions>();
+  solReport_.reset();  // as in a local run: no report of the solutions just dropped
   modraInstance_ = std::make_shared<ModraInstance>();
   std::vector<std::string> options;
   for (const auto& [pos, option] : optionsList_) options.push_back(option);
@@ -387,6 +388,7 @@ void Modra::solveRemote() {
   if (!modraServerRunning_) throw ModraException("Model is not connected to a ModraServer");
   status_ = std::make_shared<ModraMessages>();
   solutions_ = std::make_shared<ModraSolutions>();
+  solReport_.reset();
   const int limit = std::max(1, maxModraServerTries_);
   int failOvers = 0;
   for (;;) {

@@ -166,6 +166,20 @@ TEST_F(Remote, QueuingTimeEndsTheWait) {
   EXPECT_EQ(s->remoteStatus(), MODRASERVER_CLEANED);
 }
 
+TEST_F(Remote, AFailedRunLeavesNoReportOfTheRunBefore) {
+  auto m = session();
+  m->connect(server.url());
+  m->solve();
+  const fs::path first = dir / "first.sol";
+  m->solutionReport(first.string());
+  EXPECT_TRUE(fs::exists(first));
+  server.answer("send", {MODRASERVER_ERROR, "disk full"});
+  EXPECT_EQ(refusal([&] { m->solve(); }), "ERROR: disk full");
+  const fs::path second = dir / "second.sol";
+  EXPECT_EQ(refusal([&] { m->solutionReport(second.string()); }), "ERROR: No Solution found so far");
+  EXPECT_FALSE(fs::exists(second));
+}
+
 TEST_F(Remote, ErrorAnswersEndTheJobWithTheServersMessage) {
   {
     server.answer("knock", {MODRA_FAILED, "tpp.modra:3 syntax error", ""});

@@ -523,6 +523,20 @@ TEST_F(Session, SavingTheResultsBesideTheModel) {
   EXPECT_EQ(back.modraStatus(), MODRA_OK);
 }
 
+TEST_F(Session, AFailedRunLeavesNoReportOfTheRunBefore) {
+  Modra s(model);
+  s.solve();
+  const std::filesystem::path first = home / "first.sol";
+  s.solutionReport(first.string());
+  EXPECT_TRUE(std::filesystem::exists(first));
+  fake("FAKE_EXIT", "4");
+  EXPECT_THROW(s.solve(), ModraException);
+  const std::filesystem::path second = home / "second.sol";
+  EXPECT_EQ(refusal([&] { s.solutionReport(second.string()); }), "ERROR: No Solution found so far");
+  EXPECT_FALSE(std::filesystem::exists(second));
+  EXPECT_EQ(refusal([&] { s.solution(); }), "ERROR: No Solution found so far");
+}
+
 TEST_F(Session, SessionsInOtherRunModesStillEndTheirProcessesAndFolder) {
   fake("FAKE_EXIT", "5");
   std::filesystem::path folder;
