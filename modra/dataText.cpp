@@ -12,7 +12,7 @@ namespace modra {
 
 namespace {
 
-// Real values beyond this stand for the infinities; MathProg has no word for them.
+// kDataInfinity as MathProg data.
 constexpr const char* kPlusInfinity = "1e308";
 constexpr const char* kMinusInfinity = "-1e308";
 // The ranges of one data text expand to at most this many elements in all: far more than the

@@ -14,6 +14,10 @@
 
 namespace modra {
 
+// The infinities of the data text become these reals (MathProg has no word
+// for them): a bound of this size stands for none.
+inline constexpr double kDataInfinity = 1e308;
+
 // A data text that cannot be translated; line() is 1-based.
 class DataTextError : public base::StatusError {
  public:

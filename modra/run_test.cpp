@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <regex>
@@ -252,12 +253,16 @@ TEST_F(ModraProgramTest, HugeCostRatesGiveTheOptimumOfThePlainOnes) {
 
 // Where no power of two brings the numbers within the solver's reach, the run
 // ends in an error that says why; it called these feasible problems
-// infeasible. A huge rate that the optimum does not use is solved as before.
+// infeasible. A huge rate that the optimum does not use is solved as before,
+// and an infinite supply is still none: with a rate below 0 the problem is
+// unbounded.
 TEST_F(ModraProgramTest, NumbersBeyondTheSolverEndInAnErrorThatSaysWhy) {
+  const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     std::vector<double> supplies, demands;
     std::vector<std::vector<double>> costs;
-    std::string error;  // empty: the optimum 125
+    std::string error;      // empty: a normal run ...
+    std::string solverMsg;  // ... without a solution for this reason; both empty: the optimum 125
   };
   const std::vector<Case> cases = {
       // source 2 must ship 5 units at the rate of 1e24 to destination 2
@@ -265,16 +270,19 @@ TEST_F(ModraProgramTest, NumbersBeyondTheSolverEndInAnErrorThatSaysWhy) {
        {10, 25, 15},
        {{2, 4, 5}, {3, 1e24, 7}},
        "the solver found no solution, yet there is one: the objective coefficients lie too far apart for it (that "
-       "of x[2,2] is 1e+24, that of x[1,1] is 2.0)"},
-      {{20, 35}, {10, 25, 15}, {{2, 4, 5}, {3, 1, 1e24}}, ""},
+       "of x[2,2] is 1e+24, that of x[1,1] is 2.0)",
+       ""},
+      {{20, 35}, {10, 25, 15}, {{2, 4, 5}, {3, 1, 1e24}}, "", ""},
       {{1e30, 35},
        {1e30, 25, 15},
        {{2, 4, 5}, {3, 1, 7}},
        "the solver cannot decide whether there is a solution: the right-hand side of supplies[1] is 1e+30, and it "
-       "decides that only where bounds, right-hand sides and coefficients lie below 1e+15"},
+       "decides that only where bounds, right-hand sides and coefficients lie below 1e+15",
+       ""},
+      {{inf, 35}, {10, 25, 15}, {{-1, 4, 5}, {3, 1, 7}}, "", "Problem is unbounded"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.error);
+    SCOPED_TRACE(c.error + c.solverMsg);
     std::error_code ec;
     fs::remove(msol(), ec);
     Finished f =
@@ -283,7 +291,13 @@ TEST_F(ModraProgramTest, NumbersBeyondTheSolverEndInAnErrorThatSaysWhy) {
     const Messages m = readMessages(mmsg());
     if (c.error.empty()) {
       EXPECT_EQ(m.status, "normal");
-      EXPECT_DOUBLE_EQ(readSolution(msol()).value, 125);
+      Solution s = readSolution(msol());
+      if (c.solverMsg.empty()) {
+        EXPECT_DOUBLE_EQ(s.value, 125);
+      } else {
+        EXPECT_EQ(s.general["nrOfSolutions"], "0");
+        EXPECT_EQ(s.general["solverMsg"], c.solverMsg);
+      }
       continue;
     }
     EXPECT_EQ(m.status, "error");

@@ -13,6 +13,7 @@
 #include "base/json.h"
 #include "base/paths.h"
 #include "modra/cbcRunner.h"
+#include "modra/dataText.h"
 #include "modra/mpsWriter.h"
 
 namespace modra {
@@ -135,9 +136,10 @@ SolveResult stoppedWithoutSolution() {
 constexpr double kLargestSolverValue = 1e15;
 constexpr const char* kLargestSolverValueText = "1e+15";
 
-// The first bound, right-hand side or matrix coefficient of that size, in words.
+// The first bound, right-hand side or matrix coefficient of that size, in words
+// (the stand-ins of the data's infinities aside).
 std::optional<std::string> valueBeyondSolver(const Problem& problem) {
-  const auto large = [](double v) { return std::isfinite(v) && std::fabs(v) >= kLargestSolverValue; };
+  const auto large = [](double v) { return std::fabs(v) >= kLargestSolverValue && std::fabs(v) < kDataInfinity; };
   const auto said = [](const std::string& what, const std::string& name, double v) {
     return "the " + what + " of " + name + " is " + base::formatReal(v);
   };
@@ -154,7 +156,7 @@ std::optional<std::string> valueBeyondSolver(const Problem& problem) {
     if (large(column.upper)) return said("upper bound", column.name, column.upper);
     for (std::size_t k = problem.columnStart[j]; k < problem.columnStart[j + 1]; ++k) {
       const Row& row = problem.rows[static_cast<std::size_t>(problem.rowIndex[k])];
-      if (row.type != RowType::Free && large(problem.value[k]))
+      if (row.type != RowType::Free && std::fabs(problem.value[k]) >= kLargestSolverValue)
         return "the coefficient of " + column.name + " in " + row.name + " is " + base::formatReal(problem.value[k]);
     }
   }
