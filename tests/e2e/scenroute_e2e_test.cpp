@@ -473,9 +473,15 @@ TEST_F(ScenrouteE2e, PreparationErrorsReachTheCaller) {
        "problem Too small: the demand 4 of North is larger than the largest vehicle (3)", 400},
       {deliveryScenario(), "Nowhere", "problem Nowhere: no active nodes with role supplier", 400},
       {lineScenario(), "No streets", "problem No streets: cpp needs a network", 400},
+      {lineScenario(), "Bare",
+       "problem Bare: no way from Alpha (A) to another node in the network - check the direction of its edges", 400},
   };
   // The pickup scenario has two depot candidates only when its depot is not named: give it a second one.
   cases[1].scenario["nodes"].push_back(node("E", "Second depot", 0, -0.01, {{"roles", {"depot"}}}));
+  // A network without edges leads nowhere; there is nothing to ask the matrix service (it once
+  // answered the request of no points with "matrix: no coordinates available").
+  cases[5].scenario["networks"]["bare"] = {{"edges", Json::array()}};
+  cases[5].scenario["problems"].push_back({{"name", "Bare"}, {"type", "tsp"}, {"network", "bare"}});
   for (const Case& c : cases) {
     const Json error = refusal(c.scenario, c.problem);
     EXPECT_EQ(error["code"], -32000) << error.dump();

@@ -91,6 +91,9 @@ std::vector<Arc> ScenarioSolver::edgeValues_(const base::Record& net, const std:
     ids.insert((*edge)["from_"].get<std::string>());
     ids.insert((*edge)["to"].get<std::string>());
   }
+  // A network without edges has no arcs: there is no point to ask the matrix service about,
+  // and every pair of distinct nodes stays without a way.
+  if (ids.empty()) return {};
   NodeList ends;
   std::map<std::string, std::size_t> position;
   for (const std::string& id : ids) {

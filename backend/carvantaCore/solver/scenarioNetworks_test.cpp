@@ -139,9 +139,10 @@ TEST_F(Networks, EveryEdgeEndMustBeAnActiveNode) {
   EXPECT_TRUE(backend.payloads.empty());
 }
 
-TEST_F(Networks, ANetworkWithoutEdges) {
+TEST_F(Networks, ANetworkWithoutEdgesLeadsNowhereWithoutARequest) {
   use("[]", "tsp", "shortestPaths");
-  EXPECT_EQ(failureOf([&] { matrixOf({"A"}, {"A"}); }), "matrix: no coordinates available");
+  EXPECT_EQ(matrixOf({"A", "B"}, {"A", "B"}), parseJson(R"([[0, "M"], ["M", 0]])"));
+  EXPECT_TRUE(backend.payloads.empty());
 }
 
 TEST_F(Networks, TheLatestWaysServeThePaths) {
