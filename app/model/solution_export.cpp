@@ -342,15 +342,17 @@ void flowSheets(const Book& b, std::vector<XlsxSheet>& out) {
     utilization = utilization || c.contains("utilization");
   }
   const auto [rateLabel, costLabel] = b.state.rateLabels();
-  const std::string euro = "\xE2\x82\xAC";
+  // Rates and their products are in the solution's value unit: euros for a
+  // cost matrix, else the distance or time unit the solver ran on.
+  const std::string U = b.valueUnit();
   XlsxSheet sheet(b.t("ui.export.connections"));
   Row header{b.t("ui.sol.from"), b.t("ui.sol.to")};
   for (const auto& p : parts) header.push_back(p.second);
   header.push_back(b.t("result.flow"));
   if (rates) {
-    if (parts.empty()) header.push_back(Book::with(rateLabel, euro));
-    for (const auto& p : parts) header.push_back(Book::with(p.second + ": " + rateLabel, euro));
-    header.push_back(Book::with(costLabel, euro));
+    if (parts.empty()) header.push_back(Book::with(rateLabel, U));
+    for (const auto& p : parts) header.push_back(Book::with(p.second + ": " + rateLabel, U));
+    header.push_back(Book::with(costLabel, U));
   }
   if (utilization) header.push_back(Book::with(b.t("ui.sol.utilization"), "%"));
   sheet.add(header, true);

@@ -214,7 +214,7 @@ TEST_F(Workbook, PassesRidesFoundLocationsAndParameters) {
   EXPECT_NE(overview.find("\nSolving time (s)|0.25\n"), std::string::npos);
   EXPECT_EQ(overview.find("Message"), std::string::npos) << "a solution's message is not repeated";
   EXPECT_EQ(shown(plan[1]),
-            "Connections\n*From|To|Flow|Cost rate (€)|Costs (€)\nStore, north|Alpha|3|1.5|4.5\n"
+            "Connections\n*From|To|Flow|Cost rate (km)|Costs (km)\nStore, north|Alpha|3|1.5|4.5\n"
             "Store, north|Beta|2|3|6.0\n");
   const auto sites = solutionSheets(solved("Sites", kWlp));
   EXPECT_NE(shown(sites[0]).find("\nDistances from|Straight line\n"), std::string::npos) << shown(sites[0]);

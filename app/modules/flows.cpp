@@ -75,12 +75,14 @@ const ModuleSpec& minCostFlowSpec() {
                .min = 0,
                .switchKey = "useFixedCosts"},
           },
+      // Fixed, opening and shortage costs are sums of the records' money
+      // amounts: in euros, whatever the matrix (distances, times) the rates are in.
       .results =
           {
               {.key = "objVal", .unit = "€", .labelKey = "result.objVal"},
               {.key = "totalVarCosts", .unit = "€"},
-              {.key = "totalFixedCosts", .unit = "€"},
-              {.key = "totalShortageCosts", .unit = "€"},
+              {.key = "totalFixedCosts", .unit = "EUR"},
+              {.key = "totalShortageCosts", .unit = "EUR"},
           },
       .extraNodeFields = {minCap(), maxCap()},
   });
@@ -147,7 +149,7 @@ const ModuleSpec& multiCommoditySpec() {
       .results =
           {
               {.key = "objVal", .unit = "€", .labelKey = "result.objVal"},
-              {.key = "totalShortageCosts", .unit = "€"},
+              {.key = "totalShortageCosts", .unit = "EUR"},
           },
       .extraNodeFields = {minCap(),
                           maxCap(),
@@ -167,8 +169,8 @@ const ModuleSpec& multimodalSpec() {
           {
               {.key = "objVal", .unit = "€", .labelKey = "result.objVal"},
               {.key = "totalVarCosts", .unit = "€"},
-              {.key = "totalFixedCosts", .unit = "€"},
-              {.key = "totalShortageCosts", .unit = "€"},
+              {.key = "totalFixedCosts", .unit = "EUR"},
+              {.key = "totalShortageCosts", .unit = "EUR"},
           },
       .extraNodeFields = {minCap(), maxCap()},
       .usesModes = true,
@@ -220,11 +222,11 @@ const ModuleSpec& multiStageWlpSpec() {
       .results =
           {
               {.key = "objVal", .unit = "€", .labelKey = "result.objVal"},
-              {.key = "totalOpeningCosts", .unit = "€"},
+              {.key = "totalOpeningCosts", .unit = "EUR"},
               {.key = "nrOfOpen"},
               {.key = "totalVarCosts", .unit = "€"},
-              {.key = "totalFixedCosts", .unit = "€"},
-              {.key = "totalShortageCosts", .unit = "€"},
+              {.key = "totalFixedCosts", .unit = "EUR"},
+              {.key = "totalShortageCosts", .unit = "EUR"},
           },
       // No value for an empty input here, unlike minCap of the other kinds.
       .extraNodeFields = {{.key = "minCap", .kind = K::number, .min = 0, .exceptRoles = kTransitOnly}},

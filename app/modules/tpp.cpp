@@ -98,7 +98,7 @@ ModuleSpec build() {
               {.key = "totalContribution", .unit = "€"},
               {.key = "totalCosts", .unit = "€"},
               {.key = "totalVarCosts", .unit = "€"},
-              {.key = "totalFixedCosts", .unit = "€"},
+              {.key = "totalFixedCosts", .unit = "EUR"},  // the edges' fixed costs, in euros
               {.key = "totalFlow"},
               {.key = "minCostRate", .unit = "@rate"},
               {.key = "maxCostRate", .unit = "@rate"},

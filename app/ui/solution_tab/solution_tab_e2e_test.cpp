@@ -3,8 +3,11 @@
 // solution tab of the data panel and drawn on the map.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <map>
 
 #include "app/ui/data_panel/data_panel.h"
 #include "app/ui/data_panel/nodes_tab.h"
@@ -13,6 +16,7 @@
 #include "app/ui/row_table.h"
 #include "app/ui/shell_testing.h"
 #include "app/ui/solution_tab/solution_tab.h"
+#include "app/ui/solution_tab/summary_cards_widget.h"
 
 namespace app {
 namespace {
@@ -170,6 +174,64 @@ TEST_F(SolvedRoutes, ADocumentWithoutATimeUnitShowsItsTimesInHours) {
   const RowTable::Rows& tour = t->tables()[1]->rows();
   ASSERT_EQ(tour.columns[3].heading, QStringLiteral("Departure"));
   EXPECT_EQ(tour.row(0).cells[3].text.toStdString(), expected.toStdString());
+}
+
+class SolvedFlows : public SolvedRoutes {};
+
+// Fixed and shortage costs are money whatever matrix the rates come from: a
+// flow on distances and a transport plan on times show them in euros, in the
+// cards and in the copied workbook, whose rates are in the unit solved with.
+TEST_F(SolvedFlows, MoneyStaysInEurosBesideDistancesAndTimes) {
+  const auto path = folder.write("money.crva", R"({"format": "carvanta", "version": 1, "id": "money",
+    "units": {"distance": "km", "time": "min"}, "matrix": {"matrixSource": "beeline"},
+    "nodes": [
+      {"id": "S", "name": "Schwedt", "coordinates": [53.06, 14.28], "roles": ["supplier"], "supply": 10},
+      {"id": "T", "name": "Eberswalde", "coordinates": [52.83, 13.82], "roles": ["transit"]},
+      {"id": "K", "name": "Berlin", "coordinates": [52.52, 13.41], "roles": ["customer"], "demand": 15,
+       "shortageCost": 4}],
+    "networks": {"Roads": {"directed": true, "edges": [{"from": "S", "to": "T", "fixedCost": 50}, {"from": "T", "to": "K"}]}},
+    "problems": [
+      {"name": "Flow", "type": "mincostflow", "network": "Roads", "parameters": {"useFixedCosts": true}},
+      {"name": "Plan", "type": "tpp", "parameters": {"matrixMode": "times", "useFixedCosts": true}}]})");
+  dialogs->openChoice = path.string();
+  QTest::keyClick(&window(), Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(testing::spinUntil([&] { return state().fileName == "money.crva"; }, 10s));
+  settle();
+
+  struct Case {
+    const char* problem;
+    const char* unit;                                        // of the variable costs and the rates
+    std::vector<std::pair<std::string, std::string>> money;  // card label and value
+    std::vector<std::string> lines;                          // in the copied workbook
+  } cases[] = {
+      {"Flow",
+       " km",
+       {{"Fixed costs", "50.00 \u20AC"}, {"Shortage costs", "20.00 \u20AC"}},
+       {"Fixed costs\t50\t\u20AC", "Shortage costs\t20\t\u20AC", "From\tTo\tFlow\tCost rate (km)\tCosts (km)"}},
+      {"Plan",
+       " h",
+       {{"Fixed costs", "0.00 \u20AC"}},
+       {"Fixed costs\t0\t\u20AC", "From\tTo\tFlow\tCost rate (min)\tCosts (min)"}},
+  };
+  for (const Case& c : cases) {
+    solve(QString::fromUtf8(c.problem));
+    SolutionTab* t = tab();
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->cards(), nullptr) << c.problem;
+    std::map<std::string, std::string> cards;
+    for (SummaryCardWidget* w : t->cards()->cards()) cards[w->card().label] = w->card().value;
+    EXPECT_TRUE(cards["Variable costs"].ends_with(c.unit)) << c.problem << ": " << cards["Variable costs"];
+    for (const auto& [label, value] : c.money) {
+      EXPECT_EQ(cards[label], value) << c.problem << ": " << label;
+      EXPECT_TRUE(shows(t, QString::fromStdString(value))) << c.problem << ": " << value;
+    }
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(t->copyButton(), Qt::LeftButton);
+    settle();
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    for (const std::string& line : c.lines)
+      EXPECT_NE(copied.find("\n" + line + "\n"), std::string::npos) << c.problem << ": " << line << "\n" << copied;
+  }
 }
 
 }  // namespace
