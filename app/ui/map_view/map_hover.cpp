@@ -98,8 +98,11 @@ std::optional<Info> flowInfo(AppState& state, int index) {
     items.push_back(label(state, "result.flow") + " " + (flow.isNumber() ? s.number(flow.asNumber()) : "–"));
     if (const Json rate = c.get("rate"); rate.isNumber()) {
       const auto [rateLabel, totalLabel] = state.rateLabels();
-      items.push_back(rateLabel + " " + s.fixed(rate.asNumber(), 2));
-      items.push_back(totalLabel + " " + s.fixed(numberOr(flow, 0) * rate.asNumber(), 2));
+      // As the flow table writes them: durations when the solution's values are times.
+      const bool times = state.valuesAreTimes();
+      const auto value = [&](double v) { return times ? state.valueText(v) : s.fixed(v, 2); };
+      items.push_back(rateLabel + " " + value(rate.asNumber()));
+      items.push_back(totalLabel + " " + value(numberOr(flow, 0) * rate.asNumber()));
     }
     items.push_back(state.split(c));
     if (const Json u = c.get("utilization"); u.isNumber()) {

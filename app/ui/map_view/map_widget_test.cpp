@@ -520,6 +520,33 @@ TEST_F(MapWidgetTest, HoveringALegShowsItsCardAndATapSelectsIt) {
   EXPECT_EQ(s.tab, DataTab::solution);
 }
 
+// A flow's rate and costs read as the flow table writes them: numbers with two
+// decimals, or durations when the solution's values are times.
+TEST_F(MapWidgetTest, AFlowsCardWritesItsRateAndCostsInTheSolutionsValueUnit) {
+  struct Case {
+    const char* valueUnit;
+    const char* rate;
+    const char* costs;
+  };
+  const Case cases[] = {{"km", "90.00", "270.00"}, {"costs", "90.00", "270.00"}, {"min", "1:30 h", "4:30 h"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.valueUnit);
+    AppState& s = open(doc(kNodes, R"(, "problems": [{"name": "T", "type": "tpp"}])"), std::string("T"));
+    storeSolution(s, R"({"assignments": [{"from": "S1", "to": "C1", "flow": 3, "rate": 90}]})",
+                  std::string(R"(, "valueUnit": ")") + c.valueUnit + "\"");
+    MapWidget& w = show(s);
+    s.selectNode(std::nullopt);  // a rebuild with the solution
+    const QPoint middle = (at({52.40, 13.00}) + at({52.60, 13.50})) / 2;
+    QTest::mouseMove(&w, QPoint(20, 790));
+    QTest::mouseMove(&w, middle + QPoint(0, 2));
+    const HoverCard& card = w.hoverCard();
+    ASSERT_TRUE(card.isVisible());
+    const auto [rate, costs] = s.rateLabels();
+    EXPECT_EQ(card.detail().toStdString(),
+              text("result.flow") + " 3 · " + rate + " " + c.rate + " · " + costs + " " + c.costs);
+  }
+}
+
 TEST_F(MapWidgetTest, ALegsCardShowsAWaitOfHalfAMinuteOrMoreInEveryTimeUnit) {
   struct Case {
     const char* unit;
