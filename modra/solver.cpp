@@ -401,10 +401,14 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
     outcome = runSolver(run);
     // cbc's preprocessing can reduce a mixed-integer problem to nothing, or
     // lose feasibility on the way back, and then report a solution as optimal
-    // that is not: solve it again without preprocessing, within what is left
+    // that is not; on some small problems it aborts on an assertion of its
+    // own (OsiClpSolverInterface::crunch, seen on a bottleneck transportation
+    // model with single sourcing) where the search without it goes through.
+    // Either way: solve it again without preprocessing, within what is left
     // of the limit.
     const bool ended = outcome.exitCode == 0 && outcome.signal == 0 && !outcome.interrupted && !outcome.killed;
-    if (!lp && preprocessedAway && ended) {
+    const bool crashed = outcome.signal != 0 && !outcome.interrupted && !outcome.killed;
+    if (!lp && ((preprocessedAway && ended) || crashed)) {
       bool timeLeft = true;
       if (run.timeLimit) {
         const auto used =

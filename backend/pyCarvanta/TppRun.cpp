@@ -356,8 +356,10 @@ void Tpp::readSolution() {
   const bool useIndicators = isFixedCosts_ || isSingleSourceCon_ || objSense_ == 2;
   // The bottleneck value is the largest rate of a used edge itself (a real, as
   // the solver's value), not the solver's approximation of it; 0 when no edge
-  // is used.
-  std::optional<Json> bottleneck;
+  // is used. The smallest and largest rates are those of the used edges, also
+  // where every rate is negative (the contributions of a maximising problem)
+  // or at least bigM; without a used edge they keep bigM and 0.
+  std::optional<Json> bottleneck, lowest;
   for (const auto& [i, j] : edges_) {
     const auto si = static_cast<std::size_t>(i - 1), sj = static_cast<std::size_t>(j - 1);
     Json flow;
@@ -377,8 +379,7 @@ void Tpp::readSolution() {
     if (!(tpp::real(flow) > kUsed)) continue;
     const Json& r = costs_[si][sj];
     if (!bottleneck || tpp::less(*bottleneck, r)) bottleneck = r;
-    if (tpp::less(maxCostRate_, r)) maxCostRate_ = r;
-    if (tpp::less(r, minCostRate_)) minCostRate_ = r;
+    if (!lowest || tpp::less(r, *lowest)) lowest = r;
     flows_[si][sj] = flow;
     totalFlow_ = tpp::add(totalFlow_, flow);
     sources_[si].incFlow(flow);
@@ -387,6 +388,10 @@ void Tpp::readSolution() {
     if (isFixedCosts_) totalFixedCosts_ = tpp::add(totalFixedCosts_, fixCosts_[si][sj]);
   }
   totalCosts_ = tpp::add(totalVarCosts_, totalFixedCosts_);
+  if (bottleneck) {
+    minCostRate_ = *lowest;
+    maxCostRate_ = *bottleneck;
+  }
   if (objSense_ == 2) objValue_ = bottleneck ? tpp::real(*bottleneck) : 0.0;
 }
 

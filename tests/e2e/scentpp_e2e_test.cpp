@@ -150,6 +150,26 @@ TEST_F(ScentppE2e, MaximisingEarnsPriceLessUnitCostLessTransport) {
   EXPECT_FALSE(answer["solution"].contains("warnings"));
 }
 
+// Without prices and unit costs every contribution is the negative transport
+// cost: the rates of the summary are those of the connections used, not 0.
+TEST_F(ScentppE2e, MaximisingWithoutPricesReportsNegativeContributionRates) {
+  Json scenario = transportScenario();
+  for (Json& n : scenario["nodes"]) {
+    n.erase("price");
+    n.erase("unitCost");
+  }
+  const double w1 = matrixKm(scenario, "S1", "C1"), w2 = matrixKm(scenario, "S1", "C2"),
+               e2 = matrixKm(scenario, "S2", "C2");
+  const Json answer = solve(scenario, "Earnings");
+  const Json& r = checkDocument(answer,
+                                {"totalContribution", "totalFixedCosts", "netContribution", "totalFlow",
+                                 "minContributionRate", "maxContributionRate"},
+                                "costs", {{"S1", "C1", 10, -w1}, {"S1", "C2", 5, -w2}, {"S2", "C2", 20, -e2}});
+  EXPECT_NEAR(r["summary"]["minContributionRate"].get<double>(), -w2, 1e-9);
+  EXPECT_NEAR(r["summary"]["maxContributionRate"].get<double>(), -std::min(w1, e2), 1e-9);
+  EXPECT_EQ(answer["solution"]["warningCodes"], Json::parse(R"([{"code": "maxWithoutPrices"}])"));
+}
+
 TEST_F(ScentppE2e, MaxflowShipsAllTheLinksAllowPreferringCheapRates) {
   const Json scenario = transportScenario();
   const double w1 = matrixKm(scenario, "S1", "C1"), w2 = matrixKm(scenario, "S1", "C2"),

@@ -168,31 +168,77 @@ TEST_F(TransportE2e, SingleSourcingWithDemandRanges) {
   }
 }
 
-// The bottleneck objective on negative rates: the largest rate of a used edge
-// is least, in the order of the rates, and objVal is that rate itself.
-TEST_F(TransportE2e, BottleneckOfNegativeRates) {
+// Negative rates: the bottleneck objective makes the largest rate of a used
+// edge least, in the order of the rates, and objVal is that rate itself; under
+// every sense the smallest and largest rates reported are those of the used
+// edges, also where all of them are below 0 (as the contributions of a
+// maximising problem without prices are).
+TEST_F(TransportE2e, NegativeRates) {
   struct Case {
+    const char* objSense;
     Json varCosts;
+    Json supplies, demands;
     double objVal;
     Json flows;
+    double minRate, maxRate;
   };
   const std::vector<Case> cases = {
       // Both plans of one edge per destination leave -1 or -2 as the largest.
-      {{{-1, -2}, {-3, -4}}, -2, {{0, 5}, {5, 0}}},
-      {{{-1, 5}, {3, -2}}, -1, {{5, 0}, {0, 5}}},
+      {"minimax", {{-1, -2}, {-3, -4}}, {5, 5}, {5, 5}, -2, {{0, 5}, {5, 0}}, -3, -2},
+      {"minimax", {{-1, 5}, {3, -2}}, {5, 5}, {5, 5}, -1, {{5, 0}, {0, 5}}, -2, -1},
+      // -2 x 5 - 1 x 5 beats 4 x 5 - 5 x 5.
+      {"min", {{-2, 4}, {-5, -1}}, {5, 5}, {5, 5}, -15, {{5, 0}, {0, 5}}, -2, -1},
+      {"max", {{-3, -7}}, {10}, {4, 6}, -54, {{4, 6}}, -7, -3},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.objSense) + " " + c.varCosts.dump());
     const Json answer = solve({{"type", "tpp"},
                                {"varCosts", c.varCosts},
-                               {"supplies", {5, 5}},
-                               {"demands", {5, 5}},
-                               {"objSense", "minimax"}});
+                               {"supplies", c.supplies},
+                               {"demands", c.demands},
+                               {"objSense", c.objSense},
+                               {"mipGap", 0.0}});
     ASSERT_EQ(answer["status"], "solution") << answer.dump();
     const Json& r = answer["results"];
     EXPECT_EQ(r["objVal"].get<double>(), c.objVal) << r.dump();
-    for (std::size_t i = 0; i < 2; ++i)
-      for (std::size_t j = 0; j < 2; ++j)
+    for (std::size_t i = 0; i < c.flows.size(); ++i)
+      for (std::size_t j = 0; j < c.flows[i].size(); ++j)
         EXPECT_NEAR(r["flows"][i][j].get<double>(), c.flows[i][j].get<double>(), 1e-6) << r.dump();
+    EXPECT_EQ(r["minCostRate"].get<double>(), c.minRate) << r.dump();
+    EXPECT_EQ(r["maxCostRate"].get<double>(), c.maxRate) << r.dump();
+  }
+}
+
+// A bottleneck problem with single sourcing and supply ranges on which cbc's
+// preprocessing aborts (an assertion of its own) is solved all the same: the
+// largest rate is 15, at which destination 1 is reached from source 1 (else
+// only at 18), and the plan within it exists (cbc on our own model of it).
+TEST_F(TransportE2e, SolverAbortInPreprocessing) {
+  const Json answer =
+      solve({{"type", "tpp"},
+             {"varCosts", {{15, 14, 5, 2, 5, "M"}, {"M", 15, 10, "M", 19, 11}, {18, "M", 10, 9, 11, "M"}}},
+             {"supplies", {18, 38, 38}},
+             {"demands", {3, 10, 16, 12, 1, 25}},
+             {"objSense", "minimax"},
+             {"isSingleSource", true},
+             {"minSupplies", {4, 19, 18}},
+             {"maxSupplies", {18, 38, 45}},
+             {"mipGap", 0.0}});
+  ASSERT_EQ(answer["status"], "solution") << answer.dump();
+  const Json& r = answer["results"];
+  EXPECT_EQ(r["objVal"].get<double>(), 15) << r.dump();
+  EXPECT_EQ(r["maxCostRate"], 15) << r.dump();
+  // Every destination gets its whole demand from one source.
+  const std::vector<double> demands = {3, 10, 16, 12, 1, 25};
+  for (std::size_t j = 0; j < demands.size(); ++j) {
+    int sources = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const double f = r["flows"][i][j].get<double>();
+      if (f == 0) continue;
+      ++sources;
+      EXPECT_NEAR(f, demands[j], 1e-6) << r.dump();
+    }
+    EXPECT_EQ(sources, 1) << r.dump();
   }
 }
 
