@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/model/scenario.h"
+#include "app/modules/modules.h"
 
 namespace app {
 
@@ -18,6 +19,21 @@ JsonArray listIn(const JsonObject& object, std::string_view key, bool create) {
 }
 
 bool isText(const Json* v, std::string_view text) { return v && v->isString() && v->asString() == text; }
+
+// Whether a problem parameter may name nodes: a parameter that the problem's
+// module reads as another kind of value (a choice such as "min", "M" for
+// unlimited, a text) never does, even when a node's id reads the same, and nor
+// does "commodities", the list of the problem's commodity ids. Parameters that the
+// module does not describe are taken as possible references.
+bool mayNameNodes(const Problem& problem, std::string_view key) {
+  if (key == "commodities") return false;
+  const ModuleSpec* module = moduleFor(problem.type());
+  if (!module) return true;
+  for (const std::vector<FieldSpec>* fields : {&module->parameters, &module->networkParameters})
+    for (const FieldSpec& field : *fields)
+      if (field.key == key) return field.kind == FieldKind::node;
+  return true;
+}
 
 std::set<std::string> idsOf(const JsonArray& records) {
   std::set<std::string> ids;
@@ -99,6 +115,7 @@ std::vector<std::pair<Problem, std::string>> Scenario::paramRefs_(std::string_vi
   std::vector<std::pair<Problem, std::string>> refs;
   for (const Problem& p : problems()) {
     for (const auto& [key, value] : p.parameters()) {
+      if (!mayNameNodes(p, key)) continue;
       bool refers = isText(&value, id);
       if (value.isArray())
         for (const Json& item : value.asArray()) refers = refers || isText(&item, id);

@@ -51,6 +51,17 @@ class NodesTabTest : public testing::PanelTest {
     state_->setBackendFactory(
         [this](const BackendSettings&, const Timings&) { return BackendPtr(geo_.get(), [keep = geo_](Backend*) {}); });
   }
+  // Selects the node and presses delete: the lines of the question that follows
+  // (none when the node goes without one).
+  QStringList deleteQuestion(const std::string& id) {
+    state_->selectNode(id);
+    settle();
+    click(tab()->deleteButton());
+    QStringList lines;
+    if (QWidget* dialog = find("confirmDialog"))
+      for (QLabel* l : dialog->findChildren<QLabel*>("dialogLine")) lines << l->text();
+    return lines;
+  }
   std::shared_ptr<GeoBackend> geo_;
 };
 
@@ -304,13 +315,7 @@ TEST_F(NodesTabTest, AVariantOverrideIsMarkedAndReset) {
 TEST_F(NodesTabTest, DeletingAUsedNodeListsItsUsesAndEscapeKeepsIt) {
   show(doc(kLinked, R"(, "networks": {"a": {"edges": [{"from": "N1", "to": "N2"}, {"from": "N3", "to": "N1"}]},
       "b": {"edges": [{"from": "N1", "to": "N3"}]}})"));
-  state_->selectNode(std::string("N1"));
-  settle();
-  click(tab()->deleteButton());
-  QWidget* dialog = find("confirmDialog");
-  ASSERT_NE(dialog, nullptr);
-  QStringList lines;
-  for (QLabel* l : dialog->findChildren<QLabel*>("dialogLine")) lines << l->text();
+  const QStringList lines = deleteQuestion("N1");
   JsonObject a, b;
   a.set("n", 2);
   a.set("net", "a");
@@ -337,6 +342,45 @@ TEST_F(NodesTabTest, DeletingAUsedNodeListsItsUsesAndEscapeKeepsIt) {
   click(tab()->deleteButton());
   EXPECT_EQ(find("confirmDialog"), nullptr);
   EXPECT_EQ(state_->scenario().nodes().size(), 2u);
+}
+
+// A node whose id reads like another parameter's value ("M" for unlimited, "min"
+// for a choice, "G1" among the commodities) is no use of that parameter: renaming
+// and deleting the node move and drop only the node parameters that name it.
+TEST_F(NodesTabTest, ParametersThatOnlyReadLikeANodesIdStayWhenItIsRenamedOrDeleted) {
+  show(doc(R"([{"id": "M", "coordinates": [48.1, 11.6], "roles": ["supplier"], "supply": 5},
+      {"id": "min", "coordinates": [48.2, 11.7], "roles": ["customer"], "demand": 2},
+      {"id": "G1", "coordinates": [48.3, 11.8], "roles": ["customer"], "demand": 3}])",
+           R"(, "commodities": [{"id": "G1", "name": "Grain"}],
+      "problems": [{"name": "Plan", "type": "tpp", "parameters": {"objSense": "min", "maxBlock": "M"}},
+      {"name": "Tour", "type": "tsp", "parameters": {"startNode": "M", "endNode": "min", "tourType": "path"}},
+      {"name": "Goods", "type": "multicommodity", "parameters": {"commodities": ["G1"]}}])"),
+       "de", "Plan");
+  state_->selectNode(std::string("M"));
+  settle();
+  type(idInput(), "MUC");
+  QTest::keyClick(idInput(), Qt::Key_Return);
+  settle();
+  ASSERT_TRUE(state_->scenario().node("MUC").has_value());
+  const auto parameters = [&](const char* problem) {
+    return writeJsonLine(state_->scenario().problem(problem)->parameters());
+  };
+  EXPECT_EQ(parameters("Plan"), R"({"objSense":"min","maxBlock":"M"})");
+  EXPECT_EQ(parameters("Tour"), R"({"startNode":"MUC","endNode":"min","tourType":"path"})");
+
+  EXPECT_TRUE(deleteQuestion("G1").isEmpty());  // no question: nothing uses the node
+  EXPECT_FALSE(state_->scenario().node("G1").has_value());
+  EXPECT_EQ(parameters("Goods"), R"({"commodities":["G1"]})");
+
+  // The question before deleting "min" names the tour's end only.
+  JsonObject use;
+  use.set("param", "endNode");
+  use.set("problem", "Tour");
+  EXPECT_EQ(deleteQuestion("min").join("\n").toStdString(), "• " + de("ui.use.param", use));
+  click(find("confirmDialog")->findChild<QPushButton*>("confirmButton"));
+  EXPECT_FALSE(state_->scenario().node("min").has_value());
+  EXPECT_EQ(parameters("Plan"), R"({"objSense":"min","maxBlock":"M"})");
+  EXPECT_EQ(parameters("Tour"), R"({"startNode":"MUC","tourType":"path"})");
 }
 
 // The header in German on a narrow and a wide panel: the add button keeps its
