@@ -35,7 +35,8 @@ std::string label(AppState& state, const char* key) { return state.strings().cal
 
 std::string displayName(AppState& state, const std::string& id) {
   if (auto node = state.scenario().node(id)) return node->name();
-  return id;
+  // A location the solution found is named as in the tables and its own card.
+  return state.nameOf(id);
 }
 
 std::optional<Info> edgeInfo(AppState& state, int index) {

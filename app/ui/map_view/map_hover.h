@@ -23,7 +23,8 @@ struct Info {
   bool operator==(const Info&) const = default;
 };
 
-// A node's name when the node exists, otherwise the id itself.
+// A node's name when the node exists, a found location's display name
+// ("Location 1"), otherwise the id itself.
 std::string displayName(AppState& state, const std::string& id);
 
 // The edge at `index` of the current network, or none.

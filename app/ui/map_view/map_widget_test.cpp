@@ -229,6 +229,13 @@ TEST_F(MapWidgetTest, AFoundLocationShowsItsCardAndAClickHighlightsItsConnection
   const QString card = w.tooltip().text();
   EXPECT_TRUE(card.contains(QStringLiteral("52.45000 / 13.40000"))) << card.toStdString();
   EXPECT_TRUE(card.contains(QString::fromStdString(s.nameOf("F1")))) << card.toStdString();
+  // Its lines are named like the location, not by the solution's own id.
+  const QPoint line = (found + at({52.60, 13.50})) / 2;
+  QTest::mouseMove(&w, QPoint(20, 790));
+  QTest::mouseMove(&w, line);
+  ASSERT_TRUE(w.hoverCard().isVisible());
+  EXPECT_EQ(w.hoverCard().title().toStdString(), s.nameOf("F1") + " → C1");
+  QTest::mouseMove(&w, found);
   QTest::mouseClick(&w, Qt::LeftButton, {}, found);
   QApplication::processEvents();
   EXPECT_EQ(s.highlightedNode, std::optional<std::string>("F1"));
