@@ -360,12 +360,18 @@ void Tpp::readSolution() {
   // where every rate is negative (the contributions of a maximising problem)
   // or at least bigM; without a used edge they keep bigM and 0.
   std::optional<Json> bottleneck, lowest;
+  // Fixed costs that the solver's point pays on edges without flow (a use set
+  // where nothing is shipped: left within the gap, or taken for a negative
+  // fixed cost of an edge that can carry nothing). They are no costs of the
+  // plan, so the objective value of the plan leaves them out.
+  Json idleFixedCosts = 0;
   for (const auto& [i, j] : edges_) {
     const auto si = static_cast<std::size_t>(i - 1), sj = static_cast<std::size_t>(j - 1);
     Json flow;
+    bool unused = false;
     try {
       const Json key = Json::array({i, j});
-      const bool unused = useIndicators && !(model_->family("y")->at(key)->activity() > kUseIndicatorSet);
+      unused = useIndicators && !(model_->family("y")->at(key)->activity() > kUseIndicatorSet);
       // Single sourcing: the flow is the use times the demand.
       if (unused && isSingleSourceCon_) continue;
       flow = isSingleSourceCon_ ? tpp::mul(model_->family("y")->at(key)->activityValue(), destinations_.at(sj).demand())
@@ -376,7 +382,10 @@ void Tpp::readSolution() {
     } catch (const std::exception& e) {
       throw TppException(std::string("Can't read the solution <") + e.what() + ">");
     }
-    if (!(tpp::real(flow) > kUsed)) continue;
+    if (!(tpp::real(flow) > kUsed)) {
+      if (isFixedCosts_ && !unused) idleFixedCosts = tpp::add(idleFixedCosts, fixCosts_[si][sj]);
+      continue;
+    }
     const Json& r = costs_[si][sj];
     if (!bottleneck || tpp::less(*bottleneck, r)) bottleneck = r;
     if (!lowest || tpp::less(r, *lowest)) lowest = r;
@@ -393,6 +402,9 @@ void Tpp::readSolution() {
     maxCostRate_ = *bottleneck;
   }
   if (objSense_ == 2) objValue_ = bottleneck ? tpp::real(*bottleneck) : 0.0;
+  // Fixed costs count against a maximised objective, for a minimised one.
+  if (tpp::real(idleFixedCosts) != 0)
+    objValue_ = tpp::real(objValue_) + (objSense_ == 1 ? 1.0 : -1.0) * tpp::real(idleFixedCosts);
 }
 
 }  // namespace pyCarvanta

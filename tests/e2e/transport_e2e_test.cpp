@@ -327,8 +327,9 @@ TEST_F(TransportE2e, GlpkExamplesAsTppItems) {
 // is empty, have no solution; an edge the solver leaves unused carries no flow
 // and adds no rate, also where the solver's tolerance leaves a trace of flow on
 // it. A rate outside the bounds for cost rates carries nothing, also when
-// maximising. The flows are those of the optimum within 1e-6; an edge without flow
-// shows 0.
+// maximising. A fixed cost counts only on a connection that carries flow, also
+// a negative one. The flows are those of the optimum within 1e-6; an edge
+// without flow shows 0.
 TEST_F(TransportE2e, TppOptimaOfAnIndependentSolver) {
   struct Case {
     const char* name;
@@ -400,6 +401,29 @@ TEST_F(TransportE2e, TppOptimaOfAnIndependentSolver) {
        "solution",
        -15e9,
        {{15.0}, {0}}},
+      // The second destination takes nothing, so its connection carries
+      // nothing and earns nothing of its negative fixed cost.
+      {"min, a negative fixed cost of a connection that can carry nothing",
+       {{"type", "tpp"},
+        {"supplies", {10}},
+        {"demands", {10, 0}},
+        {"varCosts", {{2, 1}}},
+        {"fixedCosts", {{0, -5}}},
+        {"mipGap", 0.0}},
+       "solution",
+       20,
+       {{10.0, 0}}},
+      {"max, a negative fixed cost of a connection that can carry nothing",
+       {{"type", "tpp"},
+        {"supplies", {10}},
+        {"demands", {10, 0}},
+        {"varCosts", {{2, 1}}},
+        {"fixedCosts", {{0, -5}}},
+        {"objSense", "max"},
+        {"mipGap", 0.0}},
+       "solution",
+       20,
+       {{10.0, 0}}},
       {"minimax, a destination without connections beside the cheaper ones",
        {{"type", "tpp"},
         {"supplies", {30}},
