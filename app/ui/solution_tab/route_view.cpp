@@ -182,12 +182,16 @@ SolutionTable overviewTable(AppState& state, const JsonArray& tours) {
   const Clock clock = state.clock();
   const std::vector<std::string> names = state.routeNames();
   bool timed = false;
-  double stops = 0, load = 0, distance = 0, duration = 0, capacity = 0;
+  double stops = 0, load = 0, distance = 0, duration = 0, capacity = 0, onBoard = 0;
   for (std::size_t i = 0; i < tours.size(); ++i) {
     const JsonObject t = objectAt(tours, i);
     timed = timed || t.get("duration").isNumber();
     stops += cells::numberOf(t.get("stops")).value_or(0);
-    load += cells::numberOf(t.get("load")).value_or(0);
+    const double tourLoad = cells::numberOf(t.get("load")).value_or(0);
+    load += tourLoad;
+    // A pickup-and-delivery tour is as full as its largest load on board, as
+    // its own utilisation and the summary's count it.
+    onBoard += cells::numberOf(t.get("maxLoad")).value_or(tourLoad);
     distance += cells::numberOf(t.get("distance")).value_or(0);
     duration += cells::numberOf(t.get("duration")).value_or(0);
     capacity += cells::numberOf(t.get("capacity")).value_or(0);
@@ -227,7 +231,7 @@ SolutionTable overviewTable(AppState& state, const JsonArray& tours) {
     total.set("load", load);
     total.set("distance", distance);
     total.set("duration", duration);
-    if (capacity > 0) total.set("utilization", load / capacity);
+    if (capacity > 0) total.set("utilization", onBoard / capacity);
     table.rows.push_back(solutionRow(
         row(s.call("ui.sol.total"), total), 1, [&state] { state.clearHighlights(); }, true));
   }

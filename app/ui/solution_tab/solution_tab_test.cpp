@@ -219,6 +219,34 @@ TEST_F(Tab, LegRowsSelectTheirConnectionAndTourRowsTheirTour) {
   EXPECT_EQ(s.highlightedRoute, std::nullopt);
 }
 
+// Pickup-and-delivery tours count their utilisation by the largest load on
+// board, not by all they picked up in turns: the overview's total does so too,
+// and reads as the summary's card.
+TEST_F(Tab, APickupToursTotalUtilisationIsTheirLargestLoadsOverTheirCapacity) {
+  AppState& s = routes("Pickups", R"({"objVal": 12,
+    "routes": [
+      {"capacity": 40, "load": 30, "maxLoad": 20, "utilization": 0.5, "stops": 2, "distance": 5, "vehicle": "v1",
+       "legs": [{"from": "D", "to": "P1", "value": 2.5, "amount": 30, "load": 20},
+                {"from": "P1", "to": "D", "value": 2.5, "amount": 0, "load": 0}]},
+      {"capacity": 60, "load": 50, "maxLoad": 30, "utilization": 0.5, "stops": 2, "distance": 7, "vehicle": "v2",
+       "legs": [{"from": "D", "to": "Q1", "value": 3.5, "amount": 50, "load": 30},
+                {"from": "Q1", "to": "D", "value": 3.5, "amount": 0, "load": 0}]}],
+    "summary": {"totalDistance": 12, "nrOfRoutes": 2, "totalLoad": 80, "utilization": 0.5}})",
+                       R"(, "valueUnit": "km")");
+  SolutionTab& tab = show(s);
+  ASSERT_GE(tab.tables().size(), 1u);
+  const RowTable::Rows& overview = tab.tables()[0]->rows();
+  ASSERT_EQ(overview.count, 3);
+  std::vector<std::string> total;
+  for (const RowTable::Cell& c : overview.row(2).cells) total.push_back(c.text.toStdString());
+  EXPECT_EQ(total, (std::vector<std::string>{"Total", "4", "80", "50 %", "12 km"}));
+  ASSERT_NE(tab.cards(), nullptr);
+  bool card = false;
+  for (SummaryCardWidget* w : tab.cards()->cards())
+    if (w->card().key == "utilization") card = w->card().value == "50 %";
+  EXPECT_TRUE(card);
+}
+
 // A tap refreshes the tab; what the user scrolled to stays where it was.
 TEST_F(Tab, ScrollPositionsSurviveATap) {
   AppState& s = routes("Pickups", testing::kPdp);
