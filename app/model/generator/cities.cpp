@@ -29,6 +29,18 @@ double degrees(std::string_view text, std::size_t line) {
   return value;
 }
 
+// The map repeats sideways, so the section it shows may reach beyond ±180° (a
+// view across the date line, or a copy of the world beside the first one): a
+// longitude is inside when it or one of its copies 360° apart lies between the
+// bounds, and a section 360° wide or wider holds every longitude.
+bool withinLongitudes(double lon, double west, double east) {
+  if (west <= lon && lon <= east) return true;
+  if (!(west <= east) || !std::isfinite(lon)) return false;
+  if (east - west >= 360) return true;
+  const double copy = lon + 360 * std::ceil((west - lon) / 360);  // the first copy east of the west bound
+  return west <= copy && copy <= east;
+}
+
 }  // namespace
 
 std::vector<City> parseCities(std::string_view text) {
@@ -54,7 +66,7 @@ std::vector<City> citiesIn(const std::vector<City>& cities, const std::set<std::
       const auto& [sw, ne] = *section;
       // Comparisons with NaN are false, so a position that is no number is outside.
       const bool inside =
-          sw.lat <= c.position.lat && c.position.lat <= ne.lat && sw.lon <= c.position.lon && c.position.lon <= ne.lon;
+          sw.lat <= c.position.lat && c.position.lat <= ne.lat && withinLongitudes(c.position.lon, sw.lon, ne.lon);
       if (!inside) continue;
     }
     out.push_back(c);

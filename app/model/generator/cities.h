@@ -25,7 +25,9 @@ struct City {
 std::vector<City> parseCities(std::string_view text);
 
 // The cities of the given countries (all for an empty set) inside the section
-// (its borders included), in list order.
+// (its borders included), in list order. Longitudes go round the globe: a section
+// beyond ±180°, as the sideways repeating map shows one, holds the cities of the
+// part of the world it covers.
 std::vector<City> citiesIn(const std::vector<City>& cities, const std::set<std::string>& countries,
                            const std::optional<GeoSection>& section);
 

@@ -50,24 +50,35 @@ TEST(Cities, ABadNumberFailsTheWholeList) {
 
 TEST(Cities, ChosenByCountryAndSection) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<City> all{{"A", {50, 10}, "DE"},
-                              {"B", {48, 16}, "AT"},
-                              {"C", {52, 13}, "DE"},
-                              {"D", {nan, 12}, "DE"},
-                              {"E", {51, 12}, "PL"}};
+  const std::vector<City> all{{"A", {50, 10}, "DE"},       {"B", {48, 16}, "AT"}, {"C", {52, 13}, "DE"},
+                              {"D", {nan, 12}, "DE"},      {"E", {51, 12}, "PL"}, {"F", {-41.3, 174.8}, "NZ"},
+                              {"G", {-13.8, -171.8}, "WS"}};
   auto names = [](const std::vector<City>& cities) {
     std::string out;
     for (const City& c : cities) out += c.name;
     return out;
   };
   const GeoSection section{{50, 10}, {52, 13}};  // A and C lie on its borders
+  // The map repeats sideways: a section on a copy of the world, across the date
+  // line, or wider than the world.
+  const GeoSection copy{{50, 370}, {52, 373}}, copyWest{{50, -710}, {52, -707}}, dateLine{{-45, 170}, {-10, 190}},
+      world{{-90, -500}, {90, -140}};
   struct Case {
     std::set<std::string> countries;
     std::optional<GeoSection> section;
     const char* expected;
   } cases[] = {
-      {{}, std::nullopt, "ABCDE"}, {{"DE"}, std::nullopt, "ACD"}, {{"AT", "PL"}, std::nullopt, "BE"},
-      {{}, section, "ACE"},        {{"DE"}, section, "AC"},       {{"FR"}, std::nullopt, ""},
+      {{}, std::nullopt, "ABCDEFG"},
+      {{"DE"}, std::nullopt, "ACD"},
+      {{"AT", "PL"}, std::nullopt, "BE"},
+      {{}, section, "ACE"},
+      {{"DE"}, section, "AC"},
+      {{"FR"}, std::nullopt, ""},
+      {{}, copy, "ACE"},
+      {{}, copyWest, "ACE"},
+      {{}, dateLine, "FG"},
+      {{}, world, "ABCEFG"},
+      {{"WS"}, dateLine, "G"},
   };
   for (const Case& c : cases) EXPECT_EQ(names(citiesIn(all, c.countries, c.section)), c.expected);
 }

@@ -148,6 +148,32 @@ TEST_F(Generator, WithoutAReportedMapSectionThereIsNoSectionBox) {
   EXPECT_FALSE(shown.result());
 }
 
+// The map repeats sideways, so a visible section may lie on a copy of the world
+// east of the first one: its cities are those of the same part of the world.
+TEST_F(Generator, TheSectionOfACopyOfTheWorldHoldsTheCitiesThatItShows) {
+  open();
+  chooseKind("tpp");
+  int berlin = 0;  // German cities between 52.3°N, 13.0°E and 52.7°N, 13.8°E
+  for (const City& c : *loadCities(root.get()))
+    berlin += c.country == "DE" && c.position.lat >= 52.3 && c.position.lat <= 52.7 && c.position.lon >= 13.0 &&
+              c.position.lon <= 13.8;
+  ASSERT_GE(berlin, 2);
+  state().visibleArea = {{52.3, 373.0}, {52.7, 373.8}};
+  auto* inSection = dialog()->findChild<QCheckBox*>(QStringLiteral("generatorInSection"));
+  ASSERT_NE(inSection, nullptr);
+  QTest::mouseClick(inSection, Qt::LeftButton, {}, QPoint(8, inSection->height() / 2));
+  ASSERT_TRUE(spinUntil([&] { return dialog()->choices().inSection; }));
+  EXPECT_EQ(dialog()->available(), berlin);
+
+  type("sources|count", QStringLiteral("1"));
+  type("destinations|count", QStringLiteral("1"));
+  QTest::mouseClick(buttonOf("ui.generator.create"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return dialog() == nullptr && state().unsaved; }))
+      << (dialog() ? dialog()->error().value_or("") : "");
+  ASSERT_EQ(state().scenario().nodes().size(), 2u);
+  for (const Node& n : state().scenario().nodes()) EXPECT_NEAR(n.position().lon, 13.4, 0.4) << n.name();
+}
+
 TEST_F(Generator, CountriesNoneMeansAllAndTooFewCitiesKeepTheDialogOpen) {
   open();
   chooseKind("tpp");
