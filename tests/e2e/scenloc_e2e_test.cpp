@@ -50,6 +50,10 @@ Json depotScenario() {
             {{"name", "Cover"}, {"type", "scp"}, {"parameters", {{"radius", 5}}}},
             {{"name", "Budget"}, {"type", "mcp"}, {"parameters", {{"radius", 5}, {"maxSrcCost", 100}}}},
             {{"name", "Cut off"}, {"type", "scp"}, {"network", "west only"}},
+            {{"name", "Anywhere"},
+             {"type", "mcp"},
+             {"network", "west only"},
+             {"parameters", {{"radius", 1e9}, {"maxSrcCost", 120}}}},
             {{"name", "Tour"}, {"type", "tsp"}},
             {{"name", "No p"}, {"type", "pmedian"}}}}};
 }
@@ -204,6 +208,20 @@ TEST_F(ScenlocE2e, SetAndMaximalCovering) {
   EXPECT_EQ(r["nodes"]["W1"], Json::parse(R"({"open": 1, "capacity": 40, "load": 30.0, "nrOfAssigned": 2,
                                               "utilization": 0.75})"));
   EXPECT_EQ(r["nodes"]["W2"], Json::parse(R"({"open": 1, "load": 1.0, "nrOfAssigned": 1})"));
+}
+
+// A radius as large as the models' no-connection value still covers no pair
+// without a connection: Three and East are cut off, so West covers 30 units and
+// the answer's value is that demand.
+TEST_F(ScenlocE2e, VastRadiusCoversNoPairWithoutConnection) {
+  const Json answer = solve(depotScenario(), "Anywhere");
+  const Json r = checkDocument(answer, "mcp",
+                               {"nrOfOpen", "nrOfAssigned", "totalFixedCosts", "longestAssignment", "nrOfUncovered",
+                                "coveredDemand", "coverage"});
+  EXPECT_EQ(r["covering"], Json::parse(R"({"C1": ["W1"], "C2": ["W1"], "C3": []})"));
+  EXPECT_EQ(r["summary"]["coveredDemand"], 30.0);
+  EXPECT_EQ(r["summary"]["nrOfUncovered"], 1);
+  EXPECT_EQ(r["objVal"], 30.0);
 }
 
 TEST_F(ScenlocE2e, AnswersFitTheSchema) {

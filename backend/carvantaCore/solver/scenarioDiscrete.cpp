@@ -30,12 +30,13 @@ bool truthyPar(const Json& par, const char* key, bool otherwise) {
   return truthy(*it);
 }
 
-// The item's matrix: the models take numbers only.
-Json itemMatrix(const Json& values) {
+// The item's matrix: the models take numbers only, `noWay` for a pair without
+// a connection.
+Json itemMatrix(const Json& values, const Json& noWay = Json(DISCRETE_NO_WAY)) {
   Json rows = Json::array();
   for (const Json& row : values) {
     Json line = Json::array();
-    for (const Json& v : row) line.push_back(isM(v) ? Json(DISCRETE_NO_WAY) : v);
+    for (const Json& v : row) line.push_back(isM(v) ? noWay : v);
     rows.push_back(std::move(line));
   }
   return rows;
@@ -191,8 +192,14 @@ ScenarioSolver::Preparation ScenarioSolver::discrete_(const std::string& type) {
     item["isCapacitated"] = capacitated;
     item["isDemandWeighted"] = truthyPar(par, "isDemandWeighted", false);
   } else {
-    item["distances"] = itemMatrix(M);
-    item["radius"] = par["radius"];
+    // A pair without a connection covers nothing, also within a radius of
+    // DISCRETE_NO_WAY or more: it lies just beyond such a radius.
+    const Json& radius = par["radius"];
+    const bool vast = radius.is_number() && !radius.is_boolean() && std::isfinite(radius.get<double>()) &&
+                      radius.get<double>() >= static_cast<double>(DISCRETE_NO_WAY);
+    item["distances"] =
+        itemMatrix(M, vast ? Json(std::nextafter(radius.get<double>(), HUGE_VAL)) : Json(DISCRETE_NO_WAY));
+    item["radius"] = radius;
     item["fixedCosts"] = useFixed ? fixedCosts : Json(nullptr);
     if (type == "mcp") {
       item["demands"] = demands;
