@@ -55,6 +55,74 @@ TEST(ConvertE2e, AWindowsPathGivesTheScenarioOfItsLastComponent) {
   EXPECT_EQ(answer["result"]["scenario"].begin().key(), "format");
 }
 
+struct EmptyCells {
+  const char* fileName;
+  std::string content;
+  Json nodes;     // the nodes of the scenario
+  Json networks;  // its networks
+  Json parameters;  // the parameters of its problem, null: not looked at
+};
+
+// A quantity cell that the old program left empty (or a row that ends early)
+// gives no value: the scenario leaves the field out, as for a missing column.
+TEST(ConvertE2e, EmptyQuantityCellsGiveNoValue) {
+  const std::string beeLine = "OPTIONS\nDistFunc\tGreatCircle\n";
+  const std::vector<EmptyCells> cases = {
+      {"e.TPPX",
+       "TPPX 3.1\n" + beeLine +
+           "SOURCES\n2\nID\tx\ty\tSupply\tMinSupply\tMaxSupply\nS1\t8.68\t50.11\t100\t\t120\nS2\t8.25\t49.99\t80\n"
+           "DESTINATIONS\n1\nID\tx\ty\tDemand\tMaxDemand\nD1\t8.24\t50.08\t40\t\n"
+           "CAPACITIES\n10\n20\n",
+       base::parseJson(R"([{"id":"S1","name":"S1","coordinates":[50.11,8.68],"roles":["supplier"],"supply":100,"maxSupply":120},
+           {"id":"S2","name":"S2","coordinates":[49.99,8.25],"roles":["supplier"],"supply":80},
+           {"id":"D1","name":"D1","coordinates":[50.08,8.24],"roles":["customer"],"demand":40}])"),
+       base::parseJson(R"({"connections":{"directed":true,"edges":[{"from":"S1","to":"D1","capacity":10},
+           {"from":"S2","to":"D1","capacity":20}]}})"),
+       nullptr},
+      {"e.DLPX",
+       "DLPX 1.0\n" + beeLine + "Type\tWLP\nSOURCES\n2\nName\tx\ty\tFixedCosts\tSupply\nS1\t8.68\t50.11\t\t\n"
+           "S2\t8.25\t49.99\t100\t\nDESTINATIONS\n1\nName\tx\ty\tDemand\nD1\t8.24\t50.08\t\n",
+       base::parseJson(R"([{"id":"S1","name":"S1","coordinates":[50.11,8.68],"roles":["candidate"]},
+           {"id":"S2","name":"S2","coordinates":[49.99,8.25],"roles":["candidate"],"fixedCost":100},
+           {"id":"D1","name":"D1","coordinates":[50.08,8.24],"roles":["customer"]}])"),
+       Json::object(), nullptr},
+      {"e.CLPX",
+       "CLPX 1.0\n" + beeLine + "Type\tP-Median\nCapacitated\tY\nSOURCES\n2\nName\tx\ty\tCapacity\nF1\t0\t0\t\n"
+           "F2\t0\t0\t\nDESTINATIONS\n1\nName\tx\ty\tDemand\nD1\t8.24\t50.08\t\n",
+       base::parseJson(R"([{"id":"D1","name":"D1","coordinates":[50.08,8.24],"roles":["customer"]}])"), Json::object(),
+       base::parseJson(R"({"p":2,"isCapacitated":true,"isDemandWeighted":false,"capacities":null})")},
+      {"e.NWFX",
+       "NWFX 1.0\n" + beeLine + "NODES\n2\nID\tx\ty\tVolume\tMinCap\tMaxCap\nA\t8.24\t50.08\t2\t\t\n"
+           "B\t8.6\t50.0\t-2\t\t\nEDGES\n2\nFrom\tTo\tMinCap\tMaxCap\nA\tB\t\t\nB\tA\t\t5\n",
+       base::parseJson(R"([{"id":"A","name":"A","coordinates":[50.08,8.24],"roles":["supplier"],"supply":2},
+           {"id":"B","name":"B","coordinates":[50.0,8.6],"roles":["customer"],"demand":2}])"),
+       base::parseJson(R"({"network":{"directed":true,"edges":[{"from":"A","to":"B"},{"from":"B","to":"A","capacity":5}]}})"),
+       nullptr},
+      {"e.VRPX",
+       "VRPX 1.0\n" + beeLine + "Depot\tD\nCapacity\t10\nNODES\n3\nID\tx\ty\tDemand\tService time\tStart TW\tEnd TW\n"
+           "D\t8.24\t50.08\t\t\t\t\nK1\t8.6\t50.0\t\t\t480\t\nK2\t8.5\t50.1\t3\t\t\t600\n",
+       base::parseJson(R"([{"id":"D","name":"D","coordinates":[50.08,8.24],"roles":["depot"]},
+           {"id":"K1","name":"K1","coordinates":[50.0,8.6],"roles":["customer"],"timeWindow":[480,null]},
+           {"id":"K2","name":"K2","coordinates":[50.1,8.5],"roles":["customer"],"demand":3,"timeWindow":[0,600]}])"),
+       Json::object(), nullptr},
+  };
+  ConvertHost host;
+  for (const EmptyCells& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    const Json answer = host.convert({{"fileName", c.fileName}, {"content", c.content}});
+    if (!answer.contains("result")) {
+      ADD_FAILURE() << answer.dump();
+      continue;
+    }
+    const Json& scenario = answer["result"]["scenario"];
+    EXPECT_EQ(scenario["nodes"], c.nodes);
+    EXPECT_EQ(scenario["networks"], c.networks);
+    if (!c.parameters.is_null()) {
+      EXPECT_EQ(scenario["problems"][0]["parameters"], c.parameters);
+    }
+  }
+}
+
 struct Refusal {
   const char* why;
   Json params;

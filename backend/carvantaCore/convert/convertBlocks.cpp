@@ -52,7 +52,10 @@ const Json& table(const Json& data, std::string_view name, const std::string& so
 
 const Json& cell(const Json& row, std::string_view column) {
   auto it = row.find(std::string(column));
-  return it == row.end() ? nothing() : *it;
+  // The reader gives an empty cell (also one that a short row lacks) as the empty
+  // text: like a missing column, it holds no value.
+  if (it == row.end() || (it->is_string() && it->get_ref<const std::string&>().empty())) return nothing();
+  return *it;
 }
 
 const Json& requiredCell(const Json& row, std::string_view column, const RowLabel& where) {

@@ -85,7 +85,7 @@ base::Json scenario(const base::Json& data, const std::string& id, const std::st
 
 // The rows of a table; ConvertError (Lookup) "<source>: no table <name>" when the file has none.
 const base::Json& table(const base::Json& data, std::string_view name, const std::string& source);
-// The cell of a row, null when the row has no such column.
+// The cell of a row, null when the row has no such column or the cell is empty.
 const base::Json& cell(const base::Json& row, std::string_view column);
 // The cell of a row; ConvertError (Lookup) "<where>: no column <column>" when there is none.
 const base::Json& requiredCell(const base::Json& row, std::string_view column, const RowLabel& where);

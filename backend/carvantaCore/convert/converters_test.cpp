@@ -93,8 +93,9 @@ TEST(ConvertTppx, TwoRowsOfOnePlaceAreOneNodeButTwoRowsOfTheMatrix) {
                            "TPPX 1\nSOURCES\n2\nID\tx\ty\tSupply\tMinSupply\nS\t8\t50\t1\t0\nS\t8\t50\t2\n"
                            "DESTINATIONS\n1\nID\tx\ty\tDemand\nS\t8\t50.0000001\t3\n"
                            "CAPACITIES\n4\n5\n");
+  // The later row's quantities win; its empty MinSupply cell holds none and keeps the first one's.
   EXPECT_EQ(s["nodes"].dump(), R"([{"id":"S","name":"S","coordinates":[50.0,8.0],"roles":["supplier","customer"],)"
-                               R"("supply":2,"minSupply":"","demand":3}])");
+                               R"("supply":2,"minSupply":0,"demand":3}])");
   EXPECT_EQ(s["networks"]["connections"]["edges"].dump(),
             R"([{"from":"S","to":"S","capacity":4},{"from":"S","to":"S","capacity":5}])");
 }
@@ -322,9 +323,11 @@ TEST(ConvertVrpx, WindowsServiceTimesTheDepotAndTheLimits) {
     EXPECT_EQ(failureOf(convertVrpx, "VRPX 1\nOPTIONS\n" + options + plain), expected) << options;
   EXPECT_EQ(failureOf(convertVrpx, "VRPX 1\nOPTIONS\nDepot\tD\nNODES\n1\nID\tx\ty\tEnd TW\nD\t8\t50\tlate\n"),
             "ValueError: x.X NODES row 1: End TW 'late' is not a number");
-  // A row without its End TW cell holds the empty text there, which is no number either.
-  EXPECT_EQ(failureOf(convertVrpx, "VRPX 1\nOPTIONS\nDepot\tD\nNODES\n1\nID\tx\ty\tStart TW\tEnd TW\nD\t8\t50\t480\n"),
-            "ValueError: x.X NODES row 1: End TW '' is not a number");
+  // A row without its End TW cell has a window without an end.
+  EXPECT_EQ(converted(convertVrpx, "VRPX 1\nOPTIONS\nDepot\tD\nNODES\n1\nID\tx\ty\tStart TW\tEnd TW\nD\t8\t50\t480\n")
+                ["nodes"][0]["timeWindow"]
+                    .dump(),
+            "[480,null]");
   EXPECT_EQ(failureOf(convertVrpx, "VRPX 1\nOPTIONS\nDepot\tD\nNODES\n1\nName\tx\ty\nD\t8\t50\n"),
             "LookupError: x.X NODES row 1: no column ID");
 }
