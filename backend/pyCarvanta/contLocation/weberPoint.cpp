@@ -1,5 +1,7 @@
 #include "pyCarvanta/contLocation/weberPoint.h"
 
+#include <cmath>
+
 namespace pyCarvanta::contLocation {
 
 namespace {
@@ -39,9 +41,22 @@ Step weiszfeldStep(const Vec3& x, const Points& A, const Weights& w) {
   return {false, step};
 }
 
+// The weights scaled by a power of two so that the largest is about 1. The
+// point does not depend on the scale, and a power of two changes no digit, but
+// huge weights no longer overflow w / theta (1e303 at a few metres is beyond
+// every double) and turn the step into NaN.
+Weights scaled(const Weights& w) {
+  const double largest = w.size() > 0 ? w.maxCoeff() : 0.0;
+  if (!(largest > 0.0) || !std::isfinite(largest)) return w;
+  const int exponent = std::ilogb(largest);
+  return w.unaryExpr([exponent](double v) { return std::scalbn(v, -exponent); });
+}
+
 }  // namespace
 
-Vec3 weberPoint(const Points& A, const Weights& w, const std::optional<Vec3>& x0, const WeberOptions& options) {
+Vec3 weberPoint(const Points& A, const Weights& weights, const std::optional<Vec3>& x0,
+                const WeberOptions& options) {
+  const Weights w = scaled(weights);
   Vec3 x = x0 ? normalize(*x0) : normalize(A.transpose() * w);
   for (int iteration = 0; iteration < options.maxIter; ++iteration) {
     const Step step = weiszfeldStep(x, A, w);
