@@ -148,7 +148,9 @@ ItemTypes::ItemTypes()
           "fields of the continuous p-median and p-centre problem - facilities anywhere, great-circle distances in km",
           {
               requiredField("p", base::integer()),
-              requiredField("coordinates", points()),
+              // Any list: the model refuses a faulty pair with its own message, which
+              // names the pair ("Wrong coordinate <[91.5, 8.2]> - ...").
+              requiredField("coordinates", list()),
               field("demands", listOrNull(), nullptr),
               field("capacities", base::anyOf({base::number(), list()}, "a number or a list").orNull(), nullptr),
               field("isSingleSource", flag(), true),

@@ -195,6 +195,8 @@ TEST(ProblemItems, AcceptEdgeValuesUnchanged) {
       {"contpmedian", R"({"p": 1, "coordinates": [], "capacities": 100})", "capacities", "100"},
       {"contpmedian", R"({"p": 1, "coordinates": [], "capacities": [1, 2]})", "capacities", "[1,2]"},
       {"contpcentre", R"({"p": 1, "coordinates": [], "costFactors": [2]})", "costFactors", "[2]"},
+      // The continuous models check the pairs themselves, with messages that name them.
+      {"contpcentre", R"({"p": 1, "coordinates": [[1], [91.5, 8.2], "x"]})", "coordinates", R"([[1],[91.5,8.2],"x"])"},
       {"vrp", R"({"demands": [], "capacities": [], "maxRideTimes": [null, 600]})", "maxRideTimes", "[null,600]"},
       {"vrp", R"({"demands": [0, 1, 1], "capacities": [5], "depot": 7})", "depot", "7"},
       {"vrp", R"({"demands": [], "capacities": [], "maxSolvingTime": null})", "maxSolvingTime", "null"},
@@ -309,7 +311,6 @@ TEST(Items, RefuseEachBoundChoiceAndKindWithItsPlace) {
       {"tsp", R"({"edges": [[0]]})", R"(["edges",0])", "too_short"},
       {"tpp", R"({"supplies": [], "demands": [], "destinationCoordinates": [[0, 200]]})",
        R"(["destinationCoordinates",0,1])", "less_than_equal"},
-      {"contpcentre", R"({"p": 1, "coordinates": [[1]]})", R"(["coordinates",0])", "too_short"},
       {"cpp", R"({"edges": [[0, "a"]], "edgeWeights": [], "startNode": 0})", R"(["edges",0,1])", "int_type"},
       {"vrp", R"({"demands": [], "capacities": [], "depot": -1})", R"(["depot"])", "greater_than_equal"},
       {"vrp", R"({"demands": [], "capacities": [], "pickupsDeliveries": [[1, 2.5]]})", R"(["pickupsDeliveries",0,1])",
