@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,11 +30,12 @@ const Json kDemands = Json::parse("[2, 1, 3, 1, 1, 4, 1, 2]");
 
 class ContlocE2e : public HostTest {
  protected:
-  // The final jobStatus of a job that the host accepted.
+  // The final jobStatus of a job that the host accepted; a refused call gives
+  // the status "refused" with the answer as its message.
   Json jobEnd(const Json& item) {
     const Json answer = call("solve", item);
     EXPECT_TRUE(answer.contains("result")) << answer.dump();
-    if (!answer.contains("result")) return Json::object();
+    if (!answer.contains("result")) return {{"status", "refused"}, {"message", answer.dump()}};
     return finalStatus(answer["result"]["id"]);
   }
 };
@@ -131,6 +133,19 @@ TEST_F(ContlocE2e, RefusedItemsEndTheJobWithTheirMessage) {
        "Carvanta error: The customers must lie within one hemisphere"},
       {{{"type", "contpmedian"}, {"p", 9}, {"coordinates", kCustomers}},
        "Carvanta error: Wrong p <9> - between 1 and the number of customers 8 expected"},
+      // A faulty pair reaches the model, whose message names it.
+      {{{"type", "contpmedian"}, {"p", 1}, {"coordinates", {{50, 10}, {91.5, 8.2}}}},
+       "Carvanta error: Wrong coordinate <[91.5, 8.2]> - [lat, lon] in degrees expected"},
+      {{{"type", "contpcentre"}, {"p", 1}, {"coordinates", {{std::nan(""), 1.0}}}},
+       "Carvanta error: Wrong coordinate <[nan, 1.0]> - [lat, lon] in degrees expected"},
+      {{{"type", "contpmedian"}, {"p", 1}, {"coordinates", {{10, -HUGE_VAL}}}},
+       "Carvanta error: Wrong coordinate <[10, -inf]> - [lat, lon] in degrees expected"},
+      {{{"type", "contpmedian"}, {"p", 1}, {"coordinates", {{true, 1}}}},
+       "Carvanta error: Wrong coordinate <[True, 1]> - [lat, lon] in degrees expected"},
+      {{{"type", "contpcentre"}, {"p", 1}, {"coordinates", {{1, 2, 3}}}},
+       "Carvanta error: Wrong coordinate <[1, 2, 3]> - [lat, lon] in degrees expected"},
+      {{{"type", "contpmedian"}, {"p", 1}, {"coordinates", {{50, 10}, 5}}},
+       "Carvanta error: Wrong coordinate <5> - [lat, lon] in degrees expected"},
       // capacities whose sum is beyond the 64-bit integers
       {{{"type", "contpmedian"},
         {"p", 2},
@@ -152,6 +167,27 @@ TEST_F(ContlocE2e, RefusedItemsEndTheJobWithTheirMessage) {
     EXPECT_EQ(status["status"], "error") << status.dump();
     EXPECT_NE(status.dump().find("number of nodes 1001 size exceeds maximum of 1000"), std::string::npos)
         << status.dump();
+  }
+}
+
+TEST_F(ContlocE2e, HugeWeightsOnlyScaleTheObjective) {
+  // Demands of 1e303 are a scale of 1, 1.5, 1: the same place, the objective
+  // 1e303 times as large and still finite (it is about 3e305 km).
+  const Json coordinates = Json::parse("[[50, 10], [51, 11], [52, 9]]");
+  for (const char* type : {"contpmedian", "contpcentre"}) {
+    SCOPED_TRACE(type);
+    Json item = {{"type", type}, {"p", 1}, {"coordinates", coordinates}, {"isDemandWeighted", true},
+                 {"nrOfStarts", 2}, {"maxSolvingTime", 60}};
+    item["demands"] = {1, 1.5, 1};
+    const Json unit = solve(item);
+    item["demands"] = {1e303, 1.5e303, 1e303};
+    const Json huge = solve(item);
+    ASSERT_EQ(unit["status"], "solution") << unit.dump();
+    ASSERT_EQ(huge["status"], "solution") << huge.dump();
+    const Json& u = unit["results"];
+    const Json& h = huge["results"];
+    EXPECT_LT(km(u["locations"][0], h["locations"][0]), 1e-3);
+    EXPECT_NEAR(h["objVal"].get<double>() / 1e303, u["objVal"].get<double>(), 1e-6 * u["objVal"].get<double>());
   }
 }
 
