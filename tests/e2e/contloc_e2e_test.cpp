@@ -191,6 +191,20 @@ TEST_F(ContlocE2e, HugeWeightsOnlyScaleTheObjective) {
   }
 }
 
+TEST_F(ContlocE2e, TheTimeBudgetBoundsAnyNumberOfStarts) {
+  // A count beyond the 64-bit signed integers is still a count of at least 1;
+  // with no time the first start alone runs.
+  for (const char* type : {"contpmedian", "contpcentre"}) {
+    SCOPED_TRACE(type);
+    const Json answer = solve(Json{{"type", type},
+                                   {"p", 2},
+                                   {"coordinates", kCustomers},
+                                   {"nrOfStarts", UINT64_MAX},
+                                   {"maxSolvingTime", 0}});
+    EXPECT_EQ(answer["status"], "solution") << answer.dump();
+  }
+}
+
 // The customers of kCustomers with their demands (the sixth without one, so 1)
 // and a cost factor of 2 at the first; a depot that is no customer.
 Json scenarioDocument() {

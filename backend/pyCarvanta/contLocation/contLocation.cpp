@@ -136,9 +136,13 @@ ContLocation::ContLocation(bool isMinimax, const Json& p, const Json& coordinate
   if (!isCapacitated_) demands_ = Eigen::VectorXd::Ones(n_);
 
   const Json& starts = options.nrOfStarts;
-  const bool startsOk = (starts.is_boolean() && starts.get<bool>()) || (isInt(starts) && starts.get<long long>() >= 1);
+  // Any count beyond the int64 range runs as many starts as the time allows, as the largest one does.
+  const bool beyond = starts.is_number_unsigned() &&
+                      starts.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  const bool startsOk =
+      (starts.is_boolean() && starts.get<bool>()) || beyond || (isInt(starts) && starts.get<long long>() >= 1);
   if (!startsOk) refuse("Wrong nrOfStarts <" + base::textOf(starts) + ">");
-  nrOfStarts_ = starts.is_boolean() ? 1 : starts.get<long long>();
+  nrOfStarts_ = starts.is_boolean() ? 1 : beyond ? std::numeric_limits<std::int64_t>::max() : starts.get<long long>();
   mipGap_ = setMipGap(options.mipGap);
   const Json& time = setMaxSolvingTime(options.maxSolvingTime);
   maxSolvingTime_ = time.is_boolean() ? (time.get<bool>() ? 1 : 0) : time.get<long long>();
