@@ -133,11 +133,19 @@ std::vector<std::string> AppState::checkNodes() {
     if (active.size() > 2 && !flagged.empty()) add("ui.check.oneNeighbour", arg("nodes", names(strings_, flagged)));
   }
 
-  // 10: costs need a rate.
+  // 10: costs need a rate in the matrix settings in force for the problem: the
+  // scenario's, with the problem's own laid over them (an explicit null there
+  // clears the scenario's rate). A rate of 0 is none, as the backend reads it.
   if (const Json mode = P.get("matrixMode"); mode.isString() && mode.asString() == "costs") {
-    const Json* matrix = scenario_.data().find("matrix");
-    const JsonObject m = matrix && matrix->isObject() ? matrix->asObject() : JsonObject();
-    if (m.get("costPerKm").isNull() && m.get("costPerHour").isNull()) add("ui.check.costRates");
+    const auto settings = [](const Json* m) { return m && m->isObject() ? m->asObject() : JsonObject(); };
+    const JsonObject scenarioMatrix = settings(scenario_.data().find("matrix"));
+    const JsonObject ownMatrix = settings(problem->data().find("matrix"));
+    const auto hasRate = [&](std::string_view key) {
+      const Json* own = ownMatrix.find(key);
+      const Json rate = own ? *own : scenarioMatrix.get(key);
+      return rate.isNumber() && rate.asNumber() != 0;
+    };
+    if (!hasRate("costPerKm") && !hasRate("costPerHour")) add("ui.check.costRates");
   }
 
   // 11: node parameters name active nodes.

@@ -160,5 +160,42 @@ TEST_F(Documents, EditedDocumentsPassTheBackendCheckAndSolve) {
   await(s.quit(), 60s);
 }
 
+// Optimising by costs needs a rate in the matrix settings in force for the problem:
+// the scenario's, with the problem's own settings laid over them, where 0 is no
+// rate. What the app lets through the backend solves, and what the backend would
+// refuse the app stops with its own translated finding.
+TEST_F(Documents, CostRatesAreCheckedAsTheBackendReadsThem) {
+  const auto scenario = [](const char* rates, const char* own) {
+    return testing::doc(
+        R"([{"id": "S", "coordinates": [52.52, 13.40], "roles": ["supplier"], "supply": 5},
+            {"id": "C", "coordinates": [52.55, 13.35], "roles": ["customer"], "demand": 5}])",
+        std::string(R"(, "matrix": {"matrixSource": "beeline")") + rates +
+            R"(}, "problems": [{"name": "P", "type": "tpp", "parameters": {"matrixMode": "costs"})" + own + "}]");
+  };
+  const std::string refused = "Optimising by costs needs a cost per km or per hour.";
+  struct Case {
+    const char* name;
+    std::string scenario;
+    std::string lastStatus;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a rate of the scenario", scenario(R"(, "costPerHour": 30)", ""), "solution", ""},
+      {"a rate of the problem alone", scenario("", R"(, "matrix": {"costPerKm": 2})"), "solution", ""},
+      {"rates of 0", scenario(R"(, "costPerKm": 0, "costPerHour": 0)", ""), "error", refused},
+      {"the problem clears the scenario's rate", scenario(R"(, "costPerKm": 2)", R"(, "matrix": {"costPerKm": null})"),
+       "error", refused},
+  };
+  for (const Case& c : cases) {
+    testing::LogicHarness harness;
+    AppState& s = harness.open(c.scenario, "P");
+    s.setBackendFactory([](const BackendSettings& settings, const Timings& t) { return createBackend(settings, t); });
+    await(s.solve(), 120s);
+    EXPECT_EQ(s.lastStatus.value_or(""), c.lastStatus) << c.name << ": " << s.statusMessage.value_or("");
+    EXPECT_EQ(s.statusMessage.value_or(""), c.message) << c.name;
+    await(s.quit(), 60s);
+  }
+}
+
 }  // namespace
 }  // namespace app
