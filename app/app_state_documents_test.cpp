@@ -6,6 +6,7 @@
 
 #include "app/app_state_logic_testing.h"
 #include "app/base/async_testing.h"
+#include "app/model/core_texts.h"
 #include "base/json.h"
 #include "carvantaCore/scenario/scenarioDocument.h"
 
@@ -195,6 +196,31 @@ TEST_F(Documents, CostRatesAreCheckedAsTheBackendReadsThem) {
     EXPECT_EQ(s.statusMessage.value_or(""), c.message) << c.name;
     await(s.quit(), 60s);
   }
+}
+
+// The warnings of a solved problem read in the user's language, the node fields
+// they name by their labels.
+TEST_F(Documents, WarningsOfTheBackendReadTranslated) {
+  const std::string scenario = testing::doc(
+      R"([{"id": "W1", "coordinates": [52.52, 13.40], "roles": ["candidate"], "fixedCost": 5, "fixed": true},
+          {"id": "W2", "coordinates": [52.50, 13.45], "roles": ["candidate"], "fixedCost": 5},
+          {"id": "C1", "coordinates": [52.55, 13.35], "roles": ["customer"], "demand": 3, "assignedTo": "W1"},
+          {"id": "C2", "coordinates": [52.48, 13.30], "roles": ["customer"], "demand": 4, "costFactor": 2}])",
+      R"(, "problems": [{"name": "P", "type": "pcentre", "parameters": {"p": 1}}])");
+  testing::LogicHarness harness;
+  AppState& s = harness.open(scenario, "P");
+  s.setBackendFactory([](const BackendSettings& settings, const Timings& t) { return createBackend(settings, t); });
+  solve(s);
+  ASSERT_TRUE(s.solution());
+  const JsonObject solution = s.solution()->solution;
+  EXPECT_EQ(coreWarnings(s.strings(), solution),
+            (std::vector<std::string>{"Cost factor is ignored by p-centre.", "Fixed location is ignored by p-centre.",
+                                      "Assignment is ignored by p-centre."}));
+  EXPECT_EQ(coreWarnings(Strings::load(resourceAssets(), "de"), solution),
+            (std::vector<std::string>{"Kostenfaktor wird von p-Center nicht berücksichtigt.",
+                                      "Fester Standort wird von p-Center nicht berücksichtigt.",
+                                      "Zuordnung wird von p-Center nicht berücksichtigt."}));
+  await(s.quit(), 60s);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ std::set<std::string> builtKeys() {
        {"ignored", "maxflowFixedCosts", "maxWithoutPrices", "maxWithoutCostRates", "unlimitedCapacity",
         "capacitiesIgnored", "greatCircle", "deliveriesWithoutPickup", "networkIgnored", "notInNetwork"})
     keys.insert(std::string("core.warning.") + code);
+  // The node fields that the warning "ignored" names.
+  for (const char* attribute : {"fixed", "assignedTo", "costFactor"}) keys.insert(std::string("field.") + attribute);
   for (const char* source : {"osm", "beeline"}) keys.insert(std::string("choice.matrixSource.") + source);
   for (const char* e : {"error.boolean", "error.choice", "error.integer", "error.min", "error.number", "error.required",
                         "error.text", "error.timeWindow"})
