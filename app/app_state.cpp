@@ -54,6 +54,14 @@ double settingReal(QSettings& p, const char* key, double fallback) {
   return ok && std::isfinite(v) ? v : fallback;
 }
 
+// A stored share of a split view, or `fallback` when it is none: a value that
+// leaves no room to one of the two panes (an edited or damaged preference file)
+// would hide that pane for good.
+double settingShare(QSettings& p, const char* key, double fallback) {
+  const double v = settingReal(p, key, fallback);
+  return v > 0 && v < 1 ? v : fallback;
+}
+
 }  // namespace
 
 std::string SolutionState::status() const {
@@ -74,8 +82,8 @@ AppState::AppState(Strings strings, QSettings& preferences, SecretStore& secrets
       scenario_(Scenario::empty()) {
   takeScenario(Scenario::empty());
   backendSettings_ = loadBackendSettings();
-  splitRatio = settingReal(preferences_, "splitRatio", 0.6);
-  listRatio = settingReal(preferences_, "listRatio", 0.5);
+  splitRatio = settingShare(preferences_, "splitRatio", 0.6);
+  listRatio = settingShare(preferences_, "listRatio", 0.5);
 }
 
 AppState::~AppState() = default;

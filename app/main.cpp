@@ -1,6 +1,7 @@
 #include "app/main.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -45,6 +46,13 @@ std::string listText(const std::vector<std::string>& paths) {
   std::string out = "[";
   for (std::size_t i = 0; i < paths.size(); ++i) out += (i ? ", " : "") + paths[i];
   return out + "]";
+}
+
+// A path of the command line as the document's path: relative to the folder the
+// program was started in, which the recent list and later windows do not know.
+std::string absolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
 }
 
 std::optional<std::string> textMember(const Json& map, std::string_view key) {
@@ -241,7 +249,7 @@ Task<void> CarvantaApp::openFiles(std::vector<std::string> paths) {
   appLog("open files " + listText(paths) + (hasWindow_ ? "" : ": no window"));
   if (!hasWindow_ || !screens_.openPath) co_return;
   try {
-    co_await screens_.openPath(home_, *state_, paths.front());
+    co_await screens_.openPath(home_, *state_, absolutePath(paths.front()));
   } catch (const std::exception&) {
     // The file operations report their own failures on the screen.
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLocale>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "app/base/async_testing.h"
 #include "app/secret_store.h"
 #include "app/testing/tools.h"
+#include "app/ui/main_screen.h"
+#include "app/ui/widgets.h"
 #include "base/paths.h"
 
 namespace app {
@@ -191,6 +194,51 @@ TEST_F(Root, OnlyOptionsOpenNothingAndLogNothing) {
   QCoreApplication::processEvents();
   EXPECT_EQ(logLines().size(), before);
   EXPECT_FALSE(app->state().fileName);
+}
+
+TEST_F(Root, ARelativePathOfTheCommandLineIsOpenedAndRememberedAsAWholePath) {
+  const std::string a = scenarioFile("a.crva");
+  const QString startedIn = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(files.path().string())));
+  const std::string prefs = (files.path() / "prefs.ini").string();
+  auto app = main({"a.crva"}, host, AppScreens::studio(),
+                  {.preferencesFile = QString::fromStdString(prefs), .secrets = std::make_unique<MemorySecretStore>()});
+  showWindow(*app);
+  const bool opened = spinUntil([&] { return app->state().fileName.has_value(); });
+  QDir::setCurrent(startedIn);  // the recent list must not depend on where the program was started
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(*app->state().fileName, "a.crva");
+  EXPECT_EQ(*app->state().filePath, a);
+  EXPECT_EQ(app->state().recentFiles(), std::vector<std::string>{a});
+  EXPECT_EQ(logLines().back(), "open files [a.crva]");  // the log keeps the argument as given
+}
+
+TEST_F(Root, StoredSharesThatHideAPaneGiveWayToTheDefaults) {
+  struct Case {
+    const char *split, *list;
+    double splitShown, listShown;
+  } cases[] = {
+      {"-5", "7", 0.6, 0.5},
+      {"0", "1", 0.6, 0.5},
+      {"1.5", "-0.2", 0.6, 0.5},
+      {"0.9", "0.1", 0.9, 0.1},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path prefs =
+        files.write("prefs.ini", std::string("[General]\nsplitRatio=") + c.split + "\nlistRatio=" + c.list + "\n");
+    auto app = main(
+        {}, host, AppScreens::studio(),
+        {.preferencesFile = QString::fromStdString(prefs.string()), .secrets = std::make_unique<MemorySecretStore>()});
+    app->resize(1200, 800);
+    app->show();
+    ASSERT_TRUE(spinUntil([&] { return app->hasWindow(); }));
+    auto* screen = app->findChild<MainScreen*>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->split()->ratio(), c.splitShown) << c.split;
+    EXPECT_GT(screen->mapPane()->width(), 0) << c.split;
+    EXPECT_GT(screen->dataPane()->width(), 0) << c.split;
+    EXPECT_EQ(app->state().listRatio, c.listShown) << c.list;
+  }
 }
 
 TEST_F(Root, BeforeTheWindowFilesAreLoggedButNotOpened) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real window of CarvantaStudio on a virtual X server: its place and size,
 # a picture of it, its scale, its maximised state under a window manager, the
-# command line's files, its exit codes and the message without a display.
+# command line's files and the recent list, its exit codes and the message without a display.
 #   window_test.sh PROGRAM SCENARIO
 set -uo pipefail
 program=$1
@@ -78,6 +78,9 @@ esac
 check "exit after closing" "exit 0" "$(echo "$out" | grep '^exit')"
 log=$(sed -E 's/^[^ ]+ //' run/carvanta/app.log 2>/dev/null)
 check "log of the files" "open files [a.crva, b.crva]" "$log"
+# The relative path of the command line is remembered whole, so that the recent
+# list opens it from wherever the program is started next.
+check "recent file" "$work/a.crva" "$(sed -n 's/^recentFiles=//p' config/Carvanta/CarvantaStudio.ini | sed 's/, .*//')"
 [ -s "$work/stderr.txt" ] && grep -i "runtime error\|Sanitizer" "$work/stderr.txt" && fail "sanitizer report"
 
 # 4. Only an option: nothing opened, no log line; closing still ends with 0.
