@@ -402,7 +402,8 @@ void Tpp::readSolution() {
     maxCostRate_ = *bottleneck;
   }
   if (objSense_ == 2) objValue_ = bottleneck ? tpp::real(*bottleneck) : 0.0;
-  // Fixed costs count against a maximised objective, for a minimised one.
+  // Fixed costs lower a maximised objective and raise a minimised one; leaving
+  // the idle ones out undoes that.
   if (tpp::real(idleFixedCosts) != 0)
     objValue_ = tpp::real(objValue_) + (objSense_ == 1 ? 1.0 : -1.0) * tpp::real(idleFixedCosts);
 }
