@@ -320,10 +320,6 @@ std::optional<SolveResult> linearStep(const Problem& problem, const SolveSetup& 
   return std::nullopt;
 }
 
-}  // namespace
-
-namespace {
-
 SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const ObjectiveScale& scale,
                         std::vector<Message>& messages) {
   const bool lp = setup.relax || !problem.isMip();
