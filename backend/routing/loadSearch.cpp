@@ -170,13 +170,14 @@ const WarpSegment& LoadSearch::between(int r, int from, int to) const {
 }
 
 int64_t LoadSearch::warpThrough(int p, std::initializer_list<int> middle, int q) const {
-  WarpSegment s = forward_[static_cast<size_t>(p)];
+  WarpFront front = WarpFront::of(forward_[static_cast<size_t>(p)]);
   int last = p;
   for (int m : middle) {
-    s = join(s, travel(last, m), window(m));
+    const WarpSegment& w = window(m);
+    front.visit(travel(last, m), w.earliest, w.latest);
     last = m;
   }
-  return joinedWarp(s, travel(last, q), backward_[static_cast<size_t>(q)]);
+  return front.warpBefore(travel(last, q), backward_[static_cast<size_t>(q)]);
 }
 
 int64_t LoadSearch::warpOf(std::initializer_list<Piece> pieces) const {

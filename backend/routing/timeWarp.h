@@ -35,4 +35,26 @@ inline int64_t joinedWarp(const WarpSegment& a, int64_t travel, const WarpSegmen
   return a.warp + b.warp + (late > 0 ? late : 0);
 }
 
+// A segment followed by single visits, kept only as far as the time warp of what follows needs
+// it: the earliest start at the last visit and the warp so far. It gives the warp of joining the
+// visits one by one onto the segment and then joinedWarp() with a last segment, in fewer steps.
+struct WarpFront {
+  int64_t end = 0;  // the earliest start at the last visit, after travelling back in time
+  int64_t warp = 0;
+
+  static WarpFront of(const WarpSegment& s) { return {s.earliest + s.duration - s.warp, s.warp}; }
+  // Then a travel of `travel` and a visit open from `open` to `close`.
+  void visit(int64_t travel, int64_t open, int64_t close) {
+    const int64_t arrival = end + travel;
+    const int64_t late = arrival - close > 0 ? arrival - close : 0;
+    end = (arrival > open ? arrival : open) - late;
+    warp += late;
+  }
+  // The time warp of this, a travel of `travel`, then b.
+  int64_t warpBefore(int64_t travel, const WarpSegment& b) const {
+    const int64_t late = end + travel - b.latest;
+    return warp + b.warp + (late > 0 ? late : 0);
+  }
+};
+
 }  // namespace routing

@@ -1,7 +1,8 @@
 // The schedule summaries of visit sequences: joined in any grouping they give the time warp of
 // the whole sequence as a direct walk along it counts it (so does the warp of a last join
-// alone), and a sequence has no warp exactly when some start time reaches every visit within
-// its window (waiting allowed).
+// alone, also after visits added one by one to a prefix kept only as its front), and a
+// sequence has no warp exactly when some start time reaches every visit within its window
+// (waiting allowed).
 #include "routing/timeWarp.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,16 @@ TEST(TimeWarp, AnyGroupingOfRandomSequencesMatchesTheWalk) {
     if (size > 1) {
       const size_t cut = static_cast<size_t>(rng.below(size - 1));
       EXPECT_EQ(joinedWarp(joined(v, 0, cut, rng), v.travel[cut], joined(v, cut + 1, v.windows.size() - 1, rng)), warp)
+          << "trial " << trial;
+    }
+    // From a prefix kept only as its front, a few visits added one by one, then the rest.
+    if (size > 1) {
+      const size_t cut = static_cast<size_t>(rng.below(size - 1));
+      const size_t last = cut + static_cast<size_t>(rng.below(size - 1 - static_cast<int>(cut)));
+      WarpFront front = WarpFront::of(joined(v, 0, cut, rng));
+      for (size_t k = cut + 1; k <= last; ++k)
+        front.visit(v.travel[k - 1], v.windows[k].earliest, v.windows[k].latest);
+      EXPECT_EQ(front.warpBefore(v.travel[last], joined(v, last + 1, v.windows.size() - 1, rng)), warp)
           << "trial " << trial;
     }
     // The latest start adds no warp and a later one does (the first window allowing).
