@@ -525,27 +525,47 @@ void LoadSearch::cheapestInsertions(int u, int r, Insertions& out) const {
   }
 }
 
+int LoadSearch::firstUsable(const Insertions& options, int removed, const Leaving& gap) {
+  for (int k = 0; k < 3 && options.after[k] >= 0; ++k)
+    if (options.after[k] != removed && options.after[k] != gap.prev) return k;
+  return -1;
+}
+
 template <bool W>
-double LoadSearch::insertionWithout(const Insertions& options, int u, int removed, int& after) const {
-  // In the place of the removed customer, or at a listed position that does not touch it.
-  const int p = prev_[static_cast<size_t>(removed)], q = next_[static_cast<size_t>(removed)];
-  double best = cost(p, u) + cost(u, q) - cost(p, q);
+double LoadSearch::insertionWithout(const Insertions& options, int listed, int u, const Leaving& gap, double inPlace,
+                                    int& after) const {
   // With windows the place of the removed customer is priced in full only when its distance
   // alone beats the listed places (which are priced in full).
-  if (W && best < options.cost[0]) {
-    const int r = route_[static_cast<size_t>(removed)];
-    best += warpPrice(warpThrough(p, {u}, q)) - warpPrice(warp_[static_cast<size_t>(r)]);
-  }
-  after = p;
-  for (int k = 0; k < 3; ++k) {
-    const int at = options.after[k];
-    if (at < 0 || at == removed || next_[static_cast<size_t>(at)] == removed) continue;
-    if (options.cost[k] < best) {
-      best = options.cost[k];
-      after = at;
-    }
+  double best = inPlace;
+  if (W && best < options.cost[0]) best += warpPrice(warpThrough(gap.prev, {u}, gap.next)) - gap.now;
+  after = gap.prev;
+  if (listed >= 0 && options.cost[listed] < best) {
+    best = options.cost[listed];
+    after = options.after[listed];
   }
   return best;
+}
+
+template <bool W>
+void LoadSearch::leaving(const std::vector<int>& customers, std::vector<Leaving>& out) const {
+  out.resize(customers.size());
+  for (size_t k = 0; k < customers.size(); ++k) {
+    const int u = customers[k];
+    const int p = prev_[static_cast<size_t>(u)], q = next_[static_cast<size_t>(u)];
+    const double arc = cost(p, q);
+    double change = arc - cost(p, u) - cost(u, q);
+    double now = 0, relief = 0;
+    if (W) {
+      const size_t r = static_cast<size_t>(route_[static_cast<size_t>(u)]);
+      now = warpPrice(warp_[r]);
+      change += warpPrice(warpThrough(p, {}, q)) - now;
+      // A join never lowers warp: whatever takes u's place, the route keeps the warps of the
+      // prefix up to p and of the suffix from q.
+      relief = std::min(
+          0.0, warpPrice(forward_[static_cast<size_t>(p)].warp + backward_[static_cast<size_t>(q)].warp) - now);
+    }
+    out[k] = Leaving{p, q, arc, change, now, relief};
+  }
 }
 
 template <bool W>
@@ -561,23 +581,15 @@ bool LoadSearch::swapStar(int a, int b) {
   for (size_t i = 0; i < seqA_.size(); ++i) cheapestInsertions<W>(seqA_[i], b, intoB_[i]);
   for (size_t j = 0; j < seqB_.size(); ++j) cheapestInsertions<W>(seqB_[j], a, intoA_[j]);
   budget_.spend(static_cast<int64_t>(seqA_.size() * seqB_.size()));
-  auto removal = [&](int u) {
-    const int p = prev_[static_cast<size_t>(u)], q = next_[static_cast<size_t>(u)];
-    double change = cost(p, q) - cost(p, u) - cost(u, q);
-    if (W)
-      change +=
-          warpPrice(warpThrough(p, {}, q)) - warpPrice(warp_[static_cast<size_t>(route_[static_cast<size_t>(u)])]);
-    return change;
-  };
-  outB_.resize(seqB_.size());
-  for (size_t j = 0; j < seqB_.size(); ++j) outB_[j] = removal(seqB_[j]);
+  leaving<W>(seqA_, outA_);
+  leaving<W>(seqB_, outB_);
   const size_t ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
   const double priceA = price(load_[ia]), priceB = price(load_[ib]);
   double best = -kGain;
   int bestU = -1, bestV = -1, afterU = -1, afterV = -1;
   for (size_t i = 0; i < seqA_.size(); ++i) {
     const int u = seqA_[i];
-    const double outU = removal(u);
+    const double outU = outA_[i].change;
     const int64_t du = demand(u);
     // u alone into b.
     const double moveU = outU + intoB_[i].cost[0] + price(load_[ia] - du) - priceA + price(load_[ib] + du) - priceB;
@@ -590,12 +602,28 @@ bool LoadSearch::swapStar(int a, int b) {
     for (size_t j = 0; j < seqB_.size(); ++j) {
       const int v = seqB_[j];
       const int64_t dv = demand(v);
-      const double outV = outB_[j];
+      const double outV = outB_[j].change;
       const double loads = price(load_[ia] - du + dv) - priceA + price(load_[ib] + du - dv) - priceB;
-      if (loads + outU + outV >= best) continue;  // insertions cost at least nothing
+      const double out = loads + outU + outV;
+      if (out >= best) continue;  // insertions cost at least nothing
+      // Each of u and v goes to the other's place or to its first listed place that does not
+      // touch it. With windows the warp of the other's place is joined only when the exchange
+      // can still gain with the least that place can cost.
+      const Leaving &gapU = outA_[i], &gapV = outB_[j];
+      const int listedU = firstUsable(intoB_[i], v, gapV), listedV = firstUsable(intoA_[j], u, gapU);
+      const double inPlaceU = cost(gapV.prev, u) + cost(u, gapV.next) - gapV.arc;
+      const double inPlaceV = cost(gapU.prev, v) + cost(v, gapU.next) - gapU.arc;
+      if (W) {
+        auto least = [](const Insertions& options, int listed, double inPlace, const Leaving& gap) {
+          return std::min(listed >= 0 ? options.cost[listed] : std::numeric_limits<double>::infinity(),
+                          inPlace + gap.relief);
+        };
+        if (out + least(intoB_[i], listedU, inPlaceU, gapV) + least(intoA_[j], listedV, inPlaceV, gapU) >= best)
+          continue;
+      }
       int atU = -1, atV = -1;
-      const double delta =
-          loads + outU + outV + insertionWithout<W>(intoB_[i], u, v, atU) + insertionWithout<W>(intoA_[j], v, u, atV);
+      const double delta = out + insertionWithout<W>(intoB_[i], listedU, u, gapV, inPlaceU, atU) +
+                           insertionWithout<W>(intoA_[j], listedV, v, gapU, inPlaceV, atV);
       if (delta < best) {
         best = delta;
         bestU = u;
@@ -608,7 +636,8 @@ bool LoadSearch::swapStar(int a, int b) {
   for (size_t j = 0; j < seqB_.size(); ++j) {
     const int v = seqB_[j];
     const int64_t dv = demand(v);
-    const double moveV = outB_[j] + intoA_[j].cost[0] + price(load_[ib] - dv) - priceB + price(load_[ia] + dv) - priceA;
+    const double moveV =
+        outB_[j].change + intoA_[j].cost[0] + price(load_[ib] - dv) - priceB + price(load_[ia] + dv) - priceA;
     if (moveV < best) {
       best = moveV;
       bestU = -1;

@@ -133,8 +133,23 @@ class LoadSearch {
   bool swapStar(int a, int b);
   template <bool W>
   void cheapestInsertions(int u, int r, Insertions& out) const;
+  // Where a customer leaves from: its neighbours, the arc that joins them once it has left and
+  // the change of taking it out; with windows also the price of its route's warp and the most
+  // that any visit in its place can take off that price (as a change, at most 0).
+  struct Leaving {
+    int prev, next;
+    double arc, change, now, relief;
+  };
   template <bool W>
-  double insertionWithout(const Insertions& options, int u, int removed, int& after) const;
+  void leaving(const std::vector<int>& customers, std::vector<Leaving>& out) const;
+  // Of the listed places, the first (the cheapest) that does not touch the removed customer
+  // that left `gap`; -1: none.
+  static int firstUsable(const Insertions& options, int removed, const Leaving& gap);
+  // The cheapest place of u in the route that a customer left (gap): that place, whose distance
+  // is inPlace, or the listed one.
+  template <bool W>
+  double insertionWithout(const Insertions& options, int listed, int u, const Leaving& gap, double inPlace,
+                          int& after) const;
   template <bool W>
   void swapStarPass(int loop);
   // One descent over every customer and SWAP*, with windows (W) or without.
@@ -171,7 +186,7 @@ class LoadSearch {
   std::vector<int> swapTested_;  // per route: the move count when SWAP* last tried it
   std::vector<Insertions> intoB_, intoA_;
   std::vector<int> seqA_, seqB_, mark_;
-  std::vector<double> outB_;  // SWAP*: per customer of route b, the change of taking it out
+  std::vector<Leaving> outA_, outB_;  // SWAP*: per customer of routes a and b, where it leaves from
   int moves_ = 0;
   bool improved_ = false;
   // The move's context: u, its successor x and their route; v, y and theirs.
