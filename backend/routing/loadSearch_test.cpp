@@ -4,13 +4,15 @@
 // relocation of one customer and no swap of two (checked here by brute force over every
 // position) lowers distance plus the price of excess and of time warp; and on long routes,
 // where the moves within a route are priced from lines of stretches, that no move within a
-// route of any kind the search makes does.
+// route of any kind the search makes does; and, where SWAP* prices its exchanges exactly, that no
+// exchange of two customers between routes to any places does.
 #include "routing/loadSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "routing/searchParameters.h"
 
@@ -217,6 +219,41 @@ double bestWithinRoutes(const LoadModel& m, const LoadRoutes& routes, double pen
   return best;
 }
 
+// Distance plus the price of excess of one route (time warp left out).
+double routeCost(const LoadModel& m, const std::vector<int>& route, double penalty) {
+  const LoadRoutes one{route};
+  return routesDistance(m, one) + penalty * static_cast<double>(routesExcess(m, one));
+}
+
+// The best cost reachable by one SWAP* exchange: u of one route and v of another change
+// routes, each to any place of the other route, by trying every pair and every place.
+double bestExchange(const LoadModel& m, const LoadRoutes& routes, double penalty) {
+  double total = 0;
+  for (const std::vector<int>& route : routes) total += routeCost(m, route, penalty);
+  double best = total;
+  // The cheapest route made of `route` without its customer at `out` and with `in` at any place.
+  auto cheapest = [&](const std::vector<int>& route, size_t out, int in) {
+    std::vector<int> rest = route;
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(out));
+    double least = std::numeric_limits<double>::infinity();
+    for (size_t at = 0; at <= rest.size(); ++at) {
+      std::vector<int> next = rest;
+      next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), in);
+      least = std::min(least, routeCost(m, next, penalty));
+    }
+    return least;
+  };
+  for (size_t a = 0; a < routes.size(); ++a)
+    for (size_t b = a + 1; b < routes.size(); ++b) {
+      const double now = routeCost(m, routes[a], penalty) + routeCost(m, routes[b], penalty);
+      for (size_t i = 0; i < routes[a].size(); ++i)
+        for (size_t j = 0; j < routes[b].size(); ++j)
+          best = std::min(best, total - now + cheapest(routes[a], i, routes[b][j]) +
+                                    cheapest(routes[b], j, routes[a][i]));
+    }
+  return best;
+}
+
 TEST(LoadSearch, EndsWhereNoMoveWithinALongRouteGains) {
   Rng rng(5);
   for (int round = 0; round < 24; ++round) {
@@ -231,9 +268,18 @@ TEST(LoadSearch, EndsWhereNoMoveWithinALongRouteGains) {
       const std::vector<int> order = shuffledCustomers(rng, customers);
       LoadRoutes routes(static_cast<size_t>(fleet));
       for (size_t k = 0; k < order.size(); ++k) routes[k * routes.size() / order.size()].push_back(order[k]);
+      LoadRoutes unpricedWarp = routes;
       searcher.search.run(routes, penalty, 2 * penalty);
       ASSERT_FALSE(searcher.budget.exhausted());
       EXPECT_GE(bestWithinRoutes(m, routes, penalty), priced(m, routes, penalty) - 1e-6);
+      // With time warp at no price (with windows the windowed search still runs, pricing it as
+      // zero) SWAP* prices every exchange exactly: from the other's place and the three cheapest
+      // places listed per customer, as the brute force does.
+      searcher.search.run(unpricedWarp, penalty, 0);
+      ASSERT_FALSE(searcher.budget.exhausted());
+      double end = 0;
+      for (const std::vector<int>& route : unpricedWarp) end += routeCost(m, route, penalty);
+      EXPECT_GE(bestExchange(m, unpricedWarp, penalty), end - 1e-6);
     }
   }
 }
