@@ -33,6 +33,10 @@ constexpr double kHot = 1.0, kCold = 0.01;
 // hotter, and after each turn that found no better solution hotter again, up to so many times.
 constexpr double kLongPairsHot = 5.0, kLongPairsCold = 0.05;
 constexpr int kLongPairsReheats = 2;
+// There the ejection pool seldom empties a route of many pairs, and where a removal lands decides
+// much of what the distance can reach: the first route minimisation goes by strings, each attempt
+// for at most this share of the budget.
+constexpr double kLongPairsFirstShare = 0.2;
 // Routes count as long when the load alone would allow at least so many customers per route.
 constexpr double kLongRouteCustomers = 20.0;
 // After a route removed by strings, so many further removals from the same solution; each
@@ -115,6 +119,41 @@ bool smallFleetWithRoom(const Problem& p) {
   return true;
 }
 
+// The fewest routes that any solution needs: by the loads, and on every checked dimension whose
+// transits are never negative by how long a route may last. Each customer is reached over an arc
+// of at least its cheapest incoming transit and each route ends over one of at least the cheapest
+// transit into an end; no route lasts longer than its end's bound less its start's (or its span
+// limit). Route elimination below this count cannot succeed.
+int provenFewestRoutes(const Problem& p) {
+  Wide fewest = static_cast<Wide>(p.fewestRoutes());
+  if (p.numVehicles == 0 || p.customers.empty()) return static_cast<int>(fewest);
+  for (int dim : p.checkedDims) {
+    const DimensionData& d = p.dims[static_cast<size_t>(dim)];
+    if (d.unary || !d.nonNegativeTransits) continue;
+    Wide longest = 0;
+    for (int v = 0; v < p.numVehicles; ++v) {
+      const size_t start = static_cast<size_t>(p.startOf[static_cast<size_t>(v)]);
+      const size_t end = static_cast<size_t>(p.endOf[static_cast<size_t>(v)]);
+      const Wide lasts = std::min<Wide>(static_cast<Wide>(d.hi[end]) - d.lo[start], d.span[static_cast<size_t>(v)]);
+      longest = std::max(longest, lasts);
+    }
+    Wide reach = 0, back = kInt64Max;
+    for (int c : p.customers) {
+      Wide cheapest = kInt64Max;
+      for (int a : p.customers)
+        if (a != c) cheapest = std::min<Wide>(cheapest, p.transit(dim, a, c));
+      for (int v = 0; v < p.numVehicles; ++v) {
+        cheapest = std::min<Wide>(cheapest, p.transit(dim, p.startOf[static_cast<size_t>(v)], c));
+        back = std::min<Wide>(back, p.transit(dim, c, p.endOf[static_cast<size_t>(v)]));
+      }
+      reach += cheapest;
+    }
+    if (longest <= back) continue;
+    fewest = std::max(fewest, (reach + (longest - back) - 1) / (longest - back));
+  }
+  return static_cast<int>(std::min<Wide>(fewest, p.numVehicles));
+}
+
 }  // namespace
 
 GuidedSearch::GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& costs, Repair& repair,
@@ -131,7 +170,14 @@ GuidedSearch::GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& c
       longWindows_(!pairsAlternate_ && longRoutesWithWindows(engine.solution().problem())),
       turns_(pairsAlternate_ || longWindows_ || smallFleetWithRoom(engine.solution().problem())),
       windowed_(windowedModel(engine.solution().problem())),
-      elite_(engine.solution().problem(), kEliteSize, kDistinct) {}
+      elite_(engine.solution().problem(), kEliteSize, kDistinct),
+      fewestRoutes_(provenFewestRoutes(engine.solution().problem())) {}
+
+int GuidedSearch::usedRoutes() const {
+  int used = 0;
+  for (int r = 0; r < solution_.numRoutes(); ++r) used += solution_.route(r).empty() ? 0 : 1;
+  return used;
+}
 
 void GuidedSearch::record() {
   if (!solution_.complete()) return;
@@ -154,7 +200,8 @@ RuinStyle GuidedSearch::annealStyle() const {
 
 void GuidedSearch::eliminateRoutes(double shareEnd, int failuresAllowed) {
   int failures = 0;
-  while (failures < failuresAllowed && !engine_.budget().exhausted() && !engine_.budget().beyond(shareEnd)) {
+  while (failures < failuresAllowed && usedRoutes() > fewestRoutes_ && !engine_.budget().exhausted() &&
+         !engine_.budget().beyond(shareEnd)) {
     const int64_t steps =
         kEliminationSteps + kEliminationStepsPerCustomer * static_cast<int64_t>(problem_.customers.size());
     const double end = std::min(shareEnd, engine_.budget().fraction() + kAttemptShare);
@@ -253,12 +300,7 @@ void GuidedSearch::offer() {
 
 bool GuidedSearch::kick() {
   const std::vector<std::vector<int>> start = solution_.snapshot();
-  auto used = [this] {
-    int count = 0;
-    for (int r = 0; r < solution_.numRoutes(); ++r) count += solution_.route(r).empty() ? 0 : 1;
-    return count;
-  };
-  const int routes = used();
+  const int routes = usedRoutes();
   for (int t = 0; t < kKickTries; ++t) {
     if (t > 0) {
       solution_.restore(start);
@@ -268,7 +310,7 @@ bool GuidedSearch::kick() {
     ruin_.recreateAll(false);
     if (solution_.unplacedCount() > 0)
       repair_.reinsert(kKickSteps, std::min(1.0, engine_.budget().fraction() + kKickShare));
-    if (solution_.complete() && used() == routes && elite_.distance(solution_.snapshot(), start) >= kDistinct)
+    if (solution_.complete() && usedRoutes() == routes && elite_.distance(solution_.snapshot(), start) >= kDistinct)
       return true;
   }
   solution_.restore(start);
@@ -286,7 +328,7 @@ void GuidedSearch::endSlice() {
   slice_.versions.clear();
 }
 
-bool GuidedSearch::reland(bool pool, double shareEnd) {
+bool GuidedSearch::reland(bool pool, double shareEnd, bool stay) {
   if (parent_.empty()) return false;
   bool landed = false;
   onTrueCosts([&] {
@@ -302,7 +344,8 @@ bool GuidedSearch::reland(bool pool, double shareEnd) {
       record();
       offer();
     }
-  });
+  }, !stay);
+  if (stay && !landed) restoreBest();
   return landed;
 }
 
@@ -344,6 +387,7 @@ void GuidedSearch::guide(double shareEnd) {
 }
 
 bool GuidedSearch::minimise(bool pool, double shareEnd) {
+  if (usedRoutes() <= fewestRoutes_) return false;
   bool fewer = false;
   Budget& budget = engine_.budget();
   onTrueCosts([&] {
@@ -398,8 +442,17 @@ bool GuidedSearch::minimise(bool pool, double shareEnd) {
 void GuidedSearch::alternate() {
   Budget& budget = engine_.budget();
   const bool fewerRoutesPay = problem_.fixedCost > 0;
-  if (fewerRoutesPay) eliminateRoutes(kFirstEliminationShare, kFirstEliminationFailures);
   int failures = 0, wait = 0, stale = 0;
+  if (fewerRoutesPay && pairsAlternate_ && windowed_ && !annealStyle().regret) {
+    // Pairs with windows on long routes: one route fewer by strings (its landings annealed, the
+    // best kept) until an attempt fails; the next attempt goes to the ejection pool.
+    while (!budget.exhausted() && minimise(false, std::min(1.0, budget.fraction() + kLongPairsFirstShare))) {
+    }
+    failures = 1;
+    wait = 1 << failures;
+  } else if (fewerRoutesPay) {
+    eliminateRoutes(kFirstEliminationShare, kFirstEliminationFailures);
+  }
   while (!engine_.budget().exhausted()) {
     // On long routes with windows, after turns that found no better solution and once one route
     // fewer failed twice, a new landing at the count from the solution before the last route
@@ -442,6 +495,20 @@ void GuidedSearch::alternate() {
             ruin_.anneal(
                 budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), kHot, kCold, [this] { record(); },
                 style);
+          },
+          false);
+      guide(std::min(1.0, budget.fraction() + kGuidedSlice));
+    } else if (pairsAlternate_ && windowed_ && !style.regret && stale >= kPairStaleTurns &&
+               reland(false, std::min(1.0, budget.fraction() + kMinimiseSlice), true)) {
+      // With pairs on long routes, after a turn without a better solution: a new landing at the
+      // count by strings from the solution before the last route elimination, annealed, and guided
+      // search from where it ends (the best solution's optimum is deep there; reheating it seldom
+      // leaves it).
+      onTrueCosts(
+          [&] {
+            ruin_.anneal(
+                budget.fraction(), std::min(1.0, budget.fraction() + kAnnealSlice), kLongPairsHot, kLongPairsCold,
+                [this] { record(); }, style);
           },
           false);
       guide(std::min(1.0, budget.fraction() + kGuidedSlice));

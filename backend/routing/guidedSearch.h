@@ -64,9 +64,11 @@ class GuidedSearch {
   bool kick();
   // From the solution before the last route elimination that succeeded, a new elimination by the
   // ejection pool or by strings until the budget share shareEnd; its landing, after a descent,
-  // goes to the elite. False when no landing came.
-  bool reland(bool pool, double shareEnd);
+  // goes to the elite. False when no landing came. The solution is then the best one, or the
+  // landing when told to stay there.
+  bool reland(bool pool, double shareEnd, bool stay = false);
   void restoreBest();
+  int usedRoutes() const;
   RuinStyle annealStyle() const;  // by the solution's routes: larger ruins and regret where they are short
   void refreshAll();
 
@@ -92,6 +94,7 @@ class GuidedSearch {
   std::vector<std::vector<int>> parent_;  // before the last route elimination that succeeded
   int64_t sliceFrom_ = -1;                // the elite member the slice started from
   Wide sliceFromCost_ = 0;
+  const int fewestRoutes_;  // no solution has fewer routes: route elimination stops there
 };
 
 }  // namespace routing

@@ -377,6 +377,29 @@ testing::Instance readPickupDelivery(const std::string& path) {
   return in;
 }
 
+// A Li & Lim instance of the wider set solved through the public model under a work budget, as
+// the benchmark solves it: the vehicles used and the distance (in thousandths) of a plan that
+// checks out, or -1 vehicles without one.
+struct Solved {
+  int vehicles = -1;
+  int64_t distance = 0;
+};
+
+Solved solveWideLiLim(const std::string& source, const std::string& name, int64_t work) {
+  const testing::Instance instance = readPickupDelivery(source + "/bench/routing/wide/lilim/" + name + ".txt");
+  testing::Built built = testing::buildModel(instance);
+  RoutingSearchParameters parameters = testing::workBudget(work);
+  parameters.first_solution_strategy = FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
+  const Assignment* assignment = built.model->SolveWithParameters(parameters);
+  Solved solved;
+  if (assignment == nullptr) return solved;
+  EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
+  solved.vehicles = 0;
+  for (int v = 0; v < instance.vehicles; ++v) solved.vehicles += built.model->IsVehicleUsed(*assignment, v) ? 1 : 0;
+  solved.distance = assignment->ObjectiveValue() - solved.vehicles * instance.fixedCost;
+  return solved;
+}
+
 // Pairs with wide windows on three routes of about 35 visits each (lr210 of the Li & Lim set,
 // best known 3 vehicles and 964.22): the plans at three routes that the route elimination lands
 // on are deep local optima, which the annealing at the temperature of short routes left late or
@@ -384,18 +407,21 @@ testing::Instance readPickupDelivery(const std::string& path) {
 TEST(RuinRecreate, PublicSolveOnLongPairRoutesWithWindowsLeavesADeepOptimum) {
   const char* source = std::getenv("CARVANTA_SOURCE_DIR");
   if (!source) GTEST_SKIP() << "CARVANTA_SOURCE_DIR is not set";
-  const testing::Instance instance = readPickupDelivery(std::string(source) + "/bench/routing/wide/lilim/lr210.txt");
-  ASSERT_EQ(instance.nodes, 103);
-  testing::Built built = testing::buildModel(instance);
-  RoutingSearchParameters parameters = testing::workBudget(20000000);
-  parameters.first_solution_strategy = FirstSolutionStrategy::PARALLEL_CHEAPEST_INSERTION;
-  const Assignment* assignment = built.model->SolveWithParameters(parameters);
-  ASSERT_NE(assignment, nullptr);
-  EXPECT_EQ(testing::checkAssignment(instance, built, *assignment), "");
-  int used = 0;
-  for (int v = 0; v < instance.vehicles; ++v) used += built.model->IsVehicleUsed(*assignment, v) ? 1 : 0;
-  EXPECT_EQ(used, 3);
-  EXPECT_LE(assignment->ObjectiveValue() - used * instance.fixedCost, 964224 * 101 / 100);
+  const Solved solved = solveWideLiLim(source, "lr210", 20000000);
+  EXPECT_EQ(solved.vehicles, 3);
+  EXPECT_LE(solved.distance, 964224 * 101 / 100);
+}
+
+// Pairs with windows on three routes of about 35 visits each (lrc207, best known 3 vehicles and
+// 1062.05): where the first route elimination lands decides much of what the distance reaches,
+// and the ejection pool's landing there is a deep optimum (21 % above after these 30 M moves);
+// the first eliminations by strings, each landing annealed, reach the best known.
+TEST(RuinRecreate, PublicSolveOnLongPairRoutesLandsTheFirstEliminationsByStrings) {
+  const char* source = std::getenv("CARVANTA_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "CARVANTA_SOURCE_DIR is not set";
+  const Solved solved = solveWideLiLim(source, "lrc207", 30000000);
+  EXPECT_EQ(solved.vehicles, 3);
+  EXPECT_LE(solved.distance, 1062047 * 101 / 100);
 }
 
 }  // namespace
