@@ -120,10 +120,11 @@ bool smallFleetWithRoom(const Problem& p) {
 }
 
 // The fewest routes that any solution needs: by the loads, and on every checked dimension whose
-// transits are never negative by how long a route may last. Each customer is reached over an arc
-// of at least its cheapest incoming transit and each route ends over one of at least the cheapest
-// transit into an end; no route lasts longer than its end's bound less its start's (or its span
-// limit). Route elimination below this count cannot succeed.
+// transits are never negative by how long a route may last. Each customer leaves over an arc of at
+// least its cheapest outgoing transit (its service, where the transits hold it, included) and each
+// route starts over one of at least the cheapest transit from a start; no route lasts longer than
+// its end's bound less its start's (or its span limit). Route elimination below this count cannot
+// succeed.
 int provenFewestRoutes(const Problem& p) {
   Wide fewest = static_cast<Wide>(p.fewestRoutes());
   if (p.numVehicles == 0 || p.customers.empty()) return static_cast<int>(fewest);
@@ -137,19 +138,19 @@ int provenFewestRoutes(const Problem& p) {
       const Wide lasts = std::min<Wide>(static_cast<Wide>(d.hi[end]) - d.lo[start], d.span[static_cast<size_t>(v)]);
       longest = std::max(longest, lasts);
     }
-    Wide reach = 0, back = kInt64Max;
+    Wide leave = 0, first = kInt64Max;
     for (int c : p.customers) {
       Wide cheapest = kInt64Max;
-      for (int a : p.customers)
-        if (a != c) cheapest = std::min<Wide>(cheapest, p.transit(dim, a, c));
+      for (int b : p.customers)
+        if (b != c) cheapest = std::min<Wide>(cheapest, p.transit(dim, c, b));
       for (int v = 0; v < p.numVehicles; ++v) {
-        cheapest = std::min<Wide>(cheapest, p.transit(dim, p.startOf[static_cast<size_t>(v)], c));
-        back = std::min<Wide>(back, p.transit(dim, c, p.endOf[static_cast<size_t>(v)]));
+        cheapest = std::min<Wide>(cheapest, p.transit(dim, c, p.endOf[static_cast<size_t>(v)]));
+        first = std::min<Wide>(first, p.transit(dim, p.startOf[static_cast<size_t>(v)], c));
       }
-      reach += cheapest;
+      leave += cheapest;
     }
-    if (longest <= back) continue;
-    fewest = std::max(fewest, (reach + (longest - back) - 1) / (longest - back));
+    if (longest <= first) continue;
+    fewest = std::max(fewest, (leave + (longest - first) - 1) / (longest - first));
   }
   return static_cast<int>(std::min<Wide>(fewest, p.numVehicles));
 }
@@ -171,7 +172,7 @@ GuidedSearch::GuidedSearch(MoveEngine& engine, LocalSearch& search, CostModel& c
       turns_(pairsAlternate_ || longWindows_ || smallFleetWithRoom(engine.solution().problem())),
       windowed_(windowedModel(engine.solution().problem())),
       elite_(engine.solution().problem(), kEliteSize, kDistinct),
-      fewestRoutes_(provenFewestRoutes(engine.solution().problem())) {}
+      fewestRoutes_(engine.solution().problem().fixedCost > 0 ? provenFewestRoutes(engine.solution().problem()) : 0) {}
 
 int GuidedSearch::usedRoutes() const {
   int used = 0;
