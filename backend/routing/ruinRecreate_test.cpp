@@ -400,28 +400,32 @@ Solved solveWideLiLim(const std::string& source, const std::string& name, int64_
   return solved;
 }
 
-// Pairs with wide windows on three routes of about 35 visits each (lr210 of the Li & Lim set,
-// best known 3 vehicles and 964.22): the plans at three routes that the route elimination lands
-// on are deep local optima, which the annealing at the temperature of short routes left late or
-// not at all (1172 after these 20 M moves); the hotter turns there get within a percent.
+// Pairs with windows on three routes of about 35 visits each; the plans at three routes that the
+// route elimination lands on are deep local optima.
+// - lr210 of the Li & Lim set (best known 3 vehicles, 964.22): the annealing at the temperature of
+//   short routes left them late or not at all (1172 after these 20 M moves); the hotter turns
+//   there get within a percent.
+// - lrc207 (best known 3 vehicles, 1062.05): where the first route elimination lands decides much
+//   of what the distance reaches, and the ejection pool's landing was 21 % above after these 30 M
+//   moves; the first eliminations by strings, each landing annealed, reach the best known.
 TEST(RuinRecreate, PublicSolveOnLongPairRoutesWithWindowsLeavesADeepOptimum) {
   const char* source = std::getenv("CARVANTA_SOURCE_DIR");
   if (!source) GTEST_SKIP() << "CARVANTA_SOURCE_DIR is not set";
-  const Solved solved = solveWideLiLim(source, "lr210", 20000000);
-  EXPECT_EQ(solved.vehicles, 3);
-  EXPECT_LE(solved.distance, 964224 * 101 / 100);
-}
-
-// Pairs with windows on three routes of about 35 visits each (lrc207, best known 3 vehicles and
-// 1062.05): where the first route elimination lands decides much of what the distance reaches,
-// and the ejection pool's landing there is a deep optimum (21 % above after these 30 M moves);
-// the first eliminations by strings, each landing annealed, reach the best known.
-TEST(RuinRecreate, PublicSolveOnLongPairRoutesLandsTheFirstEliminationsByStrings) {
-  const char* source = std::getenv("CARVANTA_SOURCE_DIR");
-  if (!source) GTEST_SKIP() << "CARVANTA_SOURCE_DIR is not set";
-  const Solved solved = solveWideLiLim(source, "lrc207", 30000000);
-  EXPECT_EQ(solved.vehicles, 3);
-  EXPECT_LE(solved.distance, 1062047 * 101 / 100);
+  const struct {
+    const char* name;
+    int64_t work;
+    int vehicles;
+    int64_t bestKnown;  // distance in thousandths
+  } cases[] = {
+      {"lr210", 20000000, 3, 964224},
+      {"lrc207", 30000000, 3, 1062047},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Solved solved = solveWideLiLim(source, c.name, c.work);
+    EXPECT_EQ(solved.vehicles, c.vehicles);
+    EXPECT_LE(solved.distance, c.bestKnown * 101 / 100);
+  }
 }
 
 }  // namespace
