@@ -118,10 +118,12 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
   }
   // Where windows and waiting caps leave few routes feasible, a cover of the customers by a list
   // of all of them: the list within a quarter of the budget left, the cover within half of it.
+  bool cyclic = false;
   if (!solution.complete() && !first.exact.complete && routeCoverApplies(p) && !budget.exhausted()) {
     const double left = 1.0 - budget.fraction();
     std::vector<std::vector<int>> routes = routeCover(p, solution.costs(), engine.checker(), budget,
-                                                      budget.fraction() + left / 4, budget.fraction() + left / 2);
+                                                      budget.fraction() + left / 4, budget.fraction() + left / 2, false,
+                                                      cyclic);
     if (!routes.empty()) {
       solution.restore(routes);
       engine.resync();
@@ -135,6 +137,19 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
       budget.fraction() + built < 1.0) {
     const double shareEnd = budget.fraction() + (1.0 - budget.fraction()) * 3 / 4;
     std::vector<std::vector<int>> routes = relaxedStart(p, entities, budget, seed, strategy, shareEnd);
+    if (!routes.empty()) {
+      solution.restore(routes);
+      engine.resync();
+    }
+  }
+  // Where customers of wide windows may follow one another either way, the routes are listed
+  // (their orders that reach a visit no better than another left out) only now: the list gives
+  // up more often there. Within half of the budget left, the cover within three quarters of it.
+  if (!solution.complete() && !first.exact.complete && cyclic && !budget.exhausted()) {
+    const double left = 1.0 - budget.fraction();
+    std::vector<std::vector<int>> routes = routeCover(p, solution.costs(), engine.checker(), budget,
+                                                      budget.fraction() + left / 2, budget.fraction() + left * 3 / 4, true,
+                                                      cyclic);
     if (!routes.empty()) {
       solution.restore(routes);
       engine.resync();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "routing/segment.h"
 
@@ -42,6 +44,14 @@ class RouteLister {
     const int start = p_.startOf[v];
     end_ = p_.endOf[v];
     used_.assign(p_.customers.size(), 0);
+    key_.assign((p_.customers.size() + 63) / 64, 0);
+    labels_.clear();
+    listed_.clear();
+    reachOnly_.clear();
+    for (int dim : p_.checkedDims) {
+      const DimensionData& d = p_.dims[static_cast<size_t>(dim)];
+      reachOnly_.push_back(d.span[v] == kInt64Max && d.uniformCapacity);
+    }
     visits_.assign(1, start);
     segments_.assign(1, std::vector<DimSegment>());
     for (int dim : p_.checkedDims) segments_[0].push_back(visit(dim, start));
@@ -69,6 +79,42 @@ class RouteLister {
     return true;
   }
 
+  // A prefix met before over the same customers, ending at the same one, at no higher cost and
+  // leaving at least as much room on every dimension as the segments at depth, goes on as well as
+  // this one: every route that this prefix would grow, that one grows at no higher cost. Where a
+  // dimension has no span and its capacity is part of its ranges, what is left of a prefix there
+  // is just the cumuls its last visit may take; otherwise every bound of its segment counts.
+  // Otherwise the prefix is kept for those to come.
+  bool dominated(size_t depth, int last, Wide cost) {
+    std::vector<Label>& labels = labels_[std::make_pair(key_, last)];
+    const std::vector<DimSegment>& segments = segments_[depth];
+    auto covers = [this](const Label& a, Wide aCost, const std::vector<DimSegment>& b, Wide bCost) {
+      if (aCost > bCost) return false;
+      for (size_t j = 0; j < b.size(); ++j) {
+        const DimSegment& x = a.segments[j];
+        const DimSegment& y = b[j];
+        if (reachOnly_[j]) {
+          if (lowestReach(x) > lowestReach(y) || highestReach(x) < highestReach(y)) return false;
+        } else if (x.A > y.A || x.B < y.B || x.e > y.e || x.d > y.d || x.h < y.h || x.D < y.D ||
+                   x.maxOffset > y.maxOffset) {
+          return false;
+        }
+      }
+      return true;
+    };
+    for (const Label& label : labels)
+      if (covers(label, label.cost, segments, cost)) return true;
+    Label label{cost, segments};
+    labels.erase(std::remove_if(labels.begin(), labels.end(),
+                                [&](const Label& old) { return covers(label, cost, old.segments, old.cost); }),
+                 labels.end());
+    labels.push_back(std::move(label));
+    return false;
+  }
+
+  static int64_t lowestReach(const DimSegment& s) { return std::max(s.e, capAdd(s.A, s.d)); }
+  static int64_t highestReach(const DimSegment& s) { return std::min(s.h, capAdd(s.B, s.D)); }
+
   bool grow(size_t depth, Wide cost) {
     const int last = visits_[depth];
     for (size_t k = 0; k < p_.customers.size(); ++k) {
@@ -83,22 +129,31 @@ class RouteLister {
       if (segments_.size() <= depth + 1) segments_.emplace_back();
       // A prefix that breaks a limit stays broken however it goes on: transits are not negative.
       if (!follows(depth, customer, segments_[depth + 1])) continue;
+      const Wide through = cost + costs_.trueArc(last, customer);
+      key_[k / 64] |= uint64_t{1} << (k % 64);
+      if (dominated(depth + 1, customer, through)) {
+        key_[k / 64] &= ~(uint64_t{1} << (k % 64));
+        continue;
+      }
       visits_.resize(depth + 1);
       visits_.push_back(customer);
       used_[k] = 1;
-      const Wide through = cost + costs_.trueArc(last, customer);
       if (follows(depth + 1, end_, ends_)) {
         Column column;
         column.vehicleClass = class_;
         column.cost = through + costs_.trueArc(customer, end_);
         column.visits.assign(visits_.begin() + 1, visits_.end());
-        column.key.assign((used_.size() + 63) / 64, 0);
-        for (size_t m = 0; m < used_.size(); ++m)
-          if (used_[m]) column.key[m / 64] |= uint64_t{1} << (m % 64);
-        columns_.push_back(std::move(column));
+        column.key = key_;
+        // The cheapest order of a set is the only one the cover takes.
+        const auto [listed, added] = listed_.emplace(key_, columns_.size());
+        if (added)
+          columns_.push_back(std::move(column));
+        else if (column.cost < columns_[listed->second].cost)
+          columns_[listed->second] = std::move(column);
       }
       const bool complete = grow(depth + 1, through);
       used_[k] = 0;
+      key_[k / 64] &= ~(uint64_t{1} << (k % 64));
       visits_.resize(depth + 1);
       if (!complete) return false;
     }
@@ -111,7 +166,17 @@ class RouteLister {
   double shareEnd_;
   std::vector<Column>& columns_;
   int vehicle_ = 0, class_ = 0, end_ = 0;
-  std::vector<char> used_;  // per customer position
+  struct Label {
+    Wide cost;
+    std::vector<DimSegment> segments;  // per checked dimension
+  };
+
+  std::vector<char> used_;     // per customer position
+  std::vector<uint64_t> key_;  // used_ as bits
+  // Per set of customers and last customer: the prefixes kept, none of them as good as another.
+  std::map<std::pair<std::vector<uint64_t>, int>, std::vector<Label>> labels_;
+  std::map<std::vector<uint64_t>, size_t> listed_;  // per set of customers: its column of this vehicle
+  std::vector<char> reachOnly_;  // per checked dimension: only the cumuls of a prefix's last visit count
   std::vector<int> visits_;
   std::vector<std::vector<DimSegment>> segments_;  // per depth, per checked dimension
   std::vector<DimSegment> ends_;
@@ -386,9 +451,13 @@ class Cover {
 
 // Whether the routes the list grows are few enough to list: every prefix it grows is a path of
 // the graph of customers that may follow one another directly (on one of these vehicles, with
-// its start before and its end after them). A graph with a cycle has too many; otherwise its paths are
-// counted (each path's prefixes and the customers tried after them bound the list's work).
-bool fewRoutes(const Problem& p, const std::vector<int>& vehicles, RouteChecker& checker, Budget& budget) {
+// its start before and its end after them). Where the graph has no cycle its paths are counted
+// (each path's prefixes and the customers tried after them bound the list's work). A cycle (a few
+// customers of wide windows that may follow one another either way) leaves the paths uncounted, but
+// the windows and waits along a route still leave few routes where a plan needs a cover, and the
+// orders of such customers that reach the same visit no better than another are not grown: the
+// list's own bounds decide there.
+bool fewRoutes(const Problem& p, const std::vector<int>& vehicles, RouteChecker& checker, Budget& budget, bool& cyclic) {
   const size_t n = p.customers.size();
   std::vector<std::vector<int>> next(n);
   std::vector<int> into(n, 0);
@@ -424,7 +493,8 @@ bool fewRoutes(const Problem& p, const std::vector<int>& vehicles, RouteChecker&
       if (--into[static_cast<size_t>(b)] == 0) ready.push_back(b);
     }
   }
-  return done == n && total < bound;
+  cyclic = done < n;
+  return cyclic || total < bound;
 }
 
 // What vehicle v holds of the customers' demand on a load.
@@ -519,7 +589,8 @@ bool routeCoverApplies(const Problem& p) {
 }
 
 std::vector<std::vector<int>> routeCover(const Problem& p, const CostModel& costs, RouteChecker& checker,
-                                         Budget& budget, double listEnd, double shareEnd) {
+                                         Budget& budget, double listEnd, double shareEnd, bool overCycles,
+                                         bool& cyclic) {
   std::vector<int> firstOfClass(static_cast<size_t>(p.numClasses), -1);
   std::vector<int> room(static_cast<size_t>(p.numClasses), 0);
   for (int v = p.numVehicles - 1; v >= 0; --v) {
@@ -531,7 +602,7 @@ std::vector<std::vector<int>> routeCover(const Problem& p, const CostModel& cost
   const std::vector<std::vector<int>> groups = groupsOf(p, firstOfClass, loads);
   std::vector<int> leads;  // a vehicle of each group's leading class
   for (const std::vector<int>& group : groups) leads.push_back(firstOfClass[static_cast<size_t>(group.front())]);
-  if (!fewRoutes(p, leads, checker, budget)) return {};
+  if (!fewRoutes(p, leads, checker, budget, cyclic) || cyclic != overCycles) return {};
   std::vector<Column> columns;
   RouteLister lister(p, costs, budget, listEnd, columns);
   std::vector<int> visits;

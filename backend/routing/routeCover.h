@@ -3,9 +3,11 @@
 // (windows of no or little width with short waits): there a route is a chain of customers that
 // follow one another in time, the greedy starts and their repairs build chains that leave some
 // customers where no vehicle can reach them, and moving a few customers at a time seldom mends
-// that. Instead every feasible route of every vehicle class is listed (a depth-first search
-// over prefixes, cut where a prefix breaks a window, a cap, a span or a capacity: on dimensions
-// whose transits are not negative no longer route mends that), and the customers are then
+// that. Instead the cheapest feasible route of every set of customers is listed for every vehicle
+// class (a depth-first search over prefixes, cut where a prefix breaks a window, a cap, a span or
+// a capacity: on dimensions whose transits are not negative no longer route mends that, and where
+// another prefix over the same customers ended at the same one no dearer and with at least as
+// much room on every dimension), and the customers are then
 // covered by routes of that list, each route by a vehicle of its class (a depth-first search
 // that takes the customer with the fewest routes left first, the routes of its list cheapest
 // first, cut by the cost of the best cover met; until a first cover is met it starts again
@@ -29,8 +31,12 @@ bool routeCoverApplies(const Problem& problem);
 
 // The routes (one per vehicle, as Solution::snapshot gives them) of the cheapest cover found
 // before the budget reaches shareEnd, each route feasible; empty where none was found or where
-// the list did not end before listEnd.
+// the list did not end before listEnd. overCycles: only where the graph of customers that may
+// follow one another has cycles (customers of wide windows), else only where it has none; a
+// list over cycles gives up more often, so a search tries it after the other starts. cyclic:
+// set to whether that graph has cycles (left as it was where the customers cannot be listed).
 std::vector<std::vector<int>> routeCover(const Problem& problem, const CostModel& costs, RouteChecker& checker,
-                                         Budget& budget, double listEnd, double shareEnd);
+                                         Budget& budget, double listEnd, double shareEnd, bool overCycles,
+                                         bool& cyclic);
 
 }  // namespace routing

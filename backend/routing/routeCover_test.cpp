@@ -1,6 +1,7 @@
-// A model whose customers are covered by listed routes (windows of no width and short waits:
-// every route is a chain of visits that follow one another in time), solved through the public
-// API under a work budget: the answer must be a plan the independent checker accepts.
+// Models whose customers are covered by listed routes (windows of no width or no waiting: every
+// route is a chain of visits that follow one another in time), solved through the public API
+// under a work budget: the answer must be a plan the independent checker accepts. Their horizons
+// are those the VRP model computes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,10 +12,22 @@
 namespace routing {
 namespace {
 
+// An instance of nodes whose travel times are their distances (n * n, by rows) and whose windows
+// are given as pairs.
+testing::Instance withMatrix(int nodes, const std::vector<int64_t>& distances, const std::vector<int64_t>& windows) {
+  testing::Instance in;
+  in.nodes = nodes;
+  for (int from = 0; from < nodes; ++from)
+    in.dist.emplace_back(distances.begin() + from * nodes, distances.begin() + (from + 1) * nodes);
+  in.time = in.dist;
+  for (size_t k = 0; k + 1 < windows.size(); k += 2) in.window.emplace_back(windows[k], windows[k + 1]);
+  return in;
+}
+
 // Thirty-seven customers for seven vehicles of different capacities, every window of no width and
-// waits of at most 20; its travel times are its distances, its horizon the one the VRP model
-// computes. The cover's search in its own order takes a route for the first customer that leaves
-// no cover, and all its nodes went below it: no plan at thirty million moves.
+// waits of at most 20: the routes are chains of visits that follow one another in time. The
+// cover's search in its own order takes a route for the first customer that leaves no cover, and
+// all its nodes went below it: no plan at thirty million moves.
 testing::Instance longChains() {
   const std::vector<int64_t> distances = {
       0,   85,  88,  89,  79,  89,  47,  71,  88,  73,  82, 17,  82,  76,  48, 69,  87, 76, 67,  107, 26,  50,  32, 29,
@@ -83,29 +96,160 @@ testing::Instance longChains() {
                                         210, 210, 746, 746, 180, 180, 233, 233, 286, 286, 79,  79,  44,  44,  201, 201,
                                         410, 410, 165, 165, 383, 383, 501, 501, 575, 575, 404, 404, 303, 303, 198, 198,
                                         349, 349, 268, 268, 99,  99,  124, 124, 479, 479, 174, 174};
-  testing::Instance in;
-  in.nodes = 38;
+  testing::Instance in = withMatrix(38, distances, windows);
   in.vehicles = 7;
-  for (int from = 0; from < in.nodes; ++from)
-    in.dist.emplace_back(distances.begin() + from * in.nodes, distances.begin() + (from + 1) * in.nodes);
-  in.time = in.dist;
   in.service = {0, 10, 5, 8, 10, 0, 0,  8, 8, 7, 10, 2,  9, 9, 7, 10, 2, 10, 6,
                 7, 7,  1, 6, 9,  3, 10, 2, 4, 8, 8,  10, 6, 0, 7, 3,  0, 3,  1};
   in.demand = {0, 2, 3, 2, 2, 2, 6, 8, 2, 5, 9, 4, 7, 7, 5, 9, 6, 8, 3,
                5, 6, 7, 7, 4, 9, 8, 5, 1, 5, 1, 5, 3, 7, 3, 8, 8, 1, 6};
   in.capacity = {28, 25, 19, 22, 54, 43, 19};
-  for (size_t k = 0; k < windows.size(); k += 2) in.window.emplace_back(windows[k], windows[k + 1]);
   in.horizon = 4621;
   in.slackMax = 20;
   return in;
 }
 
-TEST(RouteCover, ACoverIsMetWhereTheFirstRouteOfTheSearchLeavesNone) {
-  const testing::Instance in = longChains();
-  testing::Built built = testing::buildModel(in);
-  const Assignment* assignment = built.model->SolveWithParameters(testing::workBudget(12000000));
-  ASSERT_NE(assignment, nullptr);
-  EXPECT_EQ(testing::checkAssignment(in, built, *assignment), "");
+// Nineteen customers for three vehicles, no waiting at all, a quarter of the windows of no width
+// and the others wide, routes of at most 383: customers of wide windows may follow one another
+// either way, so the graph of customers that may follow one another has cycles, yet the routes
+// are few. The cover was left out for the cycles: no plan at five million moves.
+testing::Instance noWaits() {
+  const std::vector<int64_t> distances = {
+      0,  25, 37, 11, 65,  35, 23, 29,  49, 37, 22, 52, 58, 48,  64,  40, 40, 23, 40, 10, 25,  0,  32,  31,  86,
+      56, 39, 53, 36, 14,  21, 72, 71,  69, 78, 41, 62, 45, 44,  15,  37, 32, 0,  33, 73, 46,  60, 63,  14,  28,
+      50, 57, 95, 57, 101, 12, 53, 41,  16, 33, 11, 31, 33, 0,   56,  26, 32, 30, 46, 40, 32,  42, 66,  39,  72,
+      32, 31, 14, 31, 17,  65, 86, 73,  56, 0,  30, 75, 55, 86,  93,  86, 16, 98, 17, 99, 62,  25, 42,  58,  73,
+      35, 56, 46, 26, 30,  0,  50, 35,  61, 64, 57, 17, 79, 13,  82,  38, 7,  12, 35, 43, 23,  39, 60,  32,  75,
+      50, 0,  22, 71, 53,  20, 67, 35,  61, 41, 63, 52, 39, 63,  28,  29, 53, 63, 30, 55, 35,  22, 0,   76,  65,
+      40, 50, 44, 43, 47,  61, 34, 28,  60, 38, 49, 36, 14, 46,  86,  61, 71, 76, 0,  27, 57,  70, 105, 71,  111,
+      24, 68, 55, 28, 42,  37, 14, 28,  40, 93, 64, 53, 65, 27,  0,   35, 78, 84, 76, 91, 40,  70, 54,  43,  27,
+      22, 21, 50, 32, 86,  57, 20, 40,  57, 35, 0,  74, 50, 69,  57,  56, 61, 45, 57, 18, 52,  72, 57,  42,  16,
+      17, 67, 50, 70, 78,  74, 0,  94,  7,  96, 46, 15, 29, 42,  60,  58, 71, 95, 66, 98, 79,  35, 44,  105, 84,
+      50, 94, 0,  87, 8,   98, 79, 70,  97, 63, 48, 69, 57, 39,  17,  13, 61, 43, 71, 76, 69,  7,  87,  0,   89,
+      47, 9,  25, 44, 56,  64, 78, 101, 72, 99, 82, 41, 47, 111, 91,  57, 96, 8,  89, 0,  103, 81, 74,  103, 69,
+      40, 41, 12, 32, 62,  38, 63, 61,  24, 40, 56, 46, 98, 47,  103, 0,  45, 36, 4,  38, 40,  62, 53,  31,  25,
+      7,  52, 34, 68, 70,  61, 15, 79,  9,  81, 45, 0,  17, 42,  48,  23, 45, 41, 14, 42, 12,  39, 28,  55,  54,
+      45, 29, 70, 25, 74,  36, 17, 0,   33, 31, 40, 44, 16, 31,  58,  35, 63, 60, 28, 43, 57,  42, 97,  44,  103,
+      4,  42, 33, 0,  39,  10, 15, 33,  17, 73, 43, 28, 38, 42,  27,  18, 60, 63, 56, 69, 38,  48, 31,  39,  0};
+  const std::vector<int64_t> windows = {0,   451, 409, 409, 163, 366, 92,  364, 215, 215, 0,   222, 136, 206,
+                                        298, 432, 252, 395, 48,  141, 191, 395, 217, 217, 29,  144, 209, 263,
+                                        308, 308, 363, 631, 246, 246, 116, 116, 129, 253, 115, 223};
+  testing::Instance in = withMatrix(20, distances, windows);
+  in.vehicles = 3;
+  in.service = {0, 7, 6, 10, 3, 2, 3, 3, 10, 6, 5, 1, 7, 2, 6, 3, 3, 1, 0, 8};
+  in.demand = {0, 4, 3, 2, 8, 9, 4, 9, 6, 6, 8, 4, 5, 7, 3, 6, 1, 9, 3, 5};
+  in.capacity = {32, 40, 38};
+  in.horizon = 2498;
+  in.slackMax = 0;
+  in.maxTime = 383;
+  return in;
+}
+
+// Eighteen customers for five vehicles, two of which hold one unit, routes that start at the
+// opening of the depot, no waiting and routes of at most 444: every visit's time follows from the
+// order of its route, yet customers of wide windows may follow one another either way. The
+// greedy start leaves seven out and the routes with waits relaxed never lose all their excess:
+// no plan at thirty million moves.
+testing::Instance fixedStartNoWaits() {
+  const std::vector<int64_t> distances = {
+      0, 69, 75, 40, 79, 50, 42, 23, 87, 40, 47, 36, 50, 21, 63, 45, 44, 71, 7, 69, 0, 6, 50, 85,
+      114, 75, 51, 81, 32, 29, 50, 69, 74, 86, 25, 36, 33, 62, 75, 6, 0, 54, 86, 119, 81, 56, 81, 37,
+      35, 54, 72, 79, 89, 31, 42, 33, 68, 40, 50, 54, 0, 46, 70, 72, 18, 50, 20, 45, 3, 21, 31, 39,
+      38, 49, 35, 36, 79, 85, 86, 46, 0, 84, 117, 63, 14, 65, 90, 49, 29, 61, 21, 82, 95, 55, 78, 50,
+      114, 119, 70, 84, 0, 84, 64, 97, 82, 96, 68, 63, 40, 62, 93, 94, 105, 57, 42, 75, 81, 72, 117, 84,
+      0, 54, 123, 61, 46, 69, 88, 62, 103, 52, 39, 93, 40, 23, 51, 56, 18, 63, 64, 54, 0, 68, 19, 36,
+      15, 35, 24, 52, 30, 37, 48, 18, 87, 81, 81, 50, 14, 97, 123, 68, 0, 66, 91, 53, 38, 71, 35, 82,
+      96, 49, 85, 40, 32, 37, 20, 65, 82, 61, 19, 66, 0, 25, 19, 42, 42, 60, 17, 30, 33, 33, 47, 29,
+      35, 45, 90, 96, 46, 36, 91, 25, 0, 44, 67, 58, 84, 9, 8, 51, 39, 36, 50, 54, 3, 49, 68, 69,
+      15, 53, 19, 44, 0, 23, 29, 41, 36, 47, 38, 32, 50, 69, 72, 21, 29, 63, 88, 35, 38, 42, 67, 23,
+      0, 33, 18, 59, 70, 47, 49, 21, 74, 79, 31, 61, 40, 62, 24, 71, 42, 58, 29, 33, 0, 43, 54, 58,
+      66, 24, 63, 86, 89, 39, 21, 62, 103, 52, 35, 60, 84, 41, 18, 43, 0, 77, 88, 61, 63, 45, 25, 31,
+      38, 82, 93, 52, 30, 82, 17, 9, 36, 59, 54, 77, 0, 16, 42, 38, 44, 36, 42, 49, 95, 94, 39, 37,
+      96, 30, 8, 47, 70, 58, 88, 16, 0, 58, 37, 71, 33, 33, 35, 55, 105, 93, 48, 49, 33, 51, 38, 47,
+      66, 61, 42, 58, 0, 65, 7, 62, 68, 36, 78, 57, 40, 18, 85, 33, 39, 32, 49, 24, 63, 38, 37, 65,
+      0
+  };
+  const std::vector<int64_t> windows = {
+      0, 439, 333, 354, 0, 2353, 240, 240, 129, 314, 30, 62, 312, 312, 251, 515,
+      0, 186, 0, 2353, 46, 275, 0, 2353, 127, 127, 418, 418, 144, 171, 184, 194,
+      66, 86, 304, 315, 352, 352
+  };
+  testing::Instance in = withMatrix(19, distances, windows);
+  in.vehicles = 5;
+  in.service.assign(19, 0);
+  in.demand = {0, 2, 0, 0, 0, 4, 4, 1, 4, 3, 5, 2, 5, 1, 4, 2, 4, 4, 1};
+  in.capacity = {1, 24, 11, 13, 1};
+  in.horizon = 2353;
+  in.slackMax = 0;
+  in.maxTime = 444;
+  in.fixedStart = true;
+  return in;
+}
+
+// Twenty-two customers for two vehicles, waits of at most 5, most windows of no width, three wide
+// ones: a route needs the customers of wide windows just where they fill the time between two
+// fixed visits, and the orders of those customers that reach a visit no better than another are
+// many. No plan at thirty million moves.
+testing::Instance shortWaitsWideFillers() {
+  const std::vector<int64_t> distances = {
+      0, 85, 80, 66, 52, 29, 22, 36, 9, 55, 55, 20, 22, 14, 4, 23, 44, 48, 72, 17, 7, 20, 45, 85,
+      0, 6, 58, 42, 56, 84, 94, 94, 37, 60, 104, 105, 98, 87, 108, 53, 54, 32, 84, 80, 104, 60, 80, 6,
+      0, 53, 39, 52, 79, 88, 89, 34, 58, 99, 100, 93, 82, 102, 50, 48, 27, 78, 75, 99, 54, 66, 58, 53,
+      0, 64, 54, 51, 51, 75, 63, 85, 85, 88, 72, 70, 81, 69, 20, 26, 54, 66, 78, 22, 52, 42, 39, 64,
+      0, 24, 61, 74, 59, 5, 21, 67, 68, 66, 52, 75, 12, 48, 49, 58, 45, 71, 51, 29, 56, 52, 54, 24,
+      0, 37, 51, 37, 27, 35, 47, 48, 43, 30, 52, 20, 35, 49, 34, 23, 49, 35, 22, 84, 79, 51, 61, 37,
+      0, 15, 28, 63, 70, 37, 40, 22, 27, 30, 56, 36, 63, 6, 27, 28, 31, 36, 94, 88, 51, 74, 51, 15,
+      0, 40, 76, 85, 47, 49, 31, 40, 36, 71, 42, 69, 20, 42, 35, 36, 9, 94, 89, 75, 59, 37, 28, 40,
+      0, 63, 59, 11, 13, 11, 7, 17, 50, 57, 81, 23, 14, 14, 54, 55, 37, 34, 63, 5, 27, 63, 76, 63,
+      0, 25, 71, 72, 69, 56, 79, 17, 47, 45, 60, 49, 75, 51, 55, 60, 58, 85, 21, 35, 70, 85, 59, 25,
+      0, 65, 65, 69, 53, 76, 16, 67, 70, 66, 47, 73, 69, 20, 104, 99, 85, 67, 47, 37, 47, 11, 71, 65,
+      0, 3, 16, 17, 15, 57, 68, 91, 32, 24, 14, 64, 22, 105, 100, 88, 68, 48, 40, 49, 13, 72, 65, 3,
+      0, 18, 19, 17, 58, 70, 93, 35, 25, 16, 66, 14, 98, 93, 72, 66, 43, 22, 31, 11, 69, 69, 16, 18,
+      0, 16, 10, 58, 56, 81, 18, 22, 7, 51, 4, 87, 82, 70, 52, 30, 27, 40, 7, 56, 53, 17, 19, 16,
+      0, 23, 43, 52, 74, 21, 7, 20, 49, 23, 108, 102, 81, 75, 52, 30, 36, 17, 79, 76, 15, 17, 10, 23,
+      0, 66, 65, 91, 27, 30, 3, 61, 44, 53, 50, 69, 12, 20, 56, 71, 50, 17, 16, 57, 58, 58, 43, 66,
+      0, 51, 57, 52, 36, 63, 53, 48, 54, 48, 20, 48, 35, 36, 42, 57, 47, 67, 68, 70, 56, 52, 65, 51,
+      0, 28, 38, 48, 62, 6, 72, 32, 27, 26, 49, 49, 63, 69, 81, 45, 70, 91, 93, 81, 74, 91, 57, 28,
+      0, 64, 69, 88, 34, 17, 84, 78, 54, 58, 34, 6, 20, 23, 60, 66, 32, 35, 18, 21, 27, 52, 38, 64,
+      0, 22, 24, 33, 7, 80, 75, 66, 45, 23, 27, 42, 14, 49, 47, 24, 25, 22, 7, 30, 36, 48, 69, 22,
+      0, 27, 45, 20, 104, 99, 78, 71, 49, 28, 35, 14, 75, 73, 14, 16, 7, 20, 3, 63, 62, 88, 24, 27,
+      0, 58, 45, 60, 54, 22, 51, 35, 31, 36, 54, 51, 69, 64, 66, 51, 49, 61, 53, 6, 34, 33, 45, 58,
+      0
+  };
+  const std::vector<int64_t> windows = {
+      0, 684, 373, 373, 384, 384, 437, 437, 164, 211, 0, 2765, 229, 229, 586, 604,
+      652, 660, 36, 316, 44, 78, 262, 262, 0, 2765, 668, 668, 45, 53, 320, 484,
+      401, 401, 457, 457, 455, 466, 29, 276, 124, 270, 0, 2765, 86, 115
+  };
+  testing::Instance in = withMatrix(23, distances, windows);
+  in.vehicles = 2;
+  in.service = {0, 5, 0, 0, 2, 5, 5, 2, 2, 5, 5, 5, 2, 2, 2, 2, 5, 2, 0, 0, 0, 2, 5};
+  in.demand = {0, 5, 5, 5, 3, 3, 1, 5, 5, 3, 3, 2, 0, 1, 3, 1, 0, 5, 3, 5, 5, 5, 4};
+  in.capacity = {25, 53};
+  in.horizon = 2765;
+  in.slackMax = 5;
+  return in;
+}
+
+TEST(RouteCover, PlansThatACoverOfListedRoutesHoldAreFound) {
+  const struct {
+    const char* what;
+    testing::Instance instance;
+    int64_t work;
+  } cases[] = {
+      {"the first route of the search leaves no cover", longChains(), 12000000},
+      {"customers of wide windows may follow one another either way", noWaits(), 5000000},
+      {"routes from the opening of the depot, no waiting", fixedStartNoWaits(), 3000000},
+      {"short waits, customers of wide windows between fixed visits", shortWaitsWideFillers(), 12000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::Built built = testing::buildModel(c.instance);
+    const Assignment* assignment = built.model->SolveWithParameters(testing::workBudget(c.work));
+    EXPECT_NE(assignment, nullptr);
+    if (assignment != nullptr) {
+      EXPECT_EQ(testing::checkAssignment(c.instance, built, *assignment), "");
+    }
+  }
 }
 
 }  // namespace
