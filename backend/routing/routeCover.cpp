@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "routing/segment.h"
@@ -15,8 +15,11 @@ constexpr int kMostCustomers = 300;
 // classes; the cover ends after so many nodes.
 constexpr size_t kMostRoutes = 200000;
 constexpr int64_t kMostExtensions = 5000000;
+// The prefixes kept to compare others with, at most (beyond them the list goes on without).
+constexpr size_t kMostLabels = 500000;
 constexpr int64_t kMostCoverNodes = 1000000;
-// Work counted per extension tried and per set looked at by the cover (a fraction of a move).
+// Work counted per extension tried and per set looked at by the cover or prefix compared by the
+// list (a fraction of a move).
 constexpr int64_t kExtensionsPerWork = 4;
 constexpr int64_t kLooksPerWork = 32;
 // Until a first cover is met the search in its own order starts again after so many nodes, then
@@ -46,12 +49,22 @@ class RouteLister {
     used_.assign(p_.customers.size(), 0);
     key_.assign((p_.customers.size() + 63) / 64, 0);
     labels_.clear();
+    keys_.clear();
+    values_.clear();
+    heads_.clear();
     listed_.clear();
     reachOnly_.clear();
+    larger_.clear();
     for (int dim : p_.checkedDims) {
       const DimensionData& d = p_.dims[static_cast<size_t>(dim)];
       reachOnly_.push_back(d.span[v] == kInt64Max && d.uniformCapacity);
+      // Per value kept of a prefix: whether a larger one leaves more room (A, B, e, d, h, D, maxOffset).
+      if (reachOnly_.back())
+        larger_.insert(larger_.end(), {0, 1});
+      else
+        larger_.insert(larger_.end(), {0, 1, 0, 0, 1, 1, 0});
     }
+    valuesPerLabel_ = larger_.size();
     visits_.assign(1, start);
     segments_.assign(1, std::vector<DimSegment>());
     for (int dim : p_.checkedDims) segments_[0].push_back(visit(dim, start));
@@ -84,36 +97,77 @@ class RouteLister {
   // this one: every route that this prefix would grow, that one grows at no higher cost. Where a
   // dimension has no span and its capacity is part of its ranges, what is left of a prefix there
   // is just the cumuls its last visit may take; otherwise every bound of its segment counts.
-  // Otherwise the prefix is kept for those to come.
+  // Otherwise the prefix is kept for those to come (up to a bound on the prefixes kept), and
+  // those it is as good as are dropped.
   bool dominated(size_t depth, int last, Wide cost) {
-    std::vector<Label>& labels = labels_[std::make_pair(key_, last)];
-    const std::vector<DimSegment>& segments = segments_[depth];
-    auto covers = [this](const Label& a, Wide aCost, const std::vector<DimSegment>& b, Wide bCost) {
-      if (aCost > bCost) return false;
-      for (size_t j = 0; j < b.size(); ++j) {
-        const DimSegment& x = a.segments[j];
-        const DimSegment& y = b[j];
-        if (reachOnly_[j]) {
-          if (lowestReach(x) > lowestReach(y) || highestReach(x) < highestReach(y)) return false;
-        } else if (x.A > y.A || x.B < y.B || x.e > y.e || x.d > y.d || x.h < y.h || x.D < y.D ||
-                   x.maxOffset > y.maxOffset) {
-          return false;
-        }
+    values_.resize((labels_.size() + 1) * valuesPerLabel_);
+    int64_t* mine = values_.data() + labels_.size() * valuesPerLabel_;
+    size_t at = 0;
+    for (size_t j = 0; j < reachOnly_.size(); ++j) {
+      const DimSegment& x = segments_[depth][j];
+      if (reachOnly_[j]) {
+        mine[at++] = std::max(x.e, capAdd(x.A, x.d));
+        mine[at++] = std::min(x.h, capAdd(x.B, x.D));
+      } else {
+        for (int64_t v : {x.A, x.B, x.e, x.d, x.h, x.D, x.maxOffset}) mine[at++] = v;
       }
+    }
+    // Whether the values a (at cost aCost) leave at least the room that b (at bCost) leave.
+    auto covers = [this](const int64_t* a, Wide aCost, const int64_t* b, Wide bCost) {
+      if (aCost > bCost) return false;
+      for (size_t k = 0; k < valuesPerLabel_; ++k)
+        if (larger_[k] ? a[k] < b[k] : a[k] > b[k]) return false;
       return true;
     };
-    for (const Label& label : labels)
-      if (covers(label, label.cost, segments, cost)) return true;
-    Label label{cost, segments};
-    labels.erase(std::remove_if(labels.begin(), labels.end(),
-                                [&](const Label& old) { return covers(label, cost, old.segments, old.cost); }),
-                 labels.end());
-    labels.push_back(std::move(label));
+    uint64_t hash = 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(last);
+    for (uint64_t word : key_) hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL + (hash >> 29);
+    const auto head = heads_.find(hash);
+    const size_t words = key_.size();
+    auto same = [&](const Label& label) {
+      return label.last == last && std::equal(key_.begin(), key_.end(), keys_.begin() + label.id * words);
+    };
+    int64_t compared = 0;
+    if (head != heads_.end()) {
+      for (int k = head->second; k >= 0; k = labels_[static_cast<size_t>(k)].next) {
+        const Label& label = labels_[static_cast<size_t>(k)];
+        ++compared;
+        if (same(label) &&
+            covers(values_.data() + label.id * valuesPerLabel_, label.cost, mine, cost)) {
+          spendLooks(compared);
+          return true;
+        }
+      }
+      // Those this one is as good as leave their chain.
+      int* link = &head->second;
+      while (*link >= 0) {
+        Label& label = labels_[static_cast<size_t>(*link)];
+        if (same(label) && covers(mine, cost, values_.data() + label.id * valuesPerLabel_, label.cost))
+          *link = label.next;
+        else
+          link = &label.next;
+      }
+    }
+    spendLooks(compared);
+    if (labels_.size() >= kMostLabels) return false;
+    Label label;
+    label.cost = cost;
+    label.id = labels_.size();
+    label.last = last;
+    label.next = head != heads_.end() ? head->second : -1;
+    keys_.insert(keys_.end(), key_.begin(), key_.end());
+    heads_[hash] = static_cast<int>(labels_.size());
+    labels_.push_back(label);
     return false;
   }
 
-  static int64_t lowestReach(const DimSegment& s) { return std::max(s.e, capAdd(s.A, s.d)); }
-  static int64_t highestReach(const DimSegment& s) { return std::min(s.h, capAdd(s.B, s.D)); }
+  // Prefixes compared count as the cover's looks do.
+  void spendLooks(int64_t compared) {
+    looked_ += compared;
+    if (looked_ >= kLooksPerWork) {
+      budget_.spend(looked_ / kLooksPerWork);
+      looked_ %= kLooksPerWork;
+    }
+  }
 
   bool grow(size_t depth, Wide cost) {
     const int last = visits_[depth];
@@ -166,17 +220,35 @@ class RouteLister {
   double shareEnd_;
   std::vector<Column>& columns_;
   int vehicle_ = 0, class_ = 0, end_ = 0;
+  // A prefix kept: its cost, its customers (keys_ from id times the words of a key on), its
+  // values (values_ from id times valuesPerLabel_ on), and the next prefix of its chain in heads_.
   struct Label {
-    Wide cost;
-    std::vector<DimSegment> segments;  // per checked dimension
+    Wide cost = 0;
+    size_t id = 0;
+    int last = 0;
+    int next = -1;
+  };
+  struct KeyHash {
+    size_t operator()(const std::vector<uint64_t>& key) const {
+      uint64_t h = 0x9E3779B97F4A7C15ULL;
+      for (uint64_t word : key) h = (h ^ word) * 0xBF58476D1CE4E5B9ULL + (h >> 29);
+      return static_cast<size_t>(h);
+    }
   };
 
   std::vector<char> used_;     // per customer position
   std::vector<uint64_t> key_;  // used_ as bits
-  // Per set of customers and last customer: the prefixes kept, none of them as good as another.
-  std::map<std::pair<std::vector<uint64_t>, int>, std::vector<Label>> labels_;
-  std::map<std::vector<uint64_t>, size_t> listed_;  // per set of customers: its column of this vehicle
+  std::vector<Label> labels_;
+  std::vector<uint64_t> keys_;
+  std::vector<int64_t> values_;
+  // Per hash of a set of customers and its last customer: the latest prefix kept of those with that
+  // hash. Looked up only, never walked: its order does not matter.
+  std::unordered_map<uint64_t, int> heads_;
   std::vector<char> reachOnly_;  // per checked dimension: only the cumuls of a prefix's last visit count
+  std::vector<char> larger_;     // per value of a prefix: a larger one leaves more room
+  size_t valuesPerLabel_ = 0;
+  int64_t looked_ = 0;  // labels compared, not yet counted as work
+  std::unordered_map<std::vector<uint64_t>, size_t, KeyHash> listed_;  // per set of customers: its column of this vehicle
   std::vector<int> visits_;
   std::vector<std::vector<DimSegment>> segments_;  // per depth, per checked dimension
   std::vector<DimSegment> ends_;
