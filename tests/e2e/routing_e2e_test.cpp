@@ -902,6 +902,43 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
  "maxWaitingTime": 20,
  "maxSolvingTime": 3
 })");
+  // Eighteen customers for five vehicles, two of which hold one unit, routes that start at the
+  // opening of the depot, no waiting and routes of at most 444: every visit's time follows from
+  // the order of its route, yet customers of wide windows may follow one another either way, and
+  // the routes were not listed for that ("no solution", also at ten seconds). Its travel times
+  // are its distances.
+  const Json fromOpening = withTimesAsDistances(R"({
+ "type": "vrp",
+ "distances": [
+  [0,69,75,40,79,50,42,23,87,40,47,36,50,21,63,45,44,71,7],
+  [69,0,6,50,85,114,75,51,81,32,29,50,69,74,86,25,36,33,62],
+  [75,6,0,54,86,119,81,56,81,37,35,54,72,79,89,31,42,33,68],
+  [40,50,54,0,46,70,72,18,50,20,45,3,21,31,39,38,49,35,36],
+  [79,85,86,46,0,84,117,63,14,65,90,49,29,61,21,82,95,55,78],
+  [50,114,119,70,84,0,84,64,97,82,96,68,63,40,62,93,94,105,57],
+  [42,75,81,72,117,84,0,54,123,61,46,69,88,62,103,52,39,93,40],
+  [23,51,56,18,63,64,54,0,68,19,36,15,35,24,52,30,37,48,18],
+  [87,81,81,50,14,97,123,68,0,66,91,53,38,71,35,82,96,49,85],
+  [40,32,37,20,65,82,61,19,66,0,25,19,42,42,60,17,30,33,33],
+  [47,29,35,45,90,96,46,36,91,25,0,44,67,58,84,9,8,51,39],
+  [36,50,54,3,49,68,69,15,53,19,44,0,23,29,41,36,47,38,32],
+  [50,69,72,21,29,63,88,35,38,42,67,23,0,33,18,59,70,47,49],
+  [21,74,79,31,61,40,62,24,71,42,58,29,33,0,43,54,58,66,24],
+  [63,86,89,39,21,62,103,52,35,60,84,41,18,43,0,77,88,61,63],
+  [45,25,31,38,82,93,52,30,82,17,9,36,59,54,77,0,16,42,38],
+  [44,36,42,49,95,94,39,37,96,30,8,47,70,58,88,16,0,58,37],
+  [71,33,33,35,55,105,93,48,49,33,51,38,47,66,61,42,58,0,65],
+  [7,62,68,36,78,57,40,18,85,33,39,32,49,24,63,38,37,65,0]
+ ],
+ "demands": [0,2,0,0,0,4,4,1,4,3,5,2,5,1,4,2,4,4,1],
+ "capacities": [1,24,11,13,1],
+ "timeWindows": [[0,439],[333,354],[0,1000000000],[240,240],[129,314],[30,62],[312,312],[251,515],[0,186],[0,1000000000],
+  [46,275],[0,1000000000],[127,127],[418,418],[144,171],[184,194],[66,86],[304,315],[352,352]],
+ "maxTime": 444,
+ "maxWaitingTime": 0,
+ "fixedStart": true,
+ "maxSolvingTime": 3
+})");
   const struct {
     const char* what;
     Json item;
@@ -923,6 +960,7 @@ TEST_F(RoutingE2e, TightlyTimedItemsGetThePlanTheyHave) {
       {"windows of no width, short waits, seven vehicles", chains, kAnyCost},
       {"some windows wide, short waits, two vehicles", someWide, kAnyCost},
       {"windows of no width, short waits, thirty-seven customers", longChains, kAnyCost},
+      {"routes from the opening of the depot, no waiting, some windows wide", fromOpening, kAnyCost},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
