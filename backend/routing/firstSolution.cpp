@@ -143,20 +143,24 @@ FirstSolution buildFirstSolution(MoveEngine& engine, const std::vector<Entity>& 
     }
   }
   // Where customers of wide windows may follow one another either way, the routes are listed
-  // (their orders that reach a visit no better than another left out) only now: the list gives
-  // up more often there. Within half of the budget left, the cover within three quarters of it.
-  if (!solution.complete() && !first.exact.complete && cyclic && !budget.exhausted()) {
+  // (their orders that reach a visit no better than another left out) only after the turns had
+  // three quarters of the budget left: the list gives up more often there. The list and the cover
+  // within the rest, then the turns again where it found nothing.
+  const bool coverLast = cyclic && !first.exact.complete;
+  if (!solution.complete() && !first.exact.complete && !budget.exhausted())
+    repairInTurns(engine, entities, repair, seed, strategy, empty,
+                  coverLast ? budget.fraction() + (1.0 - budget.fraction()) * 3 / 4 : 1.0);
+  if (!solution.complete() && coverLast && !budget.exhausted()) {
     const double left = 1.0 - budget.fraction();
     std::vector<std::vector<int>> routes = routeCover(p, solution.costs(), engine.checker(), budget,
-                                                      budget.fraction() + left / 2, budget.fraction() + left * 3 / 4, true,
-                                                      cyclic);
+                                                      budget.fraction() + left * 3 / 4, 1.0, true, cyclic);
     if (!routes.empty()) {
       solution.restore(routes);
       engine.resync();
     }
+    if (!solution.complete() && !budget.exhausted())
+      repairInTurns(engine, entities, repair, seed, strategy, empty, 1.0);
   }
-  if (!solution.complete() && !first.exact.complete && !budget.exhausted())
-    repairInTurns(engine, entities, repair, seed, strategy, empty, 1.0);
   first.complete = solution.unplacedCount() == 0;
   return first;
 }

@@ -10,13 +10,14 @@
 // budget; where it left something lacking and waits are capped, the customers are covered by a list of every
 // feasible route (routeCover.h) within half of the budget left, and where that found nothing the routes are
 // built with those limits relaxed and their excess searched away (relaxedStart.h), within three quarters of the
-// budget left. Where customers of wide windows may follow one another either way (the list gives up more
-// often there), the cover is tried only after that, within three quarters of the budget then left. A model too
+// budget left. A model too
 // large for that, or one that nothing so far found a solution for, is built again by the other
 // strategy with a repair of its own, and the two starts are repaired in turn (the one that
 // lacks less first) until one of them has every entity placed or the budget ends. The
 // enumeration runs whatever the work spent (it is bounded) and ends at the time limit; the other
-// strategy only within the budget.
+// strategy only within the budget. Where customers of wide windows may follow one another either way
+// (the list gives up more often there), the turns end at three quarters of the budget left, the customers
+// are covered by listed routes within the rest, and where that found nothing the turns go on.
 // Where the first round leaves nothing lacking nothing else runs: the search is as before.
 #include <cstdint>
 #include <vector>

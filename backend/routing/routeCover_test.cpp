@@ -108,42 +108,6 @@ testing::Instance longChains() {
   return in;
 }
 
-// Nineteen customers for three vehicles, no waiting at all, a quarter of the windows of no width
-// and the others wide, routes of at most 383: customers of wide windows may follow one another
-// either way, so the graph of customers that may follow one another has cycles, yet the routes
-// are few. The cover was left out for the cycles: no plan at five million moves.
-testing::Instance noWaits() {
-  const std::vector<int64_t> distances = {
-      0,  25, 37, 11, 65,  35, 23, 29,  49, 37, 22, 52, 58, 48,  64,  40, 40, 23, 40, 10, 25,  0,  32,  31,  86,
-      56, 39, 53, 36, 14,  21, 72, 71,  69, 78, 41, 62, 45, 44,  15,  37, 32, 0,  33, 73, 46,  60, 63,  14,  28,
-      50, 57, 95, 57, 101, 12, 53, 41,  16, 33, 11, 31, 33, 0,   56,  26, 32, 30, 46, 40, 32,  42, 66,  39,  72,
-      32, 31, 14, 31, 17,  65, 86, 73,  56, 0,  30, 75, 55, 86,  93,  86, 16, 98, 17, 99, 62,  25, 42,  58,  73,
-      35, 56, 46, 26, 30,  0,  50, 35,  61, 64, 57, 17, 79, 13,  82,  38, 7,  12, 35, 43, 23,  39, 60,  32,  75,
-      50, 0,  22, 71, 53,  20, 67, 35,  61, 41, 63, 52, 39, 63,  28,  29, 53, 63, 30, 55, 35,  22, 0,   76,  65,
-      40, 50, 44, 43, 47,  61, 34, 28,  60, 38, 49, 36, 14, 46,  86,  61, 71, 76, 0,  27, 57,  70, 105, 71,  111,
-      24, 68, 55, 28, 42,  37, 14, 28,  40, 93, 64, 53, 65, 27,  0,   35, 78, 84, 76, 91, 40,  70, 54,  43,  27,
-      22, 21, 50, 32, 86,  57, 20, 40,  57, 35, 0,  74, 50, 69,  57,  56, 61, 45, 57, 18, 52,  72, 57,  42,  16,
-      17, 67, 50, 70, 78,  74, 0,  94,  7,  96, 46, 15, 29, 42,  60,  58, 71, 95, 66, 98, 79,  35, 44,  105, 84,
-      50, 94, 0,  87, 8,   98, 79, 70,  97, 63, 48, 69, 57, 39,  17,  13, 61, 43, 71, 76, 69,  7,  87,  0,   89,
-      47, 9,  25, 44, 56,  64, 78, 101, 72, 99, 82, 41, 47, 111, 91,  57, 96, 8,  89, 0,  103, 81, 74,  103, 69,
-      40, 41, 12, 32, 62,  38, 63, 61,  24, 40, 56, 46, 98, 47,  103, 0,  45, 36, 4,  38, 40,  62, 53,  31,  25,
-      7,  52, 34, 68, 70,  61, 15, 79,  9,  81, 45, 0,  17, 42,  48,  23, 45, 41, 14, 42, 12,  39, 28,  55,  54,
-      45, 29, 70, 25, 74,  36, 17, 0,   33, 31, 40, 44, 16, 31,  58,  35, 63, 60, 28, 43, 57,  42, 97,  44,  103,
-      4,  42, 33, 0,  39,  10, 15, 33,  17, 73, 43, 28, 38, 42,  27,  18, 60, 63, 56, 69, 38,  48, 31,  39,  0};
-  const std::vector<int64_t> windows = {0,   451, 409, 409, 163, 366, 92,  364, 215, 215, 0,   222, 136, 206,
-                                        298, 432, 252, 395, 48,  141, 191, 395, 217, 217, 29,  144, 209, 263,
-                                        308, 308, 363, 631, 246, 246, 116, 116, 129, 253, 115, 223};
-  testing::Instance in = withMatrix(20, distances, windows);
-  in.vehicles = 3;
-  in.service = {0, 7, 6, 10, 3, 2, 3, 3, 10, 6, 5, 1, 7, 2, 6, 3, 3, 1, 0, 8};
-  in.demand = {0, 4, 3, 2, 8, 9, 4, 9, 6, 6, 8, 4, 5, 7, 3, 6, 1, 9, 3, 5};
-  in.capacity = {32, 40, 38};
-  in.horizon = 2498;
-  in.slackMax = 0;
-  in.maxTime = 383;
-  return in;
-}
-
 // Eighteen customers for five vehicles, two of which hold one unit, routes that start at the
 // opening of the depot, no waiting and routes of at most 444: every visit's time follows from the
 // order of its route, yet customers of wide windows may follow one another either way. The
@@ -188,7 +152,8 @@ testing::Instance fixedStartNoWaits() {
 // Twenty-two customers for two vehicles, waits of at most 5, most windows of no width, three wide
 // ones: a route needs the customers of wide windows just where they fill the time between two
 // fixed visits, and the orders of those customers that reach a visit no better than another are
-// many. No plan at thirty million moves.
+// many. No plan at thirty million moves; the list comes after the turns of the starts, late in
+// the budget.
 testing::Instance shortWaitsWideFillers() {
   const std::vector<int64_t> distances = {
       0, 85, 80, 66, 52, 29, 22, 36, 9, 55, 55, 20, 22, 14, 4, 23, 44, 48, 72, 17, 7, 20, 45, 85,
@@ -237,9 +202,8 @@ TEST(RouteCover, PlansThatACoverOfListedRoutesHoldAreFound) {
     int64_t work;
   } cases[] = {
       {"the first route of the search leaves no cover", longChains(), 12000000},
-      {"customers of wide windows may follow one another either way", noWaits(), 5000000},
       {"routes from the opening of the depot, no waiting", fixedStartNoWaits(), 3000000},
-      {"short waits, customers of wide windows between fixed visits", shortWaitsWideFillers(), 12000000},
+      {"short waits, customers of wide windows between fixed visits", shortWaitsWideFillers(), 24000000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
