@@ -602,13 +602,14 @@ void GeneticSearch::offer(const Individual& individual) {
   bestDistance_ = std::min(bestDistance_, static_cast<double>(cost));
 }
 
-void GeneticSearch::initialise() {
+void GeneticSearch::initialise(int checkAfter, double warpShare) {
   std::vector<int> tour(static_cast<size_t>(model_.customers));
   std::iota(tour.begin(), tour.end(), 1);
   // At most a share of what is left of the budget, but a few members in any case.
   const double end = engine_.budget().fraction() + kInitialShare * (1.0 - engine_.budget().fraction());
   for (int made = 0; made < kInitial && !engine_.budget().exhausted() && (made < 4 || !engine_.budget().beyond(end));
        ++made) {
+    if (checkAfter > 0 && made == checkAfter && leastWarpShare() >= warpShare) return;
     rng_.shuffle(tour.begin(), tour.end());
     educate(split(tour));
   }
@@ -624,27 +625,30 @@ double GeneticSearch::leastWarpShare() const {
   return static_cast<double>(least) / window;
 }
 
-void GeneticSearch::run(double shareEnd) {
-  if (!started_) {
-    started_ = true;
-    // The given solution is the first member; it is the result until a better one is found.
-    best_.offer(solution_, engine_.trueCost());
-    LoadRoutes seed = fromSolution();
-    // More routes than the bound: the seed's customers in their order, split again.
-    if (static_cast<int>(seed.size()) > model_.routes) {
-      seed = split(make(std::move(seed)).tour);
-    } else if (windowed_) {
-      // The engine's own local optimum joins as it is (its education may leave it late).
-      Individual given = make(seed);
-      if (given.excess == 0 && given.warp == 0) {
-        haveBest_ = true;
-        bestDistance_ = objective(given);
-        add(feasible_, std::move(given));
-      }
+void GeneticSearch::firstMembers(int members, double warpShare) {
+  if (started_) return;
+  started_ = true;
+  // The given solution is the first member; it is the result until a better one is found.
+  best_.offer(solution_, engine_.trueCost());
+  LoadRoutes seed = fromSolution();
+  // More routes than the bound: the seed's customers in their order, split again.
+  if (static_cast<int>(seed.size()) > model_.routes) {
+    seed = split(make(std::move(seed)).tour);
+  } else if (windowed_) {
+    // The engine's own local optimum joins as it is (its education may leave it late).
+    Individual given = make(seed);
+    if (given.excess == 0 && given.warp == 0) {
+      haveBest_ = true;
+      bestDistance_ = objective(given);
+      add(feasible_, std::move(given));
     }
-    educate(std::move(seed));
-    initialise();
   }
+  educate(std::move(seed));
+  initialise(members, warpShare);
+}
+
+void GeneticSearch::run(double shareEnd) {
+  firstMembers();
   while (!engine_.budget().exhausted() && !engine_.budget().beyond(shareEnd)) {
     if (sinceBest_ >= kStall) {
       feasible_ = Group{};

@@ -62,6 +62,10 @@ class GeneticSearch {
   // Runs until the budget or its share shareEnd ends; the best solution found is in best.
   // A later call goes on with the same population.
   void run(double shareEnd = 1.0);
+  // Makes the first members only, as run(0.0) does; with windows, after `members` of them (0:
+  // never) it makes no more when their least time warp is `warpShare` of the depot's window or
+  // more (leastWarpShare): the bound is then out of reach.
+  void firstMembers(int members = 0, double warpShare = 0.0);
   // With windows: the least time warp of a member as a share of the depot's window (0 when
   // one is on time, or without windows).
   double leastWarpShare() const;
@@ -96,7 +100,9 @@ class GeneticSearch {
   void adaptPenalty(bool loadFeasible, bool timeFeasible);
   // The objective of a feasible individual, as the engine counts it (fixed costs included).
   double objective(const Individual& individual) const;
-  void initialise();
+  // New random members, up to the population's first size or its share of the budget; with
+  // checkAfter > 0, none after that many when leastWarpShare() is warpShare or more.
+  void initialise(int checkAfter = 0, double warpShare = 0.0);
   LoadRoutes fromSolution() const;
   bool toSolution(const LoadRoutes& routes);
 

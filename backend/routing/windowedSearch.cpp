@@ -18,15 +18,20 @@ namespace {
 // less (on time as late as 0.19 of the budget in). On long routes all of it is shorter: a child
 // takes several times as long there and the population at the count reached needs the time; the
 // tries that succeeded started within a sixtieth of the window, those that could not at a
-// thirtieth or more.
+// thirtieth or more. On long routes a member of that try takes about a hundredth of the budget
+// (under 30 M moves; it takes up to a sixth for all of them), and ten of them already tell:
+// their least warp was within a thirtieth of the window where the try succeeded and a fifteenth
+// or more where it was out of reach, so the try makes no more members at a twentieth or more.
 struct Schedule {
   double reduction;
   int failures;
   double fewer;
   bool fewerAfterFirst;
   double outOfReach;
+  int firstCheck;  // members made before the early look at their least warp (0: none)
+  double firstOutOfReach;
 };
-constexpr Schedule kShortRoutes{0.3, 6, 0.3, false, 0.15}, kLongRoutes{0.15, 4, 0.1, true, 0.025};
+constexpr Schedule kShortRoutes{0.3, 6, 0.3, false, 0.15, 0, 0.0}, kLongRoutes{0.15, 4, 0.1, true, 0.025, 10, 0.05};
 // The population at the count reached breeds half of its children by whole routes; on short
 // routes its local search tries 40 neighbours per customer (a move to one of the 20 nearest
 // fails the windows more often there), on long routes the usual 20 (every move costs more).
@@ -125,7 +130,7 @@ void searchWithWindows(MoveEngine& engine, LocalSearch& search, Repair& repair, 
     GeneticSearch fewer(engine, search, rng, best, routes - 1,
                         withStrings(longRouted ? kLongBreeding : Breeding{}, problem, routes - 1));
     const double start = budget.fraction();
-    fewer.run(start);  // its first members only
+    fewer.firstMembers(schedule.firstCheck, schedule.firstOutOfReach);
     const double end = std::min(1.0, (schedule.fewerAfterFirst ? budget.fraction() : start) + schedule.fewer);
     if (routesUsed(best) < routes || fewer.leastWarpShare() < schedule.outOfReach) fewer.run(end);
     if (routesUsed(best) < routes) {
