@@ -262,7 +262,9 @@ GeneticSearch::GeneticSearch(MoveEngine& engine, LocalSearch& polish, Rng& rng, 
       windowed_(model_.windowed()),
       countFirst_(windowed_ && vehiclesFirst(problem_)),
       byRoutes_(windowed_ && breeding.byRoutes),
-      byStrings_(windowed_ && breeding.byStrings) {
+      byStrings_(windowed_ && breeding.byStrings),
+      stringOdds_(std::max(1, breeding.stringOdds)),
+      tourOdds_(std::max(1, breeding.tourOdds)) {
   indexOf_.assign(1, -1);
   indexOf_.insert(indexOf_.end(), problem_.customers.begin(), problem_.customers.end());
   // The price of one unit of excess starts at the largest arc per largest demand.
@@ -662,15 +664,15 @@ void GeneticSearch::run(double shareEnd) {
     const Individual& first = tournament(a, b);
     const Individual& second = tournament(a, b);
     ++sinceBest_;
-    // On long routes a crossover of two parents leaves the child far from both: a third of the
+    // On long routes a crossover of two parents leaves the child far from both: some of the
     // children there keep one parent but a few strings.
-    if (byStrings_ && rng_.below(3) == 0) {
+    if (byStrings_ && rng_.below(stringOdds_) == 0) {
       educate(ruinStrings(model_, chained(first), {penalty_, warpPenalty_}, rng_, engine_.budget()));
       continue;
     }
-    // Half of the children take whole routes of one parent into the other: with windows the
-    // order of a giant tour says little about which customers share a route on time.
-    if (byRoutes_ && rng_.below(2) == 0) {
+    // Children that take whole routes of one parent into the other: with windows the order of
+    // a giant tour says little about which customers share a route on time.
+    if (byRoutes_ && rng_.below(tourOdds_) < tourOdds_ - 1) {
       LoadRoutes child =
           exchangeRoutes(model_, chained(first), chained(second), {penalty_, warpPenalty_}, rng_, engine_.budget());
       educate(std::move(child));

@@ -39,14 +39,18 @@ bool windowedPopulationFits(const Problem& problem);
 
 // How the population search with windows breeds its children.
 struct Breeding {
-  // Half of the children take whole routes of one parent into the other (the rest come from
-  // the parents' giant tours).
+  // Of the children not bred by strings, all but one in `tourOdds` take whole routes of one
+  // parent into the other (half of them at the usual 2); the others come from the parents'
+  // giant tours.
   bool byRoutes = false;
   // Per customer, the neighbours the local search tries; 0: as many as without windows.
   int neighbours = 0;
-  // A third of the children come from one parent that loses a few strings of customers, put
-  // back where they cost least (routeExchange.h), before the other kinds share the rest.
+  // One child in `stringOdds` (a third at the usual 3) comes from one parent that loses a few
+  // strings of customers, put back where they cost least (routeExchange.h), before the other
+  // kinds share the rest.
   bool byStrings = false;
+  int stringOdds = 3;
+  int tourOdds = 2;
 };
 
 class GeneticSearch {
@@ -120,6 +124,7 @@ class GeneticSearch {
   const bool countFirst_;  // with windows and vehicles first: distances leave out the fixed cost
   const bool byRoutes_;
   const bool byStrings_;
+  const int stringOdds_, tourOdds_;
   double penalty_ = 1, warpPenalty_ = 0;
   Group feasible_, overloaded_;
   int educated_ = 0, feasibleEducated_ = 0, onTimeEducated_ = 0;

@@ -18,10 +18,10 @@ namespace {
 // less (on time as late as 0.19 of the budget in). On long routes all of it is shorter: a child
 // takes several times as long there and the population at the count reached needs the time; the
 // tries that succeeded started within a sixtieth of the window, those that could not at a
-// thirtieth or more. On long routes a member of that try takes about a hundredth of the budget
-// (under 30 M moves; it takes up to a sixth for all of them), and ten of them already tell:
-// their least warp was within a thirtieth of the window where the try succeeded and a fifteenth
-// or more where it was out of reach, so the try makes no more members at a twentieth or more.
+// thirtieth or more. On long routes a member of that try takes up to a hundredth of the budget
+// (under 30 M moves, where the first members end at their share of a sixth), and ten of them
+// already tell: their least warp was a twenty-fourth of the window at most where the try then
+// succeeded, a fifteenth or more where it was out of reach; at a sixteenth it makes no more.
 struct Schedule {
   double reduction;
   int failures;
@@ -31,10 +31,11 @@ struct Schedule {
   int firstCheck;  // members made before the early look at their least warp (0: none)
   double firstOutOfReach;
 };
-constexpr Schedule kShortRoutes{0.3, 6, 0.3, false, 0.15, 0, 0.0}, kLongRoutes{0.15, 4, 0.1, true, 0.025, 10, 0.05};
-// The population at the count reached breeds half of its children by whole routes; on short
-// routes its local search tries 40 neighbours per customer (a move to one of the 20 nearest
-// fails the windows more often there), on long routes the usual 20 (every move costs more).
+constexpr Schedule kShortRoutes{0.3, 6, 0.3, false, 0.15, 0, 0.0}, kLongRoutes{0.15, 4, 0.1, true, 0.025, 10, 0.0625};
+// The population at the count reached breeds half of its children by whole routes (on long
+// routes see atCountOnLongRoutes); on short routes its local search tries 40 neighbours per
+// customer (a move to one of the 20 nearest fails the windows more often there), on long routes
+// the usual 20 (every move costs more).
 constexpr Breeding kShortBreeding{.byRoutes = true, .neighbours = 40},
     kLongBreeding{.byRoutes = true, .neighbours = 20};
 // At the bound of so many routes or fewer per this many customers (two routes of about fifty
@@ -48,6 +49,21 @@ Breeding withStrings(Breeding breeding, const Problem& p, int routes) {
   breeding.byStrings = static_cast<double>(p.customers.size()) >= kStringCustomers * routes;
   return breeding;
 }
+
+// On long routes a child of the parents' giant tours took two to three times the descent of one
+// by routes or by strings (80 k moves against 25-35 k on two routes of fifty, 45 k against 21 k
+// on three of thirty-odd) and came to a better solution less often than either. The population
+// at the count reached there breeds fewer from the tours: where it breeds by strings, half of its
+// children by strings, a third by routes and a sixth from the tours; where not, three quarters
+// by routes and a quarter from the tours. The try for one route fewer keeps kLongBreeding: with
+// fewer children from the tours it reached two routes less often.
+Breeding atCountOnLongRoutes(const Problem& p, int routes) {
+  Breeding breeding = withStrings(kLongBreeding, p, routes);
+  breeding.stringOdds = 2;
+  breeding.tourOdds = breeding.byStrings ? 3 : 4;
+  return breeding;
+}
+
 // One attempt ends after this share of the budget.
 constexpr double kAttemptShare = 0.1;
 // Ejection steps per attempt: a base and a share per customer.
@@ -141,9 +157,9 @@ void searchWithWindows(MoveEngine& engine, LocalSearch& search, Repair& repair, 
     engine.resync();
   }
   if (budget.exhausted()) return;
-  GeneticSearch(
-      engine, search, rng, best, routes,
-      withStrings(longRouted ? kLongBreeding : kShortBreeding, problem, routes > 0 ? routes : problem.numVehicles))
+  const int bound = routes > 0 ? routes : problem.numVehicles;
+  GeneticSearch(engine, search, rng, best, routes,
+                longRouted ? atCountOnLongRoutes(problem, bound) : withStrings(kShortBreeding, problem, bound))
       .run();
 }
 
