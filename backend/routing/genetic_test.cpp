@@ -267,5 +267,68 @@ TEST(GeneticSearch, WindowsThatForceMoreRoutesThanTheLoadsKeepTheFewestTheyAllow
   }
 }
 
+// Vehicles first on long routes: customers on a square of 1 000 around the depot, a service of
+// 100 each and a window of 2 000 to 6 000 in a day of 10 000; the load allows one route, the
+// windows three of about 27 customers (two are out of reach by far). The population at three
+// routes needs most of the budget: under 8 M moves the answer comes within 1.25 % of the value
+// that 60 M moves reach (the search once came 1.6-4.7 % above it on these).
+testing::Instance longRoutesWithWindows(uint64_t seed, int customers) {
+  uint64_t state = seed * 7919 + 17;
+  auto uniform = [&state](int64_t lo, int64_t hi) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + static_cast<int64_t>((state >> 33) % static_cast<uint64_t>(hi - lo + 1));
+  };
+  testing::Instance instance;
+  instance.nodes = customers + 1;
+  instance.vehicles = 10;
+  std::vector<std::pair<int64_t, int64_t>> xy(static_cast<size_t>(instance.nodes), {50, 50});
+  for (size_t k = 1; k < xy.size(); ++k) xy[k] = {uniform(0, 100), uniform(0, 100)};
+  for (const auto& [x, y] : xy) {
+    std::vector<int64_t> row;
+    for (const auto& [u, w] : xy)
+      row.push_back(std::llround(10 * std::hypot(static_cast<double>(x - u), static_cast<double>(y - w))));
+    instance.dist.push_back(row);
+  }
+  instance.time = instance.dist;
+  instance.service.assign(xy.size(), 100);
+  instance.service[0] = 0;
+  instance.demand.assign(xy.size(), 0);
+  for (size_t k = 1; k < xy.size(); ++k) instance.demand[k] = uniform(1, 20);
+  instance.capacity.assign(10, 1000);
+  instance.horizon = instance.slackMax = 10000;
+  instance.window.assign(xy.size(), {0, instance.horizon});
+  for (size_t k = 1; k < xy.size(); ++k) {
+    const int64_t width = uniform(2000, 6000);
+    const int64_t open = uniform(0, instance.horizon - width - 1000);
+    instance.window[k] = {open, open + width};
+  }
+  instance.fixedCost = 100000000;
+  return instance;
+}
+
+TEST(GeneticSearch, ThreeLongRoutesWithWindowsComeNearTheirBestUnderAModestBudget) {
+  struct Case {
+    uint64_t seed;
+    int64_t reference;  // the distance after 60 M moves
+  };
+  const Case cases[] = {{4, 9750}, {7, 9262}, {8, 9696}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    const testing::Instance instance = longRoutesWithWindows(c.seed, 80);
+    testing::Built built = testing::buildModel(instance);
+    const Problem problem = compileProblem(*built.model);
+    ASSERT_TRUE(windowsOnly(problem));
+    ASSERT_TRUE(vehiclesFirst(problem));
+    const Assignment* answer = built.model->SolveWithParameters(testing::workBudget(8000000));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(testing::checkAssignment(instance, built, *answer), "");
+    int used = 0;
+    for (const std::vector<int>& route : testing::routesOf(built, *answer)) used += route.size() > 2 ? 1 : 0;
+    EXPECT_EQ(used, 3);
+    const int64_t distance = answer->ObjectiveValue() - instance.fixedCost * used;
+    EXPECT_LE(static_cast<double>(distance), 1.0125 * static_cast<double>(c.reference));
+  }
+}
+
 }  // namespace
 }  // namespace routing
