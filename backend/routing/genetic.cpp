@@ -617,6 +617,13 @@ void GeneticSearch::initialise(int checkAfter, double warpShare) {
   }
 }
 
+void GeneticSearch::breedAs(const Breeding& breeding) {
+  byRoutes_ = windowed_ && breeding.byRoutes;
+  byStrings_ = windowed_ && breeding.byStrings;
+  stringOdds_ = std::max(1, breeding.stringOdds);
+  tourOdds_ = std::max(1, breeding.tourOdds);
+}
+
 double GeneticSearch::leastWarpShare() const {
   if (!windowed_) return 0.0;
   int64_t least = kInt64Max;

@@ -70,6 +70,9 @@ class GeneticSearch {
   // never) it makes no more when their least time warp is `warpShare` of the depot's window or
   // more (leastWarpShare): the bound is then out of reach.
   void firstMembers(int members = 0, double warpShare = 0.0);
+  // From now on breeds by the shares of `breeding` (with windows; the neighbours of the local
+  // search stay those given at the start).
+  void breedAs(const Breeding& breeding);
   // With windows: the least time warp of a member as a share of the depot's window (0 when
   // one is on time, or without windows).
   double leastWarpShare() const;
@@ -122,9 +125,9 @@ class GeneticSearch {
   SplitTour split_;
   const bool windowed_;
   const bool countFirst_;  // with windows and vehicles first: distances leave out the fixed cost
-  const bool byRoutes_;
-  const bool byStrings_;
-  const int stringOdds_, tourOdds_;
+  bool byRoutes_;
+  bool byStrings_;
+  int stringOdds_, tourOdds_;
   double penalty_ = 1, warpPenalty_ = 0;
   Group feasible_, overloaded_;
   int educated_ = 0, feasibleEducated_ = 0, onTimeEducated_ = 0;

@@ -55,8 +55,9 @@ Breeding withStrings(Breeding breeding, const Problem& p, int routes) {
 // on three of thirty-odd) and came to a better solution less often than either. The population
 // at the count reached there breeds fewer from the tours: where it breeds by strings, half of its
 // children by strings, a third by routes and a sixth from the tours; where not, three quarters
-// by routes and a quarter from the tours. The try for one route fewer keeps kLongBreeding: with
-// fewer children from the tours it reached two routes less often.
+// by routes and a quarter from the tours. The try for one route fewer breeds as kLongBreeding
+// until it succeeds (with fewer children from the tours it reached two routes less often), then
+// as the population at the count it reached.
 Breeding atCountOnLongRoutes(const Problem& p, int routes) {
   Breeding breeding = withStrings(kLongBreeding, p, routes);
   breeding.stringOdds = 2;
@@ -150,6 +151,8 @@ void searchWithWindows(MoveEngine& engine, LocalSearch& search, Repair& repair, 
     const double end = std::min(1.0, (schedule.fewerAfterFirst ? budget.fraction() : start) + schedule.fewer);
     if (routesUsed(best) < routes || fewer.leastWarpShare() < schedule.outOfReach) fewer.run(end);
     if (routesUsed(best) < routes) {
+      // The try goes on as the population at the count it reached.
+      if (longRouted) fewer.breedAs(atCountOnLongRoutes(problem, routes - 1));
       fewer.run();
       return;
     }
