@@ -271,7 +271,8 @@ TEST(GeneticSearch, WindowsThatForceMoreRoutesThanTheLoadsKeepTheFewestTheyAllow
 // 100 each and a window of 2 000 to 6 000 in a day of 10 000; the load allows one route, the
 // windows three of about 27 customers (two are out of reach by far). The population at three
 // routes needs most of the budget: under 8 M moves the answer comes within 1.25 % of the value
-// that 60 M moves reach (the search once came 1.6-4.7 % above it on these).
+// that 60 M moves reach (1.6-4.7 % above it when the try for two routes makes all its first
+// members and half of the children come from the giant tours).
 testing::Instance longRoutesWithWindows(uint64_t seed, int customers) {
   uint64_t state = seed * 7919 + 17;
   auto uniform = [&state](int64_t lo, int64_t hi) {
