@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "pyModra/ModraTools.h"
 #include "pyModra/numberText.h"
@@ -13,6 +14,15 @@ namespace {
 
 std::size_t combine(std::size_t seed, std::size_t value) {
   return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// The index text of a key as the solution file writes it: x[1,2], w[1,a].
+std::string indexText(const base::Json& key) {
+  const auto item = [](const base::Json& v) { return v.is_string() ? v.get<std::string>() : base::textOf(v); };
+  if (!key.is_array()) return item(key);
+  std::string text;
+  for (const auto& v : key) text += (text.empty() ? "" : ",") + item(v);
+  return text;
 }
 
 }  // namespace
@@ -60,7 +70,7 @@ void ElementFamily::insert(base::Json key, std::shared_ptr<ModraSolElement> elem
 
 const std::shared_ptr<ModraSolElement>& ElementFamily::at(const base::Json& key) const {
   const auto it = positions_.find(key);
-  if (it == positions_.end()) throw std::out_of_range("no element at the key " + base::textOf(key));
+  if (it == positions_.end()) throw NotFound("the solution has no element " + baseName_ + "[" + indexText(key) + "]");
   return entries_[it->second].second;
 }
 

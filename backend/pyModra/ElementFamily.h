@@ -7,6 +7,8 @@
 // stay texts (w[1,a] gives [1, "a"]). Keys compare by value: 3 finds 3.0.
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -18,13 +20,23 @@ namespace pyModra {
 
 class ModraSolElement;
 
+// A name or a key that the solution does not hold: the not-found error of a
+// look-up, its message in words ("the solution has no element x[1,2]").
+class NotFound : public std::out_of_range {
+ public:
+  using std::out_of_range::out_of_range;
+};
+
 class ElementFamily {
  public:
   using Entry = std::pair<base::Json, std::shared_ptr<ModraSolElement>>;
 
+  // baseName: the name of the elements before "[", for the messages.
+  explicit ElementFamily(std::string baseName = {}) : baseName_(std::move(baseName)) {}
+
   // Stores the element under key; an equal key replaces the element and keeps its place.
   void insert(base::Json key, std::shared_ptr<ModraSolElement> element);
-  // The element of the key; std::out_of_range when the family has none.
+  // The element of the key; NotFound when the family has none.
   const std::shared_ptr<ModraSolElement>& at(const base::Json& key) const;
   // The element of the key, or null.
   std::shared_ptr<ModraSolElement> find(const base::Json& key) const;
@@ -40,6 +52,7 @@ class ElementFamily {
   struct KeyEqual {
     bool operator()(const base::Json& a, const base::Json& b) const;
   };
+  std::string baseName_;
   std::vector<Entry> entries_;
   std::unordered_map<base::Json, std::size_t, KeyHash, KeyEqual> positions_;
 };

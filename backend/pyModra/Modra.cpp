@@ -270,6 +270,11 @@ void Modra::solveLocal() {
 
   runModra(cmd, input);
   solutions_->readSolution();
+  // The models go by the first solution: one whose own lines rule out a value
+  // it gives (a NaN, a negative flow, a binary at 0.7) is a broken answer.
+  if (solutions_->nrOfSolutions() > 0 && !solutions_->solutions().empty()) {
+    if (const auto& misfit = solutions_->solutions().front()->misfit()) throw base::StatusError(*misfit, 500);
+  }
   solReport_ = std::make_shared<ModraSolutionReport>(solutions_);
   conByName();
   varByName();
@@ -485,18 +490,18 @@ void Modra::setModelAttr(const std::string& name, ModelAttr value) {
 
 const ModelAttr& Modra::modelAttr(const std::string& name) const {
   const auto it = modelAttrs_.find(name);
-  if (it == modelAttrs_.end()) throw std::out_of_range("the model has no element, set or parameter " + name);
+  if (it == modelAttrs_.end()) throw NotFound("the solution has no element " + name);
   return it->second;
 }
 
 std::shared_ptr<ElementFamily> Modra::family(const std::string& name) const {
   if (const auto* f = std::get_if<std::shared_ptr<ElementFamily>>(&modelAttr(name))) return *f;
-  throw std::out_of_range(name + " is no indexed element of the model");
+  throw NotFound("the solution has no indexed element " + name);
 }
 
 std::shared_ptr<ModraSolElement> Modra::element(const std::string& name) const {
   if (const auto* e = std::get_if<std::shared_ptr<ModraSolElement>>(&modelAttr(name))) return *e;
-  throw std::out_of_range(name + " is no element without index of the model");
+  throw NotFound("the solution has no element " + name + " without index");
 }
 
 std::shared_ptr<ModraSolution> Modra::solByNr(std::int64_t solNr) const {
@@ -574,7 +579,7 @@ void Modra::elementByName(const ElementList& solObj) {
     }
     const std::string base = name.substr(0, bracket);
     auto [it, isNew] = positions.emplace(base, families.size());
-    if (isNew) families.emplace_back(base, std::make_shared<ElementFamily>());
+    if (isNew) families.emplace_back(base, std::make_shared<ElementFamily>(base));
     // The index text runs from after the "[" to before the name's last character.
     const std::size_t indexStart = bracket + 1;
     const std::size_t indexLength = name.size() > indexStart + 1 ? name.size() - indexStart - 1 : 0;

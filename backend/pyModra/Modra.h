@@ -192,11 +192,11 @@ class Modra {
   void varByName(std::int64_t solNr = 0);
   void conByName(std::int64_t solNr = 0);
   // The entry of a name (a variable's or constraint's base name, a set or a
-  // parameter); std::out_of_range when there is none.
+  // parameter); NotFound (an out_of_range) when there is none.
   const ModelAttr& modelAttr(const std::string& name) const;
   bool hasModelAttr(const std::string& name) const { return modelAttrs_.count(name) > 0; }
-  // The entry as an element family, or as a single element; std::out_of_range
-  // when there is none of that kind.
+  // The entry as an element family, or as a single element; NotFound when
+  // there is none of that kind.
   std::shared_ptr<ElementFamily> family(const std::string& name) const;
   std::shared_ptr<ModraSolElement> element(const std::string& name) const;
 

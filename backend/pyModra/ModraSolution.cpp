@@ -1,5 +1,6 @@
 #include "pyModra/ModraSolution.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +43,25 @@ const std::vector<std::string_view> CONSTRAINT_PIECES = {
 
 bool contains(std::string_view line, std::string_view piece) { return line.find(piece) != std::string_view::npos; }
 
+// Solvers keep their values within small tolerances of the bounds and of whole
+// numbers (and our program rounds integer columns itself); these are wider.
+constexpr double kBoundTolerance = 1e-5;    // relative to bounds beyond 1
+constexpr double kIntegerTolerance = 1e-5;  // relative to values beyond 1
+
+// What rules out the value a variable's line gives it (before rounding), if anything.
+std::optional<std::string> misfitOf(const ModraSolElement& e, double value, bool integral) {
+  const auto said = [&](const std::string& what) { return "the variable " + e.name() + " " + what; };
+  if (!std::isfinite(value)) return said("has no finite value: " + base::formatReal(value));
+  const double lower = e.lowerBound(), upper = e.upperBound();
+  if (value < lower - kBoundTolerance * std::max(1.0, std::fabs(lower)))
+    return said("has the value " + base::formatReal(value) + ", below its lower bound " + base::formatReal(lower));
+  if (value > upper + kBoundTolerance * std::max(1.0, std::fabs(upper)))
+    return said("has the value " + base::formatReal(value) + ", above its upper bound " + base::formatReal(upper));
+  if (integral && std::fabs(value - std::nearbyint(value)) > kIntegerTolerance * std::max(1.0, std::fabs(value)))
+    return said("of type " + e.type() + " has the value " + base::formatReal(value) + ", which is no whole number");
+  return std::nullopt;
+}
+
 // The element of a line: whichever of variable and constraint starts first.
 std::optional<std::pair<bool, std::vector<std::string_view>>> findElement(std::string_view line) {
   auto variable = lineMatch::findQuotedSequence(line, VARIABLE_PIECES);
@@ -60,13 +80,15 @@ std::optional<std::pair<bool, std::vector<std::string_view>>> findElement(std::s
 
 ModraSolutions::ModraSolutions(std::optional<std::string> solFile) : solutionFile_(std::move(solFile)) {}
 
-std::shared_ptr<ModraSolElement> ModraSolutions::element(bool isVariable, const std::vector<std::string_view>& f) {
+std::shared_ptr<ModraSolElement> ModraSolutions::element(bool isVariable, const std::vector<std::string_view>& f,
+                                                         std::optional<std::string>& misfit) {
   auto e = std::make_shared<ModraSolElement>();
   e->setIdx(numberText::toInteger(f[0]));
   e->setName(decodeHtml(f[1]));
   e->setType(std::string(f[2]));
   const double activity = numberText::toReal(f[3]);
-  if (isVariable && (f[2] == "I" || f[2] == "B")) {
+  const bool integral = isVariable && (f[2] == "I" || f[2] == "B");
+  if (integral) {
     isIntegerProgram_ = true;
     e->setActivity(numberText::roundHalfEven(activity));
   } else {
@@ -75,6 +97,7 @@ std::shared_ptr<ModraSolElement> ModraSolutions::element(bool isVariable, const 
   e->setLowerBound(numberText::toReal(f[4]));
   e->setUpperBound(numberText::toReal(f[5]));
   e->setMarginal(f[6] == "NaN" || f[6] == "-" ? std::numeric_limits<double>::quiet_NaN() : numberText::toReal(f[6]));
+  if (isVariable) misfit = misfitOf(*e, activity, integral);
   return e;
 }
 
@@ -123,7 +146,9 @@ void ModraSolutions::readSolution(const std::optional<std::string>& solStr) {
       const std::string_view line = lines[i];
       if (open) {
         if (auto found = findElement(line)) {
-          auto e = element(found->first, found->second);
+          std::optional<std::string> misfit;
+          auto e = element(found->first, found->second, misfit);
+          if (misfit) open->noteMisfit(source + ", line " + std::to_string(i + 1) + ": " + *misfit);
           if (found->first) {
             open->setVar(std::move(e));
           } else {

@@ -65,12 +65,23 @@ class ModraSolution {
   void setVar(std::shared_ptr<ModraSolElement> var) { variables_.push_back(std::move(var)); }
   void setCon(std::shared_ptr<ModraSolElement> con) { constraints_.push_back(std::move(con)); }
 
+  // The first variable of the file that holds a value its own line rules out
+  // (none that is finite, one beyond its bounds, a fraction for type "I" or
+  // "B", which the reader rounds), said with the source and the line; empty
+  // when every variable fits. The reader notes it; a run that goes by the
+  // solution refuses it (Modra).
+  const std::optional<std::string>& misfit() const { return misfit_; }
+  void noteMisfit(std::string what) {
+    if (!misfit_) misfit_ = std::move(what);
+  }
+
  private:
   std::int64_t idx_ = 0;
   std::string status_;
   double value_ = 0;
   ElementList variables_;
   ElementList constraints_;
+  std::optional<std::string> misfit_;
 };
 
 // All solutions of one run with the run's general entries.
@@ -107,7 +118,9 @@ class ModraSolutions {
   void readSolution(const std::optional<std::string>& solStr = std::nullopt);
 
  private:
-  std::shared_ptr<ModraSolElement> element(bool isVariable, const std::vector<std::string_view>& fields);
+  // One element of a line; for a variable, misfit says what rules out its value.
+  std::shared_ptr<ModraSolElement> element(bool isVariable, const std::vector<std::string_view>& fields,
+                                           std::optional<std::string>& misfit);
   void setGeneral(std::string_view name, std::string_view value);
 
   std::int64_t nrOfVariables_ = 0;

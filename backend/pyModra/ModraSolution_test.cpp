@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,9 +67,9 @@ TEST(ModraSolutions, GoldenFileWithThreeSolutions) {
   EXPECT_EQ(v[0]->activityValue(), base::Json(1));
   EXPECT_TRUE(v[0]->activityValue().is_number_integer());
   EXPECT_TRUE(std::isnan(v[0]->marginal()));
-  EXPECT_EQ(v[1]->activityValue(), base::Json(2));  // 2.5 to the even neighbour
+  EXPECT_EQ(v[1]->activityValue(), base::Json(2));  // the solver's 2.0000001
   EXPECT_TRUE(std::isnan(v[1]->marginal()));
-  EXPECT_EQ(v[2]->activityValue(), base::Json(4));  // 3.5 to the even neighbour
+  EXPECT_EQ(v[2]->activityValue(), base::Json(4));  // the solver's 3.9999999
   EXPECT_EQ(v[2]->lowerBound(), -INFINITY);
   EXPECT_EQ(v[2]->upperBound(), INFINITY);
   EXPECT_TRUE(v[3]->activityValue().is_number_float());
@@ -101,6 +102,36 @@ TEST(ModraSolutions, RoundingOfIntegerActivities) {
     s.readSolution(kHead + "<solution idx=\"0\" status=\"s\" value=\"0\">\n" + variable("n", "I", c.activity) +
                    "\n</solution>\n");
     EXPECT_EQ(s.solution()->variables()[0]->activityValue(), base::Json(c.value)) << c.activity;
+  }
+}
+
+// The reader still reads such values as the file gives them (rounded for "I"
+// and "B"); it notes the first variable whose value its own line rules out,
+// which a run refuses. Constraints and solver noise pass.
+TEST(ModraSolutions, ValuesThatAVariablesOwnLineRulesOutAreNoted) {
+  const std::string constraintNan =
+      R"(<constraint idx="0" name="c" type="I" activity="nan" lowerBound="0" upperBound="1" marginal="-"/>)";
+  const struct {
+    std::string lines;
+    std::optional<std::string> misfit;
+  } cases[] = {
+      {variable("x[1]", "C", "nan"), "line 4: the variable x[1] has no finite value: nan"},
+      {variable("x[1]", "C", "-inf"), "line 4: the variable x[1] has no finite value: -inf"},
+      {variable("x[1]", "C", "-0.5"), "line 4: the variable x[1] has the value -0.5, below its lower bound 0.0"},
+      {variable("x[1]", "C", "1.5"), "line 4: the variable x[1] has the value 1.5, above its upper bound 1.0"},
+      {variable("y[2]", "B", "0.7"), "line 4: the variable y[2] of type B has the value 0.7, which is no whole number"},
+      {variable("a", "C", "0.5") + "\n" + variable("n", "I", "0.5") + "\n" + variable("b", "C", "2"),
+       "line 5: the variable n of type I has the value 0.5, which is no whole number"},
+      {variable("x[1]", "C", "-1e-9") + "\n" + variable("y", "B", "0.9999999") + "\n" + variable("z", "I", "1e-7"),
+       std::nullopt},
+      {variable("x[1]", "i", "0.5") + "\n" + constraintNan, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ModraSolutions s;
+    s.readSolution(kHead + "<solution idx=\"0\" status=\"s\" value=\"0\">\n" + c.lines + "\n</solution>\n");
+    ASSERT_EQ(s.solutions().size(), 1u) << c.lines;
+    const auto& misfit = s.solution()->misfit();
+    EXPECT_EQ(misfit.value_or("(none)"), c.misfit ? "ModraSolution string, " + *c.misfit : "(none)") << c.lines;
   }
 }
 

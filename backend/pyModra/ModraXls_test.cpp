@@ -121,7 +121,7 @@ TEST_F(XlsSession, AFailingElementKeepsWhatCameBefore) {
   session.setXlsDataFile(xdat);
   const std::string message = refusal([&] { session.solve(); });
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(message, "ERROR: the model has no element, set or parameter nosuch");
+  EXPECT_EQ(message, "ERROR: the solution has no element nosuch");
   EXPECT_EQ(read("Result", "A1:B1"), Json::array({1.0, 2.0}));
   EXPECT_EQ(read("Result", "A2:A3"), Json::array({nullptr, nullptr}));
 

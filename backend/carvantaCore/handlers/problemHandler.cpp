@@ -6,6 +6,7 @@
 #include "carvantaCore/common/errorReport.h"
 #include "carvantaCore/common/exception.h"
 #include "pyCarvanta/exception.h"
+#include "pyModra/ElementFamily.h"
 #include "pyModra/ModraException.h"
 
 namespace carvantaCore {
@@ -122,6 +123,9 @@ void ProblemHandler::rethrowSolveFailure(std::exception_ptr failure) {
     throw CarvCoreException(e.what(), 400);
   } catch (const pyModra::ConversionError& e) {
     throw CarvCoreException("unexpected failure while solving - conversion error: " + e.message(), 400);
+  } catch (const pyModra::NotFound& e) {
+    // An element that the solution lacks, named in words.
+    throw CarvCoreException(std::string("unexpected failure while solving - ") + e.what(), 400);
   } catch (const base::StatusError& e) {
     // Our own errors say in words what went wrong; a class name tells a user nothing.
     throw CarvCoreException("unexpected failure while solving - " + e.message(), 400);
