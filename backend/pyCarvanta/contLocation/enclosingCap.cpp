@@ -1,8 +1,11 @@
 #include "pyCarvanta/contLocation/enclosingCap.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <random>
 
 namespace pyCarvanta::contLocation {
@@ -34,6 +37,33 @@ std::vector<Eigen::Index> seededPermutation(Eigen::Index n) {
   return order;
 }
 
+// The cap through three points that lie so close together that the normal of
+// their plane, a cross product of two short differences, has lost its digits:
+// the circle through them in the tangent plane at a, carried back onto the
+// sphere. For so small a triangle the tangent plane departs from the sphere by
+// far less than the rounding of the points, and the radius is the largest
+// angle to the three, so each of them lies in the cap. None when the three
+// lie on one line.
+std::optional<Cap> smallTriangleCap(const Vec3& a, const Vec3& b, const Vec3& c) {
+  const Vec3 t = std::abs(a[0]) < 0.9 ? Vec3(1.0, 0.0, 0.0) : Vec3(0.0, 1.0, 0.0);
+  const Vec3 e1 = normalize(a.cross(t));
+  const Vec3 e2 = a.cross(e1);
+  Points bc(2, 3);
+  bc.row(0) = b.transpose();
+  bc.row(1) = c.transpose();
+  const LogMap map = logMap(a, bc);
+  const Eigen::Vector2d u(map.v.row(0).dot(e1), map.v.row(0).dot(e2));
+  const Eigen::Vector2d w(map.v.row(1).dot(e1), map.v.row(1).dot(e2));
+  const double d = 2.0 * (u.x() * w.y() - u.y() * w.x());
+  if (d == 0.0) return std::nullopt;
+  const double uu = u.squaredNorm();
+  const double ww = w.squaredNorm();
+  const Eigen::Vector2d m((w.y() * uu - u.y() * ww) / d, (u.x() * ww - w.x() * uu) / d);
+  const Vec3 centre = expMap(a, m.x() * e1 + m.y() * e2);
+  if (!centre.allFinite()) return std::nullopt;
+  return Cap{centre, std::max({angle(centre, a), angle(centre, b), angle(centre, c)})};
+}
+
 }  // namespace
 
 bool inCap(const Cap& cap, const Vec3& p) { return angle(cap.centre, p) <= cap.angle + kEps; }
@@ -50,7 +80,13 @@ Cap capOf(const std::vector<Vec3>& points) {
     for (const Cap& other : {pairCap(a, c), pairCap(b, c)}) {
       if (other.angle > widest.angle) widest = other;
     }
-    return widest;
+    // A short normal means coinciding points only when two of them lie within
+    // kEps of each other: three distinct points a few metres apart also give a
+    // normal below kEps (its length is about the product of two sides), and
+    // their cap goes through all three.
+    if (angle(a, b) <= kEps || angle(a, c) <= kEps || angle(b, c) <= kEps) return widest;
+    const std::optional<Cap> small = smallTriangleCap(a, b, c);
+    return small ? *small : widest;
   }
   normal = normalize(normal);
   if (normal.dot(a) < 0.0) normal = -normal;

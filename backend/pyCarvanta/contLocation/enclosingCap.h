@@ -19,9 +19,11 @@ struct Cap {
 bool inCap(const Cap& cap, const Vec3& p);
 
 // The smallest cap with one, two or three points on its boundary. Three
-// points that nearly coincide give the widest of their pair caps (first pair
+// points of which two coincide give the widest of their pair caps (first pair
 // among equals); otherwise the centre is the normal of their plane, turned
-// towards the first point.
+// towards the first point (for three distinct points metres apart, whose
+// normal is too short to be read, the circle through them in the tangent
+// plane).
 Cap capOf(const std::vector<Vec3>& points);
 
 // The smallest cap that holds every row of A (A has at least one row). Each
