@@ -205,6 +205,41 @@ TEST_F(ContlocE2e, TheTimeBudgetBoundsAnyNumberOfStarts) {
   }
 }
 
+TEST_F(ContlocE2e, CustomersMetresApartAreSolved) {
+  // Three customers a few metres apart that make an acute triangle: the
+  // smallest circle holds all three on its boundary, so the best p-centre
+  // point is the triangle's circumcentre. Its radius is abc / (4 x area), from
+  // the haversine sides (the plane is exact to far below a millimetre here).
+  const Json sets[] = {
+      Json::parse("[[50.0000248, 10.0000119], [49.9999810, 10.0000274], [49.9999942, 9.9999606]]"),
+      Json::parse("[[-33.86785, 151.20732], [-33.86786, 151.20734], [-33.86787, 151.20732]]"),
+  };
+  for (const Json& coordinates : sets) {
+    SCOPED_TRACE(coordinates.dump());
+    const double a = km(coordinates[1], coordinates[2]);
+    const double b = km(coordinates[0], coordinates[2]);
+    const double c = km(coordinates[0], coordinates[1]);
+    const double s = (a + b + c) / 2;
+    const double circumradius = a * b * c / (4 * std::sqrt(s * (s - a) * (s - b) * (s - c)));
+    for (const char* type : {"contpmedian", "contpcentre"}) {
+      SCOPED_TRACE(type);
+      const Json answer = solve(Json{{"type", type}, {"p", 1}, {"coordinates", coordinates}, {"nrOfStarts", 1}});
+      ASSERT_EQ(answer["status"], "solution") << answer.dump();
+      const Json& r = answer["results"];
+      double sum = 0, largest = 0;
+      for (const Json& customer : coordinates) {
+        const double d = km(r["locations"][0], customer);
+        sum += d;
+        largest = std::max(largest, d);
+      }
+      EXPECT_NEAR(r["objVal"].get<double>(), std::string(type) == "contpmedian" ? sum : largest, 1e-9);
+      if (std::string(type) == "contpcentre") {
+        EXPECT_NEAR(largest, circumradius, 1e-4 * circumradius);
+      }
+    }
+  }
+}
+
 // The customers of kCustomers with their demands (the sixth without one, so 1)
 // and a cost factor of 2 at the first; a depot that is no customer.
 Json scenarioDocument() {

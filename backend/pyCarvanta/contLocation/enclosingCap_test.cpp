@@ -36,6 +36,10 @@ TEST(EnclosingCapTest, EdgeCases) {
       {"a copy beside a distinct point", pointsAt({{0, 0}, {0, 0}, {0, 90}}), at(0, 45), kPi / 4},
       {"equator at 0, 120 and -120 gives a polar cap", pointsAt({{0, 0}, {0, 120}, {0, -120}}), Vec3(0, 0, 1), kPi / 2},
       {"a triangle's circumscribed cap", pointsAt({{0, -10}, {0, 10}, {10, 0}, {2, 1}}), Vec3::Zero(), -1},
+      // Three distinct points about 5 m apart: their normal is shorter than
+      // kEps, yet the cap must go through all three, 2.885 m around.
+      {"a triangle of a few metres",
+       pointsAt({{50.0000248, 10.0000119}, {49.9999810, 10.0000274}, {49.9999942, 9.9999606}}), Vec3::Zero(), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
