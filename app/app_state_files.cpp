@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "app/app_state.h"
+#include "app/model/left_out_parameters.h"
 #include "app/modules/modules.h"
 
 namespace app {
@@ -17,6 +18,10 @@ constexpr std::size_t kRecentMax = 10;
 
 void AppState::open(Scenario scenario, std::optional<std::string> name, std::optional<std::string> path) {
   takeScenario(std::move(scenario));
+  // The backend's reading of a left-out key is written out as the document is
+  // opened; it changes nothing the backend solves, so the document still counts
+  // as saved.
+  writeLeftOutParameters(scenario_);
   ++coordinatesRevision;
   fileName = std::move(name);
   filePath = std::move(path);

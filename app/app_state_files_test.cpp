@@ -166,5 +166,102 @@ TEST_F(Files, ClockInTheScenariosTimeUnit) {
   EXPECT_EQ(state->clock().unit(), "min");
 }
 
+// A hand-written or older document may leave out a switch that the backend then
+// reads from the problem's data. Opening it writes that reading into the
+// problem's parameters, so the app shows and checks what will be solved; keys
+// that are there stay as they are, and the document still counts as saved.
+TEST_F(Files, OpeningWritesTheBackendsReadingOfLeftOutSwitches) {
+  // D is the depot; A and B are customers, P a pickup for A, Q one for B; V1 and V2 are variants.
+  const std::string nodes = R"("nodes": [
+      {"id": "D", "coordinates": [52.5, 13.4], "roles": ["depot"], "timeWindow": [0, 600]},
+      {"id": "A", "coordinates": [52.4, 13.1], "roles": ["customer", "delivery"], "demand": 1,
+       "variants": {"V1": {"timeWindow": [60, 120]}}},
+      {"id": "B", "coordinates": [52.7, 13.6], "roles": ["customer", "delivery"], "demand": 1},
+      {"id": "P", "coordinates": [52.8, 13.2], "roles": ["pickup"], "amount": 1, "deliveryTo": "A"},
+      {"id": "Q", "coordinates": [52.6, 13.9], "roles": ["pickup"], "amount": 1, "deliveryTo": "B"}],
+    "variants": [{"id": "V1"}, {"id": "V2"}])";
+  // The nodes with some texts replaced.
+  const auto changed = [&](const std::vector<std::pair<std::string, std::string>>& edits) {
+    std::string text = nodes;
+    for (const auto& [from, to] : edits) text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const auto atB = [](const std::string& more) {
+    return std::pair<std::string, std::string>{R"("id": "B", )", R"("id": "B", )" + more};
+  };
+  const std::string windowAtB = changed({atB(R"("timeWindow": [60, 120], )")});
+  const struct Case {
+    std::string what, nodes, problem, key;
+    Json expected;  // null: the key stays out
+  } cases[] = {
+      {"a customer's window", windowAtB, R"({"type": "vrp"})", "useTimeWindows", true},
+      {"the depot's window alone", nodes, R"({"type": "vrp"})", "useTimeWindows", false},
+      {"an empty window", changed({atB(R"("timeWindow": [], )")}), R"({"type": "vrp"})", "useTimeWindows", false},
+      {"a window of two open ends", changed({atB(R"("timeWindow": [null, null], )")}), R"({"type": "vrp"})",
+       "useTimeWindows", true},
+      {"the window of an inactive customer", changed({atB(R"("timeWindow": [60, 120], "active": false, )")}),
+       R"({"type": "vrp"})", "useTimeWindows", false},
+      {"the window of the customer that the parameter makes the depot", windowAtB,
+       R"({"type": "vrp", "parameters": {"depot": "B"}})", "useTimeWindows", false},
+      {"the window of the customer that the first vehicle starts at",
+       windowAtB +
+           R"(, "vehicles": [{"id": "T", "capacity": 5, "depot": "B"}, {"id": "U", "capacity": 5, "depot": "D"}])",
+       R"({"type": "vrp"})", "useTimeWindows", false},
+      {"the window of the one depot node, a customer too",
+       changed({{R"("roles": ["depot"])", R"("roles": ["depot", "customer"])"}}), R"({"type": "vrp"})",
+       "useTimeWindows", false},
+      {"a window of the problem's variant", nodes, R"({"type": "vrp", "variant": "V1"})", "useTimeWindows", true},
+      {"a window of another variant", nodes, R"({"type": "vrp", "variant": "V2"})", "useTimeWindows", false},
+      {"the window of a pickup standing for the customers",
+       changed({{R"("id": "Q", )", R"("id": "Q", "timeWindow": [60, 120], )"}}),
+       R"({"type": "vrp", "parameters": {"roles": {"destinations": "pickup"}}})", "useTimeWindows", true},
+      {"a pdp pickup's window", changed({{R"("id": "Q", )", R"("id": "Q", "timeWindow": [60, 120], )"}}),
+       R"({"type": "pdp"})", "useTimeWindows", true},
+      {"the window of a pdp pickup's delivery node", windowAtB, R"({"type": "pdp"})", "useTimeWindows", true},
+      {"the window of a delivery node that no pickup names",
+       changed({atB(R"("timeWindow": [60, 120], )"), {R"("deliveryTo": "B")", R"("deliveryTo": "A")"}}),
+       R"({"type": "pdp"})", "useTimeWindows", false},
+      {"a customer's window under a given switch", windowAtB,
+       R"({"type": "vrp", "parameters": {"useTimeWindows": false}})", "useTimeWindows", false},
+      {"a path's end", nodes, R"({"type": "tsp", "parameters": {"startNode": "A", "endNode": "B"}})", "tourType",
+       "path"},
+      {"an end at the start", nodes, R"({"type": "tsp", "parameters": {"startNode": "A", "endNode": "A"}})", "tourType",
+       "round"},
+      {"an end at the first node", nodes, R"({"type": "tsp", "parameters": {"endNode": "D"}})", "tourType", "round"},
+      {"an end away from the first node", nodes, R"({"type": "tsp", "parameters": {"endNode": "B"}})", "tourType",
+       "path"},
+      {"no end", nodes, R"({"type": "tsp", "parameters": {"startNode": "A", "endNode": null}})", "tourType", "open"},
+      {"no start", nodes, R"({"type": "tsp", "parameters": {"startNode": null, "endNode": "B"}})", "tourType",
+       "openStart"},
+      {"neither end", nodes, R"({"type": "tsp", "parameters": {"startNode": null, "endNode": null}})", "tourType",
+       "free"},
+      {"a start alone", nodes, R"({"type": "tsp", "parameters": {"startNode": "A"}})", "tourType", nullptr},
+      {"a given tour type", nodes,
+       R"({"type": "tsp", "parameters": {"tourType": "open", "startNode": "A", "endNode": "B"}})", "tourType", "open"},
+      {"capacities", nodes, R"({"type": "contpmedian", "parameters": {"p": 2, "capacities": 3}})", "isCapacitated",
+       true},
+      {"capacities of a p-centre", nodes, R"({"type": "contpcentre", "parameters": {"p": 1, "capacities": 3}})",
+       "isCapacitated", true},
+      {"no capacities", nodes, R"({"type": "contpmedian", "parameters": {"p": 2, "capacities": null}})",
+       "isCapacitated", nullptr},
+      {"capacities switched off", nodes,
+       R"({"type": "contpmedian", "parameters": {"p": 2, "capacities": 3, "isCapacitated": false}})", "isCapacitated",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto state = make();
+    std::string problem = c.problem;
+    problem.insert(1, R"("name": "X", )");
+    state->openScenario(doc(", " + c.nodes + R"(, "problems": [)" + problem + "]"));
+    const Json* parameters = state->scenario().problems().at(0).data().find("parameters");
+    const bool given = parameters && parameters->asObject().contains(c.key);
+    const Json value = given ? parameters->asObject().get(c.key) : Json();
+    EXPECT_TRUE(deepEquals(value, c.expected)) << writeJson(value);
+    EXPECT_EQ(given, !c.expected.isNull());
+    EXPECT_FALSE(state->unsaved);
+  }
+}
+
 }  // namespace
 }  // namespace app

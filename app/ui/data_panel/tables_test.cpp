@@ -33,7 +33,7 @@ TEST_F(Tables, NodeColumnsFollowTheProblemAndTheFilter) {
   EXPECT_EQ(headings(), (Texts{"Name", "Roles", "Coordinates"}));
   EXPECT_EQ(cells("D"), (Texts{"Depot", text("role.depot"), "52.5000 / 13.4000"}));
 
-  open(doc(kStops, R"(, "problems": [{"name": "R", "type": "vrp"},
+  open(doc(kStops, R"(, "problems": [{"name": "R", "type": "vrp", "parameters": {"useTimeWindows": false}},
       {"name": "W", "type": "vrp", "parameters": {"useTimeWindows": true}},
       {"name": "F", "type": "mincostflow"}])"));
 
