@@ -252,10 +252,11 @@ TEST_F(ModraProgramTest, HugeCostRatesGiveTheOptimumOfThePlainOnes) {
 }
 
 // Where no power of two brings the numbers within the solver's reach, the run
-// ends in an error that says why; it called these feasible problems
-// infeasible. A huge rate that the optimum does not use is solved as before,
-// and an infinite supply is still none: with a rate below 0 the problem is
-// unbounded.
+// ends in an error that says why: objective coefficients too far apart (it
+// called the feasible problem infeasible), and right-hand sides of 1e30 beside
+// ordinary ones, whose rows keep them under any factors. A huge rate that the
+// optimum does not use is solved as before, and an infinite supply is still
+// none: with a rate below 0 the problem is unbounded.
 TEST_F(ModraProgramTest, NumbersBeyondTheSolverEndInAnErrorThatSaysWhy) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
@@ -273,8 +274,9 @@ TEST_F(ModraProgramTest, NumbersBeyondTheSolverEndInAnErrorThatSaysWhy) {
        "of x[2,2] is 1e+24, that of x[1,1] is 2.0)",
        ""},
       {{20, 35}, {10, 25, 15}, {{2, 4, 5}, {3, 1, 1e24}}, "", ""},
+      // a demand of 2e30 that the supplies cannot meet
       {{1e30, 35},
-       {1e30, 25, 15},
+       {2e30, 25, 15},
        {{2, 4, 5}, {3, 1, 7}},
        "the solver cannot decide whether there is a solution: the right-hand side of supplies[1] is 1e+30, and it "
        "decides that only where bounds, right-hand sides and coefficients lie below 1e+15",
@@ -303,6 +305,56 @@ TEST_F(ModraProgramTest, NumbersBeyondTheSolverEndInAnErrorThatSaysWhy) {
     EXPECT_EQ(m.status, "error");
     ASSERT_EQ(m.list.size(), 1u);
     EXPECT_EQ(m.list[0].description, c.error);
+  }
+}
+
+// The bottleneck rows z >= c y carry the cost rates in the matrix: with rates
+// of 1e15 and more the run ended in the error that the solver cannot decide,
+// and from 1e20 on the relaxation stopped without a solution. The optimum is
+// that of the plain rates times the factor (the largest rate in use is 5, the
+// relaxation's 35/12); of the relaxation's duals those of
+// the demands scale with the factor and those of the bottleneck rows stay.
+TEST_F(ModraProgramTest, HugeRatesInTheRowsOfABottleneckModelGiveTheOptimumOfThePlainOnes) {
+  const std::vector<std::vector<double>> rates = {{2, 4, 5}, {3, 1, 7}};
+  const auto solve = [&](double factor, bool relaxed) {
+    std::vector<std::vector<double>> costs = rates;
+    for (auto& row : costs)
+      for (double& c : row) c *= factor;
+    std::error_code ec;
+    fs::remove(msol(), ec);
+    Finished f = run(args("bottleneck.modra", {}, {"-data-stdin", "{}.mdat"}),
+                     transportData({20, 35}, {10, 25, 15}, costs) + "%relaxed < " + (relaxed ? "1" : "0") + " >\n");
+    EXPECT_EQ(f.exitCode, 0) << f.err;
+    const Messages m = readMessages(mmsg());
+    EXPECT_EQ(m.status, "normal") << (m.list.empty() ? "" : m.list[0].description);
+    return readSolution(msol());
+  };
+  for (bool relaxed : {false, true}) {
+    Solution plain = solve(1, relaxed);
+    ASSERT_EQ(plain.status, "optimal") << plain.general["solverMsg"];
+    EXPECT_NEAR(plain.value, relaxed ? 35.0 / 12 : 5, 1e-9);
+    for (double factor : {1e15, 1e18, 1e20, 1e100}) {
+      SCOPED_TRACE(std::to_string(relaxed) + " " + base::formatReal(factor));
+      Solution s = solve(factor, relaxed);
+      ASSERT_EQ(s.status, "optimal") << s.general["solverMsg"];
+      EXPECT_NEAR(s.value / factor, plain.value, 1e-9);
+      // every demand met; the integer answer ships only over rates within 5
+      for (std::size_t j = 1; j <= 3; ++j)
+        EXPECT_GE(s.constraints["demands[" + std::to_string(j) + "]"].activity,
+                  (std::vector<double>{10, 25, 15})[j - 1] - 1e-6);
+      if (!relaxed) {
+        for (std::size_t i = 1; i <= 2; ++i)
+          for (std::size_t j = 1; j <= 3; ++j)
+            if (s.variables["x[" + std::to_string(i) + "," + std::to_string(j) + "]"].activity > 1e-6) {
+              EXPECT_LE(rates[i - 1][j - 1], 5) << i << "," << j;
+            }
+        continue;
+      }
+      EXPECT_NEAR(std::stod(s.constraints["demands[3]"].marginal) / factor,
+                  std::stod(plain.constraints["demands[3]"].marginal), 1e-9);
+      EXPECT_NEAR(std::stod(s.constraints["bottleneck[1,3]"].marginal),
+                  std::stod(plain.constraints["bottleneck[1,3]"].marginal), 1e-9);
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "modra/cbcRunner.h"
 #include "modra/dataText.h"
 #include "modra/mpsWriter.h"
+#include "modra/scaling.h"
 
 namespace modra {
 
@@ -75,7 +76,12 @@ struct ObjectiveScale {
   std::size_t largest = 0, smallest = 0;  // the columns of the largest and smallest nonzero |cost|
 };
 
-ObjectiveScale objectiveScale(const Problem& problem) {
+// Without rescaled rows and columns only an objective beyond the solver's
+// range is scaled (down). With them (lift) its largest coefficient is brought
+// to between 1 and 2, or higher where the smallest would then lie below
+// kSmallestSolverCost: the solver's own scaling called a balanced p-centre
+// problem infeasible with an objective coefficient of 2^42.
+ObjectiveScale objectiveScale(const Problem& problem, bool lift = false) {
   ObjectiveScale scale;
   double largest = 0, smallest = kInfinity;
   for (std::size_t j = 0; j < problem.columns.size(); ++j) {
@@ -84,15 +90,27 @@ ObjectiveScale objectiveScale(const Problem& problem) {
     if (cost > largest) largest = cost, scale.largest = j;
     if (cost < smallest) smallest = cost, scale.smallest = j;
   }
+  if (largest == 0) return scale;
+  // x = f 2^e with f in [0.5, 1): largest 2^(43 - e) = f 2^43 lies below the
+  // bound, largest 2^(1 - e) in [1, 2), smallest 2^(-9 - e) at 2^-10 or more.
+  int largestExponent = 0, smallestExponent = 0;
+  std::frexp(largest, &largestExponent);
+  std::frexp(smallest, &smallestExponent);
+  const int highest = std::ilogb(kLargestSolverCost) - largestExponent;
+  const int lowest = std::ilogb(kSmallestSolverCost) + 1 - smallestExponent;
+  if (lift) {
+    const int exponent = std::max(1 - largestExponent, lowest);
+    if (exponent > highest)
+      scale.tooWide = true;
+    else
+      scale.exponent = exponent;
+    return scale;
+  }
   if (!(largest > kLargestSolverCost)) return scale;
-  // largest = f 2^e with f in [0.5, 1): largest 2^(43 - e) = f 2^43 lies below the bound.
-  int e = 0;
-  std::frexp(largest, &e);
-  const int exponent = std::ilogb(kLargestSolverCost) - e;
-  if (std::ldexp(smallest, exponent) < kSmallestSolverCost)
+  if (std::ldexp(smallest, highest) < kSmallestSolverCost)
     scale.tooWide = true;
   else
-    scale.exponent = exponent;
+    scale.exponent = highest;
   return scale;
 }
 
@@ -136,28 +154,39 @@ SolveResult stoppedWithoutSolution() {
 constexpr double kLargestSolverValue = 1e15;
 constexpr const char* kLargestSolverValueText = "1e+15";
 
-// The first bound, right-hand side or matrix coefficient of that size, in words
-// (the stand-ins of the data's infinities aside).
-std::optional<std::string> valueBeyondSolver(const Problem& problem) {
-  const auto large = [](double v) { return std::fabs(v) >= kLargestSolverValue && std::fabs(v) < kDataInfinity; };
+// Rows and columns go to the solver rescaled from this size of a bound,
+// right-hand side or matrix coefficient on: with the bottleneck rows of a
+// transportation problem at rates of 2e14 to 6e14 it gave a plan of a largest
+// rate a third above the least as optimal.
+constexpr double kLargestUnscaledValue = 0x1p43;  // about 8.8e12
+
+// The first bound, right-hand side or matrix coefficient of `limit` or more in
+// the problem the solver gets, in words with its number in the problem as
+// given (the stand-ins of the data's infinities aside).
+std::optional<std::string> valueBeyondSolver(const Problem& given, const Problem& problem,
+                                             double limit = kLargestSolverValue) {
+  const auto large = [limit](double v) { return std::fabs(v) >= limit && std::fabs(v) < kDataInfinity; };
   const auto said = [](const std::string& what, const std::string& name, double v) {
     return "the " + what + " of " + name + " is " + base::formatReal(v);
   };
-  for (const Row& row : problem.rows) {
+  for (std::size_t i = 0; i < given.rows.size(); ++i) {
+    const Row& row = given.rows[i];
+    const Row& named = problem.rows[i];
     if (row.type == RowType::Free) continue;
     if (large(row.lower))
-      return said(row.type == RowType::Double ? "lower end" : "right-hand side", row.name, row.lower);
+      return said(row.type == RowType::Double ? "lower end" : "right-hand side", named.name, named.lower);
     if (large(row.upper))
-      return said(row.type == RowType::Double ? "upper end" : "right-hand side", row.name, row.upper);
+      return said(row.type == RowType::Double ? "upper end" : "right-hand side", named.name, named.upper);
   }
-  for (std::size_t j = 0; j < problem.columns.size(); ++j) {
-    const Column& column = problem.columns[j];
-    if (large(column.lower)) return said("lower bound", column.name, column.lower);
-    if (large(column.upper)) return said("upper bound", column.name, column.upper);
-    for (std::size_t k = problem.columnStart[j]; k < problem.columnStart[j + 1]; ++k) {
-      const Row& row = problem.rows[static_cast<std::size_t>(problem.rowIndex[k])];
-      if (row.type != RowType::Free && std::fabs(problem.value[k]) >= kLargestSolverValue)
-        return "the coefficient of " + column.name + " in " + row.name + " is " + base::formatReal(problem.value[k]);
+  for (std::size_t j = 0; j < given.columns.size(); ++j) {
+    const Column& column = given.columns[j];
+    const Column& named = problem.columns[j];
+    if (large(column.lower)) return said("lower bound", named.name, named.lower);
+    if (large(column.upper)) return said("upper bound", named.name, named.upper);
+    for (std::size_t k = given.columnStart[j]; k < given.columnStart[j + 1]; ++k) {
+      const Row& row = given.rows[static_cast<std::size_t>(given.rowIndex[k])];
+      if (row.type != RowType::Free && large(given.value[k]))
+        return "the coefficient of " + named.name + " in " + row.name + " is " + base::formatReal(problem.value[k]);
     }
   }
   return std::nullopt;
@@ -525,28 +554,59 @@ SolveResult solveProblem(const Problem& problem, const SolveSetup& setup, std::v
     return r;
   }
 
-  const ObjectiveScale scale = objectiveScale(problem);
-  SolveResult r = solveScaled(problem, setup, scale, messages);
+  // Numbers beyond the solver's reach: the rows and columns go to it rescaled
+  // (a minimax row z >= d y with distances d of 1e20 becomes one of numbers
+  // near 1), and so does the objective with them.
+  const std::optional<std::string> large = valueBeyondSolver(problem, problem);
+  std::optional<Scaling> scaling;
+  std::optional<Problem> rescaled;
+  if (valueBeyondSolver(problem, problem, kLargestUnscaledValue)) {
+    scaling = balancedScaling(problem);
+    rescaled = scaledProblem(problem, *scaling);
+  }
+  const auto noPoint = [](const SolveResult& r) {
+    return r.status == SolverStatus::Infeasible || r.status == SolverStatus::Unbounded;
+  };
+  const auto answered = [&](const SolveResult& r) { return r.hasSolution && fits(problem, r.columnValue, !lp, true); };
+  SolveResult r;
+  ObjectiveScale scale;
+  if (rescaled) {
+    scale = objectiveScale(*rescaled, true);
+    std::vector<Message> scaledMessages;
+    r = solveScaled(*rescaled, setup, scale, scaledMessages);
+    unscaleValues(*scaling, r.columnValue);
+    unscaleDuals(*scaling, r.rowDual, r.columnDual);
+    // An answer that breaks a row of the problem as given, or a verdict on
+    // numbers still beyond the solver: the problem goes to it as it is.
+    if ((r.hasSolution && !answered(r)) || (noPoint(r) && valueBeyondSolver(*rescaled, problem)))
+      rescaled.reset();
+    else
+      messages.insert(messages.end(), scaledMessages.begin(), scaledMessages.end());
+  }
+  if (!rescaled) {
+    scale = objectiveScale(problem);
+    r = solveScaled(problem, setup, scale, messages);
+  }
+  const Problem& given = rescaled ? *rescaled : problem;
   const auto failed = [&](const std::string& why) {
     messages.push_back(errorMessage(kModule, "", why));
     SolveResult none;
     none.solverName = r.solverName;
     return none;
   };
-  const bool noPoint = r.status == SolverStatus::Infeasible || r.status == SolverStatus::Unbounded;
-  const std::optional<std::string> large = valueBeyondSolver(problem);
-  if (large && noPoint)
-    return failed("the solver cannot decide whether there is a solution: " + *large +
+  const std::optional<std::string> beyond = rescaled ? valueBeyondSolver(*rescaled, problem) : large;
+  if (beyond && noPoint(r))
+    return failed("the solver cannot decide whether there is a solution: " + *beyond +
                   ", and it decides that only where bounds, right-hand sides and coefficients lie below " +
                   kLargestSolverValueText);
-  if (large && r.hasSolution && !fits(problem, r.columnValue, !lp, true))
+  if (large && r.hasSolution && !answered(r))
     return failed("the solver's answer breaks a bound or a row: " + *large + ", and it keeps to none of " +
                   kLargestSolverValueText + " or more reliably");
   if (!scale.tooWide || r.status != SolverStatus::Infeasible) return r;
   // With coefficients that far apart the solver has called feasible problems
   // infeasible: whether a point exists does not depend on the objective, so
   // the problem without one decides.
-  Problem plain = problem;
+  Problem plain = given;
   for (Column& column : plain.columns) column.cost = 0;
   SolveSetup check = setup;
   check.settings.logFile.reset();  // the log keeps the run that counts

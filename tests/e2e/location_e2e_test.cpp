@@ -61,9 +61,9 @@ TEST_F(LocationE2e, OneItemPerKind) {
 // The same items with costs of 1e20 (and covered demands of 1e30), and a
 // postman's tour over edges of 1e20: the optimum is that of the plain numbers
 // times the factor. The solver called them infeasible, or the job refused
-// objective coefficients of 1e25 and more; where the costs stand in the
-// model's rows (the p-centre's largest distance) the job ends in an error that
-// says why.
+// objective coefficients of 1e25 and more; the p-centre, whose costs stand in
+// the model's rows (the largest distance in use), ended in an error that said
+// the solver cannot decide, also demand-weighted and with split shares.
 TEST_F(LocationE2e, HugeCostsOfTheIntegerModelsGiveTheOptimumOfThePlainOnes) {
   const Json costs = {{1, 2, 9, 9}, {20, 20, 20, 20}, {9, 9, 1, 2}};
   Json huge = costs;
@@ -81,18 +81,24 @@ TEST_F(LocationE2e, HugeCostsOfTheIntegerModelsGiveTheOptimumOfThePlainOnes) {
         {"edgeWeights", {1e20, 1e20, 2e20, 3e20}},
         {"startNode", 0}},
        10e20},
+      {{{"type", "pcentre"}, {"p", 2}, {"varCosts", huge}}, 2e20},
+      // the weighted costs of the first and third source reach 6e20 at the fourth customer
+      {{{"type", "pcentre"},
+        {"p", 2},
+        {"varCosts", huge},
+        {"demands", {1, 2, 1, 3}},
+        {"isDemandWeighted", true},
+        {"isSingleSource", false}},
+       6e20},
   };
   for (const auto& [item, objVal] : kinds) {
     const Json answer = solve(item);
     ASSERT_EQ(answer["status"], "solution") << item.dump() << " " << answer.dump();
     EXPECT_NEAR(answer["results"]["objVal"].get<double>() / objVal, 1, 1e-12) << answer.dump();
   }
-  const Json centre = solve({{"type", "pcentre"}, {"p", 2}, {"varCosts", huge}});
-  EXPECT_EQ(centre["status"], "error") << centre.dump();
-  EXPECT_NE(
-      centre.value("message", "").find("the solver cannot decide whether there is a solution: the coefficient of "),
-      std::string::npos)
-      << centre.dump();
+  const Json centre = solve(kinds[5].first)["results"];
+  EXPECT_EQ(centre["activeSources"], (Json{1, 0, 1})) << centre.dump();
+  EXPECT_EQ(centre["assignments"], (Json{0, 0, 2, 2})) << centre.dump();
 }
 
 TEST_F(LocationE2e, ByCoordinatesAndWithoutSolution) {

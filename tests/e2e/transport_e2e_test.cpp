@@ -134,6 +134,60 @@ TEST_F(TransportE2e, HugeCostRatesGiveTheOptimumOfThePlainOnes) {
   EXPECT_NE(refused.value("message", "").find(refusal), std::string::npos) << refused.dump();
 }
 
+// The bottleneck objective with rates of 1e13 and more, which stand in the
+// model's rows (the largest rate in use, at least the rate of each used edge):
+// from 1e15 on the job ended in an error that said the solver cannot decide,
+// and at rates of 2.3e14 to 5.5e14 it gave 3.1e14 as the least largest rate.
+// The largest rate in use is that of the plain rates times the factor: 5
+// (source 2 must serve destination 2 at 5), also with single sourcing (then
+// source 2 serves destinations 1 and 2), -2 where the rates are below 0, and
+// 23 where the supplies run short (source 1 serves destination 1 at 23).
+TEST_F(TransportE2e, HugeRatesOfTheBottleneckObjective) {
+  struct Case {
+    Json rates, supplies, demands;
+    bool singleSource;
+    double largest;
+  };
+  const Json demands = {20, 40, 15};
+  const std::vector<Case> cases = {
+      {{{3, 1, 4}, {2, 5, 9}}, {30, 50}, demands, false, 5},
+      {{{3, 1, 4}, {2, 5, 9}}, {30, 60}, demands, true, 5},
+      {{{-1, -2, -3}, {-3, -4, -1}}, {30, 50}, demands, false, -2},
+      {{{23, 39, 55}, {32, 30, 3}, {13, 10, 31}}, {15, 26, 11}, {23, 35, 34}, false, 23},
+  };
+  for (const Case& c : cases)
+    for (double factor : {1e13, 1e15, 1e20}) {
+      SCOPED_TRACE(c.rates.dump() + " " + base::formatReal(factor));
+      Json rates = c.rates;
+      for (Json& row : rates)
+        for (Json& r : row) r = r.get<double>() * factor;
+      const Json answer = solve({{"type", "tpp"},
+                                 {"supplies", c.supplies},
+                                 {"demands", c.demands},
+                                 {"varCosts", rates},
+                                 {"objSense", "minimax"},
+                                 {"isSingleSource", c.singleSource}});
+      ASSERT_EQ(answer["status"], "solution") << answer.dump();
+      const Json& r = answer["results"];
+      EXPECT_NEAR(r["objVal"].get<double>() / factor, c.largest, 1e-9) << r.dump();
+      EXPECT_NEAR(r["maxCostRate"].get<double>() / factor, c.largest, 1e-9) << r.dump();
+      // the supplies or the demands, whichever are less, shipped in full over
+      // edges within the largest rate
+      double supply = 0, demand = 0, shipped = 0;
+      for (const Json& s : c.supplies) supply += s.get<double>();
+      for (const Json& d : c.demands) demand += d.get<double>();
+      for (std::size_t i = 0; i < c.rates.size(); ++i)
+        for (std::size_t j = 0; j < c.demands.size(); ++j) {
+          const double f = r["flows"][i][j].get<double>();
+          shipped += f;
+          if (f > 1e-6) {
+            EXPECT_LE(c.rates[i][j].get<double>(), c.largest) << r.dump();
+          }
+        }
+      EXPECT_NEAR(shipped, std::min(supply, demand), 1e-6) << r.dump();
+    }
+}
+
 // Single sourcing with demand ranges: the one source of a destination ships
 // its demand, which the range only bounds, and the reported flows are those
 // the objective counts, also where the range has no upper end.
