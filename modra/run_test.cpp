@@ -358,6 +358,20 @@ TEST_F(ModraProgramTest, HugeRatesInTheRowsOfABottleneckModelGiveTheOptimumOfThe
   }
 }
 
+// cbc's preprocessing gave the point (1, 2, 1) of 36 as the optimum of this
+// small integer program, without a warning; the search without it finds 25.
+TEST_F(ModraProgramTest, ASmallIntegerProgramGetsItsOptimumWherePreprocessingMissesIt) {
+  Finished f = run(args("small_mip.modra", {}, {}));
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  EXPECT_EQ(readMessages(mmsg()).status, "normal");
+  Solution s = readSolution(msol());
+  ASSERT_EQ(s.status, "optimal") << s.general["solverMsg"];
+  EXPECT_DOUBLE_EQ(s.value, 25);
+  EXPECT_DOUBLE_EQ(s.variables["x[1]"].activity, 2);
+  EXPECT_DOUBLE_EQ(s.variables["x[2]"].activity, 1);
+  EXPECT_DOUBLE_EQ(s.variables["x[3]"].activity, 1);
+}
+
 TEST_F(ModraProgramTest, ArcSetsDirectiveGivesTheConservationRowsTheArcsOfEachNode) {
   Finished f = run(args("arc_flow.modra", {}, {"-data-stdin", "{}.mdat"}), slurp(testdata("arc_flow.mdat")));
   ASSERT_EQ(f.exitCode, 0) << f.err;

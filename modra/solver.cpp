@@ -147,6 +147,44 @@ SolveResult stoppedWithoutSolution() {
   return r;
 }
 
+// Mixed-integer problems of up to this many columns get a second search
+// without preprocessing after one with it that ended: on small problems cbc's
+// preprocessing has given a worse point than the optimum as optimal, and
+// called problems with a solution infeasible, without a word of warning.
+constexpr std::size_t kSecondSearchColumns = 5000;
+// The second search takes at most twice the time of the first, and no less
+// than this (within the time limit).
+constexpr std::chrono::milliseconds kLeastSecondSearch{1000};
+
+// The first line of the solver's status file (empty when there is none).
+std::string statusLineOf(const std::filesystem::path& status) {
+  try {
+    const std::string text = base::readFile(status);
+    return text.substr(0, text.find('\n'));
+  } catch (const std::runtime_error&) {
+    return "";
+  }
+}
+
+// The objective (less is better) of the point a search left, when it is an
+// incumbent of the problem.
+std::optional<double> incumbentValue(const Problem& problem, const std::filesystem::path& status,
+                                     const std::filesystem::path& values) {
+  const SolverStatus s = statusOfLine(statusLineOf(status));
+  if (s != SolverStatus::Optimal && s != SolverStatus::Stopped) return std::nullopt;
+  std::size_t mpsRows = 0;
+  for (const Row& row : problem.rows) mpsRows += row.type != RowType::Free ? 1 : 0;
+  try {
+    const SavedSolution saved = readSavedSolution(base::readFile(values), mpsRows, problem.columns.size());
+    if (!isMipIncumbent(problem, saved.columnValue)) return std::nullopt;
+    double value = 0;
+    for (std::size_t j = 0; j < problem.columns.size(); ++j) value += problem.columns[j].cost * saved.columnValue[j];
+    return problem.maximize ? -value : value;
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+}
+
 // Bounds, right-hand sides and matrix coefficients from this size on are too
 // large for the solver: it takes bounds of 1e20 and more for none, and the
 // absolute tolerances of its simplex break from about here on, where it then
@@ -454,6 +492,39 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
           r.solverMsg = "Problem is infeasible";
           return r;
         }
+      }
+    } else if (!lp && ended && problem.columns.size() <= kSecondSearchColumns) {
+      // The second search: its point counts where it is an incumbent better
+      // than the first one's, or where the first found none.
+      const auto used =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+      const std::optional<double> first = incumbentValue(problem, statusFile, valuesFile);
+      const bool firstInfeasible = statusOfLine(statusLineOf(statusFile)) == SolverStatus::Infeasible;
+      std::chrono::milliseconds limit = std::max(kLeastSecondSearch, 2 * used);
+      if (run.timeLimit) limit = std::min(limit, *run.timeLimit - used);
+      if ((first || firstInfeasible) && limit.count() > 0) {
+        const auto keptStatus = setup.folder / "status.first", keptValues = setup.folder / "values.first";
+        std::error_code ec;
+        std::filesystem::rename(statusFile, keptStatus, ec);
+        std::filesystem::rename(valuesFile, keptValues, ec);
+        SolverRun second = run;
+        SolverSettings secondSettings = settings;
+        second.timeLimit = limit;
+        secondSettings.timeLimit = static_cast<double>(limit.count()) / 1000.0;
+        second.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, secondSettings, false);
+        if (std::filesystem::exists(kLineBuffered, ec)) second.argv.insert(second.argv.begin(), {kLineBuffered, "-oL"});
+        const SolverOutcome secondOutcome = runSolver(second);
+        const bool secondEnded = secondOutcome.exitCode == 0 && secondOutcome.signal == 0 && !secondOutcome.killed;
+        const std::optional<double> better =
+            secondEnded ? incumbentValue(problem, statusFile, valuesFile) : std::nullopt;
+        if (better && (!first || *better < *first - kFeasibilityTolerance * std::max(1.0, std::fabs(*first)))) {
+          outcome = secondOutcome;
+        } else {
+          std::filesystem::rename(keptStatus, statusFile, ec);
+          std::filesystem::rename(keptValues, valuesFile, ec);
+        }
+        std::filesystem::remove(keptStatus, ec);
+        std::filesystem::remove(keptValues, ec);
       }
     }
   } catch (const std::runtime_error& e) {
