@@ -193,10 +193,15 @@ TEST_F(ScentppE2e, MaxflowShipsAllTheLinksAllowPreferringCheapRates) {
 
 // Costs of 1e18 and 1e22 per km: the flows of a cost of 1 per km and its
 // objective times the factor; the job with 1e22 ended without a solution.
+// Under the bottleneck objective (the largest rate in use is West-Two's: East
+// cannot ship all of Two's 25) the jobs ended in an error that said the solver
+// cannot decide.
 TEST_F(ScentppE2e, HugeCostsPerKmKeepTheFlowsOfThePlainOnes) {
   const Json supplier = Json::array({"supplier"}), customer = Json::array({"customer"});
-  const auto problem = [](const char* name, double costPerKm) {
-    return Json{{"name", name}, {"type", "tpp"}, {"matrix", {{"costPerKm", costPerKm}}}};
+  const auto problem = [](const std::string& name, double costPerKm) {
+    Json p{{"name", name}, {"type", "tpp"}, {"matrix", {{"costPerKm", costPerKm}}}};
+    if (name.starts_with("Narrow")) p["parameters"] = {{"objSense", "minimax"}};
+    return p;
   };
   const Json scenario = {{"id", "dear"},
                          {"units", {{"distance", "km"}, {"time", "min"}}},
@@ -206,7 +211,9 @@ TEST_F(ScentppE2e, HugeCostsPerKmKeepTheFlowsOfThePlainOnes) {
                            node("S2", "East", 0.1, {{"roles", supplier}, {"supply", 20}}),
                            node("C1", "One", 0.02, {{"roles", customer}, {"demand", 10}}),
                            node("C2", "Two", 0.08, {{"roles", customer}, {"demand", 25}})}},
-                         {"problems", {problem("Plain", 1), problem("Dear", 1e18), problem("Dearer", 1e22)}}};
+                         {"problems",
+                          {problem("Plain", 1), problem("Dear", 1e18), problem("Dearer", 1e22), problem("Narrow", 1),
+                           problem("NarrowDear", 1e18), problem("NarrowDearer", 1e22)}}};
   const Json plain = solve(scenario, "Plain");
   ASSERT_EQ(plain["status"], "solution") << plain.dump();
   for (const auto& [name, factor] : {std::pair{"Dear", 1e18}, std::pair{"Dearer", 1e22}}) {
@@ -215,6 +222,15 @@ TEST_F(ScentppE2e, HugeCostsPerKmKeepTheFlowsOfThePlainOnes) {
     EXPECT_NEAR(dear["results"]["objVal"].get<double>() / (plain["results"]["objVal"].get<double>() * factor), 1, 1e-12)
         << dear["results"].dump();
     EXPECT_EQ(dear["results"]["flows"], plain["results"]["flows"]) << dear["results"].dump();
+  }
+  const double w2 = matrixKm(scenario, "S1", "C2");
+  for (const auto& [name, factor] :
+       {std::pair{"Narrow", 1.0}, std::pair{"NarrowDear", 1e18}, std::pair{"NarrowDearer", 1e22}}) {
+    const Json narrow = solve(scenario, name);
+    ASSERT_EQ(narrow["status"], "solution") << narrow.dump();
+    EXPECT_NEAR(narrow["results"]["objVal"].get<double>() / (w2 * factor), 1, 1e-9) << narrow["results"].dump();
+    const Json& flows = narrow["results"]["flows"];
+    EXPECT_NEAR(flows[0][1].get<double>() + flows[1][1].get<double>(), 25, 1e-6) << flows.dump();
   }
 }
 
