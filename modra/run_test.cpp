@@ -358,18 +358,59 @@ TEST_F(ModraProgramTest, HugeRatesInTheRowsOfABottleneckModelGiveTheOptimumOfThe
   }
 }
 
-// cbc's preprocessing gave the point (1, 2, 1) of 36 as the optimum of this
-// small integer program, without a warning; the search without it finds 25.
-TEST_F(ModraProgramTest, ASmallIntegerProgramGetsItsOptimumWherePreprocessingMissesIt) {
-  Finished f = run(args("small_mip.modra", {}, {}));
-  ASSERT_EQ(f.exitCode, 0) << f.err;
-  EXPECT_EQ(readMessages(mmsg()).status, "normal");
-  Solution s = readSolution(msol());
-  ASSERT_EQ(s.status, "optimal") << s.general["solverMsg"];
-  EXPECT_DOUBLE_EQ(s.value, 25);
-  EXPECT_DOUBLE_EQ(s.variables["x[1]"].activity, 2);
-  EXPECT_DOUBLE_EQ(s.variables["x[2]"].activity, 1);
-  EXPECT_DOUBLE_EQ(s.variables["x[3]"].activity, 1);
+// Small integer programs on which cbc's probing cut off the optimum and gave a
+// worse point as optimal (36 and -21), without a warning: in the first with its
+// preprocessing only, in the second also without it.
+TEST_F(ModraProgramTest, SmallIntegerProgramsGetTheirOptimumWhereProbingCutsItOff) {
+  struct Case {
+    std::vector<std::vector<double>> rows;  // the coefficients, then the row's lower and upper end
+    std::vector<double> cost, upper;
+    double optimum;
+    std::vector<double> x;
+  };
+  const double far = 1e6;
+  const std::vector<Case> cases = {
+      {{{-9, 0, 0, -far, 0},
+        {0, -24, 3, -93, -21},
+        {24, 22, -11, 44, 61},
+        {-8, 0, -25, -far, -25},
+        {-14, -6, 0, -80, far}},
+       {7, 18, -7},
+       {4, 4, 1},
+       25,
+       {2, 1, 1}},
+      {{{10, 8, 0, 17, -6, 26, far}, {1, 1, 5, -4, 0, -10, far}},
+       {13, -8, 8, 9, -5},
+       {2, 3, 2, 3, 3},
+       -25,
+       {0, 3, 0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(base::formatReal(c.optimum));
+    const std::size_t n = c.cost.size();
+    std::string data = "%V set < 1.." + std::to_string(n) + " >\n%R set < 1.." + std::to_string(c.rows.size()) + " >\n";
+    std::string a = "%A[R,V]  <\n", lo = "%lo[R]  <\n", hi = "%hi[R]  <\n", cost = "%cost[V]  <\n", ub = "%ub[V]  <\n";
+    for (const auto& row : c.rows) {
+      for (std::size_t v = 0; v < n; ++v) a += base::formatReal(row[v]) + " ";
+      a += "\n";
+      lo += base::formatReal(row[n]) + "\n";
+      hi += base::formatReal(row[n + 1]) + "\n";
+    }
+    for (std::size_t v = 0; v < n; ++v) {
+      cost += base::formatReal(c.cost[v]) + "\n";
+      ub += base::formatReal(c.upper[v]) + "\n";
+    }
+    data += a + ">\n" + lo + ">\n" + hi + ">\n" + cost + ">\n" + ub + ">\n";
+    Finished f = run(args("small_mip.modra", {}, {"-data-stdin", "{}.mdat"}), data);
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    const Messages m = readMessages(mmsg());
+    ASSERT_EQ(m.status, "normal") << (m.list.empty() ? "" : m.list[0].description);
+    Solution s = readSolution(msol());
+    ASSERT_EQ(s.status, "optimal") << s.general["solverMsg"];
+    EXPECT_DOUBLE_EQ(s.value, c.optimum);
+    for (std::size_t v = 0; v < n; ++v)
+      EXPECT_DOUBLE_EQ(s.variables["x[" + std::to_string(v + 1) + "]"].activity, c.x[v]) << v + 1;
+  }
 }
 
 TEST_F(ModraProgramTest, ArcSetsDirectiveGivesTheConservationRowsTheArcsOfEachNode) {

@@ -41,7 +41,9 @@ struct Span {
 
 Scaling balancedScaling(const Problem& p) {
   const std::size_t rows = p.rows.size(), columns = p.columns.size();
-  const auto constrains = [&](std::size_t k) { return p.rows[static_cast<std::size_t>(p.rowIndex[k])].type != RowType::Free; };
+  const auto constrains = [&](std::size_t k) {
+    return p.rows[static_cast<std::size_t>(p.rowIndex[k])].type != RowType::Free;
+  };
   std::vector<double> logValue(p.value.size(), 0.0);
   for (std::size_t k = 0; k < p.value.size(); ++k)
     if (counts(p.value[k])) logValue[k] = std::log2(std::fabs(p.value[k]));

@@ -148,9 +148,10 @@ SolveResult stoppedWithoutSolution() {
 }
 
 // Mixed-integer problems of up to this many columns get a second search
-// without preprocessing after one with it that ended: on small problems cbc's
-// preprocessing has given a worse point than the optimum as optimal, and
-// called problems with a solution infeasible, without a word of warning.
+// without preprocessing and probing after one with them that ended: on small
+// integer programs cbc's probing (also inside its preprocessing) cut off the
+// optimum and gave a worse point as optimal, without a word of warning (3 of
+// 2,400 random ones of 3 to 6 columns; none without either).
 constexpr std::size_t kSecondSearchColumns = 5000;
 // The second search takes at most twice the time of the first, and no less
 // than this (within the time limit).
@@ -496,8 +497,7 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
     } else if (!lp && ended && problem.columns.size() <= kSecondSearchColumns) {
       // The second search: its point counts where it is an incumbent better
       // than the first one's, or where the first found none.
-      const auto used =
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+      const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
       const std::optional<double> first = incumbentValue(problem, statusFile, valuesFile);
       const bool firstInfeasible = statusOfLine(statusLineOf(statusFile)) == SolverStatus::Infeasible;
       std::chrono::milliseconds limit = std::max(kLeastSecondSearch, 2 * used);
@@ -512,6 +512,7 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
         second.timeLimit = limit;
         secondSettings.timeLimit = static_cast<double>(limit.count()) / 1000.0;
         second.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, secondSettings, false);
+        second.argv.insert(second.argv.begin() + 2, {"-probing", "off"});
         if (std::filesystem::exists(kLineBuffered, ec)) second.argv.insert(second.argv.begin(), {kLineBuffered, "-oL"});
         const SolverOutcome secondOutcome = runSolver(second);
         const bool secondEnded = secondOutcome.exitCode == 0 && secondOutcome.signal == 0 && !secondOutcome.killed;
