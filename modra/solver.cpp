@@ -149,13 +149,17 @@ SolveResult stoppedWithoutSolution() {
 
 // Mixed-integer problems of up to this many columns get a second search
 // without preprocessing and probing after one with them that ended: on small
-// integer programs cbc's probing (also inside its preprocessing) cut off the
-// optimum and gave a worse point as optimal, without a word of warning (3 of
-// 2,400 random ones of 3 to 6 columns; none without either).
-constexpr std::size_t kSecondSearchColumns = 5000;
-// The second search takes at most twice the time of the first, and no less
-// than this (within the time limit).
-constexpr std::chrono::milliseconds kLeastSecondSearch{1000};
+// integer programs cbc's preprocessing and its probing cut off the optimum and
+// gave a worse point as optimal, without a word of warning (13 of 7,000
+// random ones of 3 to 10 columns, general integers or binaries; none of 5,200
+// without both).
+// Larger problems were not seen to suffer from it, and their second search
+// would cost time: up to three times as long on p-centre models of 50
+// destinations.
+constexpr std::size_t kSecondSearchColumns = 1000;
+// The second search takes at most the time of the first, and no less than
+// this (within the time limit).
+constexpr std::chrono::milliseconds kLeastSecondSearch{250};
 
 // The first line of the solver's status file (empty when there is none).
 std::string statusLineOf(const std::filesystem::path& status) {
@@ -500,7 +504,7 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
       const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
       const std::optional<double> first = incumbentValue(problem, statusFile, valuesFile);
       const bool firstInfeasible = statusOfLine(statusLineOf(statusFile)) == SolverStatus::Infeasible;
-      std::chrono::milliseconds limit = std::max(kLeastSecondSearch, 2 * used);
+      std::chrono::milliseconds limit = std::max(kLeastSecondSearch, used);
       if (run.timeLimit) limit = std::min(limit, *run.timeLimit - used);
       if ((first || firstInfeasible) && limit.count() > 0) {
         const auto keptStatus = setup.folder / "status.first", keptValues = setup.folder / "values.first";
