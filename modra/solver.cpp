@@ -150,12 +150,11 @@ SolveResult stoppedWithoutSolution() {
 // Mixed-integer problems of up to this many columns get a second search
 // without preprocessing and probing after one with them that ended: on small
 // integer programs cbc's preprocessing and its probing cut off the optimum and
-// gave a worse point as optimal, without a word of warning (13 of 7,000
-// random ones of 3 to 10 columns, general integers or binaries; none of 5,200
-// without both).
-// Larger problems were not seen to suffer from it, and their second search
-// would cost time: up to three times as long on p-centre models of 50
-// destinations.
+// gave a worse point as optimal, without a word of warning (cbc on 13 of 7,000
+// random ones of 3 to 10 columns, general integers or binaries, none of 5,200
+// without both; this program on 2 of 3,000 with general integers). Larger
+// problems were not seen to suffer from it, and their second search would
+// cost time: up to three times as long on p-centre models of 50 destinations.
 constexpr std::size_t kSecondSearchColumns = 1000;
 // The second search takes at most the time of the first, and no less than
 // this (within the time limit).
