@@ -627,9 +627,15 @@ std::vector<std::string> writeProtocolPieces(Json&& value, std::size_t pieceSize
 
 std::string writeCanonical(const Json& value, bool sortKeys) {
   std::string out;
-  writeValue(out, value, sortKeys ? Style::CanonicalSorted : Style::Canonical);
+  appendCanonical(out, value, sortKeys);
   return out;
 }
+
+void appendCanonical(std::string& out, const Json& value, bool sortKeys) {
+  writeValue(out, value, sortKeys ? Style::CanonicalSorted : Style::Canonical);
+}
+
+void appendCanonicalKey(std::string& out, const std::string& key) { writeString(out, key, true); }
 
 std::string writeIndented(const Json& value) {
   std::string out;

@@ -51,6 +51,10 @@ std::vector<std::string> writeProtocolPieces(Json&& value, std::size_t pieceSize
 // outside ASCII as lower-case \uXXXX escapes (surrogate pairs above the BMP),
 // members sorted by key when sortKeys is set, else in their order.
 std::string writeCanonical(const Json& value, bool sortKeys);
+// The same text added at the end of out; appendCanonicalKey adds a member's key
+// as the canonical text writes it (without the ":" that follows).
+void appendCanonical(std::string& out, const Json& value, bool sortKeys);
+void appendCanonicalKey(std::string& out, const std::string& key);
 
 // The text of a JSON file that people read: members in their order, each item on
 // its own line indented by 2 blanks per level, keys followed by ": ", empty lists

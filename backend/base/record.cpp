@@ -684,6 +684,82 @@ Json Record::dump(const DumpOptions& options) const {
   return out;
 }
 
+// The canonical text of what placeRecords gives, member for member in key order.
+void Record::appendPlaced(std::string& out, const Json& value, const std::vector<const Inner*>& inner,
+                          std::size_t depth, const DumpOptions& options) {
+  for (const Inner* r : inner)
+    if (r->path.size() == depth) return r->record->appendCanonical(out, options);
+  if (value.is_array()) {
+    std::vector<std::vector<const Inner*>> byIndex(value.size());
+    for (const Inner* r : inner) byIndex.at(r->path[depth].get<std::size_t>()).push_back(r);
+    out += '[';
+    for (std::size_t k = 0; k < value.size(); ++k) {
+      if (k > 0) out += ',';
+      if (byIndex[k].empty())
+        base::appendCanonical(out, value[k], true);
+      else
+        appendPlaced(out, value[k], byIndex[k], depth + 1, options);
+    }
+    out += ']';
+    return;
+  }
+  std::unordered_map<std::string, std::vector<const Inner*>> byKey;
+  for (const Inner* r : inner) byKey[r->path[depth].get<std::string>()].push_back(r);
+  const auto& members = value.get_ref<const Json::object_t&>();
+  std::vector<const Json::object_t::value_type*> order;
+  order.reserve(members.size());
+  for (const auto& m : members) order.push_back(&m);
+  std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  out += '{';
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0) out += ',';
+    appendCanonicalKey(out, order[k]->first);
+    out += ':';
+    auto found = byKey.find(order[k]->first);
+    if (found == byKey.end())
+      base::appendCanonical(out, order[k]->second, true);
+    else
+      appendPlaced(out, order[k]->second, found->second, depth + 1, options);
+  }
+  out += '}';
+}
+
+void Record::appendCanonical(std::string& out, const DumpOptions& options) const {
+  const DumpOptions nested{.byAlias = options.byAlias, .onlyGiven = options.onlyGiven, .exclude = {}};
+  const auto& fields = type_->fields();
+  std::vector<std::vector<const Inner*>> innerOf(fields.size());
+  for (const Inner& inner : inner_) innerOf[inner.field].push_back(&inner);
+  // The members of the dump, by their keys in the dump.
+  std::vector<std::pair<const std::string*, std::size_t>> members;
+  members.reserve(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldSpec& f = fields[i];
+    if (options.onlyGiven && !given_[i]) continue;
+    if (std::find(options.exclude.begin(), options.exclude.end(), f.name) != options.exclude.end()) continue;
+    members.emplace_back(options.byAlias ? &f.key() : &f.name, i);
+  }
+  std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  out += '{';
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    const auto [key, i] = members[k];
+    if (k > 0) out += ',';
+    appendCanonicalKey(out, *key);
+    out += ':';
+    const Json& value = values_.at(fields[i].name);
+    if (innerOf[i].empty())
+      base::appendCanonical(out, value, true);
+    else
+      appendPlaced(out, value, innerOf[i], 0, nested);
+  }
+  out += '}';
+}
+
+std::string Record::canonicalText(const DumpOptions& options) const {
+  std::string out;
+  appendCanonical(out, options);
+  return out;
+}
+
 bool operator==(const Record& a, const Record& b) { return a.type_ == b.type_ && a.values_ == b.values_; }
 
 // ---------------------------------------------------------------- JSON Schema

@@ -161,6 +161,9 @@ class Record {
 
   Json dump() const { return dump(DumpOptions{}); }
   Json dump(const DumpOptions& options) const;
+  // The text writeCanonical(dump(options), true) gives, written from the record
+  // itself: a large document is not copied into a dump first.
+  std::string canonicalText(const DumpOptions& options) const;
 
   // Same type and equal values (integers and reals of equal value count as equal).
   friend bool operator==(const Record& a, const Record& b);
@@ -175,6 +178,9 @@ class Record {
   std::size_t index(std::string_view name) const;
   static Json placeRecords(const Json& value, const std::vector<const Inner*>& inner, std::size_t depth,
                            const DumpOptions& options);
+  void appendCanonical(std::string& out, const DumpOptions& options) const;
+  static void appendPlaced(std::string& out, const Json& value, const std::vector<const Inner*>& inner,
+                           std::size_t depth, const DumpOptions& options);
 
   const RecordType* type_ = nullptr;
   Json values_ = Json::object();

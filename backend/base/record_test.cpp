@@ -274,6 +274,42 @@ TEST(RecordDump, RecordsDeepInsideListsAndMapsAreWrittenByTheirOwnDumps) {
   EXPECT_EQ(r.record->records("routes").size(), 2u);
 }
 
+// The canonical text is written from the record without its dump: it must be the
+// dump's sorted text whatever the aliases do to the order of the keys, wherever
+// the records sit (lists, mappings, lists in mappings, nulls beside them) and
+// whichever fields the options leave out.
+TEST(RecordDump, CanonicalTextIsTheSortedTextOfTheDump) {
+  RecordType mode({.name = "Mode", .fields = {field("cost", real(), 1.5), field("z_", text(), "x").withAlias("a")}});
+  RecordType edge({.name = "Edge",
+                   .fields = {requiredField("from_", text()).withAlias("from"), field("minFlow", real(), 0),
+                              field("modes", mapOf(recordOf(mode)).orNull(), nullptr)}});
+  RecordType doc({.name = "Doc",
+                  .fields = {field("zz", integer(), 7).withAlias("b"), requiredField("id", text()),
+                             field("routes", mapOf(listOf(recordOf(edge).orNull())), Json::object()),
+                             field("first", recordOf(edge).orNull(), nullptr),
+                             field("plain", mapOf(listOf()), Json::object()), field("name", text(), "\u00e9t\u00e9")}});
+  Validated r =
+      doc.validate(parse(R"({"id": "D\u00fc", "routes": {"b": [{"from": "N1", "modes": {"rail": {}, "car": {"a": "y"}}},
+                                       null, {"from_": "N2", "minFlow": 2}], "a": [], "\u00e4": [null]},
+                                       "first": {"from": "N3"}, "plain": {"k": [1, {"z": "x", "a": 2}]}})"));
+  ASSERT_TRUE(r.ok()) << writeProtocol(r.errors);
+  const std::vector<Record::DumpOptions> options = {
+      {},
+      {.byAlias = true, .onlyGiven = true},
+      {.byAlias = false},
+      {.byAlias = true, .onlyGiven = false, .exclude = {"name", "zz", "routes"}},
+  };
+  for (std::size_t k = 0; k < options.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(r.record->canonicalText(options[k]), writeCanonical(r.record->dump(options[k]), true));
+  }
+  EXPECT_EQ(r.record->canonicalText({.exclude = {"routes", "plain", "name"}}),
+            R"({"b":7,"first":{"from":"N3","minFlow":0,"modes":null},"id":"D\u00fc"})");
+  Validated none = doc.validate(parse(R"({"id": "e"})"));
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(none.record->canonicalText({.onlyGiven = true}), R"({"id":"e"})");
+}
+
 // --------------------------------------------------------------- unions
 
 TEST(RecordUnion, ChoosesTheMemberByItsTagBeforeAnyOtherField) {

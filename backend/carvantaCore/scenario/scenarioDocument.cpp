@@ -64,9 +64,8 @@ Scenario::Ptr Scenario::withVariant(std::string_view variant) const {
 }
 
 std::string Scenario::dataText() const {
-  const Json data = record_.dump(
+  return record_.canonicalText(
       {.byAlias = true, .onlyGiven = false, .exclude = {"schema_", "name", "description", "source", "problems"}});
-  return base::writeCanonical(data, true);
 }
 
 std::string Scenario::dataHash() const { return "sha256:" + base::sha256Hex(dataText()); }
