@@ -129,15 +129,19 @@ void ModraSolutions::readSolution(const std::optional<std::string>& solStr) {
   if (solutionFile_) {
     source = "ModraSolution file " + *solutionFile_;
     if (!resultFile::isRegularFile(*solutionFile_)) throw ModraException("No solution found");
-    content = resultFile::readText(*solutionFile_, source);
+    content = resultFile::readText(*solutionFile_, source);  // checked to be UTF-8
   } else {
     content = *solStr;
+    if (!text::isValidUtf8(content)) throw ConversionError(source + " is not valid UTF-8");
   }
-  // The header checks run before anything of the object changes.
-  resultFile::checkedLines(content, source, "<ModraSolutions");
+  // The header checks run before anything of the object changes. The text is
+  // split once: its lines are moved along with it.
+  std::vector<std::string_view> lines = text::splitLines(content);
+  resultFile::checkHeader(lines, source, "<ModraSolutions");
+  const char* const before = content.data();
   solFileContent_ = std::move(content);
+  for (std::string_view& line : lines) line = {solFileContent_.data() + (line.data() - before), line.size()};
   solList_.clear();
-  const std::vector<std::string_view> lines = text::splitLines(solFileContent_);
 
   bool general = false;
   std::shared_ptr<ModraSolution> open;

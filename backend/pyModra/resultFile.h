@@ -19,6 +19,8 @@ std::string readText(const std::string& path, const std::string& source);
 // "Cant't read " + source + " - wrong file type!"), both ModraException.
 std::vector<std::string_view> checkedLines(std::string_view content, const std::string& source,
                                            std::string_view rootTag);
+// The two header checks alone, on the lines of a text already known to be UTF-8.
+void checkHeader(const std::vector<std::string_view>& lines, const std::string& source, std::string_view rootTag);
 
 // Creates or truncates the file and writes the text; false on an error, whose
 // system text is left in errno.

@@ -8,6 +8,11 @@ bool isValidUtf8(std::string_view s) {
   char32_t cp;
   std::size_t len;
   for (std::size_t i = 0; i < s.size(); i += len) {
+    // Result files are ASCII nearly throughout.
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      len = 1;
+      continue;
+    }
     if (!base::decodeUtf8(s, i, &cp, &len)) return false;
   }
   return true;
