@@ -121,8 +121,9 @@ Json ScenarioSolver::prepare(const base::Record& problemRecord, const Json& para
   Json item = Json::object();
   // The tsp item defaults both ends to node 0: a free end must reach it as null.
   const bool keepEnds = memberOrNull(preparation.item, "type") == "tsp";
-  for (const auto& [name, value] : preparation.item.items())
-    if (!value.is_null() || (keepEnds && (name == "startNode" || name == "endNode"))) item[name] = value;
+  // Moved, not copied: an item's matrix can hold millions of values.
+  for (auto& [name, value] : preparation.item.items())
+    if (!value.is_null() || (keepEnds && (name == "startNode" || name == "endNode"))) item[name] = std::move(value);
   return item;
 }
 
