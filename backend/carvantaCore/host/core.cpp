@@ -153,7 +153,7 @@ JobPtr knownJob(JobManager& jobs, const std::string& id) {
 FetchResult CarvantaCore::fetch(const std::string& id) {
   JobPtr job = knownJob(*jobs_, id);
   job->touch();
-  FetchResult result{job->toDict(true), job->httpStatus()};
+  FetchResult result{job->toDict(true), job->httpStatus(), nullptr};
   if (isFinished(result.answer["status"].get<std::string>())) {
     // Of several requests for the same finished job, only the one that takes it
     // out of the table is answered with it; for the others it is gone already.
@@ -175,6 +175,8 @@ FetchResult CarvantaCore::fetch(const std::string& id) {
         // The answer with its native results still reaches the client.
         logger_->error("core", "job " + id + " - no solution document: " + e.what());
       }
+      // A large scenario takes seconds to free; the client has its answer first.
+      result.afterAnswer = std::shared_ptr<const ScenarioSolver>(std::move(solver));
     }
   }
   return result;

@@ -1,6 +1,7 @@
 #pragma once
 // What the line server asks of the core facade. CarvantaCore implements it; the
 // server's tests put a fake in its place.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,9 @@ namespace carvantaCore {
 struct FetchResult {
   base::Json answer;
   int httpStatus = 200;
+  // What the answer was built from (the solver of a scenario job, holding its
+  // scenario): freed once the answer is written, so that the client need not wait for it.
+  std::shared_ptr<const void> afterAnswer;
 };
 
 class CoreInterface {

@@ -169,8 +169,9 @@ void StdioServer::handle(const Json& msg) {
   const Json& params = given == msg.end() || isFalseLike(*given) ? noParams : *given;
 
   Json answer;
+  std::shared_ptr<const void> afterAnswer;
   try {
-    answer = answerWith(id, "result", call(method, params));
+    answer = answerWith(id, "result", call(method, params, afterAnswer));
   } catch (const RpcError& e) {
     answer = answerWith(id, "error", errorMember(e.code(), e.message(), e.data()));
   } catch (const ValidationError& e) {
@@ -184,6 +185,7 @@ void StdioServer::handle(const Json& msg) {
     answer = answerWith(id, "error", errorMember(INTERNAL_ERROR, "internal error: " + errorText(error)));
   }
   if (!id.is_null()) writeAnswer(method, id, std::move(answer));
+  afterAnswer.reset();
   if (method == "shutdown") stopped_.set();
 }
 
@@ -211,7 +213,7 @@ void StdioServer::logError(const std::string& message) {
   if (CoreInterface* core = core_.load()) core->logger().error("stdio", message);
 }
 
-Json StdioServer::call(const std::string& method, const Json& params) {
+Json StdioServer::call(const std::string& method, const Json& params, std::shared_ptr<const void>& afterAnswer) {
   if (!params.is_object()) throw RpcError(INVALID_PARAMS, "params must be an object", httpStatusData(422));
   CoreInterface* core = core_.load();
   if (core == nullptr) throw std::logic_error("the core is not set");
@@ -226,7 +228,11 @@ Json StdioServer::call(const std::string& method, const Json& params) {
     if (!view) throw CarvCoreException("problem id: " + id + " not found", 400);
     return *view;
   }
-  if (method == "result") return core->fetch(jobIdOf(params)).answer;
+  if (method == "result") {
+    FetchResult fetched = core->fetch(jobIdOf(params));
+    afterAnswer = std::move(fetched.afterAnswer);
+    return std::move(fetched.answer);
+  }
   if (method == "cancel") return core->cancel(jobIdOf(params));
   if (std::find(GEO_METHODS.begin(), GEO_METHODS.end(), method) != GEO_METHODS.end()) return core->geo(method, params);
   if (method == "version") return Json{{"version", CORE_VERSION}, {"protocol", PROTOCOL_VERSION}};

@@ -75,7 +75,8 @@ class StdioServer {
 
  private:
   void handle(const base::Json& msg);
-  base::Json call(const std::string& method, const base::Json& params);
+  // afterAnswer takes what is to be freed only once the answer is written.
+  base::Json call(const std::string& method, const base::Json& params, std::shared_ptr<const void>& afterAnswer);
   void writeAnswer(const std::string& method, const base::Json& id, base::Json&& answer);
   void writeText(const std::string& text);
   void writePieces(const std::vector<std::string>& pieces);

@@ -45,7 +45,7 @@ class FakeCore : public CoreInterface {
     auto it = views.find(id);
     return it == views.end() ? std::nullopt : std::optional<Json>(it->second);
   }
-  FetchResult fetch(const std::string& id) override { return {onService("result", Json{{"id", id}}), 200}; }
+  FetchResult fetch(const std::string& id) override { return {onService("result", Json{{"id", id}}), 200, nullptr}; }
   Json cancel(const std::string& id) override { return onService("cancel", Json{{"id", id}}); }
   Json convert(const Json& request) override { return onService("convert", request); }
   Json coveringRadius(const Json& request) override { return onService("coveringRadius", request); }
