@@ -38,11 +38,16 @@ class Groups {
 
 }  // namespace
 
-std::string arcSetsData(const ArcSets& directive, const PairList& pairs) {
+std::string arcSetsData(const ArcSets& directive, const ArcList& arcs) {
   Groups out, in;
-  for (const auto& [tail, head] : pairs) {
-    out.add(tail, head);
-    in.add(head, tail);
+  for (const ArcElement& arc : arcs) {
+    if (arc.lead.empty()) {
+      out.add(arc.tail, arc.head);
+      in.add(arc.head, arc.tail);
+    } else {
+      out.add(arc.tail, "(" + arc.lead + "," + arc.head + ")");
+      in.add(arc.head, "(" + arc.lead + "," + arc.tail + ")");
+    }
   }
   std::string text;
   out.write(directive.out, text);
@@ -54,10 +59,10 @@ void addArcSets(const Directives& directives, TranslatedData& data, std::vector<
   if (directives.arcSets.empty()) return;
   std::string added;
   for (const ArcSets& directive : directives.arcSets) {
-    auto found = data.pairs.find(directive.arcs);
-    if (found == data.pairs.end()) {
+    auto found = data.arcs.find(directive.arcs);
+    if (found == data.arcs.end()) {
       messages.push_back(errorMessage("directives", directive.location,
-                                      "#@arc-sets: " + directive.arcs + " is no set of pairs in the data"));
+                                      "#@arc-sets: " + directive.arcs + " is no set of pairs or triples in the data"));
       continue;
     }
     added += arcSetsData(directive, found->second);

@@ -132,7 +132,7 @@ struct OpenBlock {
 
 class Translator {
  public:
-  explicit Translator(const std::set<std::string>& pairSets) : pairSets_(pairSets) {}
+  explicit Translator(const std::set<std::string>& arcSets) : arcSets_(arcSets) {}
 
   TranslatedData run(std::string_view text) {
     maxDataBytes_ = std::max(kMinDataBytes, text.size() * kDataExpansion);
@@ -206,7 +206,7 @@ class Translator {
     }
     if (tokens.size() < 3 || !is(tokens[2], "<")) throw DataTextError("'<' expected after the set's name", lineNo);
     sets_[block_.name].clear();
-    if (block_.rank == 2 && pairSets_.count(block_.name)) out_.pairs[block_.name].clear();
+    if ((block_.rank == 2 || block_.rank == 3) && arcSets_.count(block_.name)) out_.arcs[block_.name].clear();
     out_.mathProg += "set " + block_.name + " :=";
     if (tokens.size() == 3) {
       block_.kind = OpenBlock::Set;
@@ -313,9 +313,15 @@ class Translator {
       tuple += part;
       parts.push_back(std::move(part));
     }
-    if (block_.rank == 2) {
-      auto kept = out_.pairs.find(block_.name);
-      if (kept != out_.pairs.end()) kept->second.emplace_back(std::move(parts[0]), std::move(parts[1]));
+    if (block_.rank == 2 || block_.rank == 3) {
+      auto kept = out_.arcs.find(block_.name);
+      if (kept != out_.arcs.end()) {
+        if (block_.rank == 2) {
+          kept->second.push_back({std::move(parts[0]), std::move(parts[1])});
+        } else {
+          kept->second.push_back({std::move(parts[1]), std::move(parts[2]), std::move(parts[0])});
+        }
+      }
     }
     std::string& out = out_.mathProg;
     if (block_.rank == 1) {
@@ -376,7 +382,7 @@ class Translator {
     block_ = OpenBlock{};
   }
 
-  const std::set<std::string>& pairSets_;
+  const std::set<std::string>& arcSets_;
   TranslatedData out_;
   std::map<std::string, Elements> sets_;
   OpenBlock block_;
@@ -386,8 +392,8 @@ class Translator {
 
 }  // namespace
 
-TranslatedData translateDataText(std::string_view text, const std::set<std::string>& pairSets) {
-  return Translator(pairSets).run(text);
+TranslatedData translateDataText(std::string_view text, const std::set<std::string>& arcSets) {
+  return Translator(arcSets).run(text);
 }
 
 bool valueMatches(const DataValue& value, const std::string& expected) {

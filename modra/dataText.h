@@ -35,18 +35,25 @@ struct DataValue {
   double number = 0;  // for numbers (True/False give 1/0)
 };
 
-// The elements of a set of pairs, each part as MathProg writes it (texts quoted).
-using PairList = std::vector<std::pair<std::string, std::string>>;
+// An element of a set of arcs, each part as MathProg writes it (texts quoted):
+// a pair (tail, head), or a triple (lead, tail, head) whose first part tells
+// parallel arcs apart.
+struct ArcElement {
+  std::string tail, head;
+  std::string lead = {};  // empty for a pair
+  bool operator==(const ArcElement&) const = default;
+};
+using ArcList = std::vector<ArcElement>;
 
 struct TranslatedData {
   std::string mathProg;                      // MathProg data section, same line count, ending "end;\n"
   std::map<std::string, DataValue> scalars;  // scalar parameters by name
-  std::map<std::string, PairList> pairs;     // the sets of pairs asked for, by name
+  std::map<std::string, ArcList> arcs;       // the sets of arcs asked for, by name
 };
 
-// Throws DataTextError. pairSets: sets whose elements (when they are pairs) are
-// kept in `pairs`, in the order of the data.
-TranslatedData translateDataText(std::string_view text, const std::set<std::string>& pairSets = {});
+// Throws DataTextError. arcSets: sets whose elements (when they are pairs or
+// triples) are kept in `arcs`, in the order of the data.
+TranslatedData translateDataText(std::string_view text, const std::set<std::string>& arcSets = {});
 
 // Whether a data value equals a text written in a model directive (numbers by value).
 bool valueMatches(const DataValue& value, const std::string& expected);

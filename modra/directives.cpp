@@ -79,7 +79,7 @@ Directives readDirectives(std::string_view modelText, const std::string& fileNam
       for (std::size_t i = 1; i < last; ++i) result.display[w[i]] = nonzero;
     } else if (w[0] == "arc-sets") {
       if (w.size() != 4) {
-        fault("#@arc-sets needs a set of pairs and the names of its two set arrays");
+        fault("#@arc-sets needs a set of arcs and the names of its two set arrays");
         continue;
       }
       result.arcSets.push_back(ArcSets{w[1], w[2], w[3], location});

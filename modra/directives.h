@@ -6,7 +6,8 @@
 //   #@arc-sets A OUT IN                      per-node sets of the pairs of A: OUT[i] = {j: (i,j) in A},
 //                                            IN[j] = {i: (i,j) in A}, added to the data (the model
 //                                            declares them with "default {}"), so that sums over the
-//                                            arcs of a node stay linear in the arcs
+//                                            arcs of a node stay linear in the arcs; of a set of
+//                                            triples (k,i,j): OUT[i] = {(k,j)}, IN[j] = {(k,i)}
 //   #@primal-simplex                         a linear program (or a relaxed one) is solved by the
 //                                            primal simplex method instead of the solver's default; for
 //                                            models whose all-zero start is feasible, such as max flow
@@ -41,7 +42,7 @@ struct RelaxWhen {
 };
 
 struct ArcSets {
-  std::string arcs;  // a set of pairs in the data
+  std::string arcs;  // a set of pairs or triples in the data
   std::string out;   // the set array of heads by tail
   std::string in;    // the set array of tails by head
   std::string location;

@@ -142,11 +142,11 @@ class Run {
     if (hasErrors(messages_)) return finish(nullptr);
 
     TranslatedData data;
-    std::set<std::string> pairSets;
-    for (const ArcSets& arcSets : directives.arcSets) pairSets.insert(arcSets.arcs);
+    std::set<std::string> arcSetNames;
+    for (const ArcSets& arcSets : directives.arcSets) arcSetNames.insert(arcSets.arcs);
     if (dataText && !dataText->empty()) {
       try {
-        data = translateDataText(*dataText, pairSets);
+        data = translateDataText(*dataText, arcSetNames);
       } catch (const DataTextError& e) {
         messages_.push_back(errorMessage("data", dataName_ + ":" + std::to_string(e.line()), e.what()));
         return finish(nullptr);

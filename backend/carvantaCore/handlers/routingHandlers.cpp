@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 
 #include "carvantaCore/common/exception.h"
 #include "pyCarvanta/loads.h"
@@ -270,6 +273,57 @@ void VrpHandler::solve() {
   for (const auto& [key, value] : calculated_.items()) results_[key] = value;
 }
 
+namespace {
+
+// A node as a whole number, when it is one that a double holds exactly (JSON
+// equality compares integers and reals by value: 3 and 3.0 are one node).
+std::optional<std::int64_t> wholeNodeOf(const Json& value) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  if (!value.is_number()) return std::nullopt;
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<std::uint64_t>();
+    return u <= static_cast<std::uint64_t>(kExact) ? std::optional<std::int64_t>(static_cast<std::int64_t>(u))
+                                                   : std::nullopt;
+  }
+  if (value.is_number_integer()) {
+    const auto i = value.get<std::int64_t>();
+    return std::fabs(static_cast<double>(i)) <= kExact ? std::optional<std::int64_t>(i) : std::nullopt;
+  }
+  const double d = value.get<double>();
+  if (!(std::fabs(d) <= kExact) || std::floor(d) != d) return std::nullopt;
+  return static_cast<std::int64_t>(d);
+}
+
+// The number of distinct end nodes of the edges and whether `start` is one of
+// them, by JSON equality. Whole-number nodes, the only ones the model takes,
+// are counted through a hash set; other lists, which the model refuses later,
+// through a plain search.
+std::pair<std::size_t, bool> distinctEndNodes(const Json& edges, const Json& start) {
+  bool whole = true;
+  for (const Json& edge : edges) {
+    if (!edge.is_array()) continue;
+    for (const Json& n : edge) whole = whole && wholeNodeOf(n).has_value();
+  }
+  if (whole) {
+    std::unordered_set<std::int64_t> nodes;
+    for (const Json& edge : edges) {
+      if (!edge.is_array()) continue;
+      for (const Json& n : edge) nodes.insert(*wholeNodeOf(n));
+    }
+    const auto s = wholeNodeOf(start);
+    return {nodes.size(), s && nodes.count(*s) > 0};
+  }
+  std::vector<Json> nodes;
+  for (const Json& edge : edges) {
+    if (!edge.is_array()) continue;
+    for (const Json& n : edge)
+      if (std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
+  }
+  return {nodes.size(), std::find(nodes.begin(), nodes.end(), start) != nodes.end()};
+}
+
+}  // namespace
+
 CppHandler::CppHandler(const Json& problemData, Logger& logger, const Json& conf)
     : ProblemHandler(problemData, logger, conf) {
   constexpr const char* kModule = "cpp";
@@ -279,17 +333,12 @@ CppHandler::CppHandler(const Json& problemData, Logger& logger, const Json& conf
   const auto nrOfEdges = static_cast<std::int64_t>(edges.size());
   const Json weights = checkLength_(itemField(problemData, "edgeWeights"), nrOfEdges, "edgeWeights");
   const Json types = checkLength_(itemField(problemData, "edgeTypes"), nrOfEdges, "edgeTypes", 1);
-  std::vector<Json> nodes;
-  for (const Json& edge : edges) {
-    if (!edge.is_array()) continue;
-    for (const Json& n : edge)
-      if (std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
-  }
   const Json startNode = itemField(problemData, "startNode");
-  if (std::find(nodes.begin(), nodes.end(), startNode) == nodes.end())
+  const auto [nrOfNodes, startFound] = distinctEndNodes(edges, startNode);
+  if (!startFound)
     throw CarvCoreException("start node " + base::textOf(startNode) + " is not a node of the edges", 400);
-  checkNrOfNodes_(static_cast<std::int64_t>(nodes.size()));
-  size_ = std::to_string(nodes.size()) + " nodes, " + std::to_string(nrOfEdges) + " edges";
+  checkNrOfNodes_(static_cast<std::int64_t>(nrOfNodes));
+  size_ = std::to_string(nrOfNodes) + " nodes, " + std::to_string(nrOfEdges) + " edges";
   try {
     problem_ = std::make_unique<pyCarvanta::Cpp>(
         edges, types, weights, startNode,

@@ -42,6 +42,9 @@ TEST(CppHandler, NodesTypesAndSize) {
             0);
   EXPECT_EQ(cppRefusal(R"("edges": [[0, 1], [1, 7]], "edgeWeights": [1, 1], "startNode": 7)", {{"maxNodes", 2}}).first,
             400);
+  // 1.0 and 1 are one node.
+  EXPECT_EQ(cppRefusal(R"("edges": [[0, 1.0], [1, 2]], "edgeWeights": [1, 1], "startNode": 0)", {{"maxNodes", 2}}),
+            std::make_pair(400, std::string("number of nodes 3 size exceeds maximum of 2")));
 }
 
 TEST(CppHandler, RefusalsInTheirOrder) {
