@@ -43,7 +43,8 @@ class EulerTourError : public base::StatusError {
 // The closed walk over every arc of `graph` from the tail of `start`:
 // Hierholzer's walk in a fixed scan order, sub-tours spliced in at the first
 // tour node that a remaining arc touches. Consumes `graph`; an empty graph
-// gives an empty tour. The same list always gives the same tour.
+// gives an empty tour. The same list always gives the same tour, in time
+// O(n log n) for n arcs.
 std::vector<std::int64_t> eulerTour(std::vector<CppArc>& graph, const std::optional<CppArc>& start);
 
 struct CppOptions {
