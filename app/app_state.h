@@ -163,6 +163,8 @@ class AppState : public QObject {
   // A value of the shown solution's unit, or of `unit`.
   std::string valueText(double value, const std::optional<std::string>& unit = std::nullopt);
   std::string nameOf(const std::string& id);
+  // The scenario's node of that id (Scenario::node), found through the views' index.
+  std::optional<Node> nodeById(const std::string& id) const;
   std::string via(const JsonObject& record) const;
   std::vector<JsonObject> connections();
 

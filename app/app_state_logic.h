@@ -32,6 +32,10 @@ struct AppState::ViewCache {
     return *nodeIndex_;
   }
   mutable std::optional<std::unordered_map<std::string, std::size_t>> nodeIndex_;
+  // Delivery node id -> the indices into `nodes` of the active pickups that name
+  // it as their "deliveryTo", in scenario order; made at the first question.
+  const std::unordered_map<std::string, std::vector<std::size_t>>& pickupsByDelivery() const;
+  mutable std::optional<std::unordered_map<std::string, std::vector<std::size_t>>> pickupsByDelivery_;
 
   // What the screens ask of each node of `nodes`, answered once per cache. A
   // node whose roles are not all known role texts, or whose data could not be

@@ -311,13 +311,26 @@ std::optional<std::int64_t> AppState::minCapacity() const {
   return static_cast<std::int64_t>(std::ceil(totalDemand() / static_cast<double>(*p) - 1e-12));
 }
 
+const std::unordered_map<std::string, std::vector<std::size_t>>& AppState::ViewCache::pickupsByDelivery() const {
+  if (!pickupsByDelivery_) {
+    pickupsByDelivery_.emplace();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      const Node& n = nodes[i];
+      if (!n.active() || !hasRole(n, "pickup")) continue;
+      const Json to = n.data().get("deliveryTo");
+      if (!to.isNull()) (*pickupsByDelivery_)[textOf(to)].push_back(i);
+    }
+  }
+  return *pickupsByDelivery_;
+}
+
 std::vector<std::pair<Node, double>> AppState::deliveries(const Node& node) const {
   std::vector<std::pair<Node, double>> out;
-  const std::string id = node.id();
-  for (const Node& n : views().nodes) {
-    if (!n.active() || !hasRole(n, "pickup")) continue;
-    const Json to = n.data().get("deliveryTo");
-    if (to.isNull() || textOf(to) != id) continue;
+  const ViewCache& v = views();
+  const auto found = v.pickupsByDelivery().find(node.id());
+  if (found == v.pickupsByDelivery().end()) return out;
+  for (const std::size_t i : found->second) {
+    const Node& n = v.nodes[i];
     const Json amount = n["amount"];
     out.emplace_back(n, amount.isNumber() ? amount.asNumber() : 0.0);
   }
@@ -437,6 +450,15 @@ std::string AppState::nameOf(const std::string& id) {
       return strings_.call("ui.sol.foundLocation", args);
     }
   return id;
+}
+
+std::optional<Node> AppState::nodeById(const std::string& id) const {
+  const ViewCache& v = views();
+  const auto found = v.nodeIndex().find(id);
+  if (found == v.nodeIndex().end()) return std::nullopt;
+  // The index also holds ids that are not texts, which Scenario::node passes over.
+  if (v.nodes[found->second].data().get("id").isString()) return v.nodes[found->second];
+  return scenario_.node(id);
 }
 
 std::string AppState::via(const JsonObject& record) const {

@@ -30,7 +30,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <functional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -205,10 +208,147 @@ Figures timed(int runs, const std::function<void(int)>& step) {
   return {ms[ms.size() / 2], ms.back()};
 }
 
-class Bench {
+// A document of the shape planners keep for a country: `nodes` nodes over
+// Europe with every role (a tenth of them candidates, a tenth suppliers, one in
+// a hundred depots, pickups each with its delivery), one road network with two
+// short edges per node, ten data variants that each override the demand of a
+// tenth of the nodes and the cost of a tenth of the edges, and fifty problems of
+// ten kinds spread over the variants.
+app::Scenario wideScenario(std::int64_t count) {
+  app::Scenario s = app::Scenario::empty();
+  app::JsonObject document = s.data();  // shared: the scenario's own object
+  document.set("name", "Wide");
+  s.matrix().set("matrixSource", "beeline");
+  std::mt19937_64 random(4711);
+  auto uniform = [&](double lo, double hi) {
+    return lo + (hi - lo) * static_cast<double>(random() >> 11) / static_cast<double>(1ULL << 53);
+  };
+  std::vector<app::GeoPoint> positions;
+  for (std::int64_t i = 0; i < count; ++i) positions.push_back({uniform(36, 60), uniform(-9, 30)});
+  app::JsonArray variants;
+  for (int v = 1; v <= 10; ++v) variants.push(app::makeObject("id", "V" + std::to_string(v), "name", "Season " + std::to_string(v)));
+  document.set("variants", variants);
+  const std::vector<app::Node> nodes = s.addNodes(positions, {});
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    app::Node n = nodes[i];
+    const std::size_t k = i % 10;
+    std::vector<std::string> roles;
+    if (k == 0) {
+      roles = {"candidate"};
+      n.set("capacity", 400 + static_cast<std::int64_t>(i % 300));
+      n.set("fixedCost", 1000 + static_cast<std::int64_t>(i % 500));
+    } else if (k == 1) {
+      roles = {"supplier"};
+      n.set("supply", 200 + static_cast<std::int64_t>(i % 50));
+    } else if (i == 2) {
+      roles = {"depot"};
+    } else if (k == 5 && i + 1 < nodes.size()) {
+      roles = {"pickup"};
+      n.set("deliveryTo", nodes[i + 1].id());
+      n.set("amount", 1 + static_cast<std::int64_t>(i % 5));
+    } else if (k == 6) {
+      roles = {"delivery"};
+    } else {
+      roles = {"customer"};
+      n.set("demand", 1 + static_cast<std::int64_t>(i % 20));
+      if (i % 4 == 3) {
+        app::JsonArray window;
+        window.push(480);
+        window.push(1020);
+        n.set("timeWindow", window);
+      }
+    }
+    n.setRoles(roles);
+    app::Node inVariant(n.data(), "V" + std::to_string(1 + (i / 10) % 10));
+    inVariant.set("demand", 2 + static_cast<std::int64_t>(i % 30));
+  }
+  // Two edges from each node to its next ones along a path through a grid of cells.
+  std::vector<std::size_t> order(nodes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto cell = [&](std::size_t i) {
+    const auto row = static_cast<std::int64_t>((positions[i].lat - 36) / 0.5);
+    const auto col = static_cast<std::int64_t>((positions[i].lon + 9) / 0.5);
+    return std::pair{row, row % 2 ? -col : col};
+  };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cell(a) < cell(b); });
+  app::Network road = s.addNetwork("Road", false);
+  for (std::size_t i = 0; i + 1 < order.size(); ++i)
+    for (std::size_t step = 1; step <= 2 && i + step < order.size(); ++step) {
+      app::Edge e = road.addEdge(nodes[order[i]].id(), nodes[order[i + step]].id());
+      e.set("capacity", 100 + static_cast<std::int64_t>(i % 50));
+      e.set("cost", 1.5 + static_cast<double>(i % 7));
+      if (i % 10 == step) app::Edge(e.data(), "V" + std::to_string(1 + (i / 10) % 10)).set("cost", 2.5);
+    }
+  app::JsonArray vehicles;
+  vehicles.push(app::makeObject("id", "T1", "name", "Truck", "capacity", 50, "count", 2000, "depot", nodes[2].id()));
+  document.set("vehicles", vehicles);
+  const std::vector<std::string> kinds = {"vrp", "tpp", "wlp", "pmedian", "pdp",
+                                          "scp", "mcp", "mincostflow", "maxflow", "shortestpath"};
+  for (int p = 0; p < 50; ++p) {
+    const std::string& kind = kinds[static_cast<std::size_t>(p) % kinds.size()];
+    app::JsonObject parameters;
+    if (kind == "pmedian") parameters.set("p", 50);
+    if (kind == "vrp" || kind == "pdp") parameters.set("useTimeWindows", true);
+    if (kind == "scp" || kind == "mcp") parameters.set("radius", 40);
+    if (kind == "mcp") parameters.set("p", 50);
+    if (kind == "shortestpath" || kind == "maxflow") {
+      parameters.set("startNode", nodes[1].id());
+      parameters.set("endNode", nodes[nodes.size() - 3].id());
+    }
+    app::Problem problem = s.addProblem(kind, kind + " " + std::to_string(p / 10 + 1), parameters);
+    if (kind == "mincostflow" || kind == "maxflow" || kind == "shortestpath") problem.setNetwork("Road");
+    if (p % 5) problem.setVariant("V" + std::to_string(1 + p % 10));
+  }
+  return s;
+}
+
+// The studio's main window over one document, and the timing of its steps.
+class Window {
+ public:
+  explicit Window(std::set<std::string> only) : only_(std::move(only)) {}
+
+ protected:
+  void startWindow() {
+    window_ = app::main({}, host_, app::AppScreens::studio(),
+                        {.preferencesFile = dir_.filePath(QStringLiteral("prefs.ini")),
+                         .secrets = std::make_unique<app::MemorySecretStore>()});
+    window_->resize(1440, 900);
+    window_->show();
+    if (!QTest::qWaitForWindowExposed(window_.get())) std::printf("  the window was not exposed\n");
+    drain();
+  }
+
+  app::MainScreen& screen() { return *static_cast<app::MainScreen*>(window_->home()); }
+  app::AppState& state() { return window_->state(); }
+
+  void showTab(int i, app::DataTab tab) {
+    state().setTab(i % 2 ? app::DataTab::parameters : tab);
+    drain();
+    window_->repaint();
+  }
+
+  // Steps left out of the ones asked for are skipped, but for the opening.
+  void step(const char* name, int runs, const std::function<void(int)>& body) {
+    if (!only_.empty() && !only_.count(name)) {
+      if (name == std::string_view(kOpen)) body(0);
+      return;
+    }
+    const Figures f = timed(runs, body);
+    std::printf("  %-42s %9.1f ms  (slowest %.1f, %d runs)\n", name, f.median, f.worst, runs);
+    std::fflush(stdout);
+  }
+
+  std::set<std::string> only_;
+  QTemporaryDir dir_;
+  app::ChannelHost host_;
+  std::unique_ptr<app::CarvantaApp> window_;
+  app::map::MapWidget* map_ = nullptr;
+};
+
+class Bench : public Window {
  public:
   Bench(std::string module, std::int64_t nodes, std::set<std::string> only, bool roads, bool solve)
-      : module_(std::move(module)), nodes_(nodes), only_(std::move(only)), roads_(roads), solve_(solve) {}
+      : Window(std::move(only)), module_(std::move(module)), nodes_(nodes), roads_(roads), solve_(solve) {}
 
   void run(const std::vector<app::City>& cities) {
     const auto g0 = Clock::now();
@@ -406,50 +546,344 @@ class Bench {
   }
 
  private:
-  void startWindow() {
-    window_ = app::main({}, host_, app::AppScreens::studio(),
-                        {.preferencesFile = dir_.filePath(QStringLiteral("prefs.ini")),
-                         .secrets = std::make_unique<app::MemorySecretStore>()});
-    window_->resize(1440, 900);
-    window_->show();
-    if (!QTest::qWaitForWindowExposed(window_.get())) std::printf("  the window was not exposed\n");
-    drain();
-  }
-
-  app::MainScreen& screen() { return *static_cast<app::MainScreen*>(window_->home()); }
-  app::AppState& state() { return window_->state(); }
-
-  void showTab(int i, app::DataTab tab) {
-    state().setTab(i % 2 ? app::DataTab::parameters : tab);
-    drain();
-    window_->repaint();
-  }
-
-  // Steps left out of the ones asked for are skipped, but for the opening.
-  void step(const char* name, int runs, const std::function<void(int)>& body) {
-    if (!only_.empty() && !only_.count(name)) {
-      if (name == std::string_view(kOpen)) body(0);
-      return;
-    }
-    const Figures f = timed(runs, body);
-    std::printf("  %-42s %9.1f ms  (slowest %.1f, %d runs)\n", name, f.median, f.worst, runs);
-    std::fflush(stdout);
-  }
-
   std::string module_;
   std::int64_t nodes_;
-  std::set<std::string> only_;
   bool roads_;
   bool solve_;
-  QTemporaryDir dir_;
-  app::ChannelHost host_;
-  std::unique_ptr<app::CarvantaApp> window_;
-  app::map::MapWidget* map_ = nullptr;
 };
+
+// Stored solutions of the wide document's sizes: 1,000 tours of 20 customers
+// for a vrp problem, 5,000 pickups in 1,000 tours for a pdp problem, 5,000
+// candidate locations for a wlp problem and 20,000 flow edges for a flow
+// problem.
+app::JsonObject wideSolution(const std::string& kind, app::AppState& state) {
+  const std::vector<app::Node> nodes = state.scenario().nodes();
+  auto withRole = [&](std::string_view role) {
+    std::vector<std::string> ids;
+    for (const app::Node& n : nodes)
+      if (plays(n, role)) ids.push_back(n.id());
+    return ids;
+  };
+  app::JsonObject results;
+  if (kind == "vrp" || kind == "pdp") {
+    const std::vector<std::string> depots = withRole("depot");
+    std::vector<std::string> stops;
+    app::JsonArray requests;
+    if (kind == "vrp") {
+      stops = withRole("customer");
+      stops.resize(std::min<std::size_t>(stops.size(), 20000));
+    } else {
+      for (const app::Node& n : nodes)
+        if (plays(n, "pickup") && stops.size() < 10000) {
+          const std::string to = n["deliveryTo"].asString();
+          requests.push(app::makeObject("pickup", n.id(), "delivery", to, "vehicle",
+                                        "Truck " + std::to_string(1 + stops.size() / 10), "amount", 2, "direct",
+                                        30, "ride", 45, "detour", 1.5));
+          stops.push_back(n.id());
+          stops.push_back(to);
+        }
+    }
+    app::JsonArray routes;
+    for (std::size_t first = 0; first < stops.size(); first += 20) {
+      const std::string& depot = depots[(first / 20) % depots.size()];
+      app::JsonArray legs;
+      std::string at = depot;
+      const std::size_t last = std::min(stops.size(), first + 20);
+      for (std::size_t i = first; i <= last; ++i) {
+        const std::string to = i < last ? stops[i] : depot;
+        // Timed as the backend times tours: departure, service, travel, arrival, waiting.
+        const double t = static_cast<double>(i - first);
+        legs.push(app::makeObject("from", at, "to", to, "value", 1.5 + static_cast<double>(i % 7), "amount", 1,
+                                  "departure", 480 + 30 * t, "service", 5, "travel", 20, "arrival", 505 + 30 * t,
+                                  "waiting", 0));
+        at = to;
+      }
+      routes.push(app::makeObject("capacity", 50, "load", static_cast<std::int64_t>(last - first), "vehicle",
+                                  "Truck " + std::to_string(1 + first / 20), "legs", legs));
+    }
+    results.set("routes", routes);
+    if (!requests.empty()) results.set("requests", requests);
+  } else if (kind == "wlp") {
+    const std::vector<std::string> sites = withRole("candidate"), customers = withRole("customer");
+    app::JsonObject byNode;
+    for (std::size_t i = 0; i < sites.size(); ++i)
+      byNode.set(sites[i], app::makeObject("open", i % 3 == 0 ? 1 : 0, "load", 10, "nrOfAssigned", 3));
+    app::JsonArray assignments;
+    for (std::size_t i = 0; i < customers.size(); ++i)
+      assignments.push(app::makeObject("from", sites[(i * 3) % sites.size()], "to", customers[i], "flow", 2, "value",
+                                       1.25));
+    results.set("nodes", byNode);
+    results.set("assignments", assignments);
+  } else {
+    app::JsonArray edges;
+    if (const auto network = state.network())
+      for (const app::Edge& e : network->edges()) {
+        if (edges.size() == 20000) break;
+        edges.push(app::makeObject("from", e.from(), "to", e.to(), "flow", 3, "rate", 1.5));
+      }
+    results.set("edges", edges);
+  }
+  return app::makeObject("format", "carvantaSolution", "status", "solution", "results", results);
+}
+
+// The wide document: switching problems, variants and tabs, structure edits, the
+// map near the ground with its labels, the solution views of each kind and a
+// solve whose answer comes from a stand-in backend (this program, see main).
+class WideBench : public Window {
+ public:
+  WideBench(std::int64_t nodes, std::set<std::string> only, std::string self)
+      : Window(std::move(only)), nodes_(nodes), self_(std::move(self)) {}
+
+  void run() {
+    const auto g0 = Clock::now();
+    const app::Scenario scenario = wideScenario(nodes_);
+    const std::string text = scenario.toText();
+    const std::string path = dir_.filePath(QStringLiteral("wide.crva")).toStdString();
+    std::ofstream(path, std::ios::binary) << text;
+    std::size_t edges = 0;
+    for (const app::Network& n : scenario.networks()) edges += n.edges().size();
+    std::printf("wide %zu nodes, %zu edges, %zu problems, %zu variants, %.1f MB (made in %.0f ms)\n",
+                scenario.nodes().size(), edges, scenario.problems().size(), scenario.variants().size(),
+                static_cast<double>(text.size()) / 1e6,
+                std::chrono::duration<double, std::milli>(Clock::now() - g0).count());
+    std::fflush(stdout);
+
+    startWindow();
+    step(kOpen, 1, [&](int) {
+      finish(screen().fileOps().openPath(path));
+      drain();
+      window_->repaint();
+    });
+    if (!state().problemName) {
+      std::printf("  the scenario did not open\n");
+      return;
+    }
+    map_ = window_->findChild<app::map::MapWidget*>();
+    const std::vector<app::Node> nodes = state().scenario().nodes();
+    std::vector<std::string> problems;
+    for (const app::Problem& p : state().scenario().problems()) problems.push_back(p.name());
+    step("choose another problem", 10, [&](int i) {
+      state().chooseProblem(problems[static_cast<std::size_t>(i * 7 + 1) % problems.size()]);
+      drain();
+      window_->repaint();
+    });
+    step("choose another variant", 10, [&](int i) {
+      state().chooseVariant(i % 5 == 4 ? std::nullopt : std::optional<std::string>("V" + std::to_string(1 + i)));
+      drain();
+      window_->repaint();
+    });
+    step("save", 3, [&](int) {
+      finish(screen().fileOps().save());
+      drain();
+    });
+    // A flow problem on the network of every node.
+    state().chooseProblem("mincostflow 1");
+    drain();
+    step("show the network tab", 5, [&](int i) { showTab(i, app::DataTab::network); });
+    state().setTab(app::DataTab::network);
+    drain();
+    step("select an edge (list)", 7, [&](int i) {
+      state().selectEdge(static_cast<int>((static_cast<std::size_t>(i) * 15485863) % 100000 % (2 * nodes.size() - 4)));
+      drain();
+      window_->repaint();
+    });
+    step("scroll the edge table to its end", 3, [&](int i) {
+      auto* table = window_->findChild<app::RowTable*>(QStringLiteral("edgeTable"));
+      if (!table) return;
+      QScrollBar* bar = table->verticalScrollBar();
+      bar->setValue(i % 2 ? bar->minimum() : bar->maximum());
+      drain();
+      window_->repaint();
+    });
+    state().setTab(app::DataTab::nodes);
+    drain();
+    step("rename a node (its id, then Return)", 5, [&](int i) {
+      state().selectNode(nodes[static_cast<std::size_t>(i) * 1009 + 3].id());
+      drain();
+      auto* idInput = window_->findChild<QWidget*>(QStringLiteral("idInput"));
+      auto* line = idInput ? idInput->findChild<QLineEdit*>() : nullptr;
+      if (!line) return;
+      line->setFocus();
+      line->selectAll();
+      QTest::keyClicks(line, QStringLiteral("Hub%1").arg(i));
+      QTest::keyClick(line, Qt::Key_Return);
+      drain();
+      window_->repaint();
+    });
+    step("add a node", 5, [&](int i) {
+      state().addNode(nodes[static_cast<std::size_t>(i) * 13].position());
+      drain();
+      window_->repaint();
+    });
+    step("delete the selected node", 5, [&](int) {
+      state().deleteNode();
+      drain();
+      window_->repaint();
+    });
+    step("new variant (a copy of the problem's)", 3, [&](int i) {
+      state().newVariant("Copy " + std::to_string(i));
+      drain();
+      window_->repaint();
+    });
+    step("delete a variant", 3, [&](int) {
+      const auto variant = state().problem() ? state().problem()->variant() : std::nullopt;
+      if (variant) state().deleteVariant(*variant);
+      drain();
+      window_->repaint();
+    });
+    step("duplicate the problem", 3, [&](int) {
+      state().duplicateProblem(*state().problemName);
+      drain();
+      window_->repaint();
+    });
+    step("delete the problem", 3, [&](int) {
+      state().deleteProblem(*state().problemName);
+      drain();
+      window_->repaint();
+    });
+    state().chooseProblem("vrp 1");
+    drain();
+    // Near the ground over the densest part, where the labels show.
+    const app::GeoPoint centre = nodes[nodes.size() / 2].position();
+    step("zoom in to the labels, step by step", 1, [&](int) {
+      app::map::MapCamera c = map_->camera();
+      c.center = centre;
+      map_->setCamera(c);
+      for (int z = static_cast<int>(c.zoom); z < 11; ++z) {
+        map_->zoomStep(1);
+        map_->repaint();
+      }
+    });
+    step("map repaint after a pan, with labels", 11, [&](int i) {
+      app::map::MapCamera c = map_->camera();
+      c.panBy(QPointF(i % 2 ? -120 : 120, 40));
+      map_->setCamera(c);
+      map_->repaint();
+    });
+    step("map repaint after a zoom step, with labels", 10, [&](int i) {
+      map_->zoomStep(i % 2 ? -1 : 1);
+      map_->repaint();
+    });
+    step("select a node near the ground", 7, [&](int i) {
+      state().selectNode(nodes[nodes.size() / 2 + static_cast<std::size_t>(i)].id());
+      drain();
+      window_->repaint();
+    });
+    {
+      app::map::MapCamera c = map_->camera();
+      c.fit(std::vector<app::GeoPoint>{{36, -9}, {60, 30}});
+      map_->setCamera(c);
+      drain();
+    }
+
+    solve();
+    for (const std::string kind : {"vrp", "pdp", "wlp", "mincostflow"}) showSolution(kind);
+    finish(state().quit());
+    window_.reset();
+    drain();
+  }
+
+ private:
+  // Sends the problem to the stand-in backend, which answers every solve with
+  // the solution in its file: the request's text, the pipe, the answer's
+  // parsing and its adoption are the app's.
+  void solve() {
+    state().chooseProblem("vrp 1");
+    drain();
+    const std::string answer = dir_.filePath(QStringLiteral("answer.json")).toStdString();
+    std::ofstream(answer, std::ios::binary) << app::writeJsonLine(wideSolution("vrp", state()));
+    qputenv("CARV_STDIO", QByteArray::fromStdString(self_));
+    qputenv("CARV_STDIO_ARGS", QByteArray::fromStdString("--answer-with " + answer));
+    finish(state().resetBackend(true));
+    step("solve with a stand-in backend (first, with its start)", 1, [&](int) {
+      finish(state().solve());
+      drain();
+      window_->repaint();
+    });
+    step("solve with a stand-in backend", 3, [&](int) {
+      finish(state().solve());
+      drain();
+      window_->repaint();
+    });
+    std::printf("  (%s) %.200s\n", state().lastStatus.value_or("?").c_str(), state().statusMessage.value_or("").c_str());
+  }
+
+  void showSolution(const std::string& kind) {
+    const std::string problem = kind + " 1";
+    state().chooseProblem(problem);
+    state().setTab(app::DataTab::parameters);
+    drain();
+    const auto [edges, ids] = state().structure();
+    state().solutions[problem] = app::SolutionState{wideSolution(kind, state()), state().editCount, edges, ids};
+    const std::string tag = " (" + kind + ")";
+    step(("show the solution tab" + tag).c_str(), 5, [&](int i) { showTab(i, app::DataTab::solution); });
+    step(("select a node with the solution shown" + tag).c_str(), 5, [&](int i) {
+      state().selectNode(state().scenario().nodes()[static_cast<std::size_t>(i) * 104729 % nodes_].id(), true);
+      drain();
+      window_->repaint();
+    });
+    if (kind == "vrp" || kind == "pdp")
+      step(("select a tour" + tag).c_str(), 5, [&](int i) {
+        state().selectRoute(i * 97);
+        drain();
+        window_->repaint();
+      });
+    step(("solution workbook" + tag).c_str(), 1, [&](int) { (void)app::solutionXlsx(state()); });
+    step(("copy the solution" + tag).c_str(), 1, [&](int) {
+      const QString copy = QString::fromStdString(state().strings().call("ui.copy.solution"));
+      for (auto* button : window_->findChildren<QPushButton*>())
+        if (button->isVisible() && button->text() == copy) button->click();
+      drain();
+    });
+    state().solutions.erase(problem);
+    state().setTab(app::DataTab::parameters);
+    drain();
+  }
+
+  std::int64_t nodes_;
+  std::string self_;
+};
+
+// The stand-in backend of the wide bench: "ready", then every solve is a job
+// that ends at once with the solution read from `answerFile`.
+int answerWith(const std::string& answerFile) {
+  std::ifstream in(answerFile, std::ios::binary);
+  std::string solution((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!solution.empty() && solution.back() == '\n') solution.pop_back();
+  std::printf("{\"jsonrpc\":\"2.0\",\"method\":\"ready\",\"params\":{\"version\":\"bench\",\"protocol\":1}}\n");
+  std::fflush(stdout);
+  int jobs = 0;
+  for (std::string line; std::getline(std::cin, line);) {
+    const auto idAt = line.find("\"id\":");
+    if (idAt == std::string::npos) continue;
+    const long long id = std::atoll(line.c_str() + idAt + 5);
+    if (line.find("\"method\":\"solveScenario\"") != std::string::npos) {
+      const std::string job = "job" + std::to_string(++jobs);
+      std::printf("{\"jsonrpc\":\"2.0\",\"id\":%lld,\"result\":{\"id\":\"%s\",\"status\":\"waiting\",\"message\":\"\"}}\n", id,
+                  job.c_str());
+      std::printf("{\"jsonrpc\":\"2.0\",\"method\":\"jobStatus\",\"params\":{\"id\":\"%s\",\"status\":\"solution\","
+                  "\"message\":\"Solution has been found\"}}\n",
+                  job.c_str());
+    } else if (line.find("\"method\":\"result\"") != std::string::npos) {
+      std::printf("{\"jsonrpc\":\"2.0\",\"id\":%lld,\"result\":{\"id\":\"job%d\",\"status\":\"solution\",\"message\":"
+                  "\"Solution has been found\",\"solution\":%s}}\n",
+                  id, jobs, solution.c_str());
+    } else if (line.find("\"method\":\"shutdown\"") != std::string::npos) {
+      std::printf("{\"jsonrpc\":\"2.0\",\"id\":%lld,\"result\":null}\n", id);
+      std::fflush(stdout);
+      return 0;
+    } else {
+      std::printf("{\"jsonrpc\":\"2.0\",\"id\":%lld,\"error\":{\"code\":-32601,\"message\":\"not here\"}}\n", id);
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--answer-with") return answerWith(argv[2]);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("CARV_TILE_URL", "");
   // --solve: the backend of this build, its logs in a folder of the bench's own.
@@ -478,6 +912,10 @@ int main(int argc, char** argv) {
   const std::vector<app::City> cities = app::parseCities(*app::resourceAssets()("assets/data/cities.tsv"));
   for (const std::string& module : modules)
     for (const std::string& size : sizes) {
+      if (module == "wide") {
+        WideBench(std::stoll(size), only, QCoreApplication::applicationFilePath().toStdString()).run();
+        continue;
+      }
       try {
         Bench(module, std::stoll(size), only, roads, solve).run(cities);
       } catch (const std::exception& e) {

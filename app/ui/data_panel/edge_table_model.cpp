@@ -25,16 +25,16 @@ std::vector<TableHeading> edgeHeadings(const AppState& state, const Network& net
   return out;
 }
 
-std::string endName(const Scenario& scenario, const std::string& id) {
-  const auto n = scenario.node(id);
+std::string endName(const AppState& state, const std::string& id) {
+  const auto n = state.nodeById(id);
   return n ? n->name() : id;
 }
 
 std::vector<std::string> edgeCells(AppState& state, const Network& network, const Edge& edge,
                                    const std::vector<const FieldSpec*>& fields) {
   AppState& s = state;
-  std::vector<std::string> out{endName(s.scenario(), edge.from()) + " " + edge.arrowIn(network) + " " +
-                               endName(s.scenario(), edge.to())};
+  std::vector<std::string> out{endName(s, edge.from()) + " " + edge.arrowIn(network) + " " +
+                               endName(s, edge.to())};
   for (const FieldSpec* f : fields) {
     auto text = state.fieldText(edge[f->key]);
     if (!text) text = f->kind == FieldKind::modes ? state.strings().call("ui.modes.all") : std::string();

@@ -18,7 +18,7 @@ std::vector<const FieldSpec*> shownEdgeFields(const AppState& state);
 std::vector<TableHeading> edgeHeadings(const AppState& state, const Network& network,
                                        const std::vector<const FieldSpec*>& fields);
 // The name of a node id, or the id when no node has it.
-std::string endName(const Scenario& scenario, const std::string& id);
+std::string endName(const AppState& state, const std::string& id);
 std::vector<std::string> edgeCells(AppState& state, const Network& network, const Edge& edge,
                                    const std::vector<const FieldSpec*>& fields);
 // The candidate ends of "ui.edge.add", in the order they are tried: the nodes of

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -88,7 +89,7 @@ void EdgeForm::refresh() {
   auto* title = keyed_.get<QWidget>(QStringLiteral("title"), body_,
                                     [](QWidget* p) { return makeTitleRow(p, QStringLiteral("ends"), 15); });
   title->findChild<QLabel*>(QStringLiteral("ends"))
-      ->setText(q(endName(scenario, edge->from()) + " " + edge->arrowIn(*net) + " " + endName(scenario, edge->to())));
+      ->setText(q(endName(state_, edge->from()) + " " + edge->arrowIn(*net) + " " + endName(state_, edge->to())));
   title->findChild<QLabel*>(QStringLiteral("detail"))->setText(q(s.call("ui.node.detail")));
   column->addWidget(title);
   column->addSpacing(14);
@@ -105,6 +106,11 @@ void EdgeForm::refresh() {
           auto* label = new FieldLabel(QString(), std::nullopt, std::nullopt, w);
           auto* combo = new QComboBox(w);
           combo->setObjectName(from ? QStringLiteral("edgeFrom") : QStringLiteral("edgeTo"));
+          // One entry per node: the entries are all one line of the same font, so
+          // neither the field nor its list measures every text (the field's width
+          // comes from the grid; the list sizes itself when it opens).
+          combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+          if (auto* list = qobject_cast<QListView*>(combo->view())) list->setUniformItemSizes(true);
           layout->addWidget(label);
           layout->addWidget(combo);
           connect(combo, &QComboBox::activated, this, [this, combo, from](int index) {

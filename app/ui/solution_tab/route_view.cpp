@@ -82,7 +82,7 @@ std::optional<double> ready(const JsonObject& leg) {
 }
 
 std::string window(AppState& state, const Json& nodeId) {
-  const auto node = state.scenario().node(cells::plain(nodeId));
+  const auto node = state.nodeById(cells::plain(nodeId));
   if (!node) return "";
   for (const auto& [field, text] : state.nodeData(*node))
     if (field->kind == FieldKind::timeWindow) return text;
