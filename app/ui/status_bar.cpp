@@ -13,6 +13,23 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+// The bar shows at most two lines of at most 640 px, which hold far fewer than
+// 2,000 characters: a longer message (a refusal can name thousands of nodes) is
+// cut there, so that its layout does not take seconds; the error dialog shows
+// it whole.
+constexpr qsizetype kShownMessage = 2000;
+
+QString shownMessage(const std::string& message) {
+  // Four bytes at most per character: the first bytes are enough to convert.
+  const std::size_t bytes = static_cast<std::size_t>(kShownMessage) * 4;
+  if (message.size() <= static_cast<std::size_t>(kShownMessage)) return q(message);
+  QString text = q(message.size() > bytes ? message.substr(0, bytes) : message);
+  if (text.size() <= kShownMessage) return text;
+  qsizetype cut = kShownMessage;
+  if (text[cut - 1].isHighSurrogate()) --cut;
+  return text.left(cut) + QChar(0x2026);
+}
+
 QLabel* smallLabel(QWidget* parent, QLabel* label = nullptr) {
   if (!label) label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
@@ -128,7 +145,7 @@ void StatusBar::refresh() {
   objective_->setVisible(objective.has_value());
   objective_->setText(q(objective.value_or("")));
   message_->setVisible(state_.statusMessage.has_value());
-  message_->setText(q(state_.statusMessage.value_or("")));
+  message_->setText(shownMessage(state_.statusMessage.value_or("")));
   edges_->setText(q(strings.call(state_.scenario().usesRoads() ? "ui.edges.osm" : "ui.edges.beeline")));
   JsonObject count;
   const Json nodes = state_.scenario().data().get("nodes");

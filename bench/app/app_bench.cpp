@@ -212,7 +212,7 @@ Figures timed(int runs, const std::function<void(int)>& step) {
 // Europe with every role (a tenth of them candidates, a tenth suppliers, one in
 // a hundred depots, pickups each with its delivery), one road network with two
 // short edges per node, ten data variants that each override the demand of a
-// tenth of the nodes and the cost of a tenth of the edges, and fifty problems of
+// tenth of the nodes and the fixed cost of a tenth of the edges, and fifty problems of
 // ten kinds spread over the variants.
 app::Scenario wideScenario(std::int64_t count) {
   app::Scenario s = app::Scenario::empty();
@@ -276,8 +276,8 @@ app::Scenario wideScenario(std::int64_t count) {
     for (std::size_t step = 1; step <= 2 && i + step < order.size(); ++step) {
       app::Edge e = road.addEdge(nodes[order[i]].id(), nodes[order[i + step]].id());
       e.set("capacity", 100 + static_cast<std::int64_t>(i % 50));
-      e.set("cost", 1.5 + static_cast<double>(i % 7));
-      if (i % 10 == step) app::Edge(e.data(), "V" + std::to_string(1 + (i / 10) % 10)).set("cost", 2.5);
+      e.set("fixedCost", 1.5 + static_cast<double>(i % 7));
+      if (i % 10 == step) app::Edge(e.data(), "V" + std::to_string(1 + (i / 10) % 10)).set("fixedCost", 2.5);
     }
   app::JsonArray vehicles;
   vehicles.push(app::makeObject("id", "T1", "name", "Truck", "capacity", 50, "count", 2000, "depot", nodes[2].id()));
@@ -697,7 +697,7 @@ class WideBench : public Window {
     });
     state().setTab(app::DataTab::nodes);
     drain();
-    step("rename a node (its id, then Return)", 5, [&](int i) {
+    step("rename a node (its id typed and Return)", 5, [&](int i) {
       state().selectNode(nodes[static_cast<std::size_t>(i) * 1009 + 3].id());
       drain();
       auto* idInput = window_->findChild<QWidget*>(QStringLiteral("idInput"));
@@ -745,7 +745,7 @@ class WideBench : public Window {
     drain();
     // Near the ground over the densest part, where the labels show.
     const app::GeoPoint centre = nodes[nodes.size() / 2].position();
-    step("zoom in to the labels, step by step", 1, [&](int) {
+    step("zoom in step by step to the labels", 1, [&](int) {
       app::map::MapCamera c = map_->camera();
       c.center = centre;
       map_->setCamera(c);
@@ -754,13 +754,13 @@ class WideBench : public Window {
         map_->repaint();
       }
     });
-    step("map repaint after a pan, with labels", 11, [&](int i) {
+    step("map repaint after a pan with labels", 11, [&](int i) {
       app::map::MapCamera c = map_->camera();
       c.panBy(QPointF(i % 2 ? -120 : 120, 40));
       map_->setCamera(c);
       map_->repaint();
     });
-    step("map repaint after a zoom step, with labels", 10, [&](int i) {
+    step("map repaint after a zoom step with labels", 10, [&](int i) {
       map_->zoomStep(i % 2 ? -1 : 1);
       map_->repaint();
     });
@@ -776,6 +776,7 @@ class WideBench : public Window {
       drain();
     }
 
+    refusedByTheBackend();
     solve();
     for (const std::string kind : {"vrp", "pdp", "wlp", "mincostflow"}) showSolution(kind);
     finish(state().quit());
@@ -784,6 +785,45 @@ class WideBench : public Window {
   }
 
  private:
+  // The solve button with the backend of this build, when every edge holds a
+  // member the backend does not know: its answer names each edge (one line per
+  // edge, 2 MB at 20,000 nodes), shown in the status bar and the error dialog.
+  void refusedByTheBackend() {
+    state().chooseProblem("mincostflow 1");
+    drain();
+    state().edit([](app::Scenario& s) {
+      for (const app::Network& n : s.networks())
+        for (const app::Edge& e : n.edges()) app::JsonObject(e.data()).set("note", "checked");
+    });
+    drain();
+    auto* button = window_->findChild<QPushButton*>(QStringLiteral("solveButton"));
+    if (!button) return;
+    step("solve button: refused by the backend (a line per edge)", 1, [&](int) {
+      QTest::mouseClick(button, Qt::LeftButton);
+      const auto limit = Clock::now() + std::chrono::seconds(240);
+      while (!window_->findChild<QWidget*>(QStringLiteral("errorDialog")) && Clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+      drain();
+      window_->repaint();
+    });
+    std::printf("  (%s, %zu characters)\n", state().lastStatus.value_or("?").c_str(),
+                state().statusMessage.value_or("").size());
+    step("keystroke in the node name with that message shown", 5, [&](int i) {
+      state().edit([&](app::Scenario& s) { s.nodes()[5].set("name", "Edit " + std::to_string(i)); });  // as a keystroke
+      drain();
+      window_->repaint();
+    });
+    if (auto* dialog = window_->findChild<QWidget*>(QStringLiteral("errorDialog"))) {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+      drain();
+    }
+    state().edit([](app::Scenario& s) {
+      for (const app::Network& n : s.networks())
+        for (const app::Edge& e : n.edges()) app::JsonObject(e.data()).remove("note");
+    });
+    drain();
+  }
+
   // Sends the problem to the stand-in backend, which answers every solve with
   // the solution in its file: the request's text, the pipe, the answer's
   // parsing and its adoption are the app's.
@@ -792,10 +832,11 @@ class WideBench : public Window {
     drain();
     const std::string answer = dir_.filePath(QStringLiteral("answer.json")).toStdString();
     std::ofstream(answer, std::ios::binary) << app::writeJsonLine(wideSolution("vrp", state()));
-    qputenv("CARV_STDIO", QByteArray::fromStdString(self_));
-    qputenv("CARV_STDIO_ARGS", QByteArray::fromStdString("--answer-with " + answer));
-    finish(state().resetBackend(true));
-    step("solve with a stand-in backend (first, with its start)", 1, [&](int) {
+    app::BackendSettings settings = state().backendSettings();
+    settings.executable = self_;
+    settings.arguments = {"--answer-with", answer};
+    finish(state().setBackendSettings(settings));
+    step("solve with a stand-in backend (the first: its start)", 1, [&](int) {
       finish(state().solve());
       drain();
       window_->repaint();
