@@ -104,6 +104,19 @@ TEST_F(Views, DemandCapacityAndDeliveries) {
   EXPECT_EQ(d[0].first.id(), "P1");
   EXPECT_EQ(d[0].second, 3.0);
   EXPECT_EQ(d[1].second, 0.0);
+  // After edits the deliveries follow: a pickup that names another node, one
+  // switched on again, and none for a node that no pickup names.
+  state.edit([](Scenario& s) {
+    s.node("P1")->set("deliveryTo", "C2");
+    s.node("P3")->setActive(true);
+  });
+  const auto after = state.deliveries(*state.scenario().node("C1"));
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].first.id(), "P2");
+  EXPECT_EQ(after[1].first.id(), "P3");
+  EXPECT_EQ(after[1].second, 4.0);
+  ASSERT_EQ(state.deliveries(*state.scenario().node("C2")).size(), 1u);
+  EXPECT_TRUE(state.deliveries(*state.scenario().node("C3")).empty());
 }
 
 TEST_F(Views, TextsOfValues) {

@@ -105,6 +105,34 @@ TEST_F(StatusBarTest, SolvingTimeAndObjectiveHaveTwoDecimalsOfTheLanguage) {
   EXPECT_FALSE(bar().objectiveLabel()->isVisible());
 }
 
+// A refusal that names every edge of a large network runs to megabytes: the bar
+// lays out only the start of it and looks as it would with the whole message.
+TEST_F(StatusBarTest, ALongMessageShowsItsStartAsTheWholeWould) {
+  std::string whole;
+  for (int i = 0; whole.size() < 60000; ++i)
+    whole += "networks.Road.edges." + std::to_string(i) + ".note: Extra inputs are not permitted; ";
+  state().statusMessage = whole;
+  QLabel* label = shown().messageLabel();
+  ASSERT_TRUE(label->isVisible());
+  EXPECT_EQ(label->text().size(), 2001);
+  EXPECT_TRUE(QString::fromStdString(whole).startsWith(label->text().chopped(1)));
+  EXPECT_EQ(label->text().back(), QChar(0x2026));
+  settle();
+
+  // The same label given the whole text: the same size and the same picture.
+  const QSize size = label->sizeHint();
+  const QImage cut = label->grab().toImage();
+  label->setText(QString::fromStdString(whole));
+  EXPECT_EQ(label->sizeHint(), size);
+  EXPECT_EQ(label->grab().toImage(), cut);
+
+  // Up to 2,000 characters the message is shown as it is, multi-byte ones counted once.
+  std::string umlauts;
+  for (int i = 0; i < 1000; ++i) umlauts += "\xC3\xA4\xC3\xB6";  // 2,000 characters, 4,000 bytes
+  state().statusMessage = umlauts;
+  EXPECT_EQ(shown().messageLabel()->text(), QString::fromStdString(umlauts));
+}
+
 TEST_F(StatusBarTest, MessageEdgeSourceAndNodeCount) {
   state().statusMessage = "Error: <b>refused</b>";
   EXPECT_TRUE(shown().messageLabel()->isVisible());
