@@ -110,6 +110,34 @@ bool plays(const app::Node& node, std::string_view role) {
   return std::find(roles.begin(), roles.end(), role) != roles.end();
 }
 
+// Tours of 20 stops each from the depots in turn. Timed tours have the times the
+// backend gives each leg (departure, service, travel, arrival, waiting) and a
+// vehicle of their own; the others share the vehicle "Truck".
+app::JsonArray toursOf(const std::vector<std::string>& depots, const std::vector<std::string>& stops, bool timed) {
+  app::JsonArray routes;
+  for (std::size_t first = 0; first < stops.size(); first += 20) {
+    const std::string& depot = depots[(first / 20) % depots.size()];
+    app::JsonArray legs;
+    std::string at = depot;
+    const std::size_t last = std::min(stops.size(), first + 20);
+    for (std::size_t i = first; i <= last; ++i) {
+      const std::string to = i < last ? stops[i] : depot;
+      app::JsonObject leg = app::makeObject("from", at, "to", to, "value", 1.5 + static_cast<double>(i % 7), "amount", 1);
+      if (timed) {
+        const double t = static_cast<double>(i - first);
+        app::addMembers(leg, "departure", 480 + 30 * t, "service", 5, "travel", 20, "arrival", 505 + 30 * t,
+                        "waiting", 0);
+      }
+      legs.push(leg);
+      at = to;
+    }
+    routes.push(app::makeObject("capacity", 50, "load", static_cast<std::int64_t>(last - first), "vehicle",
+                                timed ? "Truck " + std::to_string(1 + first / 20) : std::string("Truck"), "legs",
+                                legs));
+  }
+  return routes;
+}
+
 // A solution of the scenario's size in the shape the backend gives the module.
 app::JsonObject solutionFor(const std::string& module, app::AppState& state) {
   const std::vector<app::Node> nodes = state.scenario().nodes();
@@ -118,30 +146,7 @@ app::JsonObject solutionFor(const std::string& module, app::AppState& state) {
     std::vector<std::string> depots, stops;
     for (const app::Node& n : nodes) (plays(n, "depot") ? depots : stops).push_back(n.id());
     if (depots.empty()) depots.push_back(stops.front());
-    app::JsonArray routes;
-    for (std::size_t first = 0; first < stops.size(); first += 20) {
-      const std::string& depot = depots[(first / 20) % depots.size()];
-      app::JsonArray legs;
-      std::string at = depot;
-      const std::size_t last = std::min(stops.size(), first + 20);
-      for (std::size_t i = first; i <= last; ++i) {
-        const std::string to = i < last ? stops[i] : depot;
-        app::JsonObject leg;
-        leg.set("from", at);
-        leg.set("to", to);
-        leg.set("value", 1.5 + static_cast<double>(i % 7));
-        leg.set("amount", 1);
-        legs.push(leg);
-        at = to;
-      }
-      app::JsonObject route;
-      route.set("capacity", 50);
-      route.set("load", static_cast<std::int64_t>(last - first));
-      route.set("vehicle", "Truck");
-      route.set("legs", legs);
-      routes.push(route);
-    }
-    results.set("routes", routes);
+    results.set("routes", toursOf(depots, stops, false));
   } else if (module == "mincostflow" || module == "maxflow") {
     app::JsonArray edges;
     if (const auto network = state.network())
@@ -318,6 +323,60 @@ class Window {
     drain();
   }
 
+  // A new window that opens the file through its file operations (timed).
+  bool openInWindow(const std::string& path) {
+    startWindow();
+    step(kOpen, 1, [&](int) {
+      finish(screen().fileOps().openPath(path));
+      drain();
+      window_->repaint();
+    });
+    if (!state().problemName) {
+      std::printf("  the scenario did not open\n");
+      return false;
+    }
+    map_ = window_->findChild<app::map::MapWidget*>();
+    return true;
+  }
+
+  // Map repaints after pans by `by` to and fro and after zoom steps in and out.
+  void panAndZoom(const std::string& tag, QPointF by) {
+    step(("map repaint after a pan" + tag).c_str(), 11, [&](int i) {
+      app::map::MapCamera c = map_->camera();
+      c.panBy(i % 2 ? -by : by);
+      map_->setCamera(c);
+      map_->repaint();
+    });
+    step(("map repaint after a zoom step" + tag).c_str(), 10, [&](int i) {
+      map_->zoomStep(i % 2 ? -1 : 1);
+      map_->repaint();
+    });
+  }
+
+  // Adds a node at the place of every `stride`-th one, then deletes the selected node.
+  void addAndDeleteNodes(const std::vector<app::Node>& nodes, std::size_t stride) {
+    step("add a node", 5, [&](int i) {
+      state().addNode(nodes[static_cast<std::size_t>(i) * stride].position());
+      drain();
+      window_->repaint();
+    });
+    step("delete the selected node", 5, [&](int) {
+      state().deleteNode();
+      drain();
+      window_->repaint();
+    });
+  }
+
+  // Scrolls the table of that name to its end (even runs) or back to its start.
+  void scrollToAnEnd(const char* table, int i) {
+    auto* rows = window_->findChild<app::RowTable*>(QLatin1String(table));
+    if (!rows) return;
+    QScrollBar* bar = rows->verticalScrollBar();
+    bar->setValue(i % 2 ? bar->minimum() : bar->maximum());
+    drain();
+    window_->repaint();
+  }
+
   app::MainScreen& screen() { return *static_cast<app::MainScreen*>(window_->home()); }
   app::AppState& state() { return window_->state(); }
 
@@ -361,27 +420,8 @@ class Bench : public Window {
                 static_cast<long long>(scenario.nodes().size()), generateMs);
     std::fflush(stdout);
 
-    startWindow();
-    step(kOpen, 1, [&](int) {
-      finish(screen().fileOps().openPath(path));
-      drain();
-      window_->repaint();
-    });
-    if (!state().problemName) {
-      std::printf("  the scenario did not open\n");
-      return;
-    }
-    map_ = window_->findChild<app::map::MapWidget*>();
-    step("map repaint after a pan", 11, [&](int i) {
-      app::map::MapCamera c = map_->camera();
-      c.panBy(QPointF(i % 2 ? -40 : 40, 0));
-      map_->setCamera(c);
-      map_->repaint();
-    });
-    step("map repaint after a zoom step", 10, [&](int i) {
-      map_->zoomStep(i % 2 ? -1 : 1);
-      map_->repaint();
-    });
+    if (!openInWindow(path)) return;
+    panAndZoom("", QPointF(40, 0));
     const std::vector<app::Node> nodes = state().scenario().nodes();
     auto pointOf = [&](std::size_t k) {
       return map_->camera().toScreen(nodes[(k * 7919) % nodes.size()].position()).toPoint();
@@ -415,16 +455,7 @@ class Bench : public Window {
       state().edit([&](app::Scenario& s) { s.node(nodes[5].id())->set("name", "Edit " + std::to_string(i)); });
       (void)state().nodeProblems();
     });
-    step("add a node", 5, [&](int i) {
-      state().addNode(nodes[static_cast<std::size_t>(i)].position());
-      drain();
-      window_->repaint();
-    });
-    step("delete the selected node", 5, [&](int) {
-      state().deleteNode();
-      drain();
-      window_->repaint();
-    });
+    addAndDeleteNodes(nodes, 1);
     step("keystroke in a number field", 11, [&](int i) {
       app::NumberField* number = nullptr;
       if (auto* form = window_->findChild<QWidget*>(QStringLiteral("nodeForm")))
@@ -449,12 +480,7 @@ class Bench : public Window {
       window_->repaint();
     });
     step("scroll the nodes table to its end", 3, [&](int i) {
-      auto* table = window_->findChild<app::RowTable*>(QStringLiteral("nodeTable"));
-      if (!table) return;
-      QScrollBar* bar = table->verticalScrollBar();
-      bar->setValue(i % 2 ? bar->minimum() : bar->maximum());
-      drain();
-      window_->repaint();
+      scrollToAnEnd("nodeTable", i);
     });
     step("filter chip: one role", 5, [&](int i) {
       const auto roles = state().problemRoles();
@@ -583,25 +609,7 @@ app::JsonObject wideSolution(const std::string& kind, app::AppState& state) {
           stops.push_back(to);
         }
     }
-    app::JsonArray routes;
-    for (std::size_t first = 0; first < stops.size(); first += 20) {
-      const std::string& depot = depots[(first / 20) % depots.size()];
-      app::JsonArray legs;
-      std::string at = depot;
-      const std::size_t last = std::min(stops.size(), first + 20);
-      for (std::size_t i = first; i <= last; ++i) {
-        const std::string to = i < last ? stops[i] : depot;
-        // Timed as the backend times tours: departure, service, travel, arrival, waiting.
-        const double t = static_cast<double>(i - first);
-        legs.push(app::makeObject("from", at, "to", to, "value", 1.5 + static_cast<double>(i % 7), "amount", 1,
-                                  "departure", 480 + 30 * t, "service", 5, "travel", 20, "arrival", 505 + 30 * t,
-                                  "waiting", 0));
-        at = to;
-      }
-      routes.push(app::makeObject("capacity", 50, "load", static_cast<std::int64_t>(last - first), "vehicle",
-                                  "Truck " + std::to_string(1 + first / 20), "legs", legs));
-    }
-    results.set("routes", routes);
+    results.set("routes", toursOf(depots, stops, true));
     if (!requests.empty()) results.set("requests", requests);
   } else if (kind == "wlp") {
     const std::vector<std::string> sites = withRole("candidate"), customers = withRole("customer");
@@ -648,17 +656,7 @@ class WideBench : public Window {
                 std::chrono::duration<double, std::milli>(Clock::now() - g0).count());
     std::fflush(stdout);
 
-    startWindow();
-    step(kOpen, 1, [&](int) {
-      finish(screen().fileOps().openPath(path));
-      drain();
-      window_->repaint();
-    });
-    if (!state().problemName) {
-      std::printf("  the scenario did not open\n");
-      return;
-    }
-    map_ = window_->findChild<app::map::MapWidget*>();
+    if (!openInWindow(path)) return;
     const std::vector<app::Node> nodes = state().scenario().nodes();
     std::vector<std::string> problems;
     for (const app::Problem& p : state().scenario().problems()) problems.push_back(p.name());
@@ -688,17 +686,12 @@ class WideBench : public Window {
       window_->repaint();
     });
     step("scroll the edge table to its end", 3, [&](int i) {
-      auto* table = window_->findChild<app::RowTable*>(QStringLiteral("edgeTable"));
-      if (!table) return;
-      QScrollBar* bar = table->verticalScrollBar();
-      bar->setValue(i % 2 ? bar->minimum() : bar->maximum());
-      drain();
-      window_->repaint();
+      scrollToAnEnd("edgeTable", i);
     });
     state().setTab(app::DataTab::nodes);
     drain();
     step("rename a node (its id typed and Return)", 5, [&](int i) {
-      state().selectNode(nodes[static_cast<std::size_t>(i) * 1009 + 3].id());
+      state().selectNode(nodes[(static_cast<std::size_t>(i) * 1009 + 3) % nodes.size()].id());
       drain();
       auto* idInput = window_->findChild<QWidget*>(QStringLiteral("idInput"));
       auto* line = idInput ? idInput->findChild<QLineEdit*>() : nullptr;
@@ -710,16 +703,7 @@ class WideBench : public Window {
       drain();
       window_->repaint();
     });
-    step("add a node", 5, [&](int i) {
-      state().addNode(nodes[static_cast<std::size_t>(i) * 13].position());
-      drain();
-      window_->repaint();
-    });
-    step("delete the selected node", 5, [&](int) {
-      state().deleteNode();
-      drain();
-      window_->repaint();
-    });
+    addAndDeleteNodes(nodes, 13);
     step("new variant (a copy of the problem's)", 3, [&](int i) {
       state().newVariant("Copy " + std::to_string(i));
       drain();
@@ -754,16 +738,7 @@ class WideBench : public Window {
         map_->repaint();
       }
     });
-    step("map repaint after a pan with labels", 11, [&](int i) {
-      app::map::MapCamera c = map_->camera();
-      c.panBy(QPointF(i % 2 ? -120 : 120, 40));
-      map_->setCamera(c);
-      map_->repaint();
-    });
-    step("map repaint after a zoom step with labels", 10, [&](int i) {
-      map_->zoomStep(i % 2 ? -1 : 1);
-      map_->repaint();
-    });
+    panAndZoom(" with labels", QPointF(120, 40));
     step("select a node near the ground", 7, [&](int i) {
       state().selectNode(nodes[nodes.size() / 2 + static_cast<std::size_t>(i)].id());
       drain();
