@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,6 +62,37 @@ class MessageArea : public QScrollArea {
 
  private:
   QLabel* text_;
+  int maxWidth_, maxHeight_;
+};
+
+// A message longer than this is shown in a text view that lays out only the
+// lines in sight: a wrapped label lays out the whole text each time the dialog
+// is measured, seconds for a message of hundreds of kilobytes.
+constexpr qsizetype longMessage = 4000;
+
+// A long message: read-only, selectable and copyable in full, wrapped at the
+// view's width and scrolling inside it, on the card's background. It takes
+// the whole width and height the dialog allows, which a text of this length
+// fills in any case.
+class LongMessageView : public QPlainTextEdit {
+ public:
+  LongMessageView(const QString& text, int maxWidth, int maxHeight, QWidget* parent)
+      : QPlainTextEdit(parent), maxWidth_(maxWidth), maxHeight_(maxHeight) {
+    setFrameShape(QFrame::NoFrame);
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBackgroundVisible(false);
+    viewport()->setAutoFillBackground(false);
+    document()->setDocumentMargin(0);
+    setPlainText(text);
+  }
+  QSize sizeHint() const override { return {maxWidth_, maxHeight_}; }
+  QSize minimumSizeHint() const override { return {0, 3 * fontMetrics().height()}; }
+
+ private:
   int maxWidth_, maxHeight_;
 };
 
@@ -243,16 +275,25 @@ Task<void> showError(QPointer<QWidget> context, const Strings& strings, std::str
   titleRow->addWidget(icon);
   titleRow->addWidget(title, 1);
   column->addLayout(titleRow);
-  auto* text = new QLabel(card);
-  text->setObjectName(QStringLiteral("errorText"));
-  text->setTextFormat(Qt::PlainText);
-  text->setWordWrap(true);
-  text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  text->setText(q(message));
   const QMargins margins = column->contentsMargins();
-  auto* scroll = new MessageArea(text, 560 - margins.left() - margins.right(), 360, card);
-  scroll->setMaximumHeight(360);
-  column->addWidget(scroll, 1);
+  const int textWidth = 560 - margins.left() - margins.right();
+  const QString shown = q(message);
+  if (shown.size() > longMessage) {
+    auto* view = new LongMessageView(shown, textWidth, 360, card);
+    view->setObjectName(QStringLiteral("errorText"));
+    view->setMaximumHeight(360);
+    column->addWidget(view, 1);
+  } else {
+    auto* text = new QLabel(card);
+    text->setObjectName(QStringLiteral("errorText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setText(shown);
+    auto* scroll = new MessageArea(text, textWidth, 360, card);
+    scroll->setMaximumHeight(360);
+    column->addWidget(scroll, 1);
+  }
   auto* close = new QPushButton(q(strings.call("ui.close")), card);
   column->addWidget(close, 0, Qt::AlignRight);
   QObject::connect(close, &QPushButton::clicked, card, [host, card, done]() mutable {

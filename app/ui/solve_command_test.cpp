@@ -5,14 +5,18 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "app/backend/backend_local_io.h"
+#include "app/base/json_text.h"
 #include "app/ui/dialogs/settings_dialog.h"
 #include "app/ui/header.h"
 #include "app/ui/inputs.h"
@@ -146,8 +150,10 @@ class SolveTest : public testing::ShellTest {
   QLineEdit* keyField() { return apiKeyCard(&window())->findChild<QLineEdit*>(QStringLiteral("apiKeyField")); }
   QString errorText() {
     QWidget* top = dialogHost()->top();
-    auto* label = top ? top->findChild<QLabel*>(QStringLiteral("errorText")) : nullptr;
-    return label ? label->text() : QString();
+    if (!top) return QString();
+    if (auto* label = top->findChild<QLabel*>(QStringLiteral("errorText"))) return label->text();
+    auto* view = top->findChild<QPlainTextEdit*>(QStringLiteral("errorText"));  // a long message
+    return view ? view->toPlainText() : QString();
   }
 };
 
@@ -239,6 +245,34 @@ TEST_F(SolveTest, ANonSolutionShowsTheErrorDialogWithTheTranslatedMessage) {
   auto* dot = qobject_cast<StatusDot*>(bar().marker());
   ASSERT_NE(dot, nullptr);
   EXPECT_EQ(dot->colour().rgba(), statusColors::failed);
+}
+
+// The backend refuses a large document with a line for each of its edges: the
+// dialog opens with the whole refusal and the window goes on.
+TEST_F(SolveTest, ARefusalOfAThousandLinesOpensTheErrorDialogWithItWhole) {
+  std::string refusal = "the scenario is not valid";
+  for (int i = 0; i < 1000; ++i)
+    refusal += "\nnetworks.0.edges." + std::to_string(i) + ".note: Extra inputs are not permitted";
+  const std::filesystem::path script = folder.path() / "refusal";
+  std::ofstream(script, std::ios::binary)
+      << R"({"jsonrpc":"2.0","method":"ready","params":{"version":"fake","protocol":1}})"
+      << "\n\x1e"
+      << R"({"jsonrpc":"2.0","id":@ID@,"error":{"code":-32602,"message":)" << writeJsonLine(Json(refusal)) << "}}\n";
+  preference("backend.executable", QStringLiteral(FAKE_STDIO));
+  preference("backend.arguments", QString::fromStdString("[\"replay\", " + writeJsonLine(Json(script.string())) + "]"));
+  startWithExample();
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return !errorText().isEmpty(); }, 30s)) << state().statusMessage.value_or("");
+  EXPECT_EQ(errorText().toStdString(), state().statusMessage.value_or(""));
+  EXPECT_TRUE(errorText().endsWith(QString::fromStdString(refusal))) << errorText().left(200).toStdString();
+  QWidget* card = dialogHost()->top();
+  EXPECT_LE(card->width(), 560);
+  auto* view = card->findChild<QPlainTextEdit*>(QStringLiteral("errorText"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  EXPECT_EQ(dialogHost()->depth(), 0);
+  EXPECT_TRUE(screen().header()->solveButton()->isVisible());
 }
 
 // A long message is read in the main window's error dialog as wide as the card
