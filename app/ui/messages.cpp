@@ -65,9 +65,10 @@ class MessageArea : public QScrollArea {
   int maxWidth_, maxHeight_;
 };
 
-// A message longer than this is shown in a text view that lays out only the
-// lines in sight: a wrapped label lays out the whole text each time the dialog
-// is measured, seconds for a message of hundreds of kilobytes.
+// A message longer than this is shown in a text view: a wrapped label lays out
+// the whole text each time the dialog is measured, several times while it is
+// placed, seconds for a message of hundreds of kilobytes; the view lays out a
+// paragraph once at its width and draws only the lines in sight.
 constexpr qsizetype longMessage = 4000;
 
 // A long message: read-only, selectable and copyable in full, wrapped at the

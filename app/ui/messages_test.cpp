@@ -101,46 +101,52 @@ TEST(ErrorDialog, AMessageTallerThanTheDialogScrollsInsideIt) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isDone(); }, 1000));
 }
 
-// A message of many lines, as the backend's refusal of a large document (one
-// line per edge), is shown by a text view that lays out only what is in sight:
-// still the whole text, selectable and copyable in full, scrolling inside a
-// dialog of the usual width.
+// A message of thousands of characters, as the backend's refusal of a large
+// document that names every edge, is shown by a text view: still the whole
+// text, selectable and copyable in full, scrolling inside a dialog of the usual
+// width.
 TEST(ErrorDialog, ALongMessageIsShownWholeAndCopiesWhole) {
   Window w;
-  std::string message = "Error: the scenario is not valid";
-  for (int i = 0; i < 3000; ++i)
-    message += "\nnetworks.0.edges." + std::to_string(i) + ".note: Extra inputs are not permitted <b>&amp;</b>";
-  Task<void> shown = showError(&w.window, w.strings, message);
-  QApplication::processEvents();
-  QWidget* card = w.host()->top();
-  ASSERT_NE(card, nullptr);
-  EXPECT_EQ(card->objectName(), QStringLiteral("errorDialog"));
-  auto* text = card->findChild<QPlainTextEdit*>(QStringLiteral("errorText"));
-  ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->toPlainText().toStdString(), message);
-  EXPECT_TRUE(text->isReadOnly());
-  EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
-  EXPECT_LE(card->width(), 560);
-  EXPECT_GE(card->width(), 500);  // a long message takes the width the dialog allows
-  EXPECT_LE(text->height(), 360);
-  EXPECT_LE(card->y() + card->height(), w.window.height());
+  // Lines of their own, and one paragraph that only wrapping breaks.
+  for (const char* separator : {"\n", "; "}) {
+    SCOPED_TRACE(separator);
+    std::string message = "Error: the scenario is not valid: ";
+    for (int i = 0; i < 3000; ++i)
+      message +=
+          "networks.0.edges." + std::to_string(i) + ".note: Extra inputs are not permitted <b>&amp;</b>" + separator;
+    Task<void> shown = showError(&w.window, w.strings, message);
+    QApplication::processEvents();
+    QWidget* card = w.host()->top();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->objectName(), QStringLiteral("errorDialog"));
+    auto* text = card->findChild<QPlainTextEdit*>(QStringLiteral("errorText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText().toStdString(), message);
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_LE(card->width(), 560);
+    EXPECT_GE(card->width(), 500);  // a long message takes the width the dialog allows
+    EXPECT_LE(text->height(), 360);
+    EXPECT_LE(card->y() + card->height(), w.window.height());
+    EXPECT_FALSE(text->horizontalScrollBar()->isVisible());  // wrapped at the width
 
-  // The text has the focus first, as the label of a short message has.
-  EXPECT_EQ(QApplication::focusWidget(), text);
-  QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), message);
+    // The text has the focus first, as the label of a short message has.
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), message);
 
-  QScrollBar* bar = text->verticalScrollBar();
-  ASSERT_TRUE(bar->isVisible());
-  EXPECT_EQ(bar->value(), 0);
-  QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
-  EXPECT_GT(bar->value(), 0);
-  EXPECT_EQ(bar->value(), bar->maximum());
+    QScrollBar* bar = text->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
 
-  QTest::keyClick(w.keyTarget(), Qt::Key_Escape);
-  EXPECT_EQ(w.host()->depth(), 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isDone(); }, 1000));
+    QTest::keyClick(w.keyTarget(), Qt::Key_Escape);
+    EXPECT_EQ(w.host()->depth(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isDone(); }, 1000));
+  }
 }
 
 TEST(Questions, AConfirmationAnswersTrueOnlyForItsConfirmButton) {

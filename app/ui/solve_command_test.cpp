@@ -247,8 +247,8 @@ TEST_F(SolveTest, ANonSolutionShowsTheErrorDialogWithTheTranslatedMessage) {
   EXPECT_EQ(dot->colour().rgba(), statusColors::failed);
 }
 
-// The backend refuses a large document with a line for each of its edges: the
-// dialog opens with the whole refusal and the window goes on.
+// The backend refuses a large document naming each of its edges: the dialog
+// opens with the whole refusal and the window goes on.
 TEST_F(SolveTest, ARefusalOfAThousandLinesOpensTheErrorDialogWithItWhole) {
   std::string refusal = "the scenario is not valid";
   for (int i = 0; i < 1000; ++i)
