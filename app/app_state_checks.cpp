@@ -53,7 +53,7 @@ std::vector<std::string> AppState::checkNodes() {
   const auto activeOf = [&](const std::string& role) {
     std::vector<Node> list;
     for (const Node& n : nodes)
-      if (n.active() && hasRole(n, role)) list.push_back(n);
+      if (n.active() && n.hasRole(role)) list.push_back(n);
     return list;
   };
   const auto firstRole = [&]() -> std::optional<std::string> {
@@ -242,7 +242,7 @@ std::vector<std::string> AppState::checkNodes() {
       const Json to = n.data().get("deliveryTo");
       if (to.isNull()) continue;
       auto found = v.nodeIndex().find(textOf(to));
-      if (found == v.nodeIndex().end() || !hasRole(nodes[found->second], deliveryRole)) wrong.push_back(n);
+      if (found == v.nodeIndex().end() || !nodes[found->second].hasRole(deliveryRole)) wrong.push_back(n);
     }
     if (!wrong.empty()) add("ui.check.deliveryTo", arg("nodes", names(strings_, wrong)));
   }
@@ -262,7 +262,7 @@ std::vector<std::string> AppState::checkNodes() {
       std::vector<Node> several;
       for (const Node& n : active) {
         int count = 0;
-        for (const std::string& pr : v.problemRoles) count += hasRole(n, pr) ? 1 : 0;
+        for (const std::string& pr : v.problemRoles) count += n.hasRole(pr) ? 1 : 0;
         if (count > 1) several.push_back(n);
       }
       if (!several.empty()) add("ui.check.multipleRoles", arg("nodes", names(strings_, several)));

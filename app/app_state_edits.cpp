@@ -134,8 +134,8 @@ std::optional<int> AppState::stageOf(const std::string& nodeId) const {
     return is("source") ? 0 : is("sink") ? 2 : 1;
   }
   const Node& n = v.nodes[found->second];
-  const bool first = hasRole(n, v.spec->nodeRole(*active.front(), v.parameters));
-  const bool last = hasRole(n, v.spec->nodeRole(*active.back(), v.parameters));
+  const bool first = n.hasRole(v.spec->nodeRole(*active.front(), v.parameters));
+  const bool last = n.hasRole(v.spec->nodeRole(*active.back(), v.parameters));
   if (first && last) return std::nullopt;
   return first ? 0 : last ? 2 : 1;
 }

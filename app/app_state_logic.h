@@ -115,16 +115,8 @@ inline JsonArray recordsOf(const Scenario& scenario, std::string_view key) {
   return v && v->isArray() ? v->asArray() : JsonArray();
 }
 
-inline bool hasRole(const Node& node, std::string_view role) {
-  const Json* roles = node.data().find("roles");
-  if (!roles || !roles->isArray()) return false;
-  for (const Json& r : roles->asArray())
-    if (r.isString() && r.asString() == role) return true;
-  return false;
-}
-
 inline bool hasAny(const Node& node, const std::vector<std::string>& roles) {
-  return std::any_of(roles.begin(), roles.end(), [&](const std::string& r) { return hasRole(node, r); });
+  return std::any_of(roles.begin(), roles.end(), [&](const std::string& r) { return node.hasRole(r); });
 }
 
 inline bool contains(const std::vector<std::string>& list, std::string_view item) {

@@ -77,7 +77,7 @@ bool AppState::objectiveWeighted() {
   }
   if (m->id != "pmedian" && m->id != "contpmedian") return false;
   for (const Node& n : views().nodes) {
-    if (!n.active() || !hasRole(n, "customer")) continue;
+    if (!n.active() || !n.hasRole("customer")) continue;
     const Json f = n["costFactor"];
     if (f.isNumber() && f.asNumber() != 1) return true;
   }
@@ -142,7 +142,7 @@ std::optional<bool> AppState::customerServed(const std::string& id) {
       }
       a->served->reserve(v.nodes.size());
       for (const Node& n : v.nodes)
-        a->served->push_back(!hasRole(n, v.demandRole) ? 0 : servedNodes_.contains(n.id()) ? 2 : 1);
+        a->served->push_back(!n.hasRole(v.demandRole) ? 0 : servedNodes_.contains(n.id()) ? 2 : 1);
     }
   }
   if (a->served->empty()) return std::nullopt;

@@ -97,7 +97,7 @@ bool AppState::ViewCache::transitOf(const Node& node) const {
   if (!spec || spec->networkUse != NetworkUse::required || hasAny(node, problemRoles)) return false;
   if (networkIds.contains(node.id())) return true;
   // "transit" is assignable exactly when the module has roles and none of them is transit.
-  return hasRole(node, "transit") && !problemRoles.empty();
+  return node.hasRole("transit") && !problemRoles.empty();
 }
 
 bool AppState::ViewCache::relevantOf(const Node& node) const {
@@ -179,7 +179,7 @@ bool AppState::ViewCache::playsAt(const Facts& f, std::string_view role) const {
 bool AppState::ViewCache::passesOf(const Node& node, const std::optional<std::string>& filter) const {
   if (!filter) return true;
   if (*filter == "@transit") return transitOf(node);
-  if (!filter->empty()) return hasRole(node, *filter);
+  if (!filter->empty()) return node.hasRole(*filter);
   return !hasAny(node, problemRoles) && !transitOf(node);
 }
 
@@ -195,7 +195,7 @@ bool AppState::ViewCache::passesAt(std::size_t index, const std::optional<std::s
 bool AppState::playsRole(const Node& node, std::string_view role) const {
   const ViewCache& v = views();
   if (const auto* f = v.factsOf(node)) return v.playsAt(*f, role);
-  return hasRole(node, role);
+  return node.hasRole(role);
 }
 
 bool AppState::isTransit(const Node& node) const {
@@ -260,7 +260,7 @@ std::vector<std::string> AppState::transitCandidates() const {
   const ViewCache& v = views();
   if (!v.spec || v.spec->group != ModuleGroup::network) return out;
   for (const Node& n : v.nodes)
-    if (n.active() && (hasRole(n, "transit") || hasRole(n, "candidate")) && stageOf(n.id()) == 1) out.push_back(n.id());
+    if (n.active() && (n.hasRole("transit") || n.hasRole("candidate")) && stageOf(n.id()) == 1) out.push_back(n.id());
   return out;
 }
 
@@ -293,7 +293,7 @@ double AppState::totalDemand() const {
   const std::string role = v.spec->nodeRole(v.spec->roles.back(), v.parameters);
   double sum = 0;
   for (const Node& n : v.nodes) {
-    if (!n.active() || !hasRole(n, role)) continue;
+    if (!n.active() || !n.hasRole(role)) continue;
     // A demand that is no number (absent, or a text in an opened file) counts as 1.
     const Json d = n["demand"];
     sum += d.isNumber() ? d.asNumber() : 1.0;
@@ -316,7 +316,7 @@ const std::unordered_map<std::string, std::vector<std::size_t>>& AppState::ViewC
     pickupsByDelivery_.emplace();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       const Node& n = nodes[i];
-      if (!n.active() || !hasRole(n, "pickup")) continue;
+      if (!n.active() || !n.hasRole("pickup")) continue;
       const Json to = n.data().get("deliveryTo");
       if (!to.isNull()) (*pickupsByDelivery_)[textOf(to)].push_back(i);
     }
@@ -343,7 +343,7 @@ std::vector<std::pair<const FieldSpec*, std::string>> AppState::nodeData(const N
   if (!v.spec) return out;
   std::vector<std::string> taken;
   for (const RoleSpec* r : v.spec->activeRoles(v.parameters)) {
-    if (!hasRole(node, v.spec->nodeRole(*r, v.parameters))) continue;
+    if (!node.hasRole(v.spec->nodeRole(*r, v.parameters))) continue;
     for (const FieldSpec& f : r->fields) {
       if (f.kind == FieldKind::boolean || !f.isVisible(v.parameters) || contains(taken, f.key)) continue;
       taken.push_back(f.key);

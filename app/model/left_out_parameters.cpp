@@ -21,13 +21,6 @@ bool filled(const Json& v) {
   return true;
 }
 
-bool hasRole(const Node& node, std::string_view role) {
-  const Json* roles = node.data().find("roles");
-  if (!roles || !roles->isArray()) return false;
-  const JsonArray list = roles->asArray();
-  return std::any_of(list.begin(), list.end(), [&](const Json& r) { return r.isString() && r.asString() == role; });
-}
-
 // The node role that fills a role list: the one the parameter "roles" names for
 // it, else the list's own.
 std::string roleOf(const JsonObject& parameters, std::string_view list, std::string fallback) {
@@ -48,7 +41,7 @@ Json depotOf(const JsonObject& parameters, const Scenario& scenario, const std::
   }
   std::vector<const Node*> depots;
   for (const Node& n : active)
-    if (hasRole(n, "depot")) depots.push_back(&n);
+    if (n.hasRole("depot")) depots.push_back(&n);
   return depots.size() == 1 ? Json(depots.front()->id()) : Json();
 }
 
@@ -67,7 +60,7 @@ bool stopsHaveWindows(const Scenario& scenario, const Problem& problem, const Js
   const std::string role =
       pdp ? roleOf(parameters, "sources", "pickup") : roleOf(parameters, "destinations", "customer");
   for (const Node& n : active) {
-    if (!hasRole(n, role) || deepEquals(Json(n.id()), depot)) continue;
+    if (!n.hasRole(role) || deepEquals(Json(n.id()), depot)) continue;
     if (windowed(n)) return true;
     if (!pdp) continue;
     const Json to = n.data().get("deliveryTo");

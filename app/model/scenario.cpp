@@ -105,6 +105,14 @@ std::vector<std::string> Node::roles() const {
   return out;
 }
 
+bool Node::hasRole(std::string_view role) const {
+  const Json* roles = data_.find("roles");
+  if (!roles || !roles->isArray()) return false;
+  for (const Json& r : roles->asArray())
+    if (r.isString() && r.asString() == role) return true;
+  return false;
+}
+
 void Node::setRoles(const std::vector<std::string>& roles) {
   JsonArray stored;
   for (std::string_view role : roleOrder)

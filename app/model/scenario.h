@@ -74,6 +74,8 @@ class Node {
   std::string id() const;
   std::string name() const;  // "name", else the id
   std::vector<std::string> roles() const;
+  // Whether "roles" lists the role (entries that are no text are passed over).
+  bool hasRole(std::string_view role) const;
   // Stores the known roles among the given ones in roleOrder, each once.
   void setRoles(const std::vector<std::string>& roles);
   GeoPoint position() const;

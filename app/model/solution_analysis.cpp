@@ -87,14 +87,6 @@ std::unordered_map<std::string, const Node*> nodesWith(const std::vector<Node>& 
   return out;
 }
 
-bool hasRole(const Node& node, const std::string& role) {
-  const Json* roles = node.data().find("roles");
-  if (!roles || !roles->isArray()) return false;
-  for (const Json& r : roles->asArray())
-    if (r.isString() && r.asString() == role) return true;
-  return false;
-}
-
 // Reads node values for the chosen commodity (all of them when none is chosen).
 struct Reader {
   const std::optional<std::string>& commodity;
@@ -248,7 +240,7 @@ std::optional<SolutionAnalysis> SolutionAnalysis::of(const Scenario& scenario, c
       const std::string& roleName = analysis.roles[static_cast<std::size_t>(i)];
       const FieldSpec* main = pair[i]->mainField();
       for (const Node& node : nodes) {
-        if (!node.active() || !hasRole(node, roleName)) continue;
+        if (!node.active() || !node.hasRole(roleName)) continue;
         const std::string id = node.id();
         NodeUse use{.node = node, .role = roleName, .supplying = supplying};
         if (main) use.target = read.q(node[main->key]);
@@ -354,7 +346,7 @@ std::optional<SolutionAnalysis> SolutionAnalysis::ofLocations(const Scenario& sc
   }
 
   for (const Node& node : nodes) {
-    if (!node.active() || !hasRole(node, receivingRole)) continue;
+    if (!node.active() || !node.hasRole(receivingRole)) continue;
     NodeUse use{.node = node, .role = receivingRole};
     byTo.each(node.id(), [&](std::size_t c) {
       use.partners.emplace_back(idText(connections[c].get("from")), flowOf(connections[c]));
