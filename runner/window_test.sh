@@ -28,6 +28,19 @@ on_screen() { # on_screen SCREEN SCRIPT
   timeout 120 xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 $1" bash -c "$2" 2>"$work/stderr.txt"
 }
 
+# Starts openbox in the script of on_screen and waits until it manages the
+# screen. On a loaded machine openbox now and then ends at once with "Failed to
+# open the display" on a server that has just started: it is started again
+# until it stays, for about a minute.
+start_wm='for try in $(seq 1 60); do
+    openbox >/dev/null 2>&1 & wm=$!
+    # Up within a second, or still starting: go on; ended: again.
+    timeout 1 bash -c "until wmctrl -m >/dev/null 2>&1; do kill -0 $wm 2>/dev/null || exit 1; sleep 0.1; done"
+    [ $? -ne 1 ] && break
+    sleep 0.2
+  done
+  timeout 30 bash -c "until wmctrl -m >/dev/null 2>&1; do sleep 0.1; done"'
+
 # 0. The library is found through the program's own folder only.
 check "library path" 'RUNPATH [$ORIGIN]' "$(readelf -d "$program" | sed -nE 's/.*\((RUNPATH|RPATH)\).*: (.*)$/\1 \2/p' | sed 's/Library runpath: //')"
 check "backend link" "$(dirname "$program")/carvantaStdio/bin/carvantaStdio" \
@@ -61,8 +74,7 @@ check "scaled place and size" "Position: 15,15 (screen: 0) Geometry: 2160x1350" 
 #    first file open, both files in the log, closed by the window manager: 0.
 rm -f run/carvanta/app.log
 out=$(on_screen 1600x1200x24 '
-  openbox >/dev/null 2>&1 & wm=$!
-  timeout 30 bash -c "until wmctrl -m >/dev/null 2>&1; do sleep 0.1; done"
+  '"$start_wm"'
   "'"$program"'" a.crva -x b.crva & pid=$!
   w=$(timeout 60 xdotool search --sync --onlyvisible --name "^a.crva – Carvanta Studio$" | head -1)
   timeout 30 bash -c "until xprop -id $w _NET_WM_STATE | grep -q MAXIMIZED_HORZ; do sleep 0.1; done"
@@ -86,8 +98,7 @@ check "recent file" "$work/a.crva" "$(sed -n 's/^recentFiles=//p' config/Carvant
 # 4. Only an option: nothing opened, no log line; closing still ends with 0.
 rm -f run/carvanta/app.log
 out=$(on_screen 1600x1200x24 '
-  openbox >/dev/null 2>&1 & wm=$!
-  timeout 30 bash -c "until wmctrl -m >/dev/null 2>&1; do sleep 0.1; done"
+  '"$start_wm"'
   "'"$program"'" -x & pid=$!
   w=$(timeout 60 xdotool search --sync --onlyvisible --name "^Untitled – Carvanta Studio$" | head -1)
   sleep 1
