@@ -973,6 +973,12 @@ int main(int argc, char** argv) {
     while (!rest.hasExpired())
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     window.reset();
+    // The window's end completes what still waited on it (an error dialog that a
+    // solve failed by the stopped backend opened): those steps resume from the
+    // event loop and end.
+    QDeadlineTimer after(500ms);
+    while (!after.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     // Every solution and workbook written must be whole: a JSON document, a zip package.
     for (const auto& entry : fs::directory_iterator(folder)) {
       const std::string ext = entry.path().extension().string();
