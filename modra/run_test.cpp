@@ -48,7 +48,7 @@ class Program {
   // Starts modra with stdin from a file holding input (or /dev/null); through
   // the launcher program with its arguments when one is given.
   Program(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "",
-          const std::vector<std::string>& launcher = {})
+          const std::vector<std::string>& launcher = {}, const std::string& program = MODRA_PROGRAM)
       : dir_(dir) {
     fs::path in = dir / "stdin.txt";
     std::ofstream(in) << input;
@@ -58,7 +58,7 @@ class Program {
     posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> all = launcher;
-    all.push_back(MODRA_PROGRAM);
+    all.push_back(program);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -762,6 +762,73 @@ TEST_F(ModraProgramTest, LargeMipWithAWholeLinearOptimumNeedsNoSearch) {
     EXPECT_EQ(runs, c.searches + 1) << c.data;
     EXPECT_EQ(searches, c.searches) << c.data;
   }
+}
+
+// cbc's 0-1/2 cut generator ends the whole solver, with exit code 0 and no
+// result files, when it finds no memory for its graph. The program then
+// searches once more without those cuts, if the limit leaves time, and says so;
+// a search that ends so again, or a limit used up, is an error as before. The
+// solver here is a stand-in whose searches end so (by FAKE_ZERO_HALF), and
+// whose other runs are cbc's own.
+TEST_F(ModraProgramTest, ASearchThatGivesUpItsZeroHalfCutsGoesOnceMoreWithoutThem) {
+  const struct {
+    const char* mode;
+    std::vector<std::string> limit;
+    bool solved;
+    std::size_t runs, withoutZeroHalf;  // the solver's command lines in its log
+  } rows[] = {
+      {"once", {}, true, 3, 2},  // the search again, then the second search of a small problem
+      {"once", {"-opt", "highs", "time_limit=60"}, true, 3, 2},
+      {"always", {}, false, 2, 1},
+      {"late", {"-opt", "highs", "time_limit=1"}, false, 1, 0},  // the limit is used up
+  };
+  const std::string data = "%isRelaxed < 0 >\n" + slurp(testdata("fixed_charge.mdat"));
+  const char* before = std::getenv("FAKE_ZERO_HALF");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  for (const auto& row : rows) {
+    const std::string name = std::string(row.mode) + (row.limit.empty() ? "" : " " + row.limit.back());
+    fs::remove(msol());
+    const fs::path log = dir_ / "cbc.log";
+    std::vector<std::string> options = row.limit;
+    options.insert(options.end(), {"-opt", "highs", "mip_rel_gap=0", "-opt", "highs", "log_file=" + log.string()});
+    ::setenv("FAKE_ZERO_HALF", row.mode, 1);
+    Finished f = Program(dir_, args("fixed_charge.modra", options, {"-data-stdin", "{}.mdat"}), data, {},
+                         MODRA_ZERO_HALF_PROGRAM)
+                     .wait();
+    ASSERT_EQ(f.exitCode, 0) << name << ": " << f.err;
+    const std::string text = slurp(log);
+    std::istringstream lines(text);
+    std::size_t runs = 0, withoutZeroHalf = 0, notes = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("MODRA: the solver ended without a solution file: its 0-1/2 cuts found no memory", 0) == 0) {
+        ++notes;
+        EXPECT_NE(f.out.find(line), std::string::npos) << name << ": " << line;  // also among the progress lines
+        EXPECT_EQ(line.find("remaining") != std::string::npos, !row.limit.empty()) << name << ": " << line;
+      }
+      if (line.rfind("command line - ", 0) != 0) continue;
+      ++runs;
+      if (line.find(" -zeroHalfCuts off ") != std::string::npos) ++withoutZeroHalf;
+    }
+    EXPECT_EQ(runs, row.runs) << name << "\n" << text;
+    EXPECT_EQ(withoutZeroHalf, row.withoutZeroHalf) << name << "\n" << text;
+    EXPECT_EQ(notes, row.withoutZeroHalf > 0 ? 1u : 0u) << name << "\n" << text;
+    const Messages m = readMessages(mmsg());
+    if (row.solved) {
+      EXPECT_EQ(m.status, "normal") << name;
+      Solution s = readSolution(msol());
+      EXPECT_EQ(s.general["solverMsg"], "Optimal solution found") << name;
+      EXPECT_DOUBLE_EQ(s.value, 135) << name;
+    } else {
+      EXPECT_EQ(m.status, "error") << name;
+      ASSERT_EQ(m.list.size(), 1u) << name;
+      EXPECT_EQ(m.list[0].description, "the solver ended without a solution file") << name;
+      EXPECT_FALSE(fs::exists(msol())) << name;
+    }
+  }
+  if (saved)
+    ::setenv("FAKE_ZERO_HALF", saved->c_str(), 1);
+  else
+    ::unsetenv("FAKE_ZERO_HALF");
 }
 
 // GLPK's translation cannot be stopped from inside: past the time limit and the solver's grace the

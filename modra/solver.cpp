@@ -138,6 +138,21 @@ constexpr std::string_view kPostprocessedInfeasible = "Cgl0013I";
 // cbc's output buffer.
 constexpr std::string_view kFoundInfeasible = "Problem is infeasible";
 constexpr const char* kLineBuffered = "/usr/bin/stdbuf";
+// cbc 2.10's 0-1/2 cut generator ends the whole program, with exit code 0 and
+// without its result files, when it cannot allocate its separation graph, whose
+// tables grow with the square of the columns (refused on a 50,000-edge
+// undirected postman network of 99,224 integer columns, after 10 s of its
+// search). This is the last line it prints. The search then goes once more
+// without those cuts, in what is left of the limit.
+constexpr std::string_view kZeroHalfGaveUp = "Cannot proceed with 0-1/2 cut separation";
+
+// The arguments of a search without the 0-1/2 cuts: cbc takes the option
+// before the search is asked for.
+std::vector<std::string> withoutZeroHalfCuts(std::vector<std::string> argv) {
+  const auto solve = std::find(argv.begin(), argv.end(), "-solve");
+  argv.insert(solve, {"-zeroHalfCuts", "off"});
+  return argv;
+}
 
 SolveResult stoppedWithoutSolution() {
   SolveResult r;
@@ -440,9 +455,10 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
     }
   }
   const bool lpFirst = !lp && problem.columns.size() >= kLpFirstColumns;
-  bool preprocessedAway = false, foundInfeasible = false;
+  bool preprocessedAway = false, foundInfeasible = false, zeroHalfGaveUp = false;
   run.output = [&](std::string_view line) {
     if (line.find(kFoundInfeasible) != std::string_view::npos) foundInfeasible = true;
+    if (line.find(kZeroHalfGaveUp) != std::string_view::npos) zeroHalfGaveUp = true;
     if (line.find(kNothingLeftToBranchOn) != std::string_view::npos ||
         line.find(kPostprocessedInfeasible) != std::string_view::npos)
       preprocessedAway = true;
@@ -466,6 +482,30 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
   try {
     const auto begin = std::chrono::steady_clock::now();
     outcome = runSolver(run);
+    bool zeroHalfOff = false;
+    if (std::error_code ec; !lp && zeroHalfGaveUp && outcome.exitCode == 0 && outcome.signal == 0 &&
+                            !outcome.interrupted && !outcome.killed && !std::filesystem::exists(statusFile, ec)) {
+      SolverRun again = run;
+      SolverSettings againSettings = settings;
+      if (run.timeLimit) {
+        const auto used =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+        again.timeLimit = *run.timeLimit - used;
+        againSettings.timeLimit = static_cast<double>(again.timeLimit->count()) / 1000.0;
+      }
+      if (!again.timeLimit || again.timeLimit->count() > 0) {
+        const std::string note =
+            "MODRA: the solver ended without a solution file: its 0-1/2 cuts found no memory for their graph; "
+            "solving again without them" +
+            (again.timeLimit ? " in the remaining " + seconds(*againSettings.timeLimit) + " s" : std::string());
+        if (log.is_open()) log << note << '\n';
+        if (setup.output) setup.output(note);
+        again.argv = withoutZeroHalfCuts(
+            cbcArguments(setup.program, mps, statusFile, valuesFile, againSettings, true, false, lpFirst, startBasis));
+        zeroHalfOff = true;
+        outcome = runSolver(again);
+      }
+    }
     // cbc's preprocessing can reduce a mixed-integer problem to nothing, or
     // lose feasibility on the way back, and then report a solution as optimal
     // that is not; on some small problems it aborts on an assertion of its
@@ -487,6 +527,7 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
       if (timeLeft) {
         run.argv =
             cbcArguments(setup.program, mps, statusFile, valuesFile, settings, false, false, lpFirst, startBasis);
+        if (zeroHalfOff) run.argv = withoutZeroHalfCuts(run.argv);
         if (std::error_code ec; std::filesystem::exists(kLineBuffered, ec))
           run.argv.insert(run.argv.begin(), {kLineBuffered, "-oL"});
         foundInfeasible = false;
@@ -516,6 +557,7 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
         secondSettings.timeLimit = static_cast<double>(limit.count()) / 1000.0;
         second.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, secondSettings, false);
         second.argv.insert(second.argv.begin() + 2, {"-probing", "off"});
+        if (zeroHalfOff) second.argv = withoutZeroHalfCuts(second.argv);
         if (std::filesystem::exists(kLineBuffered, ec)) second.argv.insert(second.argv.begin(), {kLineBuffered, "-oL"});
         const SolverOutcome secondOutcome = runSolver(second);
         const bool secondEnded = secondOutcome.exitCode == 0 && secondOutcome.signal == 0 && !secondOutcome.killed;
