@@ -38,8 +38,8 @@ bool EjectionSearch::extend(size_t depth, int last, int index) {
     const int dim = p.checkedDims[j];
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];
     DimSegment& next = run_[(depth + 1) * nd_ + j];
-    next = concat(run_[depth * nd_ + j], p.transit(dim, last, index), d.slackMax,
-                  DimSegment::visit(d.lo[static_cast<size_t>(index)], d.hi[static_cast<size_t>(index)]));
+    next = concatVisit(run_[depth * nd_ + j], p.transit(dim, last, index), d.slackMax, d.lo[static_cast<size_t>(index)],
+                       d.hi[static_cast<size_t>(index)]);
     if (!next.feasible()) return false;
   }
   return true;
@@ -58,9 +58,10 @@ void EjectionSearch::candidate(const Frame& f, Wide cost, int suffixFrom) {
   for (size_t j = 0; j < nd_; ++j) {
     const int dim = p.checkedDims[j];
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-    const DimSegment whole = concat(run_[depth * nd_ + j], p.transit(dim, f.last, from), d.slackMax,
-                                    r.suf[static_cast<size_t>(suffixFrom) * nd_ + j]);
-    if (!routeFeasible(whole, d.span[vehicle], d.capacity[vehicle], d.uniformCapacity, d.slackMax == 0)) return;
+    if (!joinFeasible(run_[depth * nd_ + j], p.transit(dim, f.last, from), d.slackMax,
+                      r.suf[static_cast<size_t>(suffixFrom) * nd_ + j], d.span[vehicle], d.capacity[vehicle],
+                      d.uniformCapacity, d.slackMax == 0))
+      return;
   }
   trial_ = path_;
   trial_.insert(trial_.end(), v.begin() + suffixFrom, v.end());

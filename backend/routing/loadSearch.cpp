@@ -66,6 +66,7 @@ LoadSearch::LoadSearch(const LoadModel& model, Rng& rng, Budget& budget)
     backward_.assign(nodes, WarpSegment{});
     warp_.assign(static_cast<size_t>(routes_), 0);
     nodes_.resize(static_cast<size_t>(routes_));
+    gaps_.resize(static_cast<size_t>(routes_));
     windows_.resize(nodes);
     for (int c = 1; c <= n_; ++c)
       windows_[static_cast<size_t>(c)] =
@@ -140,6 +141,14 @@ void LoadSearch::update(int r) {
       backward_[static_cast<size_t>(nodes[k])] =
           join(window(nodes[k]), travel(nodes[k], nodes[k + 1]), backward_[static_cast<size_t>(nodes[k + 1])]);
     warp_[ri] = forward_[static_cast<size_t>(nodes.back())].warp;
+    std::vector<Gap>& gaps = gaps_[ri];
+    gaps.resize(nodes.size() - 1);
+    for (size_t k = 0; k + 1 < nodes.size(); ++k) {
+      const int p = nodes[k], q = nodes[k + 1];
+      const WarpFront front = WarpFront::of(forward_[static_cast<size_t>(p)]);
+      const WarpSegment& back = backward_[static_cast<size_t>(q)];
+      gaps[k] = Gap{p, client(p), client(q), front.end, front.warp + back.warp, back.latest, cost(p, q)};
+    }
     stretches_.reset(
         r, nodes, [this](int node) { return window(node); }, [this](int a, int b) { return travel(a, b); });
   }
@@ -169,7 +178,7 @@ const WarpSegment& LoadSearch::between(int r, int from, int to) const {
   return part;
 }
 
-int64_t LoadSearch::warpThrough(int p, std::initializer_list<int> middle, int q) const {
+[[gnu::always_inline]] inline int64_t LoadSearch::warpThrough(int p, std::initializer_list<int> middle, int q) const {
   WarpFront front = WarpFront::of(forward_[static_cast<size_t>(p)]);
   int last = p;
   for (int m : middle) {
@@ -505,6 +514,7 @@ void LoadSearch::cheapestInsertions(int u, int r, Insertions& out) const {
     out.after[k] = -1;
   }
   auto keep = [&out](double c, int at) {
+    if (!(c < out.cost[2])) return;  // the places are kept cheapest first
     for (int k = 0; k < 3; ++k)
       if (c < out.cost[k]) {
         std::swap(c, out.cost[k]);
@@ -518,10 +528,23 @@ void LoadSearch::cheapestInsertions(int u, int r, Insertions& out) const {
     }
     return;
   }
+  // The same sums as cost(p, u) + cost(u, q) - cost(p, q) + warpPrice(warpThrough(p, {u}, q)) - now,
+  // read from the gaps of r and from u's rows of the tables.
   const double now = warpPrice(warp_[static_cast<size_t>(r)]);
-  for (int p = startOf(r); p != endOf(r); p = next_[static_cast<size_t>(p)]) {
-    const int q = next_[static_cast<size_t>(p)];
-    keep(cost(p, u) + cost(u, q) - cost(p, q) + warpPrice(warpThrough(p, {u}, q)) - now, p);
+  const size_t stride = static_cast<size_t>(n_ + 1), iu = static_cast<size_t>(u);
+  const double* dist = model_.dist.data();
+  const int64_t* time = model_.travel.data();
+  const double* distFrom = dist + iu * stride;
+  const int64_t* timeFrom = time + iu * stride;
+  const int64_t open = windows_[iu].earliest, close = windows_[iu].latest;
+  for (const Gap& g : gaps_[static_cast<size_t>(r)]) {
+    const size_t cp = static_cast<size_t>(g.fromClient), cq = static_cast<size_t>(g.toClient);
+    const int64_t arrival = g.end + time[cp * stride + iu];
+    const int64_t late = arrival - close > 0 ? arrival - close : 0;
+    const int64_t end = (arrival > open ? arrival : open) - late;
+    const int64_t lateAfter = end + timeFrom[cq] - g.latest;
+    const int64_t warp = g.warp + late + (lateAfter > 0 ? lateAfter : 0);
+    keep(dist[cp * stride + iu] + distFrom[cq] - g.arc + warpPrice(warp) - now, g.from);
   }
 }
 
@@ -685,6 +708,13 @@ void LoadSearch::swapStarPass(int loop) {
     if (size_[static_cast<size_t>(a)] == 0 || budget_.exhausted()) continue;
     const int lastTested = swapTested_[static_cast<size_t>(a)];
     swapTested_[static_cast<size_t>(a)] = moves_;
+    if (loop > 0 && modified_[static_cast<size_t>(a)] <= lastTested) {
+      // Only the routes after a that changed since can make a pair due.
+      bool due = false;
+      for (int b = a + 1; b < routes_ && !due; ++b)
+        due = size_[static_cast<size_t>(b)] > 0 && modified_[static_cast<size_t>(b)] > lastTested;
+      if (!due) continue;
+    }
     // The routes after a that hold a neighbour of one of a's customers.
     std::vector<int> others;
     for (int u = next_[static_cast<size_t>(startOf(a))]; u != endOf(a); u = next_[static_cast<size_t>(u)])

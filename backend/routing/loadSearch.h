@@ -171,6 +171,17 @@ class LoadSearch {
   std::vector<WarpSegment> forward_, backward_;  // per node: its route's prefix up to it, suffix from it
   std::vector<int64_t> warp_;                    // per route
   std::vector<std::vector<int>> nodes_;          // per route: its nodes, depots included (with windows)
+  // Per route with windows, per arc p -> q of it: what a visit inserted between p and q is priced
+  // on (the time warp of the prefix up to p and of the suffix from q, apart: the warp is
+  // warp + the lateness at the visit and at q).
+  struct Gap {
+    int from;                  // p
+    int fromClient, toClient;  // p and q as rows of the model's tables
+    int64_t end, warp;         // the earliest start at p after the prefix, the prefix's warp plus the suffix's
+    int64_t latest;            // the latest start at q that adds no warp to the suffix
+    double arc;                // cost(p, q)
+  };
+  std::vector<std::vector<Gap>> gaps_;
   std::vector<WarpSegment> windows_;             // per node
   // Per route, the schedules of its stretches of customers, by the line of a fixed first or
   // last position, built as far as asked for after the route changed.

@@ -52,6 +52,29 @@ inline DimSegment concat(const DimSegment& first, int64_t t, int64_t slack, cons
   return r;
 }
 
+// concat(first, t, slack, DimSegment::visit(lo, hi)): first, then an arc and first's slack,
+// then one visit whose cumul lies in [lo, hi], without the terms a single visit makes zero.
+inline DimSegment concatVisit(const DimSegment& first, int64_t t, int64_t slack, int64_t lo, int64_t hi) {
+  DimSegment r;
+  if (!first.feasible() || lo > hi) return r;
+  const int64_t ts = capAdd(t, slack);
+  const int64_t reach = capAdd(first.e, t);
+  const int64_t stretch = capAdd(first.h, ts);
+  if (reach > hi || stretch < lo) return r;
+  r.A = std::max(first.A, capSub(capSub(lo, ts), first.D));
+  r.B = std::min(first.B, capSub(capSub(hi, t), first.d));
+  if (r.A > r.B) {
+    r.B = r.A - 1;
+    return r;
+  }
+  r.d = capAdd(first.d, t);
+  r.e = std::max(lo, reach);
+  r.D = capAdd(first.D, ts);
+  r.h = std::min(hi, stretch);
+  r.maxOffset = std::max(first.maxOffset, r.d);
+  return r;
+}
+
 // A whole route on a dimension: its span bound and the vehicle's capacity when that is
 // not already part of the ranges (slack 0: every visit; otherwise transits are not
 // negative and the end bounds every visit).
@@ -68,6 +91,33 @@ inline bool routeFeasible(const DimSegment& s, int64_t span, int64_t capacity, b
     } else {
       if (s.e > capacity) return false;
       hi = std::min(hi, capSub(capacity, s.d));
+    }
+  }
+  return lo <= hi;
+}
+
+// routeFeasible(concat(first, t, slack, second), span, capacity, capacityInRanges, noSlack),
+// reading only the parts of the joined summary that the route's bounds look at.
+inline bool joinFeasible(const DimSegment& first, int64_t t, int64_t slack, const DimSegment& second, int64_t span,
+                         int64_t capacity, bool capacityInRanges, bool noSlack) {
+  if (!first.feasible() || !second.feasible()) return false;
+  const int64_t ts = capAdd(t, slack);
+  if (capAdd(first.e, t) > second.B || capAdd(first.h, ts) < second.A) return false;
+  int64_t lo = std::max(first.A, capSub(capSub(second.A, ts), first.D));
+  int64_t hi = std::min(first.B, capSub(capSub(second.B, t), first.d));
+  if (lo > hi) return false;
+  const int64_t reach = capAdd(first.d, t);
+  auto earliest = [&] { return std::max({second.e, capAdd(second.A, second.d), capAdd(capAdd(first.e, t), second.d)}); };
+  if (span != kInt64Max) {
+    if (capAdd(reach, second.d) > span) return false;
+    lo = std::max(lo, capSub(earliest(), span));
+  }
+  if (!capacityInRanges) {
+    if (noSlack) {
+      hi = std::min(hi, capSub(capacity, std::max(first.maxOffset, capAdd(reach, second.maxOffset))));
+    } else {
+      if (earliest() > capacity) return false;
+      hi = std::min(hi, capSub(capacity, capAdd(reach, second.d)));
     }
   }
   return lo <= hi;

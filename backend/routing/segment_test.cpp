@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "routing/schedule.h"
 
 namespace routing {
@@ -75,13 +77,57 @@ TEST(DimSegment, ConcatenationAgreesWithTheRouteSchedule) {
       return s;
     };
     for (int split = 0; split + 1 < m; ++split) {
-      const DimSegment s = concat(seg(0, split), d.transitByNode(split, split + 1), d.slackMax, seg(split + 1, m - 1));
+      const DimSegment head = seg(0, split), tail = seg(split + 1, m - 1);
+      const int64_t t = d.transitByNode(split, split + 1);
+      const DimSegment s = concat(head, t, d.slackMax, tail);
       const bool got = routeFeasible(s, d.span[0], d.capacity[0], d.uniformCapacity, d.slackMax == 0);
       ASSERT_EQ(got, expected) << "trial " << trial << " split " << split;
+      ASSERT_EQ(joinFeasible(head, t, d.slackMax, tail, d.span[0], d.capacity[0], d.uniformCapacity, d.slackMax == 0),
+                got)
+          << "trial " << trial << " split " << split;
     }
   }
   EXPECT_GT(feasible, 400);
   EXPECT_GT(infeasible, 400);
+}
+
+bool same(const DimSegment& a, const DimSegment& b) {
+  return a.A == b.A && a.B == b.B && a.e == b.e && a.d == b.d && a.h == b.h && a.D == b.D && a.maxOffset == b.maxOffset;
+}
+
+// The shortcuts for a single visit and for a closing join give what the general join gives,
+// down to every field and where sums saturate.
+TEST(DimSegment, ShortcutsAgreeWithTheGeneralJoin) {
+  Lcg rnd{777};
+  const int64_t huge[] = {kInt64Max, kInt64Min, kInt64Max / 2 + 7, -(kInt64Max / 2)};
+  auto value = [&](int64_t lo, int64_t hi) { return rnd(0, 7) == 0 ? huge[rnd(0, 3)] : rnd(lo, hi); };
+  for (int trial = 0; trial < 20000; ++trial) {
+    // A segment of a few visits, so that its fields are not those of one visit.
+    const int64_t slack = rnd(0, 3) == 0 ? kInt64Max : rnd(0, 20);
+    auto visit = [&] {  // now and then one that no cumul fits
+      int64_t lo = value(-20, 60), hi = value(-20, 120);
+      if (hi < lo && rnd(0, 4) != 0) std::swap(lo, hi);
+      return std::pair{lo, hi};
+    };
+    auto [lo0, hi0] = visit();
+    DimSegment first = DimSegment::visit(lo0, hi0);
+    for (int k = static_cast<int>(rnd(0, 3)); k > 0; --k) {
+      auto [lo, hi] = visit();
+      first = concat(first, value(-10, 30), slack, DimSegment::visit(lo, hi));
+    }
+    auto [lo, hi] = visit();
+    const int64_t t = value(-10, 30);
+    const DimSegment general = concat(first, t, slack, DimSegment::visit(lo, hi));
+    ASSERT_TRUE(same(concatVisit(first, t, slack, lo, hi), general)) << "trial " << trial;
+    const DimSegment second = concat(DimSegment::visit(lo, hi), value(-10, 30), slack, first);
+    const int64_t span = rnd(0, 1) ? kInt64Max : value(0, 200), capacity = value(0, 200);
+    for (int bounds = 0; bounds < 4; ++bounds) {
+      const bool inRanges = bounds & 1, noSlack = bounds & 2;
+      ASSERT_EQ(joinFeasible(first, t, slack, second, span, capacity, inRanges, noSlack),
+                routeFeasible(concat(first, t, slack, second), span, capacity, inRanges, noSlack))
+          << "trial " << trial << " bounds " << bounds;
+    }
+  }
 }
 
 }  // namespace

@@ -47,14 +47,15 @@ PairChoice VisitSegments::cheapestPair(const CostModel& c, int x, int y, const s
   auto better = [&best](Wide delta, int i, int k) {
     return !best.found || delta < best.delta || (delta == best.delta && (i < best.i || (i == best.i && k < best.k)));
   };
+  const size_t iy = static_cast<size_t>(y), ix = static_cast<size_t>(x);
+  const Wide xy = c.arc(x, y);
   // seg, then y, then the route after k: a whole feasible route.
   auto closesWithY = [&](const DimSegment* seg, int last, int k) {
     for (size_t j = 0; j < nd_; ++j) {
       const int dim = p.checkedDims[j];
       const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-      const DimSegment withY = concat(seg[j], p.transit(dim, last, y), d.slackMax, visitOf(j, y));
-      if (!closes(j, concat(withY, p.transit(dim, y, v[static_cast<size_t>(k + 1)]), d.slackMax, suf(k + 1, j))))
-        return false;
+      const DimSegment withY = concatVisit(seg[j], p.transit(dim, last, y), d.slackMax, d.lo[iy], d.hi[iy]);
+      if (!closesJoined(j, withY, p.transit(dim, y, v[static_cast<size_t>(k + 1)]), suf(k + 1, j))) return false;
     }
     return true;
   };
@@ -71,7 +72,8 @@ PairChoice VisitSegments::cheapestPair(const CostModel& c, int x, int y, const s
           const int dim = p.checkedDims[j];
           const DimensionData& d = p.dims[static_cast<size_t>(dim)];
           DimSegment& s = pickupRuns_[f * nd_ + j];
-          s = concat(s, p.transit(dim, from, a), d.slackMax, visitOf(j, a));
+          s = concatVisit(s, p.transit(dim, from, a), d.slackMax, d.lo[static_cast<size_t>(a)],
+                          d.hi[static_cast<size_t>(a)]);
           ok = s.feasible();
         }
         ++tried;
@@ -97,7 +99,8 @@ PairChoice VisitSegments::cheapestPair(const CostModel& c, int x, int y, const s
       }
     }
     if (!blocked.empty() && blocked[static_cast<size_t>(k)]) continue;
-    const Wide yCost = c.arc(a, y) + c.arc(y, b) - c.arc(a, b);
+    const Wide ab = c.arc(a, b), yb = c.arc(y, b);
+    const Wide yCost = c.arc(a, y) + yb - ab;
     // y after k with x earlier: the open places cheapest first, up to the first that fits.
     for (size_t f = 0; f < pickups_.size(); ++f) {
       const Wide delta = pickups_[f].cost + yCost;
@@ -113,14 +116,15 @@ PairChoice VisitSegments::cheapestPair(const CostModel& c, int x, int y, const s
     for (size_t j = 0; j < nd_ && open; ++j) {
       const int dim = p.checkedDims[j];
       const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-      run_[j] = concat(pre(k, j), p.transit(dim, a, x), d.slackMax, visitOf(j, x));
+      run_[j] = concatVisit(pre(k, j), p.transit(dim, a, x), d.slackMax, d.lo[ix], d.hi[ix]);
       open = run_[j].feasible();
     }
     ++tried;
     if (!open) continue;
-    const Wide both = c.arc(a, x) + c.arc(x, y) + c.arc(y, b) - c.arc(a, b);
+    const Wide ax = c.arc(a, x);
+    const Wide both = ax + xy + yb - ab;
     if (better(both, k, k) && closesWithY(run_.data(), x, k)) best = {true, both, k, k};
-    const Pickup opened{c.arc(a, x) + c.arc(x, b) - c.arc(a, b), k};
+    const Pickup opened{ax + c.arc(x, b) - ab, k};
     size_t at = pickups_.size();
     while (at > 0 && pickups_[at - 1].cost > opened.cost) --at;
     pickups_.insert(pickups_.begin() + static_cast<std::ptrdiff_t>(at), opened);
@@ -153,8 +157,8 @@ void VisitSegments::build(int vehicle, const std::vector<int>& visits) {
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];
     pre_[j] = visitOf(j, visits[0]);
     for (size_t k = 1; k < m; ++k)
-      pre_[k * nd_ + j] =
-          concat(pre_[(k - 1) * nd_ + j], p.transit(dim, visits[k - 1], visits[k]), d.slackMax, visitOf(j, visits[k]));
+      pre_[k * nd_ + j] = concatVisit(pre_[(k - 1) * nd_ + j], p.transit(dim, visits[k - 1], visits[k]), d.slackMax,
+                                      d.lo[static_cast<size_t>(visits[k])], d.hi[static_cast<size_t>(visits[k])]);
     suf_[(m - 1) * nd_ + j] = visitOf(j, visits[m - 1]);
     for (size_t k = m - 1; k-- > 0;)
       suf_[k * nd_ + j] =
@@ -178,9 +182,9 @@ bool VisitSegments::singleFeasible(int i, int x) const {
   for (size_t j = 0; j < nd_; ++j) {
     const int dim = p.checkedDims[j];
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-    const DimSegment withX = concat(pre(i, j), p.transit(dim, v[static_cast<size_t>(i)], x), d.slackMax, visitOf(j, x));
-    if (!closes(j, concat(withX, p.transit(dim, x, v[static_cast<size_t>(i + 1)]), d.slackMax, suf(i + 1, j))))
-      return false;
+    const DimSegment withX = concatVisit(pre(i, j), p.transit(dim, v[static_cast<size_t>(i)], x), d.slackMax,
+                                         d.lo[static_cast<size_t>(x)], d.hi[static_cast<size_t>(x)]);
+    if (!closesJoined(j, withX, p.transit(dim, x, v[static_cast<size_t>(i + 1)]), suf(i + 1, j))) return false;
   }
   return true;
 }

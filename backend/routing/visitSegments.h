@@ -45,6 +45,8 @@ class VisitSegments {
  private:
   DimSegment visitOf(size_t j, int index) const;
   bool closes(size_t j, const DimSegment& s) const;  // the whole route is feasible
+  // closes(j, concat(first, t, the dimension's slack, second)).
+  bool closesJoined(size_t j, const DimSegment& first, int64_t t, const DimSegment& second) const;
   const DimSegment& pre(int k, size_t j) const { return preData_[static_cast<size_t>(k) * nd_ + j]; }
   const DimSegment& suf(int k, size_t j) const { return sufData_[static_cast<size_t>(k) * nd_ + j]; }
 
@@ -68,6 +70,12 @@ class VisitSegments {
   mutable std::vector<DimSegment> pickupRuns_;
 };
 
+inline bool VisitSegments::closesJoined(size_t j, const DimSegment& first, int64_t t, const DimSegment& second) const {
+  const DimensionData& d = problem_.dims[static_cast<size_t>(problem_.checkedDims[j])];
+  const size_t v = static_cast<size_t>(vehicle_);
+  return joinFeasible(first, t, d.slackMax, second, d.span[v], d.capacity[v], d.uniformCapacity, d.slackMax == 0);
+}
+
 template <class Found>
 void VisitSegments::pairScan(int i, int x, int y, Found found, int lastK) const {
   const Problem& p = problem_;
@@ -77,7 +85,8 @@ void VisitSegments::pairScan(int i, int x, int y, Found found, int lastK) const 
   for (size_t j = 0; j < nd_; ++j) {
     const int dim = p.checkedDims[j];
     const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-    run_[j] = concat(pre(i, j), p.transit(dim, v[static_cast<size_t>(i)], x), d.slackMax, visitOf(j, x));
+    run_[j] = concatVisit(pre(i, j), p.transit(dim, v[static_cast<size_t>(i)], x), d.slackMax,
+                          d.lo[static_cast<size_t>(x)], d.hi[static_cast<size_t>(x)]);
     if (!run_[j].feasible()) return;
   }
   for (int k = i; k <= std::min(m - 2, lastK); ++k) {
@@ -86,8 +95,8 @@ void VisitSegments::pairScan(int i, int x, int y, Found found, int lastK) const 
       for (size_t j = 0; j < nd_; ++j) {
         const int dim = p.checkedDims[j];
         const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-        run_[j] = concat(run_[j], p.transit(dim, k == i + 1 ? x : v[static_cast<size_t>(k - 1)], last), d.slackMax,
-                         visitOf(j, last));
+        run_[j] = concatVisit(run_[j], p.transit(dim, k == i + 1 ? x : v[static_cast<size_t>(k - 1)], last),
+                              d.slackMax, d.lo[static_cast<size_t>(last)], d.hi[static_cast<size_t>(last)]);
         if (!run_[j].feasible()) return;
       }
     }
@@ -95,8 +104,9 @@ void VisitSegments::pairScan(int i, int x, int y, Found found, int lastK) const 
     for (size_t j = 0; j < nd_ && ok; ++j) {
       const int dim = p.checkedDims[j];
       const DimensionData& d = p.dims[static_cast<size_t>(dim)];
-      const DimSegment withY = concat(run_[j], p.transit(dim, last, y), d.slackMax, visitOf(j, y));
-      ok = closes(j, concat(withY, p.transit(dim, y, v[static_cast<size_t>(k + 1)]), d.slackMax, suf(k + 1, j)));
+      const DimSegment withY = concatVisit(run_[j], p.transit(dim, last, y), d.slackMax, d.lo[static_cast<size_t>(y)],
+                                           d.hi[static_cast<size_t>(y)]);
+      ok = closesJoined(j, withY, p.transit(dim, y, v[static_cast<size_t>(k + 1)]), suf(k + 1, j));
     }
     if (ok) found(k);
   }
