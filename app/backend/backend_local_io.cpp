@@ -293,8 +293,11 @@ void LocalBackend::onLine(std::string_view line) {
         if (auto f = onStatus_.find(answer.id); f != onStatus_.end()) {
           const StatusFunction fn = f->second;  // it may unregister itself
           fn(answer);
+        } else if (!answer.isFinal()) {
+          early_.insert_or_assign(answer.id, answer);
         }
         if (answer.isFinal()) {
+          early_.erase(answer.id);
           finished_.insert(answer.id);
           if (auto w = waiters_.find(answer.id); w != waiters_.end()) w->second.complete();
         }
@@ -350,6 +353,11 @@ Task<ProblemAnswer> LocalBackend::solveScenario(JsonObject scenario, std::string
   const std::string id = answer.id;
   onStatus_[id] = onStatus;
   onStatus(answer);
+  if (auto e = early_.find(id); e != early_.end()) {
+    const ProblemAnswer since = e->second;
+    early_.erase(e);
+    if (since.status != answer.status && onStatus_.contains(id)) onStatus(since);
+  }
   std::exception_ptr failure;
   try {
     if (!finished_.contains(id)) {
@@ -367,6 +375,7 @@ Task<ProblemAnswer> LocalBackend::solveScenario(JsonObject scenario, std::string
   waiters_.erase(id);
   finished_.erase(id);
   onStatus_.erase(id);
+  early_.erase(id);
   if (failure) std::rethrow_exception(failure);
   const Json last = co_await call("result", makeObject("id", id));
   co_return ProblemAnswer::fromJson(last.asObject());

@@ -77,6 +77,10 @@ class LocalBackend : public Backend {
   std::map<std::string, Completer<void>> waiters_;
   std::set<std::string> finished_;
   std::map<std::string, StatusFunction> onStatus_;
+  // The last open status of a job that came before its solve registered for
+  // statuses: it is read in the same pass as the first answer, and the job may
+  // send no other until it ends.
+  std::map<std::string, ProblemAnswer> early_;
   QString stderr_;
   QStringDecoder stderrDecoder_{QStringDecoder::Utf8};
   QByteArray stdoutBuffer_;

@@ -14,6 +14,9 @@
 //             letter, a byte that is no UTF-8
 //   flood     "ready", then at the first request 64 MiB of stdout without a line
 //             end, and nothing more
+//   eager     as normal, but the answer to solveScenario (job "job1" waiting) and
+//             the job's "running" status go out in one write, so that the client
+//             reads them together; the job ends 0.3 s later
 //   mute      "ready", then at the first request (a solveScenario is answered
 //             with job "job1" waiting) it closes its stdout and lives on, deaf
 //   replay F  the chunks of file F, split at the byte 0x1e, as they stand: the
@@ -145,6 +148,26 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       answer(id, {{"id", "job1"}, {"status", "waiting"}, {"message", "Problem is waiting in queue"}});
       return 0;
+    }
+    if (script == "eager" && method == "solveScenario") {
+      const std::string both =
+          json{{"jsonrpc", "2.0"},
+               {"id", id},
+               {"result", {{"id", "job1"}, {"status", "waiting"}, {"message", "Problem is waiting in queue"}}}}
+              .dump() +
+          "\n" +
+          json{{"jsonrpc", "2.0"},
+               {"method", "jobStatus"},
+               {"params", {{"id", "job1"}, {"status", "running"}, {"message", "Problem is running"}}}}
+              .dump() +
+          "\n";
+      std::cout.flush();
+      if (::write(STDOUT_FILENO, both.data(), both.size()) != static_cast<ssize_t>(both.size())) return 1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      send({{"jsonrpc", "2.0"},
+            {"method", "jobStatus"},
+            {"params", {{"id", "job1"}, {"status", "solution"}, {"message", "Solution has been found"}}}});
+      continue;
     }
     if (script == "dies") {
       std::fprintf(stderr, "fatal: crashed in %s\n", method.c_str());

@@ -365,6 +365,28 @@ TEST_F(SolveTest, AFirstAnswerThatComesAfterTheCancelLeavesTheSolveEnded) {
   EXPECT_FALSE(screen().header()->cancelButton()->isVisible());
 }
 
+// The job's "running" status comes in the same read as the answer to the solve,
+// before the solve has registered for statuses: the status bar still tells that
+// the job runs instead of "waiting" until it ends.
+TEST_F(SolveTest, ARunningStatusReadWithTheFirstAnswerIsShown) {
+  local("eager");
+  startWithExample();
+  std::vector<std::string> progress;  // the solve's stage at each change
+  QObject::connect(&state(), &AppState::changed, &window(), [&] {
+    if (state().solveStatus && (progress.empty() || progress.back() != *state().solveStatus))
+      progress.push_back(*state().solveStatus);
+  });
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return state().solveStatus == "running" || greenDot(); }, 20s));
+  if (state().solveStatus == "running") {
+    settle();
+    EXPECT_EQ(bar().statusLabel()->text().toStdString(), text("ui.status.running"));
+  }
+  ASSERT_TRUE(testing::spinUntil([&] { return greenDot(); }, 20s)) << state().statusMessage.value_or("");
+  EXPECT_EQ(progress, (std::vector<std::string>{"starting", "waiting", "running"}));
+  EXPECT_EQ(state().lastStatus, "solution");
+}
+
 // The backend answers the solve (its job waits) and ends before the app reads
 // on, so that the answer and the end of its output are read together: the solve
 // ends with the backend's last words instead of waiting for a job whose status
