@@ -75,6 +75,9 @@ std::string ModraArgs::optAlias() const { return optFile_ ? detail::pathWithoutE
 void ModraArgs::parseOptFile() {
   if (!optFile_ || optFile_->empty()) throw ModraException("Cannot parse option file, because it is not defined");
   int xlsDataLines = 0;
+  // The list is the option file's: a session reads the option file of every
+  // precompile step (each connect) into the same arguments.
+  externalFiles_.clear();
   try {
     std::ifstream in(*optFile_);
     if (!in) throw std::runtime_error(std::string(std::strerror(errno)) + ": '" + *optFile_ + "'");

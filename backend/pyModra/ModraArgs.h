@@ -19,7 +19,7 @@ class ModraArgs {
   void setRunMode(int mode);
 
   // Reads the option file into the fields, line by line in file order (what
-  // lines before a failure set stays set). ModraException "Cannot parse option
+  // lines before a failure set stays set); externalFiles are those of this file. ModraException "Cannot parse option
   // file, because it is not defined" without a file name; every other failure
   // as "Something went wrong while parsing Modra arguments: " and its text.
   void parseOptFile();

@@ -93,6 +93,9 @@ TEST_F(OptionFile, AppliesTheLinesInFileOrder) {
   EXPECT_TRUE(a.isFileOut() && a.isSilent() && a.isDisplayOpt());
   EXPECT_EQ(a.url(), "http://h/RPC2");
   EXPECT_EQ(a.runMode(), MODRA_REMOTE_SOLVE);
+  // Read again (a session does at each connect), the file gives the same list.
+  a.parseOptFile();
+  EXPECT_EQ(a.externalFiles(), (std::vector<std::string>{"/m/tpp.mdat", "/m/tpp.mdat", "inc/x.inc", "other.mdat"}));
 }
 
 TEST_F(OptionFile, CasesOfTheLayout) {

@@ -92,6 +92,13 @@ TEST_F(Remote, ConnectSolveAndRetrieveFromAServer) {
   EXPECT_EQ(m->jobId(), "job-2");
   EXPECT_EQ(server.count("getJobId"), 2u);
   EXPECT_EQ(server.count("removeProblem"), 2u);
+  // Its precompile step reads the option file again: the data files, their alias
+  // options and embedded texts are those of the file, once, as in the first job.
+  EXPECT_EQ(m->modraArgs()->externalFiles(), Strings{(dir / "tpp.mdat").string()});
+  std::string again = m->instStr();
+  const std::string secondJob = "<jobId>job-2</jobId>";
+  ASSERT_NE(again.find(secondJob), std::string::npos);
+  EXPECT_EQ(again.replace(again.find(secondJob), secondJob.size(), "<jobId>job-1</jobId>"), inst);
 }
 
 TEST_F(Remote, ThePrecompileStepGivesTheSolverAndMessagesFile) {
