@@ -25,7 +25,8 @@ class ModraInstance {
 
   // The instance text. optList receives the options that point the server's
   // program at the embedded files, at its end. ModraException "IO error for
-  // file <path> : <reason>" when a file to embed cannot be read.
+  // file <path> : <reason>" when a file to embed cannot be read, "The file
+  // <path> cannot be decoded as UTF-8: ..." when its text is in another encoding.
   std::string modraInstanceStr(const std::string& modraFileName, std::shared_ptr<const ModraArgs> modraArgs,
                                std::vector<std::string>& optList, const std::string& dataString,
                                const std::string& jobId);

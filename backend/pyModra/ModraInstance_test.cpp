@@ -136,6 +136,14 @@ TEST_F(Instance, EmbedsTheDataTextOrTheDataFile) {
   EXPECT_EQ(
       refusal([&] { missing.modraInstanceStr("tpp.modra", args({line("DATA", "none.mdat")}), options, "", "j"); }),
       "ERROR: IO error for file <none.mdat> : No such file or directory");
+  // The instance is UTF-8 throughout: a file in another encoding is refused here,
+  // not sent for the server to refuse as no XML at all.
+  writeFile("latin.mdat", "set I := K\xf6ln;");
+  ModraInstance latin;
+  options.clear();
+  EXPECT_EQ(
+      refusal([&] { latin.modraInstanceStr("tpp.modra", args({line("DATA", "latin.mdat")}), options, "", "j"); }),
+      "ERROR: The file <latin.mdat> cannot be decoded as UTF-8: byte 0xf6 at position 10 starts no UTF-8 character");
 }
 
 class Reader : public ::testing::Test {

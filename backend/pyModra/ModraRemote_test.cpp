@@ -101,6 +101,20 @@ TEST_F(Remote, ConnectSolveAndRetrieveFromAServer) {
   EXPECT_EQ(again.replace(again.find(secondJob), secondJob.size(), "<jobId>job-1</jobId>"), inst);
 }
 
+TEST_F(Remote, AModelFileThatIsNoUtf8IsRefusedBeforeItIsSent) {
+  // The precompiled copy of the model keeps the comment's Latin-1 byte.
+  testing::writeFile(model,
+                     "set I;\nparam a{I};\n# Kosten f\xfcr Lager\nvar x{I} >= 0;\n"
+                     "minimize cost: sum{i in I} a[i] * x[i];\nend;\n");
+  auto m = session();
+  m->connect(server.url());
+  const std::string pre = m->preCompPath();
+  const std::string message = refusal([&] { m->solve(); });
+  EXPECT_EQ(message.rfind("ERROR: The file <" + pre + ".premodra> cannot be decoded as UTF-8: byte 0xfc", 0), 0u)
+      << message;
+  EXPECT_EQ(server.count("send"), 0u);
+}
+
 TEST_F(Remote, ThePrecompileStepGivesTheSolverAndMessagesFile) {
   auto m = session();
   m->setOption("-solver cbc");
