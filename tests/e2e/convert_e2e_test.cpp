@@ -123,6 +123,21 @@ TEST(ConvertE2e, EmptyQuantityCellsGiveNoValue) {
   }
 }
 
+// A volume of -2^63 (the smallest 64-bit integer) is a customer's demand of 2^63.
+TEST(ConvertE2e, TheMostNegativeVolumeIsAPositiveDemand) {
+  ConvertHost host;
+  const Json answer = host.convert(
+      {{"fileName", "v.NWFX"},
+       {"content",
+        "NWFX 1.0\nOPTIONS\nDistFunc\tGreatCircle\nNODES\n2\nID\tx\ty\tVolume\nA\t8.24\t50.08\t9223372036854775807\n"
+        "B\t8.6\t50.0\t-9223372036854775808\nEDGES\n1\nFrom\tTo\nA\tB\n"}});
+  ASSERT_TRUE(answer.contains("result")) << answer.dump();
+  const Json& nodes = answer["result"]["scenario"]["nodes"];
+  EXPECT_EQ(nodes[1]["roles"], Json::array({"customer"}));
+  EXPECT_EQ(nodes[1]["demand"], Json(9223372036854775808.0));
+  EXPECT_EQ(nodes[0]["supply"], Json(9223372036854775808.0));
+}
+
 struct Refusal {
   const char* why;
   Json params;

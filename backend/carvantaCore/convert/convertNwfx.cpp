@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,9 @@ Json volumeOf(const Json& row, const RowLabel& where) {
 }
 
 Json negated(const Json& v) {
-  if (v.is_number_integer()) return -v.get<std::int64_t>();
+  // The negation of -2^63 does not fit 64 bits: it is the real 2^63.
+  if (v.is_number_integer() && v.get<std::int64_t>() != std::numeric_limits<std::int64_t>::min())
+    return -v.get<std::int64_t>();
   return -v.get<double>();
 }
 

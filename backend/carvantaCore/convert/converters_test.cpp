@@ -215,6 +215,9 @@ TEST(ConvertNwfx, CapacitiesOfNodesAndEdges) {
   EXPECT_EQ(s["problems"][0]["type"], "mincostflow");
 
   const std::string nodes = "NWFX 1\nNODES\n1\nID\tx\ty\tVolume\nA\t8\t50\t";
+  // The most negative 64-bit volume is a demand of 2^63, not one of its own sign.
+  EXPECT_EQ(converted(convertNwfx, nodes + "-9223372036854775808\nEDGES\n0\nFrom\tTo\n")["nodes"][0]["demand"],
+            Json(9223372036854775808.0));
   EXPECT_EQ(failureOf(convertNwfx, nodes + "much\nEDGES\n0\nFrom\tTo\n"),
             "ValueError: x.X NODES row 1: Volume 'much' is not a number");
   EXPECT_EQ(failureOf(convertNwfx, nodes + "M\nEDGES\n0\nFrom\tTo\n"),
