@@ -1,7 +1,8 @@
 // The Chinese-postman model solved by the built modelling-language program:
 // small cases with known tours, parallel streets, a run without solution, and
 // seeded random graphs against independent oracles (GLPK's min-cost flow for
-// directed graphs, a brute-force matching of the odd nodes for undirected ones).
+// directed graphs, a brute-force matching of the odd nodes for undirected ones,
+// and for mixed ones a min-cost flow for every way of walking the two-way edges).
 #include <glpk.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -144,8 +146,8 @@ TEST_F(CppSolve, OptionsAndARunWithoutSolution) {
 
 // The extra traversals of a directed postman tour: a min-cost flow that sends
 // each node's surplus of entering arcs over the arcs to the nodes with a surplus
-// of leaving ones.
-double minCostOfImbalances(const Instance& inst, std::int64_t n) {
+// of leaving ones; none when no flow balances them.
+std::optional<double> minCostOfImbalances(const Instance& inst, std::int64_t n) {
   struct V {
     double rhs;
   };
@@ -156,6 +158,7 @@ double minCostOfImbalances(const Instance& inst, std::int64_t n) {
   glp_add_vertices(g, static_cast<int>(n));
   std::vector<double> delta(static_cast<std::size_t>(n), 0);
   for (const Edge& e : inst.edges) {
+    if (e.a == e.b) continue;  // a loop balances itself (and GLPK's flow refuses it)
     delta[static_cast<std::size_t>(e.b)] += 1;
     delta[static_cast<std::size_t>(e.a)] -= 1;
     glp_arc* arc = glp_add_arc(g, static_cast<int>(e.a) + 1, static_cast<int>(e.b) + 1);
@@ -170,6 +173,7 @@ double minCostOfImbalances(const Instance& inst, std::int64_t n) {
   const int rc = glp_mincost_okalg(g, offsetof(V, rhs), offsetof(A, low), offsetof(A, cap), offsetof(A, cost), &sol,
                                    offsetof(A, x), -1);
   glp_delete_graph(g);
+  if (rc == GLP_ENOPFS) return std::nullopt;
   EXPECT_EQ(rc, 0);
   return sol;
 }
@@ -200,7 +204,73 @@ TEST_F(CppSolve, DirectedPostmanMatchesTheMinCostFlowOfTheImbalances) {
     Cpp model(inst.edgeList(), inst.types(), inst.weights(), inst.start, options());
     model.solve();
     expectValidTour(model, inst);
-    EXPECT_NEAR(model.getObjValue().get<double>(), total + minCostOfImbalances(inst, n), 1e-6);
+    const std::optional<double> extra = minCostOfImbalances(inst, n);
+    ASSERT_TRUE(extra.has_value());
+    EXPECT_NEAR(model.getObjValue().get<double>(), total + *extra, 1e-6);
+  }
+}
+
+// Some optimal tour walks each two-way edge either once each way or in one
+// direction only (both ways and three times or more, it can drop a walk each
+// way), so the best of the directed postman problems of the 3^m ways of
+// walking the m two-way edges is the optimum. Odd numbers of edges at nodes,
+// loops, parallel and zero-weight edges included.
+TEST_F(CppSolve, MixedPostmanMatchesTheBestWayOfWalkingTheTwoWayEdges) {
+  std::mt19937_64 rng(13);
+  auto below = [&](std::int64_t k) { return static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(k)); };
+  for (int round = 0; round < 16; ++round) {
+    const std::int64_t n = 3 + below(5);
+    Instance inst;
+    // A cycle through every node, of one-way and two-way edges, keeps every
+    // node in reach of every other.
+    std::vector<std::int64_t> order(static_cast<std::size_t>(n));
+    for (std::int64_t v = 0; v < n; ++v) order[static_cast<std::size_t>(v)] = v;
+    std::shuffle(order.begin(), order.end(), rng);
+    // Edges between the same two nodes weigh the same, so that the check of the
+    // tour can weigh each step.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> weightOf;
+    auto add = [&](std::int64_t a, std::int64_t b, std::int64_t w) {
+      w = weightOf.emplace(std::minmax(a, b), w).first->second;
+      inst.edges.push_back({a, b, static_cast<int>(below(2)), w});
+    };
+    for (std::size_t k = 0; k < order.size(); ++k) add(order[k], order[(k + 1) % order.size()], below(10));
+    for (std::int64_t extra = below(n + 2); extra > 0; --extra) add(below(n), below(n), 1 + below(9));
+    std::vector<std::size_t> twoWay;
+    for (std::size_t e = 0; e < inst.edges.size(); ++e) {
+      if (inst.edges[e].type == 1 && twoWay.size() < 6)
+        twoWay.push_back(e);
+      else
+        inst.edges[e].type = 0;
+    }
+    std::optional<double> best;
+    std::size_t patterns = 1;
+    for (std::size_t k = 0; k < twoWay.size(); ++k) patterns *= 3;
+    for (std::size_t p = 0; p < patterns; ++p) {
+      Instance directed;
+      double total = 0;
+      std::size_t code = p, next = 0;
+      for (std::size_t e = 0; e < inst.edges.size(); ++e) {
+        const Edge& edge = inst.edges[e];
+        int way = 0;  // 0 forward, 1 backward, 2 both
+        if (next < twoWay.size() && twoWay[next] == e) {
+          way = static_cast<int>(code % 3);
+          code /= 3;
+          ++next;
+        }
+        if (way != 1) directed.edges.push_back({edge.a, edge.b, 0, edge.w});
+        if (way != 0) directed.edges.push_back({edge.b, edge.a, 0, edge.w});
+        total += static_cast<double>(edge.w) * (way == 2 ? 2 : 1);
+      }
+      const std::optional<double> extra = minCostOfImbalances(directed, n);
+      if (extra && (!best || total + *extra < *best)) best = total + *extra;
+    }
+    inst.start = inst.edges[static_cast<std::size_t>(below(static_cast<std::int64_t>(inst.edges.size())))].a;
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(best.has_value());
+    Cpp model(inst.edgeList(), inst.types(), inst.weights(), inst.start, options());
+    model.solve();
+    expectValidTour(model, inst);
+    EXPECT_NEAR(model.getObjValue().get<double>(), *best, 1e-6);
   }
 }
 

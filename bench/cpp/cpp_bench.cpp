@@ -299,11 +299,19 @@ void runCase(const std::string& shape, const std::string& kind, std::int64_t siz
       if (base::writeProtocol(mapped).empty()) status += ", no mapped text";
     });
   }
-  std::printf("%-4s %-10s %7zu edges %7lld nodes %8zu traversals | check %s | model %s (modra %5.0f MB) | tour %s | "
-              "tour* %s | answer %s | scenario %s | %s\n",
-              shape.c_str(), kind.c_str(), net.edges.size(), static_cast<long long>(nodes), traversals,
-              cell(check).c_str(), cell(model).c_str(), childrenPeakMb(), cell(tour).c_str(), cell(tourAlone).c_str(),
-              cell(answer).c_str(), cell(scenario).c_str(), status.c_str());
+  // The weight of the tour (the answer's objective), to compare models by.
+  std::string weight = "-";
+  if (failure.empty() && handler->isSolution()) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", handler->objVal().get<double>());
+    weight = text;
+  }
+  std::printf(
+      "%-4s %-10s %7zu edges %7lld nodes %8zu traversals %12s weight | check %s | model %s (modra %5.0f MB) | "
+      "tour %s | tour* %s | answer %s | scenario %s | %s\n",
+      shape.c_str(), kind.c_str(), net.edges.size(), static_cast<long long>(nodes), traversals, weight.c_str(),
+      cell(check).c_str(), cell(model).c_str(), childrenPeakMb(), cell(tour).c_str(), cell(tourAlone).c_str(),
+      cell(answer).c_str(), cell(scenario).c_str(), status.c_str());
   std::fflush(stdout);
 }
 

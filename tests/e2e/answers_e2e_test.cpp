@@ -70,6 +70,13 @@ const Json kTpp = {
     {"type", "tpp"}, {"supplies", {30, 50}}, {"demands", {20, 40, 15}}, {"varCosts", {{3, 1, 4}, {2, 5, 9}}}};
 const Json kTriangle = {
     {"type", "cpp"}, {"edges", {{0, 1}, {1, 2}, {2, 0}}}, {"edgeWeights", {1, 1, 1}}, {"startNode", 0}};
+// The same of one-way edges: the model bounds the traversals of no arc (those
+// of a network of two-way edges alone are at most 1 each).
+const Json kOneWayTriangle = {{"type", "cpp"},
+                              {"edges", {{0, 1}, {1, 2}, {2, 0}}},
+                              {"edgeWeights", {1, 1, 1}},
+                              {"edgeTypes", {0, 0, 0}},
+                              {"startNode", 0}};
 // Three possible sources for four customers; the cheapest plan opens the second.
 const Json kCosts = {{1, 4, 6, 9}, {5, 1, 2, 7}, {8, 6, 1, 2}};
 const Json kWlp = {{"type", "wlp"}, {"varCosts", kCosts}, {"fixedCosts", {10, 1, 10}}, {"demands", {1, 1, 1, 1}}};
@@ -133,7 +140,7 @@ TEST_F(AnswersE2e, ValuesThatTheirOwnLinesRuleOutAreNoSolution) {
       {minCostFlow, activitiesOf("x", "-3"), "the variable x[0,1] has the value -3.0, below its lower bound 0.0"},
       {kWlp, activitiesOf("y", "0.7"), "the variable y[1] of type B has the value 0.7, which is no whole number"},
       {kPMedian, activitiesOf("y", "2"), "the variable y[1] has the value 2.0, above its upper bound 1.0"},
-      {kTriangle, activitiesOf("x", "2.5"),
+      {kOneWayTriangle, activitiesOf("x", "2.5"),
        "the variable x[1,0,1] of type I has the value 2.5, which is no whole number"},
   };
   for (const Case& c : cases) {
@@ -190,9 +197,9 @@ TEST_F(AnswersE2e, ElementsThatTheSolutionLacksAreNamed) {
 // counts that do not balance gave a "tour" with steps along no edge, and
 // counts that weigh more than the objective a solution of a thousandfold tour.
 TEST_F(AnswersE2e, TraversalCountsThatNoTourHasAreRefused) {
-  const Json weightless = {
-      {"type", "cpp"}, {"edges", {{0, 1}, {1, 2}, {2, 0}}}, {"edgeWeights", {0, 0, 0}}, {"startNode", 0}};
-  // The two-way edge (0, 1) gives the arcs x[1,0,1] and x[2,1,0].
+  Json weightless = kOneWayTriangle;
+  weightless["edgeWeights"] = {0, 0, 0};
+  // The edge (0, 1) gives the arc x[1,0,1] (and, two-way, x[2,1,0]).
   const std::string firstArc = R"(/name="x\[1,0,1\]"/s/activity="[^"]*"/activity=")";
   const std::string firstArcAndBound = R"(/name="x\[1,0,1\]"/s/activity="[^"]*" lowerBound="[^"]*"/activity=")";
   struct Case {
@@ -200,15 +207,15 @@ TEST_F(AnswersE2e, TraversalCountsThatNoTourHasAreRefused) {
     std::string script, message;
   };
   const std::vector<Case> cases = {
-      {kTriangle, activitiesOfX("1e18"), "Carvanta error: the solver's answer traverses the arcs more than "},
-      {kTriangle, activitiesOfX("1000"),
-       "Carvanta error: the traversals of the solver's answer weigh 6000.0, not its objective value 3.0"},
+      {kOneWayTriangle, activitiesOfX("1e18"), "Carvanta error: the solver's answer traverses the arcs more than "},
+      {kOneWayTriangle, activitiesOfX("1000"),
+       "Carvanta error: the traversals of the solver's answer weigh 3000.0, not its objective value 3.0"},
       // (A lower bound of its own lets the count past the reading of the file.)
       {kTriangle, firstArcAndBound + "-1\" lowerBound=\"-inf\"/",
        "Carvanta error: the solver's answer traverses the arc (0, 1) -1 times"},
       {kTriangle, activitiesOfX("0"), "Carvanta error: the solver's answer leaves the edge (0, 1) out"},
       {weightless, activitiesOfX("1") + "\n" + firstArc + "5\"/",
-       "Carvanta error: the solver's answer enters the node 0 2 times and leaves it 6 times"},
+       "Carvanta error: the solver's answer enters the node 0 1 times and leaves it 5 times"},
   };
   for (const Case& c : cases) {
     edit(c.script);
@@ -220,8 +227,8 @@ TEST_F(AnswersE2e, TraversalCountsThatNoTourHasAreRefused) {
   edit(activitiesOfX("40"));
   const Json long_ = solve(weightless);
   ASSERT_EQ(long_["status"], "solution") << long_.dump();
-  EXPECT_EQ(long_["results"]["edgeUsages"], (Json{80, 80, 80}));
-  EXPECT_EQ(long_["results"]["eulerTour"].size(), 241u);
+  EXPECT_EQ(long_["results"]["edgeUsages"], (Json{40, 40, 40}));
+  EXPECT_EQ(long_["results"]["eulerTour"].size(), 121u);
 }
 
 // Edges that fall apart give no tour, said in words (it once read
