@@ -88,6 +88,12 @@ AppState::AppState(Strings strings, QSettings& preferences, SecretStore& secrets
 
 AppState::~AppState() = default;
 
+void AppState::notifyProgress() {
+  progressOnly_ = true;
+  emit changed();
+  progressOnly_ = false;
+}
+
 std::optional<Problem> AppState::problem() const {
   if (!problemName) return std::nullopt;
   return scenario_.problem(*problemName);
@@ -329,7 +335,7 @@ Task<void> AppState::solve() {
     statusMessage = text;
     lastStatus = "error";
     checksShown = true;
-    notify();
+    notifyProgress();
     co_return;
   }
   checksShown = false;
@@ -343,18 +349,18 @@ Task<void> AppState::solve() {
   // answer that comes after a cancel (a backend answers while it shuts down)
   // would show a running solve that nothing ends any more.
   auto running = std::make_shared<bool>(true);
-  notify();
+  notifyProgress();
   try {
     const auto backend = co_await unlessCancelled(getBackend(), cancelWait.task());
     if (!backend) throw Cancelled{};
     solveStatus = "waiting";
-    notify();
+    notifyProgress();
     QPointer<AppState> self(this);
     StatusFunction onStatus = [self, running](const ProblemAnswer& a) {
       if (!self || !*running) return;
       self->jobId = a.id;
       if (!a.isFinal()) self->solveStatus = a.status;
-      self->notify();
+      self->notifyProgress();
     };
     const auto answer = co_await unlessCancelled((*backend)->solveScenario(copy, name, onStatus), cancelWait.task());
     if (!answer) throw Cancelled{};

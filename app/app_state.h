@@ -260,6 +260,10 @@ class AppState : public QObject {
   std::map<std::string, SolutionState> solutions;
   std::optional<std::string> solveStatus, jobId, statusMessage, lastStatus;
   bool checksShown = false;
+  // True while changed() tells only of a solve's progress (solveStatus, jobId,
+  // statusMessage, lastStatus, checksShown): views that show none of these
+  // need not follow.
+  bool progressOnly() const { return progressOnly_; }
   std::map<std::string, std::vector<GeoPoint>> routeGeometries;
   std::map<std::string, int> routeFailures;
 
@@ -277,7 +281,11 @@ class AppState : public QObject {
   Task<void> loadRadius(std::string problemName, std::string key);
   Task<void> runRoutes();
   void notify() { emit changed(); }
+  // A notification of a solve's progress only: its stage, job id or status
+  // message, which the header and the status bar show and no other view reads.
+  void notifyProgress();
 
+  bool progressOnly_ = false;
   std::unique_ptr<QSettings> ownedPreferences_;  // set up by create()
   std::unique_ptr<SecretStore> ownedSecrets_;
   // State logic: checks, views, selection and edits.

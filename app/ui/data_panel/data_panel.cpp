@@ -141,7 +141,10 @@ DataPanel::DataPanel(AppState& state, DataPanelCallbacks callbacks, QWidget* par
     stack_->addWidget(w);
   column->addWidget(stack_, 1);
 
-  connect(&state_, &AppState::changed, this, &DataPanel::schedule_);
+  // A solve's progress changes nothing the panel shows.
+  connect(&state_, &AppState::changed, this, [this] {
+    if (!state_.progressOnly()) schedule_();
+  });
   refresh();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/app_state_logic_testing.h"
+#include "app/base/async_testing.h"
 #include "app/ui/map_view/map_testing.h"
 #include "app/ui/map_view/map_widget.h"
 
@@ -155,6 +156,68 @@ TEST_F(MapBands, AfterEachChangeTheMapEqualsOneBuiltAfresh) {
     EXPECT_EQ(differing, 0);
   }
   EXPECT_FALSE(s.solutionIsStale());
+}
+
+// A backend whose solve reports the stages it is given and answers when told.
+class SteppedBackend : public app::testing::RecordingBackend {
+ public:
+  StatusFunction report;
+  Completer<ProblemAnswer> answer;
+  Task<ProblemAnswer> solveScenario(JsonObject, std::string, StatusFunction onStatus) override {
+    report = std::move(onStatus);
+    return answer.task();
+  }
+};
+
+// A solve's stages change nothing the map shows: its scene stays as it was
+// built. The solution the solve brings shows as on a map built afresh.
+TEST_F(MapBands, ASolvesStagesLeaveTheSceneAndItsSolutionIsShown) {
+  AppState& s = open(gridScenario(), std::string("V"));
+  s.edit([](Scenario& scenario) {
+    JsonObject document = scenario.data();  // the scenario's own object
+    document.set("vehicles", readJson(R"([{"id": "v1", "capacity": 200, "depot": "N0"}])"));
+  });
+  std::shared_ptr<SteppedBackend> backend;
+  s.setBackendFactory([&backend](const BackendSettings&, const Timings&) {
+    BackendPtr b(new SteppedBackend, [](Backend* x) { x->deleteLater(); });
+    backend = std::static_pointer_cast<SteppedBackend>(b);
+    return b;
+  });
+  MapWidget w(s);
+  w.resize(864, 820);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  Task<void> solving = s.solve();
+  ASSERT_TRUE(app::testing::spinUntil([&] { return backend && backend->report; }, std::chrono::seconds(5)))
+      << s.statusMessage.value_or("-");
+  QApplication::processEvents();
+  w.grab();
+  const MapLine* network = w.scene().network.data();
+  const MapLabel* labels = w.scene().labels.data();
+  ASSERT_NE(network, nullptr);
+  ASSERT_NE(labels, nullptr);
+  for (const char* stage : {"waiting", "running"}) {
+    SCOPED_TRACE(stage);
+    backend->report(ProblemAnswer{"job1", stage, "", std::nullopt});
+    QApplication::processEvents();
+    w.grab();
+    EXPECT_EQ(s.solveStatus, stage);
+    EXPECT_EQ(w.scene().network.data(), network);
+    EXPECT_EQ(w.scene().labels.data(), labels);
+  }
+  EXPECT_TRUE(w.scene().solution.empty());
+  backend->answer.complete(ProblemAnswer{
+      "job1", "solution", "", readJson(R"({"format": "carvantaSolution", "status": "solution", "results": {"routes": [
+          {"legs": [{"from": "N0", "to": "N13"}, {"from": "N13", "to": "N26"}, {"from": "N26", "to": "N0"}]}]}})")
+                                  .asObject()});
+  ASSERT_TRUE(app::testing::runUntilDone(solving, std::chrono::seconds(5)));
+  ASSERT_TRUE(s.solution().has_value()) << s.statusMessage.value_or("-");
+  QApplication::processEvents();
+  const QImage kept = w.grab().toImage();
+  EXPECT_FALSE(w.scene().solution.empty());
+  MapWidget fresh(s);
+  ASSERT_TRUE(showLike(fresh, w));
+  EXPECT_EQ(fresh.grab().toImage(), kept);
 }
 
 // A faded line lies in its own layer: it must land where an opaque one does.

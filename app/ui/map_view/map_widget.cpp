@@ -69,7 +69,10 @@ MapWidget::MapWidget(AppState& state, QWidget* parent) : QWidget(parent), state_
   rebuildTimer_.setSingleShot(true);
   rebuildTimer_.setInterval(0);
   connect(&rebuildTimer_, &QTimer::timeout, this, &MapWidget::rebuild);
-  connect(&state_, &AppState::changed, this, &MapWidget::rebuildSoon);
+  // A solve's progress changes nothing the map shows.
+  connect(&state_, &AppState::changed, this, [this] {
+    if (!state_.progressOnly()) rebuildSoon();
+  });
 
   QFont base = font();
   base.setFamily(QStringLiteral("DejaVu Sans"));

@@ -142,7 +142,10 @@ SolutionTab::SolutionTab(AppState& state, std::function<void()> onSave, std::fun
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  connect(&state_, &AppState::changed, this, &SolutionTab::schedule_);
+  // A solve's progress changes nothing the tab shows.
+  connect(&state_, &AppState::changed, this, [this] {
+    if (!state_.progressOnly()) schedule_();
+  });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (waiting_ > 0 && updatesEnabled()) makeShown_();
   });

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "app/base/async_testing.h"
 #include "app/model/solution_export.h"
 #include "app/model/table_io.h"
 #include "app/ui/data_panel/data_panel.h"
@@ -338,6 +339,53 @@ TEST_F(Tab, RowChangesRefreshTheTablesInPlaceAndOtherChangesRebuild) {
   EXPECT_NE(tab.saveButton()->text(), english);
   ASSERT_EQ(tab.tables().size(), 3u);
   EXPECT_EQ(tab.tables()[0]->rows().columns[0].heading, QString::fromStdString(s.strings().call("ui.sol.tourVehicle")));
+}
+
+// A backend whose solve reports the stages it is given and answers when told.
+class SteppedBackend : public testing::RecordingBackend {
+ public:
+  StatusFunction report;
+  Completer<ProblemAnswer> answer;
+  Task<ProblemAnswer> solveScenario(JsonObject, std::string, StatusFunction onStatus) override {
+    report = std::move(onStatus);
+    return answer.task();
+  }
+};
+
+// A solve's stages change nothing the tab shows: its widgets stay. The
+// solution the solve brings replaces the one shown.
+TEST_F(Tab, ASolvesStagesLeaveTheTabAndItsSolutionIsShown) {
+  AppState& s = routes("Routes", testing::kVrpTwo, R"(, "valueUnit": "km")");
+  std::shared_ptr<SteppedBackend> backend;
+  s.setBackendFactory([&backend](const BackendSettings&, const Timings&) {
+    BackendPtr b(new SteppedBackend, [](Backend* x) { x->deleteLater(); });
+    backend = std::static_pointer_cast<SteppedBackend>(b);
+    return b;
+  });
+  SolutionTab& tab = show(s);
+  ASSERT_EQ(tab.tables().size(), 3u);  // the tours and the legs of each
+  Task<void> solving = s.solve();
+  ASSERT_TRUE(testing::spinUntil([&] { return backend && backend->report; }, std::chrono::seconds(5)))
+      << s.statusMessage.value_or("-");
+  settle();
+  const QWidget* content = tab.content();
+  for (const char* stage : {"waiting", "running"}) {
+    SCOPED_TRACE(stage);
+    backend->report(ProblemAnswer{"job1", stage, "", std::nullopt});
+    settle();
+    EXPECT_EQ(s.solveStatus, stage);
+    EXPECT_EQ(tab.content(), content);
+  }
+  backend->answer.complete(ProblemAnswer{
+      "job1", "solution", "",
+      readJson(std::string(R"({"format": "carvantaSolution", "status": "solution", "results": )") + testing::kVrpOne +
+               "}")
+          .asObject()});
+  ASSERT_TRUE(testing::runUntilDone(solving, std::chrono::seconds(5)));
+  ASSERT_TRUE(s.solution().has_value()) << s.statusMessage.value_or("-");
+  settle();
+  EXPECT_NE(tab.content(), content);
+  EXPECT_EQ(tab.tables().size(), 2u);  // one tour now
 }
 
 // A leg's travel and waiting are left out when they round to no minute, in
