@@ -289,10 +289,14 @@ void MapWidget::buildScene(const std::vector<CoverCircle>& circles) {
   } else {
     symbols_ = symbolContext(state_, showSolution, analysis_ ? &*analysis_ : nullptr);
   }
-  scene_.network = showNetwork ? networkLines(state_, showSolution) : std::vector<MapLine>();
+  LineInputs lines{inputs, state_.selectedEdge, state_.routeFailures.size(), showNetwork};
+  if (!lineInputs_ || !lineInputs_->same(lines)) {
+    scene_.network = showNetwork ? networkLines(state_, showSolution) : std::vector<MapLine>();
+    const ModuleSpec* spec = state_.spec();
+    scene_.requests = spec && spec->id == "pdp" ? requestLines(state_, showSolution) : std::vector<MapLine>();
+    lineInputs_ = std::move(lines);
+  }
   scene_.circles = showCover ? circles : std::vector<CoverCircle>();
-  const ModuleSpec* spec = state_.spec();
-  scene_.requests = spec && spec->id == "pdp" ? requestLines(state_, showSolution) : std::vector<MapLine>();
   flows_.clear();
   if (showSolution) {
     if (!flowSet_ || !inputs.same(flowInputs_)) {
@@ -349,6 +353,10 @@ bool MapWidget::BuildInputs::same(const BuildInputs& other) const {
   return edits == other.edits && coordinates == other.coordinates && problem == other.problem && part == other.part &&
          language == other.language && results.has_value() == other.results.has_value() &&
          (!results || results->sameAs(*other.results)) && roads == other.roads && solution == other.solution;
+}
+
+bool MapWidget::LineInputs::same(const LineInputs& other) const {
+  return inputs.same(other.inputs) && edge == other.edge && failures == other.failures && network == other.network;
 }
 
 const std::vector<SymbolButton>& MapWidget::symbolButtons() const {

@@ -164,6 +164,17 @@ class MapWidget : public QWidget {
     bool same(const BuildInputs& other) const;
   };
   BuildInputs flowInputs_;
+  // What the network's and the requests' lines are made from besides the
+  // BuildInputs: while all stay (a selection of a node or a flow), the lines
+  // stay too.
+  struct LineInputs {
+    BuildInputs inputs;
+    std::optional<int> edge;   // the selected one
+    std::size_t failures = 0;  // roads that could not be had
+    bool network = true;       // the network layer on
+    bool same(const LineInputs& other) const;
+  };
+  std::optional<LineInputs> lineInputs_;  // of the lines in the scene
   std::optional<BuildInputs> symbolInputs_;                   // of the symbols in the scene
   std::unordered_map<std::string, std::size_t> markerIndex_;  // a node's symbol in the scene
   std::optional<FlowSet> flowSet_;
