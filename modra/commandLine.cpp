@@ -202,7 +202,8 @@ std::string helpText() {
          "  #@sense-param P v=minimize w=maximize   objective sense by a data parameter\n"
          "  #@relax-when P=v                        solve the linear relaxation\n"
          "  #@display NAME... [nonzero]             elements listed in the solution file\n"
-         "  #@arc-sets A OUT IN                     per-node sets OUT[i], IN[j] of the pairs (or triples) of A\n";
+         "  #@arc-sets A OUT IN                     per-node sets OUT[i], IN[j] of the pairs (or triples) of A\n"
+         "  #@cuts-off NAME... [when P=v]           the solver's cut generators NAME... off (gomory twoMir ...)\n";
 }
 
 }  // namespace modra

@@ -30,6 +30,9 @@ struct SolverSettings {
   std::optional<double> timeLimit;     // seconds, from time_limit=
   std::optional<double> mipRelGap;     // relative gap, from mip_rel_gap=
   std::optional<std::string> logFile;  // from log_file=
+  // cbc's cut generators left off in every search (the model's #@cuts-off), by
+  // the names of their options without "Cuts"
+  std::vector<std::string> cutsOff;
 };
 
 struct CommandLine {

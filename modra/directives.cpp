@@ -23,6 +23,17 @@ bool splitPair(const std::string& word, std::string& left, std::string& right) {
   return true;
 }
 
+// cbc's cut generators, by the names of their options without "Cuts".
+constexpr const char* kCutGenerators[] = {
+    "clique",  "flowCover",      "gomory",           "knapsack", "liftAndProject", "mixedIntegerRounding",
+    "probing", "reduceAndSplit", "residualCapacity", "twoMir",   "zeroHalf"};
+
+bool isCutGenerator(const std::string& name) {
+  for (const char* known : kCutGenerators)
+    if (name == known) return true;
+  return false;
+}
+
 }  // namespace
 
 Directives readDirectives(std::string_view modelText, const std::string& fileName, std::vector<Message>& messages) {
@@ -90,6 +101,31 @@ Directives readDirectives(std::string_view modelText, const std::string& fileNam
         continue;
       }
       result.integerWhen.push_back(IntegerWhen{param, value, {w.begin() + 2, w.end()}, location});
+    } else if (w[0] == "cuts-off") {
+      CutsOff cuts{{}, std::nullopt, location};
+      std::size_t last = w.size();
+      if (last >= 3 && w[last - 2] == "when") {
+        std::string param, value;
+        if (!splitPair(w[last - 1], param, value)) {
+          fault("#@cuts-off: 'when' needs one parameter=value");
+          continue;
+        }
+        cuts.when.emplace(param, value);
+        last -= 2;
+      }
+      if (last < 2) {
+        fault("#@cuts-off needs at least one cut generator");
+        continue;
+      }
+      bool ok = true;
+      for (std::size_t i = 1; i < last && ok; ++i) {
+        ok = isCutGenerator(w[i]);
+        if (!ok) fault("#@cuts-off: '" + w[i] + "' is no cut generator of the solver");
+        cuts.names.push_back(w[i]);
+      }
+      if (!ok) continue;
+      if (result.cutsOff) fault("#@cuts-off given twice");
+      result.cutsOff = std::move(cuts);
     } else if (w[0] == "primal-simplex") {
       if (w.size() != 1) fault("#@primal-simplex takes no arguments");
       result.primalSimplex = true;
@@ -139,6 +175,18 @@ DirectiveChoice applyDirectives(const Directives& directives, const std::map<std
     } else if (valueMatches(found->second, integer.value)) {
       choice.integer.insert(integer.names.begin(), integer.names.end());
     }
+  }
+  if (const auto& cuts = directives.cutsOff) {
+    bool off = true;
+    if (cuts->when) {
+      auto found = scalars.find(cuts->when->first);
+      off = found != scalars.end() && valueMatches(found->second, cuts->when->second);
+      if (found == scalars.end())
+        messages.push_back(
+            warningMessage(kModule, cuts->location,
+                           "parameter " + cuts->when->first + " has no value in the data; the solver's cuts stay on"));
+    }
+    if (off) choice.cutsOff = cuts->names;
   }
   return choice;
 }

@@ -15,6 +15,9 @@
 //                                            (binary where their bounds lie within 0 and 1), so that a
 //                                            model needs no binary copy of a variable that is integer
 //                                            only for some data; a relaxation keeps them continuous
+//   #@cuts-off NAME... [when P=v]            cbc's cut generators NAME... (gomory, twoMir, zeroHalf, ...: cbc's
+//                                            names without "Cuts") stay off in every search, or only when P
+//                                            has the value v; for models whose search goes better without them
 #include <map>
 #include <optional>
 #include <set>
@@ -55,6 +58,12 @@ struct IntegerWhen {
   std::string location;
 };
 
+struct CutsOff {
+  std::vector<std::string> names;                           // cbc's names of the generators, without "Cuts"
+  std::optional<std::pair<std::string, std::string>> when;  // parameter and value
+  std::string location;
+};
+
 struct Directives {
   std::optional<SenseParam> senseParam;
   std::optional<RelaxWhen> relaxWhen;
@@ -63,6 +72,7 @@ struct Directives {
   std::vector<ArcSets> arcSets;
   bool primalSimplex = false;
   std::vector<IntegerWhen> integerWhen;
+  std::optional<CutsOff> cutsOff;
 };
 
 // Reads the directives of a model text; fileName names it in messages. Faulty
@@ -74,6 +84,7 @@ struct DirectiveChoice {
   std::optional<bool> maximize;  // set when the sense parameter chose a sense
   bool relax = false;
   std::set<std::string> integer;  // variables made integer by the data
+  std::vector<std::string> cutsOff;  // cbc's cut generators left off, by their names without "Cuts"
 };
 
 // Makes the columns of the chosen variables integer: binary where their bounds

@@ -54,6 +54,8 @@ TEST(DirectivesTest, FaultyDirectivesAreErrorsUnknownOnesWarnings) {
       {"#@display nonzero", "error"},      {"#@arc-sets A OUT", "error"},
       {"#@primal-simplex now", "error"},   {"#@solve-faster", "warning"},
       {"#@integer-when x", "error"},       {"#@integer-when single=1", "error"},
+      {"#@cuts-off", "error"},             {"#@cuts-off gomoryCuts", "error"},
+      {"#@cuts-off when a=1", "error"},    {"#@cuts-off twoMir when a", "error"},
   };
   for (const Case& c : cases) {
     std::vector<Message> messages;
@@ -98,6 +100,35 @@ TEST(DirectivesTest, IntegerWhenTurnsTheChosenColumnsIntoIntegers) {
   std::string types;
   for (const Column& c : p.columns) types += c.type;
   EXPECT_EQ(types, "BBIICB");
+}
+
+// The cut generators of #@cuts-off, always or for the data of its condition.
+TEST(DirectivesTest, CutsOffNamesTheGeneratorsForTheirData) {
+  const std::map<std::string, DataValue> oneWay{{"oneWay", {false, "1", 1}}}, twoWay{{"oneWay", {false, "0", 0}}};
+  const struct {
+    const char* directive;
+    std::map<std::string, DataValue> scalars;
+    std::vector<std::string> off;
+    std::size_t warnings;
+  } cases[] = {
+      {"#@cuts-off gomory twoMir zeroHalf\n", {}, {"gomory", "twoMir", "zeroHalf"}, 0},
+      {"#@cuts-off gomory when oneWay=1\n", oneWay, {"gomory"}, 0},
+      {"#@cuts-off gomory when oneWay=1\n", twoWay, {}, 0},
+      {"#@cuts-off gomory when oneWay=1\n", {}, {}, 1},  // no value: the cuts stay
+  };
+  for (const auto& c : cases) {
+    std::vector<Message> messages;
+    const Directives d = readDirectives(c.directive, "m.modra", messages);
+    ASSERT_TRUE(messages.empty()) << c.directive;
+    ASSERT_TRUE(d.cutsOff) << c.directive;
+    EXPECT_EQ(d.cutsOff->location, "m.modra:1");
+    EXPECT_EQ(applyDirectives(d, c.scalars, messages).cutsOff, c.off) << c.directive;
+    EXPECT_EQ(messages.size(), c.warnings) << c.directive;
+  }
+  std::vector<Message> messages;
+  readDirectives("#@cuts-off gomory\n#@cuts-off twoMir\n", "m.modra", messages);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].description, "#@cuts-off given twice");
 }
 
 TEST(DirectivesTest, MissingOrUnmatchedValuesKeepTheModelAndWarn) {

@@ -180,10 +180,12 @@ class Run {
 
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (line_.settings.timeLimit) deadline = started_ + limit();
+    SolverSettings settings = line_.settings;
+    settings.cutsOff = choice.cutsOff;
     SolveSetup setup{CARVANTA_CBC_PROGRAM,
                      folder.path(),
                      choice.relax,
-                     line_.settings,
+                     settings,
                      [this](std::string_view l) { progress(l); },
                      [](pid_t pid) { shutdown::setSolverChild(pid); },
                      deadline,

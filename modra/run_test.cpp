@@ -831,6 +831,61 @@ TEST_F(ModraProgramTest, ASearchThatGivesUpItsZeroHalfCutsGoesOnceMoreWithoutThe
     ::unsetenv("FAKE_ZERO_HALF");
 }
 
+// The cut generators of #@cuts-off are off in every search the solver makes:
+// the first, the second one of a small problem, and the one again without the
+// 0-1/2 cuts after a search that gave them up (the stand-in solver); for data
+// that does not meet the condition the solver keeps them.
+TEST_F(ModraProgramTest, CutsOffReachesEverySearchForItsData) {
+  const struct {
+    const char* data;
+    const char* zeroHalf;  // the stand-in's mode, none: cbc itself
+    std::size_t searches, withoutCuts, withoutZeroHalf;
+    const char* status;
+  } rows[] = {
+      {"%fewCuts < 1 >\n", nullptr, 2, 2, 0, "normal"},
+      {"%fewCuts < 0 >\n", nullptr, 2, 0, 0, "normal"},
+      {"", nullptr, 2, 0, 0, "warning"},  // fewCuts has no value: the cuts stay, with a warning
+      {"%fewCuts < 1 >\n", "once", 3, 3, 2, "normal"},
+  };
+  const char* before = std::getenv("FAKE_ZERO_HALF");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  for (const auto& row : rows) {
+    const std::string name = std::string(row.data) + (row.zeroHalf ? row.zeroHalf : "cbc");
+    fs::remove(msol());
+    const fs::path log = dir_ / "cbc.log";
+    if (row.zeroHalf) ::setenv("FAKE_ZERO_HALF", row.zeroHalf, 1);
+    Finished f =
+        Program(dir_,
+                args("cuts_off.modra", {"-opt", "highs", "mip_rel_gap=0", "-opt", "highs", "log_file=" + log.string()},
+                     {"-data-stdin", "{}.mdat"}),
+                row.data + slurp(testdata("fixed_charge.mdat")), {},
+                row.zeroHalf ? MODRA_ZERO_HALF_PROGRAM : MODRA_PROGRAM)
+            .wait();
+    ASSERT_EQ(f.exitCode, 0) << name << ": " << f.err;
+    const std::string text = slurp(log);
+    std::istringstream lines(text);
+    std::size_t searches = 0, withoutCuts = 0, withoutZeroHalf = 0;
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.find("No match"), std::string::npos) << name << ": " << line;  // cbc knows every option
+      if (line.rfind("command line - ", 0) != 0 || line.find(" -solve ") == std::string::npos) continue;
+      ++searches;
+      if (line.find(" -gomoryCuts off -twoMirCuts off ") != std::string::npos) ++withoutCuts;
+      if (line.find(" -zeroHalfCuts off ") != std::string::npos) ++withoutZeroHalf;
+    }
+    EXPECT_EQ(searches, row.searches) << name << "\n" << text;
+    EXPECT_EQ(withoutCuts, row.withoutCuts) << name << "\n" << text;
+    EXPECT_EQ(withoutZeroHalf, row.withoutZeroHalf) << name << "\n" << text;
+    EXPECT_EQ(readMessages(mmsg()).status, row.status) << name;
+    Solution s = readSolution(msol());
+    EXPECT_EQ(s.general["solverMsg"], "Optimal solution found") << name;
+    EXPECT_DOUBLE_EQ(s.value, 135) << name;
+  }
+  if (saved)
+    ::setenv("FAKE_ZERO_HALF", saved->c_str(), 1);
+  else
+    ::unsetenv("FAKE_ZERO_HALF");
+}
+
 // GLPK's translation cannot be stopped from inside: past the time limit and the solver's grace the
 // program ends with the reason in the messages file and leaves no run folder.
 TEST_F(ModraProgramTest, TranslationPastTheTimeLimitIsStoppedWithAMessage) {

@@ -300,6 +300,10 @@ std::vector<std::string> cbcArguments(const std::string& program, const std::fil
     argv.push_back("-ratioGap");
     argv.push_back(base::formatReal(*settings.mipRelGap));
   }
+  for (const std::string& cuts : settings.cutsOff) {
+    argv.push_back("-" + cuts + "Cuts");
+    argv.emplace_back("off");
+  }
   // Only the status line of the text solution is read (it lists the nonzero
   // columns); the values come in full precision from the binary file. (cbc's
   // "-printMask" would shorten the text but crashes cbc 2.10 on larger problems.)

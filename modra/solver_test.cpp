@@ -34,7 +34,7 @@ class SolverTest : public ::testing::Test {
 };
 
 TEST_F(SolverTest, CbcArgumentsCarryTheLimitAndTheGap) {
-  SolverSettings s{2.5, 1e-05, std::nullopt};
+  SolverSettings s{2.5, 1e-05, std::nullopt, {}};
   std::vector<std::string> expected{"/usr/bin/cbc", "/r/p.mps",  "-sec",     "2.5",           "-ratioGap", "1e-05",
                                     "-solve",       "-solution", "/r/s.txt", "-saveSolution", "/r/v.bin"};
   EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s), expected);
@@ -44,6 +44,11 @@ TEST_F(SolverTest, CbcArgumentsCarryTheLimitAndTheGap) {
   expected.insert(expected.begin() + 6, "-dualS");  // a large mixed-integer problem starts from its linear optimum
   EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s, true, false, true), expected);
   expected.insert(expected.begin() + 6, {"-basisI", "/r/b.bas"});  // from the basis of the linear first step
+  EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s, true, false, true, "/r/b.bas"),
+            expected);
+  // the cut generators a model leaves off, before the search
+  s.cutsOff = {"gomory", "zeroHalf"};
+  expected.insert(expected.begin() + 6, {"-gomoryCuts", "off", "-zeroHalfCuts", "off"});
   EXPECT_EQ(cbcArguments("/usr/bin/cbc", "/r/p.mps", "/r/s.txt", "/r/v.bin", s, true, false, true, "/r/b.bas"),
             expected);
   // the linear first step itself: no gap, no search, its basis written

@@ -169,6 +169,9 @@ void Cpp::solve() {
   twin->setValues(twins);
   auto s = std::make_shared<ModraParameter>("s");
   s->setValues(startNode_);
+  // 1 when some edge is one-way: the model then keeps some of the solver's cuts off.
+  auto hasOneWay = std::make_shared<ModraParameter>("hasOneWay");
+  hasOneWay->setValues(std::find(arcTypes_.begin(), arcTypes_.end(), 0) != arcTypes_.end() ? 1 : 0);
 
   // The run copy lies in a private folder of this model's own.
   if (runFolder_) {
@@ -180,7 +183,7 @@ void Cpp::solve() {
   std::filesystem::copy_file(modelName_, copy, std::filesystem::copy_options::overwrite_existing);
   pyModra::Modra model(copy.string());
   model.setSets(nodeSet, arcSet);
-  model.setParameters(c, f, twin, s);
+  model.setParameters(c, f, twin, s, hasOneWay);
   model.setOutput(false);
   options_ = {"-solver highs", "-opt highs time_limit=" + std::to_string(maxSolvingTime_)};
   if (mipGap_ > 0) options_.push_back("-opt highs mip_rel_gap=" + tpp::numberText(mipGap_));

@@ -126,6 +126,32 @@ TEST_F(CppSolve, SmallCasesGiveTheirToursAndUsages) {
   EXPECT_TRUE(leftovers().empty());
 }
 
+// The data say whether some edge is one-way (hasOneWay, on which the model's
+// cut settings depend): the model here is the postman model with a check of
+// that flag against its edges, which fails the run where it is wrong or missing.
+TEST_F(CppSolve, TheDataFlagNetworksWithAOneWayEdge) {
+  const std::filesystem::path folder = tmp_ / "checked";
+  std::filesystem::create_directories(folder);
+  std::string text = base::readFile(std::filesystem::path(CARVANTA_MODEL_FOLDER) / "cpp.modra");
+  const std::size_t end = text.rfind("end;");
+  ASSERT_NE(end, std::string::npos);
+  text.insert(end, "check hasOneWay = if card({(k,i,j) in Arcs: f[k,i,j] = 0}) > 0 then 1 else 0;\n");
+  base::writeFileAtomic(folder / "cpp.modra", text, 0644);
+  CppOptions checked = options();
+  checked.modelFolder = folder;
+  const Instance cases[] = {
+      {{{0, 1, 1, 5}, {1, 2, 1, 1}, {2, 0, 1, 2}}, 0},  // two-way only
+      {{{0, 1, 0, 1}, {1, 2, 1, 2}, {2, 0, 0, 3}}, 1},  // mixed
+      {{{0, 1, 0, 1}, {1, 0, 0, 2}}, 0},                // one-way only
+  };
+  for (const Instance& inst : cases) {
+    Cpp model(inst.edgeList(), inst.types(), inst.weights(), inst.start, checked);
+    model.solve();
+    EXPECT_TRUE(model.isEulerTour()) << base::textOf(inst.types());
+    expectValidTour(model, inst);
+  }
+}
+
 TEST_F(CppSolve, OptionsAndARunWithoutSolution) {
   const Instance inst{{{0, 1, 0, 1}}, 0};  // one one-way edge: no closed tour
   Cpp model(inst.edgeList(), inst.types(), inst.weights(), 0, options());
