@@ -34,6 +34,28 @@ std::vector<JsonObject> withOverrides(const JsonObject& item) {
   return out;
 }
 
+// Removes `key` from the member `member` of an item and of each of its variant
+// overrides; a member left empty goes, and so does an override left empty (and
+// "variants" then). An override replaces the whole member, so one that held only
+// `key` stays as an empty object while the item's own member still holds other
+// keys: removed, it would hand the variant the item's values.
+void removeFromAll(JsonObject item, std::string_view member, const std::string& key) {
+  removeFrom(item, member, key, true);
+  const Json* own = item.find(member);
+  const bool baseHolds = own && own->isObject() && !own->asObject().empty();
+  const Json* v = item.find("variants");
+  if (!v || !v->isObject()) return;
+  JsonObject variants = v->asObject();
+  std::vector<std::string> emptied;
+  for (const auto& [id, entry] : variants) {
+    if (!entry.isObject() || !entry.asObject().contains(member)) continue;
+    removeFrom(entry.asObject(), member, key, !baseHolds);
+    if (entry.asObject().empty()) emptied.push_back(id);
+  }
+  for (const auto& id : emptied) variants.remove(id);
+  if (variants.empty()) item.remove("variants");
+}
+
 }  // namespace
 
 void AppState::edit(const std::function<void(Scenario&)>& change) {
@@ -217,11 +239,9 @@ void AppState::deleteRecord(const std::string& kind, const JsonObject& record) {
       if (list[i].isObject() && list[i].asObject().sameAs(record)) list.erase(i);
     if (listKey == "commodities") {
       for (const Json& n : recordsOf(s, "nodes"))
-        for (const JsonObject& item : withOverrides(n.asObject()))
-          for (const char* member : {"supplies", "demands", "capacityFactors"}) removeFrom(item, member, id, true);
+        for (const char* member : {"supplies", "demands", "capacityFactors"}) removeFromAll(n.asObject(), member, id);
       for (const Network& net : s.networks())
-        for (const Edge& e : net.edges())
-          for (const JsonObject& item : withOverrides(e.data())) removeFrom(item, "commodities", id, true);
+        for (const Edge& e : net.edges()) removeFromAll(e.data(), "commodities", id);
       for (const Problem& p : s.problems()) {
         const Json list = parametersOf(p).get("commodities");
         if (!list.isArray()) continue;

@@ -150,7 +150,8 @@ TEST_F(Edits, DeletingRecordsRepairsTheirReferences) {
   const JsonObject node = s.scenario().data().get("nodes").asArray()[0].asObject();
   EXPECT_EQ(writeJsonLine(node.get("supplies")), R"({"c2":2})");
   EXPECT_FALSE(node.contains("capacityFactors"));  // emptied: removed
-  EXPECT_EQ(writeJsonLine(node.get("variants")), R"({"V1":{"demands":{"c2":1}}})");
+  // V1 supplied c1 only: it supplies nothing now, not the base's c2.
+  EXPECT_EQ(writeJsonLine(node.get("variants")), R"({"V1":{"supplies":{},"demands":{"c2":1}}})");
   const JsonObject edge = s.network()->edges()[0].data();
   EXPECT_FALSE(edge.contains("commodities"));
   EXPECT_EQ(writeJsonLine(edge.get("variants")), R"({"V1":{"commodities":{"c2":{}},"modes":{"m1":{},"m2":{}}}})");

@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <cstdlib>
 
+#include "app/base/json_text.h"
 #include "app/ui/data_panel/panel_testing.h"
 #include "app/ui/data_panel/parameters_tab.h"
 #include "app/ui/data_panel/spec_field.h"
@@ -359,6 +360,46 @@ TEST_F(Panel, RecordsAreAddedNamedAndDeletedWithAQuestionWhenUsed) {
   click(panel_->content()->findChildren<QPushButton*>("deleteRecord")[0]);
   click(find("confirmDialog")->findChild<QPushButton*>("confirmButton"));
   EXPECT_EQ(json().find(R"("G1")"), std::string::npos) << json();
+}
+
+// A variant's value of a commodity map replaces the whole map. Deleting a
+// commodity leaves each variant without that commodity, never with the values
+// of the others from the base: a variant that supplied only G1 supplies nothing.
+TEST_F(Panel, DeletingACommodityKeepsWhatEachVariantHolds) {
+  show(doc(R"([{"id": "S", "coordinates": [0, 0], "roles": ["supplier"], "supplies": {"G1": 3, "G2": 4},
+        "variants": {"V1": {"supplies": {"G1": 5}}, "V2": {"supplies": {"G1": 6, "G2": 7}}}},
+      {"id": "T", "coordinates": [0, 1], "roles": ["customer"], "demands": {"G1": 2},
+        "variants": {"V1": {"demands": {"G1": 1}}}}])",
+           R"(, "networks": {"Road": {"edges": [{"from": "S", "to": "T", "commodities": {"G1": {"costPerKm": 1}, "G2": {"costPerKm": 2}},
+        "variants": {"V1": {"commodities": {"G1": {"costPerKm": 3}}}}}]}},
+      "commodities": [{"id": "G1"}, {"id": "G2"}],
+      "variants": [{"id": "V1", "name": "Peak"}, {"id": "V2", "name": "Low"}],
+      "problems": [{"name": "M", "type": "multicommodity", "network": "Road", "variant": "V1"}])"));
+  click(panel_->content()->findChildren<QPushButton*>("deleteRecord")[0]);
+  click(find("confirmDialog")->findChild<QPushButton*>("confirmButton"));
+  ASSERT_EQ(json().find(R"("G1")"), std::string::npos) << json();
+
+  // Read back from the saved text in each variant.
+  const Scenario saved = Scenario::parse(json());
+  const JsonObject s = saved.nodes()[0].data(), t = saved.nodes()[1].data();
+  const JsonObject edge = saved.networks()[0].edges()[0].data();
+  struct Case {
+    const char* variant;
+    JsonObject item;
+    const char* key;
+    const char* value;  // the value in that variant, as JSON
+  };
+  for (const Case& c : {Case{"V1", s, "supplies", "{}"}, Case{"V2", s, "supplies", R"({"G2": 7})"},
+                        Case{"", s, "supplies", R"({"G2": 4})"}, Case{"V1", edge, "commodities", "{}"},
+                        Case{"", edge, "commodities", R"({"G2": {"costPerKm": 2}})"}, Case{"V1", t, "demands", "null"},
+                        Case{"", t, "demands", "null"}}) {
+    SCOPED_TRACE(std::string(c.variant) + " " + c.key);
+    const VariantId v = *c.variant ? VariantId(c.variant) : VariantId();
+    const Json value = std::string(c.key) == "commodities" ? Edge(c.item, v)[c.key] : Node(c.item, v)[c.key];
+    EXPECT_EQ(writeJsonLine(value), writeJsonLine(readJsonLine(c.value)));
+  }
+  // The node without any commodity left has neither the map nor an override of it.
+  EXPECT_FALSE(t.contains("variants")) << json();
 }
 
 }  // namespace
