@@ -123,8 +123,17 @@ class Reader {
   Json readObject(int depth) {
     std::size_t start = i_;
     ++i_;  // '{'
-    Json obj = Json::object();
-    auto& members = obj.get_ref<Json::object_t&>();
+    // The members are gathered with keys that can move and put into the object
+    // once, at its size: the object's own members have constant keys, so each
+    // time their storage grew, every member read so far was copied, deeply.
+    std::vector<std::pair<std::string, Json>> members;
+    auto finished = [&members] {
+      Json obj = Json::object();
+      auto& out = obj.get_ref<Json::object_t&>();
+      out.reserve(members.size());
+      for (auto& [key, value] : members) out.emplace_back(std::move(key), std::move(value));
+      return obj;
+    };
     // The positions of the keys, once the object is too large to look a key up by
     // walking its members: that walk for every key made an object of many members
     // take time with the square of their number.
@@ -133,7 +142,7 @@ class Reader {
     skipBlanks();
     if (i_ < s_.size() && s_[i_] == '}') {
       ++i_;
-      return obj;
+      return finished();
     }
     for (;;) {
       skipBlanks();
@@ -166,7 +175,7 @@ class Reader {
       }
       if (i_ < s_.size() && s_[i_] == '}') {
         ++i_;
-        return obj;
+        return finished();
       }
       if (i_ >= s_.size()) fail("Unterminated object starting at", start);
       fail("Expecting ',' delimiter", i_);

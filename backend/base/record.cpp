@@ -325,8 +325,11 @@ class RecordValidator {
     const std::size_t before = errors.size();
     auto rec = std::make_shared<Record>();
     rec->type_ = &type;
+    rec->values_.resize(type.fields_.size());
     rec->given_.assign(type.fields_.size(), false);
-    std::unordered_set<std::string> used;
+    // The input keys that fields took (distinct: no two fields share a key).
+    std::vector<const std::string*> used;
+    used.reserve(input.size());
     for (std::size_t i = 0; i < type.fields_.size(); ++i) {
       const FieldSpec& f = type.fields_[i];
       auto raw = input.find(f.key());
@@ -338,7 +341,7 @@ class RecordValidator {
           adoptDefault(type, f, i, *rec);
         continue;
       }
-      used.insert(raw.key());
+      used.push_back(&raw.key());
       rec->given_[i] = markGiven_;
       errors.push(f.key());
       if (f.before) {
@@ -352,16 +355,19 @@ class RecordValidator {
       Found found;
       std::vector<Json> path;
       if (value(f.value, *raw, out, found, path)) {
-        rec->values_[f.name] = std::move(out);
+        rec->values_[i] = std::move(out);
         for (auto& [at, inner] : found) rec->inner_.push_back({i, std::move(at), std::move(inner)});
       }
       errors.pop();
     }
-    for (const auto& [key, v] : input.items()) {
-      if (type.forbidExtra_ && used.count(key) == 0)
-        errors.addAt(key, "extra_forbidden", "Extra inputs are not permitted", v);
+    if (type.forbidExtra_ && used.size() != input.size()) {
+      for (const auto& [key, v] : input.items()) {
+        if (std::none_of(used.begin(), used.end(), [&](const std::string* u) { return *u == key; }))
+          errors.addAt(key, "extra_forbidden", "Extra inputs are not permitted", v);
+      }
     }
     if (errors.size() != before) return nullptr;
+    if (!rec->inner_.empty()) rec->mirror_ = std::make_shared<Record::Mirror>(type.fields_.size());
     for (const RecordCheck* check : type.checks_) {
       (*check)(*rec, errors);
       if (errors.size() != before) return nullptr;
@@ -442,14 +448,14 @@ class RecordValidator {
       case Kind::Record: {
         auto rec = record(*spec.record, input);
         if (!rec) return false;
-        out = rec->values_;  // its dump by field name: the records inside it are there already
+        out = nullptr;  // the record is held in the found list only
         found.emplace_back(path, std::move(rec));
         return true;
       }
       case Kind::Union: {
         auto rec = unionMember(*spec.unionType, input);
         if (!rec) return false;
-        out = rec->values_;  // its dump by field name: the records inside it are there already
+        out = nullptr;  // the record is held in the found list only
         found.emplace_back(path, std::move(rec));
         return true;
       }
@@ -534,8 +540,10 @@ class RecordValidator {
     if (!input.is_object()) return fail("dict_type", "Input should be a valid dictionary", input);
     out = Json::object();
     // The input's keys are unique: appended, not looked up, so that a large mapping
-    // takes time in proportion to its size.
+    // takes time in proportion to its size; the room is made at once, since growing
+    // it would copy every member so far (the keys are constant).
     auto& members = out.get_ref<Json::object_t&>();
+    members.reserve(input.size());
     bool ok = true;
     for (const auto& [key, item] : input.items()) {
       errors.push(key);
@@ -555,7 +563,7 @@ class RecordValidator {
   // becomes those records, none of whose fields counts as given.
   void adoptDefault(const RecordType& type, const FieldSpec& f, std::size_t index, Record& rec) {
     if (!f.value.holdsRecords() || f.defaultValue->is_null()) {
-      rec.values_[f.name] = *f.defaultValue;
+      rec.values_[index] = *f.defaultValue;
       return;
     }
     RecordValidator inner(false);
@@ -565,7 +573,7 @@ class RecordValidator {
     if (!inner.value(f.value, *f.defaultValue, out, found, path))
       throw std::logic_error("record type " + type.name() + ": the default of " + f.name +
                              " is not valid: " + errorsText(f.name, inner.errors.entries()));
-    rec.values_[f.name] = std::move(out);
+    rec.values_[index] = std::move(out);
     for (auto& [at, r] : found) rec.inner_.push_back({index, std::move(at), std::move(r)});
   }
 
@@ -605,7 +613,24 @@ std::size_t Record::index(std::string_view name) const {
   return *i;
 }
 
-const Json& Record::operator[](std::string_view name) const { return values_.at(type_->fields()[index(name)].name); }
+Record::InnerRange Record::innerRange(std::size_t field) const {
+  auto first = std::lower_bound(inner_.begin(), inner_.end(), field,
+                                [](const Inner& r, std::size_t f) { return r.field < f; });
+  auto last = std::upper_bound(first, inner_.end(), field, [](std::size_t f, const Inner& r) { return f < r.field; });
+  return {first, last};
+}
+
+const Json& Record::operator[](std::string_view name) const {
+  const std::size_t i = index(name);
+  const auto [first, last] = innerRange(i);
+  if (first == last) return values_[i];
+  std::call_once(mirror_->once[i], [&, first = first, last = last] {
+    std::vector<const Inner*> inner;
+    for (auto it = first; it != last; ++it) inner.push_back(&*it);
+    mirror_->values[i] = placeRecords(values_[i], inner, 0, {.byAlias = false, .onlyGiven = false, .exclude = {}});
+  });
+  return mirror_->values[i];
+}
 
 bool Record::given(std::string_view name) const { return given_[index(name)]; }
 
@@ -617,26 +642,26 @@ std::vector<std::string> Record::givenFields() const {
 }
 
 const Record& Record::record(std::string_view name) const {
-  const std::size_t i = index(name);
-  for (const Inner& inner : inner_)
-    if (inner.field == i && inner.path.empty()) return *inner.record;
+  const auto [first, last] = innerRange(index(name));
+  for (auto inner = first; inner != last; ++inner)
+    if (inner->path.empty()) return *inner->record;
   throw std::out_of_range("field " + std::string(name) + " of " + type_->name() + " holds no record");
 }
 
 std::vector<const Record*> Record::records(std::string_view name) const {
-  const std::size_t i = index(name);
+  const auto [first, last] = innerRange(index(name));
   std::vector<const Record*> out;
-  for (const Inner& inner : inner_)
-    if (inner.field == i) out.push_back(inner.record.get());
+  out.reserve(static_cast<std::size_t>(last - first));
+  for (auto inner = first; inner != last; ++inner) out.push_back(inner->record.get());
   return out;
 }
 
 std::vector<std::pair<std::string, const Record*>> Record::recordMap(std::string_view name) const {
-  const std::size_t i = index(name);
+  const auto [first, last] = innerRange(index(name));
   std::vector<std::pair<std::string, const Record*>> out;
-  for (const Inner& inner : inner_)
-    if (inner.field == i && inner.path.size() == 1 && inner.path.front().is_string())
-      out.emplace_back(inner.path.front().get<std::string>(), inner.record.get());
+  for (auto inner = first; inner != last; ++inner)
+    if (inner->path.size() == 1 && inner->path.front().is_string())
+      out.emplace_back(inner->path.front().get<std::string>(), inner->record.get());
   return out;
 }
 
@@ -656,6 +681,7 @@ Json Record::placeRecords(const Json& value, const std::vector<const Inner*>& in
   std::unordered_map<std::string, std::vector<const Inner*>> byKey;
   for (const Inner* r : inner) byKey[r->path[depth].get<std::string>()].push_back(r);
   Json out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(value.size());
   for (auto it = value.begin(); it != value.end(); ++it) {
     auto found = byKey.find(it.key());
     out[it.key()] = found == byKey.end() ? it.value() : placeRecords(it.value(), found->second, depth + 1, options);
@@ -667,15 +693,12 @@ Json Record::dump(const DumpOptions& options) const {
   const DumpOptions nested{.byAlias = options.byAlias, .onlyGiven = options.onlyGiven, .exclude = {}};
   Json out = Json::object();
   const auto& fields = type_->fields();
+  out.get_ref<Json::object_t&>().reserve(fields.size());
   std::vector<std::vector<const Inner*>> innerOf(fields.size());
   for (const Inner& inner : inner_) innerOf[inner.field].push_back(&inner);
-  // values_ holds the fields in field order; the look-up by name is the fall-back.
-  auto next = values_.begin();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldSpec& f = fields[i];
-    const bool inOrder = next != values_.end() && next.key() == f.name;
-    const Json& value = inOrder ? *next : values_.at(f.name);
-    if (inOrder) ++next;
+    const Json& value = values_[i];
     if (options.onlyGiven && !given_[i]) continue;
     if (std::find(options.exclude.begin(), options.exclude.end(), f.name) != options.exclude.end()) continue;
     // The records inside the value are written by their own dumps; what they replace is not copied.
@@ -745,7 +768,7 @@ void Record::appendCanonical(std::string& out, const DumpOptions& options) const
     if (k > 0) out += ',';
     appendCanonicalKey(out, *key);
     out += ':';
-    const Json& value = values_.at(fields[i].name);
+    const Json& value = values_[i];
     if (innerOf[i].empty())
       base::appendCanonical(out, value, true);
     else
@@ -760,7 +783,15 @@ std::string Record::canonicalText(const DumpOptions& options) const {
   return out;
 }
 
-bool operator==(const Record& a, const Record& b) { return a.type_ == b.type_ && a.values_ == b.values_; }
+bool operator==(const Record& a, const Record& b) {
+  if (a.type_ != b.type_ || a.values_ != b.values_ || a.inner_.size() != b.inner_.size()) return false;
+  for (std::size_t k = 0; k < a.inner_.size(); ++k) {
+    const Record::Inner& x = a.inner_[k];
+    const Record::Inner& y = b.inner_[k];
+    if (x.field != y.field || x.path != y.path || !(*x.record == *y.record)) return false;
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------- JSON Schema
 

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -147,7 +148,9 @@ class Record {
 
   const RecordType& type() const noexcept { return *type_; }
   // The value of a declared field (records inside it as their full dumps by
-  // field name). std::out_of_range for a name the record does not declare.
+  // field name, written on the first read of the field: large lists of records
+  // are better read through records()). std::out_of_range for a name the record
+  // does not declare.
   const Json& operator[](std::string_view name) const;
   // Whether the field's key was in the input (also when given as null or as its default).
   bool given(std::string_view name) const;
@@ -182,10 +185,23 @@ class Record {
   static void appendPlaced(std::string& out, const Json& value, const std::vector<const Inner*>& inner,
                            std::size_t depth, const DumpOptions& options);
 
+  // The values of the fields that hold records, as their dumps by field name:
+  // built on the first read of each such field (any thread) and shared by copies.
+  struct Mirror {
+    explicit Mirror(std::size_t fields) : once(fields), values(fields) {}
+    std::vector<std::once_flag> once;
+    std::vector<Json> values;
+  };
+  using InnerRange = std::pair<std::vector<Inner>::const_iterator, std::vector<Inner>::const_iterator>;
+  InnerRange innerRange(std::size_t field) const;  // the records inside field `field`
+
   const RecordType* type_ = nullptr;
-  Json values_ = Json::object();
+  // By field position. A record inside a value stands there as null: it is held
+  // once, in inner_, and not copied into the values of every record around it.
+  std::vector<Json> values_;
   std::vector<bool> given_;
-  std::vector<Inner> inner_;
+  std::vector<Inner> inner_;  // in field order
+  std::shared_ptr<Mirror> mirror_;  // only when inner_ is not empty
 };
 
 // Runs on a complete record whose fields are all valid; reports through the list

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace base {
@@ -272,6 +273,66 @@ TEST(RecordDump, RecordsDeepInsideListsAndMapsAreWrittenByTheirOwnDumps) {
   EXPECT_EQ(canon(byName["routes"]), canon((*r.record)["routes"]));
   EXPECT_EQ(canon(byName["first"]), R"({"from_":"N3","minFlow":0})");
   EXPECT_EQ(r.record->records("routes").size(), 2u);
+}
+
+// A record inside a field is held once, by its own record; reading the field
+// writes the value with the records in it as their dumps by field name, the same
+// value for every reader, also for readers that come at once.
+TEST(RecordDump, FieldsThatHoldRecordsReadAsTheirDumpsByFieldName) {
+  RecordType mode({.name = "Mode", .fields = {field("cost", real(), 1.5)}});
+  RecordType edge({.name = "Edge",
+                   .fields = {requiredField("from_", text()).withAlias("from"), field("minFlow", real(), 0),
+                              field("modes", mapOf(recordOf(mode)).orNull(), nullptr)}});
+  RecordType doc({.name = "Doc",
+                  .fields = {field("edges", listOf(recordOf(edge).orNull()), Json::array()),
+                             field("first", recordOf(edge).orNull(), nullptr),
+                             field("either", anyOf({real(), recordOf(mode)}, "a number or a mode"), 0)}});
+  const Json input = parse(R"({"edges": [{"from": "A", "modes": {"rail": {"cost": 2}}}, null, {"from_": "B"}],
+                               "first": {"from": "C", "minFlow": 1}, "either": {"cost": 3}})");
+  Validated r = doc.validate(input);
+  ASSERT_TRUE(r.ok()) << writeProtocol(r.errors);
+  const Record& rec = *r.record;
+
+  std::vector<const Json*> seen(4, nullptr);
+  std::vector<std::thread> readers;
+  for (std::size_t k = 0; k < seen.size(); ++k) readers.emplace_back([&, k] { seen[k] = &rec["edges"]; });
+  for (std::thread& t : readers) t.join();
+  for (const Json* s : seen) EXPECT_EQ(s, seen[0]);
+  EXPECT_EQ(canon(*seen[0]),
+            R"([{"from_":"A","minFlow":0,"modes":{"rail":{"cost":2.0}}},null,{"from_":"B","minFlow":0,"modes":null}])");
+  EXPECT_EQ(canon(rec["first"]), R"({"from_":"C","minFlow":1.0,"modes":null})");
+  EXPECT_EQ(canon(rec["either"]), R"({"cost":3.0})");
+  EXPECT_EQ(canon((*rec.records("edges")[0])["modes"]), R"({"rail":{"cost":2.0}})");
+  EXPECT_EQ(rec.records("edges").size(), 2u);
+  EXPECT_EQ(rec.record("first")["minFlow"], 1.0);
+
+  // Equal records compare equal also where their records were never read; a
+  // difference deep inside a record, or a record against a null, makes them differ.
+  struct Case {
+    const char* name;
+    const char* input;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"same", R"({"edges": [{"from": "A", "modes": {"rail": {"cost": 2.0}}}, null, {"from": "B"}],
+                  "first": {"from_": "C", "minFlow": 1}, "either": {"cost": 3}})", true},
+      {"deep value", R"({"edges": [{"from": "A", "modes": {"rail": {"cost": 2.5}}}, null, {"from": "B"}],
+                        "first": {"from": "C", "minFlow": 1}, "either": {"cost": 3}})", false},
+      {"mode key", R"({"edges": [{"from": "A", "modes": {"road": {"cost": 2}}}, null, {"from": "B"}],
+                      "first": {"from": "C", "minFlow": 1}, "either": {"cost": 3}})", false},
+      {"record for null", R"({"edges": [{"from": "A", "modes": {"rail": {"cost": 2}}}, {"from": "B"}, null],
+                             "first": {"from": "C", "minFlow": 1}, "either": {"cost": 3}})", false},
+      {"nested field", R"({"edges": [{"from": "A", "modes": {"rail": {"cost": 2}}}, null, {"from": "B"}],
+                          "first": {"from": "C", "minFlow": 2}, "either": {"cost": 3}})", false},
+      {"number for record", R"({"edges": [{"from": "A", "modes": {"rail": {"cost": 2}}}, null, {"from": "B"}],
+                               "first": {"from": "C", "minFlow": 1}, "either": 3})", false},
+  };
+  for (const Case& c : cases) {
+    Validated other = doc.validate(parse(c.input));
+    ASSERT_TRUE(other.ok()) << c.name;
+    EXPECT_EQ(*other.record == rec, c.equal) << c.name;
+    EXPECT_EQ(rec == *other.record, c.equal) << c.name;
+  }
 }
 
 // The canonical text is written from the record without its dump: it must be the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -30,6 +31,12 @@ std::optional<std::string> unknownKey(const Json& mapping, const std::unordered_
   return std::nullopt;
 }
 
+// Whether a key of a mapping of records is not in `known`.
+bool unknownName(const std::vector<std::pair<std::string, const Record*>>& mapping,
+                 const std::unordered_set<std::string>& known) {
+  return std::any_of(mapping.begin(), mapping.end(), [&](const auto& entry) { return known.count(entry.first) == 0; });
+}
+
 // The working sets of one run of the document check; nothing is kept afterwards.
 class DocumentCheck {
  public:
@@ -43,8 +50,10 @@ class DocumentCheck {
     for (const Record* v : scenario.records("variants")) variantIds_.push_back(textOf((*v)["id"]));
     knownVariants_.insert(variantIds_.begin(), variantIds_.end());
     networks_ = scenario.recordMap("networks");
-    for (const auto& [name, network] : networks_)
+    for (const auto& [name, network] : networks_) {
+      networkNames_.insert(name);
       for (const Record* edge : network->records("edges")) edges_.push_back({&name, edge});
+    }
   }
 
   std::optional<std::string> run() {
@@ -81,22 +90,24 @@ class DocumentCheck {
 
   std::optional<std::string> nodeReferences() {
     for (const Record* node : scenario_.records("nodes")) {
-      const std::string what = "node " + textOf((*node)["id"]);
+      auto what = [node] { return "node " + textOf((*node)["id"]); };
       for (const char* link : {"assignedTo", "deliveryTo"}) {
         const Json& target = (*node)[link];
         if (isSet(target) && !knownNodes_.count(textOf(target)))
-          return what + ": unknown " + link + " " + textOf(target);
+          return what() + ": unknown " + link + " " + textOf(target);
       }
       for (const char* mapping : {"supplies", "demands", "capacityFactors"})
-        if (auto key = unknownKey((*node)[mapping], commodities_)) return what + ": unknown commodity " + *key;
+        if (auto key = unknownKey((*node)[mapping], commodities_)) return what() + ": unknown commodity " + *key;
     }
     return std::nullopt;
   }
 
   std::optional<std::string> edgeReferences() {
     for (const EdgeAt& e : edges_) {
-      if (unknownKey((*e.edge)["commodities"], commodities_)) return edgeName(e) + " with an unknown commodity";
-      if (unknownKey((*e.edge)["modes"], modes_)) return edgeName(e) + " with an unknown mode";
+      // The keys of the mappings, read from their records: the mappings themselves are not needed.
+      if (unknownName(e.edge->recordMap("commodities"), commodities_))
+        return edgeName(e) + " with an unknown commodity";
+      if (unknownName(e.edge->recordMap("modes"), modes_)) return edgeName(e) + " with an unknown mode";
     }
     return std::nullopt;
   }
@@ -111,10 +122,9 @@ class DocumentCheck {
   }
 
   std::optional<std::string> problemNetworks() {
-    const Json& networks = scenario_["networks"];
     for (const Record* problem : scenario_.records("problems")) {
       const Json& network = (*problem)["network"];
-      if (isSet(network) && !networks.contains(textOf(network)))
+      if (isSet(network) && !networkNames_.count(textOf(network)))
         return "problem " + textOf((*problem)["name"]) + ": unknown network " + textOf(network);
     }
     return std::nullopt;
@@ -127,14 +137,16 @@ class DocumentCheck {
 
   std::optional<std::string> nodeVariants() {
     for (const Record* node : scenario_.records("nodes"))
-      if (auto finding = checkVariants("node " + textOf((*node)["id"]), (*node)["variants"], VARIANT_NODE_FIELDS()))
+      if (auto finding = checkVariants([node] { return "node " + textOf((*node)["id"]); }, (*node)["variants"],
+                                       VARIANT_NODE_FIELDS()))
         return finding;
     return std::nullopt;
   }
 
   std::optional<std::string> edgeVariants() {
     for (const EdgeAt& e : edges_)
-      if (auto finding = checkVariants(edgeName(e), (*e.edge)["variants"], VARIANT_EDGE_FIELDS())) return finding;
+      if (auto finding = checkVariants([&e] { return edgeName(e); }, (*e.edge)["variants"], VARIANT_EDGE_FIELDS()))
+        return finding;
     return std::nullopt;
   }
 
@@ -147,11 +159,13 @@ class DocumentCheck {
     return std::nullopt;
   }
 
-  // Each entry of `values` names a known variant and changes only allowed fields.
-  std::optional<std::string> checkVariants(const std::string& what, const Json& values, const Names& allowed) const {
+  // Each entry of `values` names a known variant and changes only allowed fields;
+  // `what` names the record in a finding.
+  template <typename What>
+  std::optional<std::string> checkVariants(const What& what, const Json& values, const Names& allowed) const {
     if (!values.is_object()) return std::nullopt;
     for (const auto& [variant, fields] : values.items()) {
-      if (!knownVariants_.count(variant)) return what + ": unknown variant " + variant;
+      if (!knownVariants_.count(variant)) return what() + ": unknown variant " + variant;
       std::vector<std::string> refused;
       for (const auto& [name, value] : fields.items())
         if (!allowed.count(name)) refused.push_back(name);
@@ -159,23 +173,24 @@ class DocumentCheck {
       std::sort(refused.begin(), refused.end());
       std::string names;
       for (const std::string& name : refused) names += (names.empty() ? "" : ", ") + name;
-      return what + ": " + names + " cannot differ in variant " + variant;
+      return what() + ": " + names + " cannot differ in variant " + variant;
     }
     return std::nullopt;
   }
 
   const Record& scenario_;
   std::size_t nodeCount_ = 0;
-  std::unordered_set<std::string> knownNodes_;
+  std::unordered_set<std::string_view> knownNodes_;  // the ids as the node records hold them
   std::unordered_set<std::string> commodities_, modes_;
   std::vector<std::string> variantIds_;
   std::unordered_set<std::string> knownVariants_;
   std::vector<std::pair<std::string, const Record*>> networks_;
+  std::unordered_set<std::string_view> networkNames_;
   std::vector<EdgeAt> edges_;  // every edge of every network, in document order
 };
 
-void report(const std::optional<std::string>& finding, const Record& record, base::ErrorList& errors) {
-  if (finding) errors.add("value_error", "Value error, " + *finding, record.dump(), Json{{"error", *finding}});
+void report(const std::optional<std::string>& finding, const Json& input, base::ErrorList& errors) {
+  if (finding) errors.add("value_error", "Value error, " + *finding, input, Json{{"error", *finding}});
 }
 
 }  // namespace
@@ -203,10 +218,12 @@ std::optional<std::string> nodeFinding(const Record& node) {
 
 std::optional<std::string> scenarioFinding(const Record& scenario) { return DocumentCheck(scenario).run(); }
 
-void checkNode(const Record& node, base::ErrorList& errors) { report(nodeFinding(node), node, errors); }
+void checkNode(const Record& node, base::ErrorList& errors) {
+  if (auto finding = nodeFinding(node)) report(finding, node.dump(), errors);
+}
 
 void checkScenario(const Record& scenario, base::ErrorList& errors) {
-  report(scenarioFinding(scenario), scenario, errors);
+  report(scenarioFinding(scenario), nullptr, errors);
 }
 
 }  // namespace carvantaCore

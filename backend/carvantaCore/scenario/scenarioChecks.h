@@ -25,6 +25,10 @@ std::optional<std::string> scenarioFinding(const base::Record& scenario);
 
 // The two as record checks: a finding becomes one error {type "value_error",
 // msg "Value error, " + finding, ctx {"error": finding}} at the record's place.
+// The input of a node's error is the node's dump; that of the document's error
+// is null, not a dump of the whole document (gigabytes for a network of a
+// million edges, and nobody reads it: scenario refusals are reported by their
+// text).
 void checkNode(const base::Record& node, base::ErrorList& errors);
 void checkScenario(const base::Record& scenario, base::ErrorList& errors);
 
