@@ -758,7 +758,18 @@ bool MapWidget::event(QEvent* event) {
 
 void MapWidget::groundTap(GeoPoint point) {
   if (layersOpen_) setLayersOpen(false);
+  // The map repeats sideways, so a tap beyond the date line means the same place
+  // within -180..180 degrees: a node stored at 226 degrees east would stop every
+  // solve of the scenario ("coordinates [lat, lon] expected").
+  const double turns = std::isfinite(point.lon) ? std::floor((point.lon + 180) / 360) : 0;
+  point.lon -= 360 * turns;
+  const int tapped = state_.tapRevision;
   state_.tapMap(point);
+  if (turns != 0 && state_.tapRevision != tapped) {
+    // The same picture, seen on the world's own copy, where the node is drawn.
+    camera_.center.lon -= 360 * turns;
+    cameraChanged();
+  }
 }
 
 }  // namespace app::map

@@ -168,6 +168,50 @@ TEST_F(MapWidgetTest, AClickWithTheAddToolAddsANodeWhereClicked) {
   EXPECT_EQ(w.camera().center, before.center);
 }
 
+// The map repeats sideways: a node added or moved by a tap past the date line
+// is stored within -180..180 degrees (the backend refuses any other longitude)
+// and stays under the pointer, on the same picture of the map.
+TEST_F(MapWidgetTest, ATapPastTheDateLineStoresTheSamePlaceWithinTheWorld) {
+  AppState& s = open(doc(kNodes));
+  MapWidget& w = show(s);
+  MapCamera c = w.camera();
+  c.center = {10, 179};
+  c.zoom = 3;
+  w.setCamera(c);
+  QApplication::processEvents();
+  const struct {
+    const char* tool;
+    QPoint click;
+    double turns;  // whole worlds east of the world's own copy
+  } cases[] = {{"add", {700, 400}, 1}, {"move", {100, 300}, -1}, {"add", {300, 400}, 0}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.tool);
+    if (std::string_view(t.tool) == "add") {
+      s.setAddingNodes(true);
+    } else {
+      s.setAddingNodes(false);
+      s.selectNode("C1");
+      s.setPlacing(true);
+    }
+    const GeoPoint tapped = w.camera().toGeo(t.click);
+    const double shift = w.camera().center.lon - 360 * t.turns;
+    QTest::mouseClick(&w, Qt::LeftButton, {}, t.click);
+    afterDoubleClickWait();
+    const GeoPoint stored = s.node()->position();
+    EXPECT_NEAR(stored.lat, tapped.lat, 1e-6);
+    EXPECT_NEAR(stored.lon, tapped.lon - 360 * t.turns, 1e-6);
+    EXPECT_GE(stored.lon, -180);
+    EXPECT_LT(stored.lon, 180);
+    EXPECT_NEAR(w.camera().center.lon, shift, 1e-9);
+    EXPECT_EQ(w.camera().zoom, 3);
+    EXPECT_LT(QLineF(w.camera().toScreen(stored), t.click).length(), 0.01);
+    QApplication::processEvents();
+    const SymbolButton* symbol = w.symbolButton(s.node()->id());  // drawn on screen, under the pointer
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_LE(QLineF(symbol->rect.center(), t.click).length(), 1.5);
+  }
+}
+
 // Whether every node of `ids` lies inside the view with the fit's margin.
 bool fitted(const MapWidget& w, AppState& s, std::initializer_list<const char*> ids) {
   for (const char* id : ids) {
