@@ -346,6 +346,12 @@ struct FileSteps {
     std::optional<std::string> target, failure;
     if (path) {
       target = FileOps::withExtension(*path, group.extensions.front());
+      // The extension may turn the open file's path into another one (plan.CRVA
+      // into plan.crva): a file already there is not the one the user opened.
+      if (*target != *path && QFileInfo::exists(QString::fromStdString(*target))) {
+        const bool replace = co_await self.services_->dialogs->confirmReplace(self.context_, strings(self), *target);
+        if (!replace || !self.context_) co_return std::nullopt;
+      }
     } else {
       std::optional<std::string> chosen;
       try {

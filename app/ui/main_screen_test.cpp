@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <fstream>
 
 #include "app/ui/data_panel/data_panel.h"
 #include "app/ui/data_panel/spec_field.h"
@@ -209,6 +211,54 @@ TEST_F(MainScreenTest, ShortcutsNameTheirModifiersExactly) {
     EXPECT_EQ(dialogs->opens, c.opens) << c.key << " " << c.mods;
     EXPECT_EQ(dialogs->saves, c.saves) << c.key << " " << c.mods;
     EXPECT_EQ(helps, c.helps) << c.key << " " << c.mods;
+  }
+}
+
+// Ctrl+S writes a known path with one lower-case extension. Where that names
+// another file than the open one (plan.CRVA, plan.crva.crva, plan.json), an
+// existing file there is replaced only after the question, as in "Save as".
+TEST_F(MainScreenTest, CtrlSOntoAnotherExistingFileThanTheOpenOneAsksFirst) {
+  start();
+  const auto write = [](const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  const auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct {
+    const char* opened;  // the open scenario's file
+    bool other;          // plan.crva exists beside it, another scenario
+    bool replace;        // the answer to the question
+    bool asked, written;
+  } cases[] = {
+      {"plan.CRVA", true, false, true, false}, {"plan.CRVA", true, true, true, true},
+      {"plan.crva.crva", true, false, true, false}, {"plan.CRVA", false, false, false, true},
+      {"plan.crva", true, false, false, true},  // the open file itself
+  };
+  const std::string text = *resourceAssets()("assets/examples/brandenburg.crva");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened);
+    const std::filesystem::path dir = folder.path() / std::to_string(&c - cases);
+    std::filesystem::create_directory(dir);
+    const std::filesystem::path opened = dir / c.opened, target = dir / "plan.crva";
+    write(opened, text);
+    if (c.other && opened != target) write(target, "another scenario");
+    state().openScenario(Scenario::parse(text), c.opened, opened.string());
+    state().edit([](Scenario& s) { s.addNode({52.5, 13.4}, {"customer"}); });
+    settle();
+    dialogs->replaceQuestions.clear();
+    dialogs->replace = c.replace;
+    QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(dialogs->saves, 0);  // no save dialog for a known path
+    EXPECT_EQ(dialogs->replaceQuestions, c.asked ? std::vector<std::string>{target.string()} : std::vector<std::string>{});
+    EXPECT_EQ(read(target) == state().scenario().toText(), c.written);
+    EXPECT_EQ(state().unsaved, !c.written);
+    EXPECT_EQ(state().filePath, c.written ? target.string() : opened.string());
+    if (c.other && !c.written) {
+      EXPECT_TRUE(read(target) == "another scenario");
+    }
   }
 }
 

@@ -34,7 +34,12 @@ struct FakeDialogs : FileDialogs {
     ++saves;
     return ready(saveChoice);
   }
-  Task<bool> confirmReplace(QWidget*, const Strings&, std::string) override { return ready(true); }
+  Task<bool> confirmReplace(QWidget*, const Strings&, std::string path) override {
+    replaceQuestions.push_back(path);
+    return ready(replace);
+  }
+  std::vector<std::string> replaceQuestions;  // the files asked about
+  bool replace = true;                        // the answer
 };
 
 struct FakeLauncher : WindowLauncher {
