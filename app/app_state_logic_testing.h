@@ -48,6 +48,17 @@ class RecordingBackend : public Backend {
   }
 };
 
+// A backend whose solve reports the stages it is given and answers when told.
+class SteppedBackend : public RecordingBackend {
+ public:
+  StatusFunction report;
+  Completer<ProblemAnswer> answer;
+  Task<ProblemAnswer> solveScenario(JsonObject, std::string, StatusFunction onStatus) override {
+    report = std::move(onStatus);
+    return answer.task();
+  }
+};
+
 // A scenario document: the nodes' list text and further members (", ..." each).
 inline std::string doc(std::string_view nodes, std::string_view rest = "") {
   return std::string(R"({"format": "carvanta", "version": 1, "id": "t", "name": "T",

@@ -162,17 +162,6 @@ TEST_F(MapBands, AfterEachChangeTheMapEqualsOneBuiltAfresh) {
   EXPECT_FALSE(s.solutionIsStale());
 }
 
-// A backend whose solve reports the stages it is given and answers when told.
-class SteppedBackend : public app::testing::RecordingBackend {
- public:
-  StatusFunction report;
-  Completer<ProblemAnswer> answer;
-  Task<ProblemAnswer> solveScenario(JsonObject, std::string, StatusFunction onStatus) override {
-    report = std::move(onStatus);
-    return answer.task();
-  }
-};
-
 // A solve's stages change nothing the map shows: its scene stays as it was
 // built. The solution the solve brings shows as on a map built afresh.
 TEST_F(MapBands, ASolvesStagesLeaveTheSceneAndItsSolutionIsShown) {
@@ -181,10 +170,10 @@ TEST_F(MapBands, ASolvesStagesLeaveTheSceneAndItsSolutionIsShown) {
     JsonObject document = scenario.data();  // the scenario's own object
     document.set("vehicles", readJson(R"([{"id": "v1", "capacity": 200, "depot": "N0"}])"));
   });
-  std::shared_ptr<SteppedBackend> backend;
+  std::shared_ptr<app::testing::SteppedBackend> backend;
   s.setBackendFactory([&backend](const BackendSettings&, const Timings&) {
-    BackendPtr b(new SteppedBackend, [](Backend* x) { x->deleteLater(); });
-    backend = std::static_pointer_cast<SteppedBackend>(b);
+    BackendPtr b(new app::testing::SteppedBackend, [](Backend* x) { x->deleteLater(); });
+    backend = std::static_pointer_cast<app::testing::SteppedBackend>(b);
     return b;
   });
   MapWidget w(s);

@@ -341,25 +341,14 @@ TEST_F(Tab, RowChangesRefreshTheTablesInPlaceAndOtherChangesRebuild) {
   EXPECT_EQ(tab.tables()[0]->rows().columns[0].heading, QString::fromStdString(s.strings().call("ui.sol.tourVehicle")));
 }
 
-// A backend whose solve reports the stages it is given and answers when told.
-class SteppedBackend : public testing::RecordingBackend {
- public:
-  StatusFunction report;
-  Completer<ProblemAnswer> answer;
-  Task<ProblemAnswer> solveScenario(JsonObject, std::string, StatusFunction onStatus) override {
-    report = std::move(onStatus);
-    return answer.task();
-  }
-};
-
 // A solve's stages change nothing the tab shows: its widgets stay. The
 // solution the solve brings replaces the one shown.
 TEST_F(Tab, ASolvesStagesLeaveTheTabAndItsSolutionIsShown) {
   AppState& s = routes("Routes", testing::kVrpTwo, R"(, "valueUnit": "km")");
-  std::shared_ptr<SteppedBackend> backend;
+  std::shared_ptr<testing::SteppedBackend> backend;
   s.setBackendFactory([&backend](const BackendSettings&, const Timings&) {
-    BackendPtr b(new SteppedBackend, [](Backend* x) { x->deleteLater(); });
-    backend = std::static_pointer_cast<SteppedBackend>(b);
+    BackendPtr b(new testing::SteppedBackend, [](Backend* x) { x->deleteLater(); });
+    backend = std::static_pointer_cast<testing::SteppedBackend>(b);
     return b;
   });
   SolutionTab& tab = show(s);
