@@ -28,12 +28,13 @@ bool onScreen(const QWidget* context) { return context && context->isVisible(); 
 const std::pair<const char*, const char*> kLanguages[] = {
     {"de", "Deutsch"}, {"en", "English"}, {"es", "Espa\u00F1ol"}, {"fr", "Fran\u00E7ais"}};
 
-QWidget* labelled(const QString& label, QWidget* input, QWidget* parent) {
+QWidget* labelled(FieldLabel*& label, const QString& text, QWidget* input, QWidget* parent) {
   auto* box = new QWidget(parent);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  column->addWidget(new FieldLabel(label, std::nullopt, std::nullopt, box));
+  label = new FieldLabel(text, std::nullopt, std::nullopt, box);
+  column->addWidget(label);
   column->addWidget(input);
   return box;
 }
@@ -68,7 +69,7 @@ SettingsDialog::SettingsDialog(AppState& state, DialogCard* card)
   language_->setCurrentIndex(std::max(0, language_->findData(q(t.language()))));
   connect(language_, &QComboBox::activated, this,
           [this](int index) { state_.setLanguage(language_->itemData(index).toString().toStdString()); });
-  column->addWidget(labelled(q(t.call("ui.language")), language_, this));
+  column->addWidget(labelled(languageLabel_, q(t.call("ui.language")), language_, this));
 
   auto* segments = new QWidget(this);
   auto* segmentRow = new QHBoxLayout(segments);
@@ -86,7 +87,7 @@ SettingsDialog::SettingsDialog(AppState& state, DialogCard* card)
   segmentRow->addStretch(1);
   connect(local_, &QPushButton::clicked, this, [this] { edit_({.remote = false}); });
   connect(remote_, &QPushButton::clicked, this, [this] { edit_({.remote = true}); });
-  column->addWidget(labelled(q(t.call("ui.backend.title")), segments, this));
+  column->addWidget(labelled(backendLabel_, q(t.call("ui.backend.title")), segments, this));
 
   remoteFields_ = new QWidget(this);
   auto* remoteColumn = new QVBoxLayout(remoteFields_);
@@ -113,8 +114,8 @@ SettingsDialog::SettingsDialog(AppState& state, DialogCard* card)
   auto* localColumn = new QVBoxLayout(localFields_);
   localColumn->setContentsMargins(0, 0, 0, 0);
   localColumn->setSpacing(12);
-  QLabel* help = secondaryLabel(q(t.call("ui.backend.localHelp")), localFields_);
-  localColumn->addWidget(help);
+  localHelp_ = secondaryLabel(q(t.call("ui.backend.localHelp")), localFields_);
+  localColumn->addWidget(localHelp_);
   executable_ = new TextValueField(
       {.label = q(t.call("ui.backend.executable")),
        .value = q(b_.executable),
@@ -139,13 +140,40 @@ SettingsDialog::SettingsDialog(AppState& state, DialogCard* card)
   localColumn->addWidget(workDir_);
   column->addWidget(localFields_);
 
-  QPushButton* cancel = card_->addTextButton(q(t.call("ui.cancel")));
-  cancel->setObjectName(QStringLiteral("settingsCancel"));
-  QPushButton* ok = card_->addFilledButton(q(t.call("ui.ok")));
-  ok->setObjectName(QStringLiteral("settingsOk"));
-  connect(cancel, &QPushButton::clicked, this, [this] { card_->close(); });
-  connect(ok, &QPushButton::clicked, this, [this] { ok_(); });
+  cancel_ = card_->addTextButton(q(t.call("ui.cancel")));
+  cancel_->setObjectName(QStringLiteral("settingsCancel"));
+  okButton_ = card_->addFilledButton(q(t.call("ui.ok")));
+  okButton_->setObjectName(QStringLiteral("settingsOk"));
+  connect(cancel_, &QPushButton::clicked, this, [this] { card_->close(); });
+  connect(okButton_, &QPushButton::clicked, this, [this] { ok_(); });
+  // A language chosen here takes effect at once, in this dialog too.
+  connect(&state_, &AppState::changed, this, [this] { translate_(); });
   refresh_();
+}
+
+void SettingsDialog::translate_() {
+  const Strings& t = state_.strings();
+  card_->title()->setText(q(t.call("ui.settings")));
+  languageLabel_->setValues(q(t.call("ui.language")), std::nullopt, std::nullopt);
+  backendLabel_->setValues(q(t.call("ui.backend.title")), std::nullopt, std::nullopt);
+  local_->setText(q(t.call("ui.backend.local")));
+  remote_->setText(q(t.call("ui.backend.remote")));
+  localHelp_->setText(q(t.call("ui.backend.localHelp")));
+  const std::pair<TextValueField*, const char*> fields[] = {{url_, "ui.backend.url"},
+                                                            {apiKey_, "ui.backend.apiKey"},
+                                                            {executable_, "ui.backend.executable"},
+                                                            {arguments_, "ui.backend.arguments"},
+                                                            {workDir_, "ui.backend.workDir"}};
+  for (const auto& [field, key] : fields) {
+    TextValueField::Values values = field->values();
+    values.label = q(t.call(key));
+    values.value = field->input()->text();
+    field->setValues(std::move(values));
+  }
+  cancel_->setText(q(t.call("ui.cancel")));
+  okButton_->setText(q(t.call("ui.ok")));
+  language_->setCurrentIndex(std::max(0, language_->findData(q(t.language()))));
+  refresh_();  // the warning under the address, in the new language
 }
 
 void SettingsDialog::edit_(const BackendSettings::Changes& changes) {

@@ -10,11 +10,13 @@
 
 class QButtonGroup;
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace app {
 
 class DialogCard;
+class FieldLabel;
 class TextValueField;
 
 class SettingsDialog : public QWidget {
@@ -36,12 +38,18 @@ class SettingsDialog : public QWidget {
  private:
   void edit_(const BackendSettings::Changes& changes);
   void refresh_();
+  void translate_();
   void ok_();
 
   AppState& state_;
   DialogCard* card_;
   BackendSettings b_;
   QComboBox* language_;
+  FieldLabel* languageLabel_ = nullptr;
+  FieldLabel* backendLabel_ = nullptr;
+  QLabel* localHelp_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QPushButton* okButton_ = nullptr;
   QPushButton* local_;
   QPushButton* remote_;
   QWidget* remoteFields_;

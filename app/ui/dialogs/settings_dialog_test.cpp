@@ -92,6 +92,36 @@ TEST_F(Settings, RemoteWithAnAddressThenCancelLeavesSettingsAndBackendAndALangua
   EXPECT_EQ(state().backendSettings().workingDirectory, "/tmp/solver");
 }
 
+// The language takes effect at once, in the open dialog too: every text of it
+// reads in the chosen language, while the edited values stay.
+TEST_F(Settings, AChosenLanguageRetranslatesTheOpenDialogAndKeepsTheEdits) {
+  open();
+  QTest::mouseClick(dialog()->remoteSegment(), Qt::LeftButton);
+  retype(dialog()->url(), QStringLiteral("https://plan.example/v1/"));
+  const QString englishTitle = qt("ui.settings");
+  QComboBox* language = dialog()->language();
+  language->setFocus();
+  QTest::keyClick(language, Qt::Key_Home);  // "Deutsch"
+  ASSERT_EQ(state().strings().language(), "de");
+  ASSERT_NE(qt("ui.settings"), englishTitle);
+  auto* card = top();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), qt("ui.settings"));
+  for (const char* key : {"ui.language", "ui.backend.title", "ui.backend.url", "ui.backend.apiKey"})
+    EXPECT_TRUE(labels().contains(qt(key))) << key << ": " << labels().join(QStringLiteral(" | ")).toStdString();
+  EXPECT_EQ(dialog()->localSegment()->text(), qt("ui.backend.local"));
+  EXPECT_EQ(dialog()->remoteSegment()->text(), qt("ui.backend.remote"));
+  EXPECT_NE(buttonOf("ui.cancel"), nullptr);
+  EXPECT_NE(buttonOf("ui.ok"), nullptr);
+  EXPECT_EQ(language->currentText(), QStringLiteral("Deutsch"));
+  EXPECT_EQ(dialog()->url()->input()->text(), QStringLiteral("https://plan.example/v1/"));
+  QTest::mouseClick(dialog()->localSegment(), Qt::LeftButton);
+  for (const char* key : {"ui.backend.localHelp", "ui.backend.executable", "ui.backend.arguments", "ui.backend.workDir"})
+    EXPECT_TRUE(labels().contains(qt(key))) << key << ": " << labels().join(QStringLiteral(" | ")).toStdString();
+  press("settingsOk");
+  EXPECT_EQ(state().backendSettings().url, "https://plan.example/v1/");
+}
+
 TEST_F(Settings, OkWhileIdleRestartsTheBackendButUnchangedDuringASolveLeavesIt) {
   open();
   press("settingsOk");
