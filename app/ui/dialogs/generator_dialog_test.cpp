@@ -109,6 +109,49 @@ TEST_F(Generator, ChangeRulesOfTheInputs) {
   }
 }
 
+// With Tab alone the dialog is walked top to bottom, the buttons last, also
+// after its content was built again (another kind).
+TEST_F(Generator, TabWalksTheInputsTopToBottomThenCancelAndCreate) {
+  open();
+  chooseKind("vrp");
+  auto* kind = dialog()->findChild<QComboBox*>(QStringLiteral("generatorType"));
+  kind->setFocus();
+  QStringList walked;
+  for (int i = 0; i < 40; ++i) {  // once round the card
+    QTest::keyClick(keyTarget(), Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == kind) break;
+    QWidget* named = focus;
+    while (named && named->objectName().isEmpty()) named = named->parentWidget();
+    if (named && (qobject_cast<QAbstractButton*>(focus) || qobject_cast<QLineEdit*>(focus)))
+      walked << named->objectName();
+  }
+  ASSERT_GE(walked.size(), 6) << walked.join(QStringLiteral(" ")).toStdString();
+  EXPECT_EQ(walked.front(), QStringLiteral("generatorChooseCountries")) << walked.join(QStringLiteral(" ")).toStdString();
+  EXPECT_EQ(walked.mid(walked.size() - 3),
+            (QStringList{QStringLiteral("generatorNewSeed"), QStringLiteral("generatorCancel"),
+                         QStringLiteral("generatorCreate")}))
+      << walked.join(QStringLiteral(" ")).toStdString();
+  EXPECT_LT(walked.indexOf(QStringLiteral("vrp|variation")), walked.indexOf(QStringLiteral("generatorInteger")));
+}
+
+// The cover switch says what it does: supplies or capacities are raised to
+// cover the demand, in every language.
+TEST_F(Generator, TheCoverSwitchNamesSupplyAndDemandInEveryLanguage) {
+  for (const char* language : {"de", "en", "es", "fr"}) {
+    state().setLanguage(language);
+    open();
+    chooseKind("tpp");
+    auto* cover = dialog()->findChild<QCheckBox*>(QStringLiteral("generatorCover"));
+    ASSERT_NE(cover, nullptr) << language;
+    for (const char* key : {"field.supply", "field.demand"})
+      EXPECT_TRUE(cover->text().contains(qt(key), Qt::CaseInsensitive))
+          << language << ": " << cover->text().toStdString() << " lacks " << key;
+    QTest::mouseClick(button(qt("ui.cancel")), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return dialog() == nullptr; })) << language;
+  }
+}
+
 TEST_F(Generator, ChoicesPerKindSurviveAndPickupDeliveryHasNoDeliveryInputs) {
   open();
   chooseKind("vrp");
