@@ -146,13 +146,18 @@ SettingsDialog::SettingsDialog(AppState& state, DialogCard* card)
   okButton_->setObjectName(QStringLiteral("settingsOk"));
   connect(cancel_, &QPushButton::clicked, this, [this] { card_->close(); });
   connect(okButton_, &QPushButton::clicked, this, [this] { ok_(); });
-  // A language chosen here takes effect at once, in this dialog too.
-  connect(&state_, &AppState::changed, this, [this] { translate_(); });
+  // A language chosen here takes effect at once, in this dialog too (other
+  // changes of the state leave the fields, and what is being typed, alone).
+  shownLanguage_ = t.language();
+  connect(&state_, &AppState::changed, this, [this] {
+    if (state_.strings().language() != shownLanguage_) translate_();
+  });
   refresh_();
 }
 
 void SettingsDialog::translate_() {
   const Strings& t = state_.strings();
+  shownLanguage_ = t.language();
   card_->title()->setText(q(t.call("ui.settings")));
   languageLabel_->setValues(q(t.call("ui.language")), std::nullopt, std::nullopt);
   backendLabel_->setValues(q(t.call("ui.backend.title")), std::nullopt, std::nullopt);

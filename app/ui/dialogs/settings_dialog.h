@@ -45,6 +45,7 @@ class SettingsDialog : public QWidget {
   DialogCard* card_;
   BackendSettings b_;
   QComboBox* language_;
+  std::string shownLanguage_;  // the language of the dialog's texts
   FieldLabel* languageLabel_ = nullptr;
   FieldLabel* backendLabel_ = nullptr;
   QLabel* localHelp_ = nullptr;
