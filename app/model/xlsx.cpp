@@ -75,6 +75,15 @@ bool sameName(const std::string& a, const std::string& b) {
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
+// Spreadsheet programs hold at most 32,767 characters (UTF-16 code units) in a
+// cell and call a workbook with a longer text damaged; a longer text keeps its
+// beginning and ends in an ellipsis, within the limit.
+constexpr std::size_t kMaxCellText = 32767;
+std::string withinCellLimit(std::string text) {
+  if (utf16Length(text) <= kMaxCellText) return text;
+  return cutTo(text, kMaxCellText - 1) + "\xE2\x80\xA6";
+}
+
 std::string attribute(std::string_view name, const std::string& value) {
   return " " + std::string(name) + "=\"" + value + "\"";
 }
@@ -288,7 +297,7 @@ std::string sheetXml(const XlsxSheet& sheet) {
         out += "<c r=\"" + ref + "\"" + style + "><v>" + text + "</v></c>";
       } else {
         out += "<c r=\"" + ref + "\"" + rowStyle + " t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
-               escape(cellText(v)) + "</t></is></c>";
+               escape(withinCellLimit(cellText(v))) + "</t></is></c>";
       }
     }
     out += "</row>";

@@ -91,6 +91,31 @@ TEST(Xlsx, CellsStylesAndReferences) {
   EXPECT_NE(xlsx::sheetXml(sheet).find(R"(<row r="5"><c r="AB5" t="inlineStr">)"), std::string::npos);
 }
 
+// Spreadsheet programs refuse texts of more than 32,767 UTF-16 code units in
+// one cell (the file is reported as damaged): longer texts end in an ellipsis
+// within the limit and no character is split.
+TEST(Xlsx, TextsKeepWithinTheCellLimit) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string truck = "\xF0\x9F\x9A\x9A";  // two code units
+  struct Case {
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {std::string(32767, 'a'), std::string(32767, 'a')},
+      {std::string(32768, 'a'), std::string(32766, 'a') + ellipsis},
+      {std::string(32765, 'a') + truck, std::string(32765, 'a') + truck},
+      {std::string(32765, 'a') + truck + "b", std::string(32765, 'a') + ellipsis},
+      {std::string(32764, 'a') + "&" + truck + "b", std::string(32764, 'a') + "&amp;" + ellipsis},
+      {std::string(40000, 'a') + "\n", std::string(32766, 'a') + ellipsis},
+  };
+  for (const auto& c : cases) {
+    const std::string xml = rowXml({c.text});
+    const std::string open = R"(<t xml:space="preserve">)";
+    const auto begin = xml.find(open) + open.size();
+    EXPECT_EQ(xml.substr(begin, xml.find("</t>") - begin), c.written) << c.text.size();
+  }
+}
+
 TEST(Xlsx, ColumnWidths) {
   XlsxSheet sheet("S");
   sheet.add({Json(), "x", std::string(70, 'w')});

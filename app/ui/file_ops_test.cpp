@@ -21,6 +21,7 @@
 #include "app/app_state_testing.h"
 #include "app/base/assets.h"
 #include "app/base/json_text.h"
+#include "app/testing/tools.h"
 #include "app/ui/messages.h"
 #include "app/ui/new_window_io.h"
 #include "base/paths.h"
@@ -449,6 +450,53 @@ TEST_F(Files, TheSolutionIsSavedAndExportedWithoutChangingTheScenariosFile) {
   EXPECT_EQ(state.fileName, "plan.crva");
   EXPECT_EQ(state.filePath, path("plan.crva"));
   EXPECT_FALSE(state.unsaved);
+}
+
+// One warehouse that serves 1,600 customers lists them all as its partners: a
+// text of about 40,000 characters, more than a spreadsheet cell holds (the file
+// would be reported as damaged). The exported workbook keeps every cell within
+// 32,767 characters; the partners cell shows its beginning and an ellipsis.
+TEST_F(Files, AnExportedWorkbookKeepsLongTextsWithinTheCellLimit) {
+  JsonArray nodes;
+  nodes.push(readJson(R"({"id": "S", "name": "Central store", "coordinates": [52.4, 13.0], "roles": ["supplier"],
+                          "supply": 100000})"));
+  JsonArray assignments;
+  JsonObject results = readJson(R"({"summary": {"totalFlow": 1600}, "nodes": {}})").asObject();
+  for (int i = 1; i <= 1600; ++i) {
+    const std::string id = "C" + std::to_string(i);
+    nodes.push(readJson(R"({"id": ")" + id + R"(", "name": "Customer )" + std::to_string(i) +
+                        R"( Town", "coordinates": [52.5, 13.5], "roles": ["customer"], "demand": 1})"));
+    assignments.push(readJson(R"({"from": "S", "to": ")" + id + R"(", "flow": 1, "rate": 2})"));
+  }
+  results.set("assignments", assignments);
+  JsonObject doc = readJson(R"({"format": "carvanta", "version": 1, "problems": [{"name": "Plan", "type": "tpp"}]})")
+                       .asObject();
+  doc.set("nodes", nodes);
+  state.openScenario(Scenario(doc), std::string("plan.crva"), path("plan.crva"));
+  const auto [edges, active] = state.structure();
+  JsonObject solution = readJson(R"({"format": "carvantaSolution", "status": "solution"})").asObject();
+  solution.set("results", results);
+  state.solutions["Plan"] = SolutionState{solution, state.editCount, edges, active};
+  ASSERT_TRUE(state.solution());
+  dialogs->choice = path("plan.xlsx");
+  ASSERT_TRUE(finished(ops().exportSolution()));
+  EXPECT_EQ(note(), QStringLiteral("plan.xlsx was saved"));
+
+  // Each sheet's longest text in code units, and how the partners cell ends.
+  const char* script = R"(import sys, zipfile, xml.dom.minidom as m
+z = zipfile.ZipFile(sys.argv[1])
+for n in z.namelist():
+    if n.startswith('xl/worksheets/'):
+        ts = [''.join(c.data for c in t.childNodes) for t in m.parseString(z.read(n)).getElementsByTagName('t')]
+        longest = max(ts, key=lambda t: len(t.encode('utf-16-le')))
+        print(n, len(longest.encode('utf-16-le')) // 2, longest[:16], longest[-6:].encode('unicode_escape').decode())
+)";
+  const auto run = testing::runTool({testing::kPython, "-c", script, path("plan.xlsx")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "xl/worksheets/sheet1.xml 22 Transportation p roblem\n"
+            "xl/worksheets/sheet2.xml 18 Customer 1000 To 0 Town\n"
+            "xl/worksheets/sheet3.xml 32767 Customer 1 Town  540 T\\u2026\n");
 }
 
 TEST_F(Files, AGeneratedScenarioOpensModifiedWithoutAFile) {
