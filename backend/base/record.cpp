@@ -361,9 +361,10 @@ class RecordValidator {
       errors.pop();
     }
     if (type.forbidExtra_ && used.size() != input.size()) {
-      for (const auto& [key, v] : input.items()) {
-        if (std::none_of(used.begin(), used.end(), [&](const std::string* u) { return *u == key; }))
-          errors.addAt(key, "extra_forbidden", "Extra inputs are not permitted", v);
+      for (const auto& item : input.items()) {
+        const std::string& key = item.key();
+        if (std::none_of(used.begin(), used.end(), [&key](const std::string* u) { return *u == key; }))
+          errors.addAt(key, "extra_forbidden", "Extra inputs are not permitted", item.value());
       }
     }
     if (errors.size() != before) return nullptr;
