@@ -146,13 +146,13 @@ constexpr const char* kLineBuffered = "/usr/bin/stdbuf";
 // without those cuts, in what is left of the limit.
 constexpr std::string_view kZeroHalfGaveUp = "Cannot proceed with 0-1/2 cut separation";
 
-// The arguments of a search without the 0-1/2 cuts: cbc takes the option
-// before the search is asked for.
-std::vector<std::string> withoutZeroHalfCuts(std::vector<std::string> argv) {
-  const auto solve = std::find(argv.begin(), argv.end(), "-solve");
-  argv.insert(solve, {"-zeroHalfCuts", "off"});
-  return argv;
+// The time since `begin`, in whole milliseconds.
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point begin) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
 }
+
+// A limit as the solver's option takes it, in seconds.
+double inSeconds(std::chrono::milliseconds limit) { return static_cast<double>(limit.count()) / 1000.0; }
 
 SolveResult stoppedWithoutSolution() {
   SolveResult r;
@@ -402,10 +402,10 @@ std::optional<SolveResult> linearStep(const Problem& problem, const SolveSetup& 
   std::filesystem::remove(valuesFile, ec);
   if (outcome.interrupted) return stoppedWithoutSolution();
   if (run.timeLimit) {
-    const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+    const auto used = since(begin);
     run.timeLimit = *run.timeLimit - used;
     if (run.timeLimit->count() <= 0) return stoppedWithoutSolution();
-    settings.timeLimit = static_cast<double>(run.timeLimit->count()) / 1000.0;
+    settings.timeLimit = inSeconds(*run.timeLimit);
   }
   return std::nullopt;
 }
@@ -455,7 +455,7 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
         return r;
       }
       run.timeLimit = left;
-      settings.timeLimit = static_cast<double>(left.count()) / 1000.0;
+      settings.timeLimit = inSeconds(left);
     }
   }
   const bool lpFirst = !lp && problem.columns.size() >= kLpFirstColumns;
@@ -486,16 +486,14 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
   try {
     const auto begin = std::chrono::steady_clock::now();
     outcome = runSolver(run);
-    bool zeroHalfOff = false;
     if (std::error_code ec; !lp && zeroHalfGaveUp && outcome.exitCode == 0 && outcome.signal == 0 &&
                             !outcome.interrupted && !outcome.killed && !std::filesystem::exists(statusFile, ec)) {
       SolverRun again = run;
       SolverSettings againSettings = settings;
       if (run.timeLimit) {
-        const auto used =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+        const auto used = since(begin);
         again.timeLimit = *run.timeLimit - used;
-        againSettings.timeLimit = static_cast<double>(again.timeLimit->count()) / 1000.0;
+        againSettings.timeLimit = inSeconds(*again.timeLimit);
       }
       if (!again.timeLimit || again.timeLimit->count() > 0) {
         const std::string note =
@@ -504,9 +502,12 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
             (again.timeLimit ? " in the remaining " + seconds(*againSettings.timeLimit) + " s" : std::string());
         if (log.is_open()) log << note << '\n';
         if (setup.output) setup.output(note);
-        again.argv = withoutZeroHalfCuts(
-            cbcArguments(setup.program, mps, statusFile, valuesFile, againSettings, true, false, lpFirst, startBasis));
-        zeroHalfOff = true;
+        // This search and every later one of this run go without them.
+        if (std::find(settings.cutsOff.begin(), settings.cutsOff.end(), "zeroHalf") == settings.cutsOff.end())
+          settings.cutsOff.emplace_back("zeroHalf");
+        againSettings.cutsOff = settings.cutsOff;
+        again.argv =
+            cbcArguments(setup.program, mps, statusFile, valuesFile, againSettings, true, false, lpFirst, startBasis);
         outcome = runSolver(again);
       }
     }
@@ -522,16 +523,14 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
     if (!lp && ((preprocessedAway && ended) || crashed)) {
       bool timeLeft = true;
       if (run.timeLimit) {
-        const auto used =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+        const auto used = since(begin);
         run.timeLimit = *run.timeLimit - used;
-        settings.timeLimit = static_cast<double>(run.timeLimit->count()) / 1000.0;
+        settings.timeLimit = inSeconds(*run.timeLimit);
         timeLeft = run.timeLimit->count() > 0;
       }
       if (timeLeft) {
         run.argv =
             cbcArguments(setup.program, mps, statusFile, valuesFile, settings, false, false, lpFirst, startBasis);
-        if (zeroHalfOff) run.argv = withoutZeroHalfCuts(run.argv);
         if (std::error_code ec; std::filesystem::exists(kLineBuffered, ec))
           run.argv.insert(run.argv.begin(), {kLineBuffered, "-oL"});
         foundInfeasible = false;
@@ -545,7 +544,7 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
     } else if (!lp && ended && problem.columns.size() <= kSecondSearchColumns) {
       // The second search: its point counts where it is an incumbent better
       // than the first one's, or where the first found none.
-      const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+      const auto used = since(begin);
       const std::optional<double> first = incumbentValue(problem, statusFile, valuesFile);
       const bool firstInfeasible = statusOfLine(statusLineOf(statusFile)) == SolverStatus::Infeasible;
       std::chrono::milliseconds limit = std::max(kLeastSecondSearch, used);
@@ -558,10 +557,9 @@ SolveResult solveScaled(const Problem& problem, const SolveSetup& setup, const O
         SolverRun second = run;
         SolverSettings secondSettings = settings;
         second.timeLimit = limit;
-        secondSettings.timeLimit = static_cast<double>(limit.count()) / 1000.0;
+        secondSettings.timeLimit = inSeconds(limit);
         second.argv = cbcArguments(setup.program, mps, statusFile, valuesFile, secondSettings, false);
         second.argv.insert(second.argv.begin() + 2, {"-probing", "off"});
-        if (zeroHalfOff) second.argv = withoutZeroHalfCuts(second.argv);
         if (std::filesystem::exists(kLineBuffered, ec)) second.argv.insert(second.argv.begin(), {kLineBuffered, "-oL"});
         const SolverOutcome secondOutcome = runSolver(second);
         const bool secondEnded = secondOutcome.exitCode == 0 && secondOutcome.signal == 0 && !secondOutcome.killed;
