@@ -12,7 +12,6 @@
 #include <iterator>
 #include <pugixml.hpp>
 
-#include "base/utf8.h"
 #include "pyModra/ModraArgs.h"
 #include "pyModra/ModraException.h"
 #include "pyModra/textTools.h"
@@ -40,18 +39,6 @@ std::string lastComponent(const std::string& name) {
   return sep == std::string::npos ? name : name.substr(sep + 1);
 }
 
-// The position of the first byte that starts no well-formed UTF-8 character, or npos.
-std::size_t firstNonUtf8(std::string_view s) {
-  char32_t cp = 0;
-  std::size_t len = 1;
-  for (std::size_t i = 0; i < s.size(); i += len) {
-    len = 1;
-    if (static_cast<unsigned char>(s[i]) < 0x80) continue;
-    if (!base::decodeUtf8(s, i, &cp, &len)) return i;
-  }
-  return std::string_view::npos;
-}
-
 // A file's text, which the instance carries as UTF-8: bytes of another encoding
 // would make the whole instance unreadable for the server.
 std::string readAsciiFile(const std::string& fName) {
@@ -59,7 +46,7 @@ std::string readAsciiFile(const std::string& fName) {
   if (!in) throw ModraException("IO error for file <" + fName + "> : " + std::strerror(errno));
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw ModraException("IO error for file <" + fName + "> : " + std::strerror(errno));
-  if (const std::size_t bad = firstNonUtf8(content); bad != std::string_view::npos) {
+  if (const std::size_t bad = text::firstInvalidUtf8(content); bad != std::string_view::npos) {
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02x", static_cast<unsigned char>(content[bad]));
     throw ModraException("The file <" + fName + "> cannot be decoded as UTF-8: byte " + byte + " at position " +

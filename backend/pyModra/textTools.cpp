@@ -4,19 +4,21 @@
 
 namespace pyModra::text {
 
-bool isValidUtf8(std::string_view s) {
+std::size_t firstInvalidUtf8(std::string_view s) {
   char32_t cp;
   std::size_t len;
   for (std::size_t i = 0; i < s.size(); i += len) {
-    // Result files are ASCII nearly throughout.
+    // Result and model files are ASCII nearly throughout.
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       len = 1;
       continue;
     }
-    if (!base::decodeUtf8(s, i, &cp, &len)) return false;
+    if (!base::decodeUtf8(s, i, &cp, &len)) return i;
   }
-  return true;
+  return std::string_view::npos;
 }
+
+bool isValidUtf8(std::string_view s) { return firstInvalidUtf8(s) == std::string_view::npos; }
 
 std::string toValidUtf8(std::string_view s) {
   std::string out;

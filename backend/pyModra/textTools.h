@@ -10,6 +10,8 @@
 namespace pyModra::text {
 
 bool isValidUtf8(std::string_view s);
+// The position of the first byte that starts no well-formed UTF-8 character, or npos.
+std::size_t firstInvalidUtf8(std::string_view s);
 
 // The text with every ill-formed sequence replaced by U+FFFD.
 std::string toValidUtf8(std::string_view s);
