@@ -366,17 +366,20 @@ Task<void> AppState::solve() {
     if (!answer) throw Cancelled{};
     lastStatus = answer->status;
     if (answer->status != "cancelled") {
-      // Only while the problem solved is still the one of that name: another
-      // document opened, or the problem deleted and a new one of its name added
-      // during the solve, would otherwise show a solution of other data.
-      const auto now = scenario_.problem(name);
-      if (answer->solution && now && now->data().sameAs(solved)) {
-        solutions[name] = SolutionState{*answer->solution, startCount, edges, nodes};
+      // The solution belongs to the problem record that was sent, under the name
+      // it has now: renamed during the solve, the problem keeps its solution;
+      // another document opened, or the problem deleted (and a new one of its
+      // name added), it is stored for none, as it would show other data.
+      std::optional<std::string> solvedName;
+      for (const Problem& now : scenario_.problems())
+        if (now.data().sameAs(solved)) solvedName = now.name();
+      if (answer->solution && solvedName) {
+        solutions[*solvedName] = SolutionState{*answer->solution, startCount, edges, nodes};
         selectedEdge.reset();
         highlightedFlow.reset();
         highlightedRoute.reset();
         highlightedNode.reset();
-        if (problemName == name) tab = DataTab::solution;
+        if (problemName == solvedName) tab = DataTab::solution;
       }
       if (answer->status == "solution")
         statusMessage.reset();

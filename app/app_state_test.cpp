@@ -172,34 +172,45 @@ TEST_F(State, TheOutcomeOfASolve) {
   }
 }
 
-// The solution of a solve belongs to the problem that was sent. When that
-// problem is gone before the answer comes, a problem of the same name over the
-// same node ids must not show it.
-TEST_F(State, ASolutionIsNotStoredForAnotherProblemOfTheSameName) {
+// The solution of a solve belongs to the problem that was sent, under the name
+// it has when the answer comes. When that problem is gone before the answer
+// comes, a problem of the same name over the same node ids must not show it.
+TEST_F(State, ASolutionIsStoredForTheProblemThatWasSentOnly) {
   const std::string tsp = R"({"format": "carvanta", "version": 1,
       "nodes": [{"id": "A", "coordinates": [0, 0]}, {"id": "B", "coordinates": [0, 1]}],
       "problems": [{"name": "Tour", "type": "tsp", "parameters": {"startNode": "A"}},
                    {"name": "Other", "type": "tsp"}]})";
+  const auto rename = [](AppState& s, const char* from, const char* to) {
+    s.edit([&](Scenario& sc) { sc.problem(from)->setName(to); });  // as the parameters tab renames
+    if (s.problemName == from) s.problemName = to;
+  };
   struct Case {
     const char* name;
     std::function<void(AppState&)> duringTheSolve;
-    bool stored;
+    std::optional<std::string> storedAs;  // none: stored for no problem
+    std::string current;                  // the problem chosen at the end
   };
   const std::vector<Case> cases = {
-      {"nothing changes", [](AppState&) {}, true},
+      {"nothing changes", [](AppState&) {}, "Tour", "Tour"},
       {"a node value is edited", [](AppState& s) { s.edit([](Scenario& sc) { sc.nodes()[0].set("name", "a"); }); },
-       true},
-      {"a parameter of the problem is edited",
-       [](AppState& s) { s.edit([](Scenario& sc) { sc.problem("Tour")->parameters().set("startNode", "B"); }); }, true},
-      {"another problem is deleted", [](AppState& s) { s.deleteProblem("Other"); }, true},
-      {"another file with that problem is opened", [&](AppState& s) { s.openScenario(Scenario::parse(tsp)); }, false},
+       "Tour", "Tour"},
+      {"the problem is renamed", [&](AppState& s) { rename(s, "Tour", "North"); }, "North", "North"},
+      {"the problem is renamed and another takes its old name",
+       [&](AppState& s) {
+         rename(s, "Tour", "North");
+         rename(s, "Other", "Tour");
+         s.chooseProblem("Tour");
+       },
+       "North", "Tour"},
+      {"another file with that problem is opened", [&](AppState& s) { s.openScenario(Scenario::parse(tsp)); },
+       std::nullopt, "Tour"},
       {"the problem is deleted and a new one gets its name",
        [](AppState& s) {
          s.deleteProblem("Tour");
          s.edit([](Scenario& sc) { sc.addProblem("tsp", "Tour", JsonObject()); });
          s.chooseProblem("Tour");
        },
-       false},
+       std::nullopt, "Tour"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,10 +228,14 @@ TEST_F(State, ASolutionIsNotStoredForAnotherProblemOfTheSameName) {
                                          .asObject()});
     await(solving);
     EXPECT_EQ(state->lastStatus, "solution");
-    EXPECT_EQ(state->problemName, "Tour");
-    EXPECT_EQ(state->solution().has_value(), c.stored);
-    EXPECT_EQ(state->solutions.contains("Tour"), c.stored);
-    EXPECT_EQ(state->tab == DataTab::solution, c.stored);
+    EXPECT_EQ(state->problemName, c.current);
+    EXPECT_EQ(state->solutions.size(), c.storedAs ? 1u : 0u);
+    if (c.storedAs) {
+      EXPECT_TRUE(state->solutions.contains(*c.storedAs));
+    }
+    const bool shown = c.storedAs == c.current;
+    EXPECT_EQ(state->solution().has_value(), shown);
+    EXPECT_EQ(state->tab == DataTab::solution, shown);
   }
 }
 

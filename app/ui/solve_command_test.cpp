@@ -17,6 +17,7 @@
 
 #include "app/backend/backend_local_io.h"
 #include "app/base/json_text.h"
+#include "app/ui/data_panel/data_panel.h"
 #include "app/ui/dialogs/settings_dialog.h"
 #include "app/ui/header.h"
 #include "app/ui/inputs.h"
@@ -187,6 +188,40 @@ TEST_F(SolveTest, TheRealBackendSolvesTheExampleFromTheSolveButton) {
   EXPECT_TRUE(greenDot());
   EXPECT_TRUE(bar().objectiveLabel()->isVisible());
   EXPECT_TRUE(bar().objectiveLabel()->text().startsWith(QString::fromStdString(text("ui.sol.objVal") + " ")));
+}
+
+// The problem is renamed in the parameters tab while the real backend solves
+// it: its solution comes under the new name, and the window shows it.
+TEST_F(SolveTest, AProblemRenamedWhileItIsSolvedShowsItsSolution) {
+  preference("backend.executable", QStringLiteral(REAL_STDIO));
+  preference("backend.arguments", QStringLiteral(R"(["--noMatrixCache", "--osmConfig="])"));
+  qputenv("CARV_LOG_DIR", QByteArray::fromStdString(folder.path().string()));
+  parts.dataPane = [](AppState& s, FileOps, QWidget* parent) -> QWidget* {
+    return new DataPanel(s, DataPanelCallbacks{}, parent);
+  };
+  startWithExample();
+  state().chooseProblem("Delivery tours");  // searches for its five seconds
+  settle();
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return state().solveStatus == "running"; }, 60s));
+  auto* name = window().findChild<TextValueField*>(QStringLiteral("problemName"));
+  ASSERT_NE(name, nullptr);
+  name->input()->setFocus();
+  name->input()->selectAll();
+  QTest::keyClicks(name->input(), QStringLiteral("Tours north"));
+  ASSERT_TRUE(state().solveStatus) << "the solve ended before the rename";
+  EXPECT_EQ(state().problemName, "Tours north");
+  ASSERT_TRUE(testing::spinUntil([&] { return !state().solveStatus; }, 120s));
+  qunsetenv("CARV_LOG_DIR");
+  settle();
+  EXPECT_EQ(state().lastStatus, "solution") << state().statusMessage.value_or("");
+  EXPECT_TRUE(state().solution().has_value());
+  EXPECT_EQ(state().tab, DataTab::solution);
+  EXPECT_TRUE(bar().statusLabel()->text().startsWith(QString::fromStdString(text("ui.status.solution"))))
+      << bar().statusLabel()->text().toStdString();
+  auto* dot = qobject_cast<StatusDot*>(bar().marker());
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->colour().rgba(), statusColors::stale);  // the rename is an edit after the solve began
 }
 
 TEST_F(SolveTest, ARefusedKeyOpensTheKeyDialogAndTheNewKeySolves) {
