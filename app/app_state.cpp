@@ -414,6 +414,11 @@ Task<void> AppState::solve() {
 }
 
 Task<void> AppState::cancel() {
+  // The cancel belongs to the solve that runs when it is asked for: when the
+  // backend fails to confirm it only after that solve has ended (a server slow
+  // to answer), a solve started meanwhile runs on.
+  if (!cancelWait_) co_return;
+  Completer<void> solveWait = *cancelWait_;
   if (jobId && backend_) {
     try {
       co_await withTimeout(backend_->cancel(*jobId), timings_.cancel);
@@ -421,8 +426,9 @@ Task<void> AppState::cancel() {
     } catch (...) {
     }
   }
-  if (cancelWait_ && !cancelWait_->isCompleted()) {
-    cancelWait_->complete();
+  const bool sameSolve = cancelWait_ && cancelWait_->task().state() == solveWait.task().state();
+  if (sameSolve && !solveWait.isCompleted()) {
+    solveWait.complete();
     co_await resetBackend(true);
   }
 }

@@ -120,6 +120,58 @@ class HoldingStub {
   int held_ = 0;
 };
 
+// A remote server whose first job ends with a solution as soon as its cancel is
+// asked for, while the answer to that cancel is held back until the stub goes;
+// every later job runs for `polls` status requests, then ends with a solution.
+class LateCancelStub {
+ public:
+  explicit LateCancelStub(int polls) : polls_(polls) {
+    server_.Post("/v1/scenario", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      res.set_content(R"({"id": "j)" + std::to_string(++jobs_) + R"(", "status": "waiting", "message": "x"})",
+                      "application/json");
+    });
+    server_.Post("/v1/results", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      const bool first = req.body.find("\"j1\"") != std::string::npos;
+      const bool running = first ? !cancelAsked_ : polls_-- > 0;
+      res.set_content(running ? R"({"id": "j", "status": "running", "message": "Problem is running"})"
+                              : R"({"id": "j", "status": "solution", "message": "Solution has been found",
+                                   "solution": {"format": "carvantaSolution", "status": "solution"}})",
+                      "application/json");
+    });
+    server_.Post("/v1/cancel", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      cancelAsked_ = true;
+      wake_.wait(lock, [this] { return released_; });
+      res.status = 204;
+    });
+    server_.set_keep_alive_max_count(1);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~LateCancelStub() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    wake_.notify_all();
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  int polls_, jobs_ = 0;
+  bool cancelAsked_ = false, released_ = false;
+};
+
 const char* kSolved =
     R"({"id": "j1", "status": "solution", "message": "Solution has been found",
         "solution": {"format": "carvantaSolution", "status": "solution", "results": {"objVal": 12.5}}})";
@@ -222,6 +274,29 @@ TEST_F(SolveTest, AProblemRenamedWhileItIsSolvedShowsItsSolution) {
   auto* dot = qobject_cast<StatusDot*>(bar().marker());
   ASSERT_NE(dot, nullptr);
   EXPECT_EQ(dot->colour().rgba(), statusColors::stale);  // the rename is an edit after the solve began
+}
+
+// The job ends just as the user cancels it, and the server does not confirm the
+// cancel in time: the next solve, started meanwhile, is not ended by that cancel.
+TEST_F(SolveTest, ALateFailureOfACancelLeavesTheNextSolveRunning) {
+  LateCancelStub stub(40);  // the second job runs for about four seconds
+  remote(stub.url());
+  timings.poll = 100ms;
+  timings.cancel = 2s;
+  startWithExample();
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return state().solveStatus == "running"; }, 10s));
+  QTest::mouseClick(screen().header()->cancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(testing::spinUntil([&] { return !state().solveStatus; }, 10s));
+  EXPECT_EQ(state().lastStatus, "solution");
+  pressSolve();
+  ASSERT_TRUE(testing::spinUntil([&] { return state().solveStatus == "running"; }, 10s));
+  ASSERT_TRUE(testing::spinUntil([&] { return !state().solveStatus; }, 20s));
+  EXPECT_EQ(state().lastStatus, "solution");
+  EXPECT_TRUE(state().hasBackend());
+  settle();
+  EXPECT_TRUE(greenDot());
+  EXPECT_EQ(currentNote(&window()), nullptr);  // no note of a cancelled solve
 }
 
 TEST_F(SolveTest, ARefusedKeyOpensTheKeyDialogAndTheNewKeySolves) {
