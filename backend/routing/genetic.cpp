@@ -354,10 +354,12 @@ LoadRoutes GeneticSearch::chained(const Individual& individual) {
 double GeneticSearch::distance(const Individual& a, const Individual& b) const {
   // Broken pairs: the customers whose arc to the next visit in a is not in b (either way),
   // and those that start a route in a but not in b.
+  // Counted without branches: which arcs break is close to random.
   int broken = 0;
+  const int *aNext = a.next.data(), *aPrev = a.prev.data(), *bNext = b.next.data(), *bPrev = b.prev.data();
   for (size_t c = 1; c < a.next.size(); ++c) {
-    if (a.next[c] != b.next[c] && a.next[c] != b.prev[c]) ++broken;
-    if (a.prev[c] == 0 && b.prev[c] != 0 && b.next[c] != 0) ++broken;
+    broken += static_cast<int>(aNext[c] != bNext[c]) & static_cast<int>(aNext[c] != bPrev[c]);
+    broken += static_cast<int>(aPrev[c] == 0) & static_cast<int>(bPrev[c] != 0) & static_cast<int>(bNext[c] != 0);
   }
   return static_cast<double>(broken) / static_cast<double>(model_.customers);
 }
@@ -381,18 +383,26 @@ std::vector<double> GeneticSearch::biasedFitness(const Group& group) const {
   std::vector<double> fitness(n, 0.0);
   if (n < 2) return fitness;
   std::vector<size_t> byCost(n), byDiversity(n);
-  std::vector<double> costs(n), diversity(n, 0.0), near;
+  std::vector<double> costs(n), diversity(n, 0.0);
   for (size_t k = 0; k < n; ++k) costs[k] = cost(group.members[k]);
   std::iota(byCost.begin(), byCost.end(), 0);
   std::stable_sort(byCost.begin(), byCost.end(), [&](size_t a, size_t b) { return costs[a] < costs[b]; });
+  const size_t close = std::min<size_t>(kClose, n - 1);
   for (size_t k = 0; k < n; ++k) {
-    near.clear();
-    for (size_t j = 0; j < n; ++j)
-      if (j != k) near.push_back(group.distances[k][j]);
-    const size_t close = std::min<size_t>(kClose, near.size());
-    std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(close), near.end());
-    diversity[k] = std::accumulate(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(close), 0.0) /
-                   static_cast<double>(close);
+    // The `close` nearest members, nearest first (kept by insertion as the row is read), summed
+    // in that order.
+    double nearest[kClose] = {};
+    size_t kept = 0;
+    const std::vector<double>& row = group.distances[k];
+    for (size_t j = 0; j < n; ++j) {
+      if (j == k) continue;
+      const double d = row[j];
+      if (kept == close && !(d < nearest[close - 1])) continue;
+      size_t at = kept < close ? kept++ : close - 1;
+      for (; at > 0 && nearest[at - 1] > d; --at) nearest[at] = nearest[at - 1];
+      nearest[at] = d;
+    }
+    diversity[k] = std::accumulate(nearest, nearest + close, 0.0) / static_cast<double>(close);
   }
   std::iota(byDiversity.begin(), byDiversity.end(), 0);
   std::stable_sort(byDiversity.begin(), byDiversity.end(),

@@ -75,6 +75,15 @@ LoadSearch::LoadSearch(const LoadModel& model, Rng& rng, Budget& budget)
       windows_[static_cast<size_t>(startOf(r))] = WarpSegment::visit(model_.open[0], model_.close[0]);
       windows_[static_cast<size_t>(endOf(r))] = WarpSegment::visit(model_.endOpen, model_.endClose);
     }
+    const size_t stride = static_cast<size_t>(n_ + 1);
+    arcsTo_.resize(stride * stride);
+    arcsFrom_.resize(stride * stride);
+    for (int u = 0; u <= n_; ++u)
+      for (int p = 0; p <= n_; ++p) {
+        const size_t at = static_cast<size_t>(u) * stride + static_cast<size_t>(p);
+        arcsTo_[at] = Arc{model_.d(p, u), model_.t(p, u)};
+        arcsFrom_[at] = Arc{model_.d(u, p), model_.t(u, p)};
+      }
   }
   next_.assign(nodes, 0);
   prev_.assign(nodes, 0);
@@ -93,6 +102,11 @@ LoadSearch::LoadSearch(const LoadModel& model, Rng& rng, Budget& budget)
 }
 
 void LoadSearch::setRoute(int r, const std::vector<int>& customers) {
+  link(r, customers);
+  update(r);
+}
+
+void LoadSearch::link(int r, const std::vector<int>& customers) {
   int last = startOf(r);
   for (int c : customers) {
     next_[static_cast<size_t>(last)] = c;
@@ -103,7 +117,6 @@ void LoadSearch::setRoute(int r, const std::vector<int>& customers) {
   prev_[static_cast<size_t>(endOf(r))] = last;
   next_[static_cast<size_t>(endOf(r))] = startOf(r);
   prev_[static_cast<size_t>(startOf(r))] = endOf(r);
-  update(r);
 }
 
 void LoadSearch::update(int r) {
@@ -280,6 +293,12 @@ void LoadSearch::setU(int u) {
   ru_ = route_[static_cast<size_t>(u)];
   du_ = demand(u);
   dx_ = demand(x_);
+  uPrevU_ = cost(uPrev_, u_);
+  uX_ = cost(u_, x_);
+  xU_ = cost(x_, u_);
+  xXNext_ = cost(x_, xNext_);
+  uPrevX_ = cost(uPrev_, x_);
+  uPrevXNext_ = cost(uPrev_, xNext_);
 }
 
 void LoadSearch::setV(int v) {
@@ -290,13 +309,22 @@ void LoadSearch::setV(int v) {
   rv_ = route_[static_cast<size_t>(v)];
   dv_ = demand(v);
   dy_ = demand(y_);
+  vPrevV_ = cost(vPrev_, v_);
+  vY_ = cost(v_, y_);
+  yYNext_ = cost(y_, yNext_);
+  vU_ = cost(v_, u_);
+  uY_ = cost(u_, y_);
+  xY_ = cost(x_, y_);
+  vX_ = cost(v_, x_);
+  uPrevV_ = cost(uPrev_, v_);
+  vPrevU_ = cost(vPrev_, u_);
 }
 
 template <bool W>
 bool LoadSearch::relocate() {
   if (u_ == y_) return false;
-  const double outU = cost(uPrev_, x_) - cost(uPrev_, u_) - cost(u_, x_);
-  const double inV = cost(v_, u_) + cost(u_, y_) - cost(v_, y_);
+  const double outU = uPrevX_ - uPrevU_ - uX_;
+  const double inV = vU_ + uY_ - vY_;
   double delta = outU + inV;
   if (ru_ != rv_) {
     if (interPrune<W>(delta)) return false;
@@ -318,8 +346,8 @@ bool LoadSearch::relocate() {
 template <bool W>
 bool LoadSearch::relocatePair() {
   if (u_ == y_ || v_ == x_ || isDepot(x_)) return false;
-  const double outU = cost(uPrev_, xNext_) - cost(uPrev_, u_) - cost(x_, xNext_);
-  const double inV = cost(v_, u_) + cost(x_, y_) - cost(v_, y_);
+  const double outU = uPrevXNext_ - uPrevU_ - xXNext_;
+  const double inV = vU_ + xY_ - vY_;
   double delta = outU + inV;
   if (ru_ != rv_) {
     if (interPrune<W>(delta)) return false;
@@ -343,8 +371,8 @@ bool LoadSearch::relocatePair() {
 template <bool W>
 bool LoadSearch::relocateReversed() {
   if (u_ == y_ || v_ == x_ || isDepot(x_)) return false;
-  const double outU = cost(uPrev_, xNext_) - cost(uPrev_, u_) - cost(u_, x_) - cost(x_, xNext_);
-  const double inV = cost(v_, x_) + cost(x_, u_) + cost(u_, y_) - cost(v_, y_);
+  const double outU = uPrevXNext_ - uPrevU_ - uX_ - xXNext_;
+  const double inV = vX_ + xU_ + uY_ - vY_;
   double delta = outU + inV;
   if (ru_ != rv_) {
     if (interPrune<W>(delta)) return false;
@@ -368,8 +396,8 @@ bool LoadSearch::relocateReversed() {
 template <bool W>
 bool LoadSearch::swapOne() {
   if (u_ == vPrev_ || u_ == y_) return false;
-  const double atU = cost(uPrev_, v_) + cost(v_, x_) - cost(uPrev_, u_) - cost(u_, x_);
-  const double atV = cost(vPrev_, u_) + cost(u_, y_) - cost(vPrev_, v_) - cost(v_, y_);
+  const double atU = uPrevV_ + vX_ - uPrevU_ - uX_;
+  const double atV = vPrevU_ + uY_ - vPrevV_ - vY_;
   double delta = atU + atV;
   if (ru_ != rv_) {
     if (interPrune<W>(delta)) return false;
@@ -390,8 +418,8 @@ bool LoadSearch::swapOne() {
 template <bool W>
 bool LoadSearch::swapPairOne() {
   if (u_ == vPrev_ || x_ == vPrev_ || u_ == y_ || isDepot(x_)) return false;
-  const double atU = cost(uPrev_, v_) + cost(v_, xNext_) - cost(uPrev_, u_) - cost(x_, xNext_);
-  const double atV = cost(vPrev_, u_) + cost(x_, y_) - cost(vPrev_, v_) - cost(v_, y_);
+  const double atU = uPrevV_ + cost(v_, xNext_) - uPrevU_ - xXNext_;
+  const double atV = vPrevU_ + xY_ - vPrevV_ - vY_;
   double delta = atU + atV;
   if (ru_ != rv_) {
     if (interPrune<W>(delta)) return false;
@@ -418,8 +446,8 @@ bool LoadSearch::swapPairOne() {
 template <bool W>
 bool LoadSearch::swapPairs() {
   if (isDepot(x_) || isDepot(y_) || y_ == uPrev_ || u_ == y_ || x_ == v_ || v_ == xNext_) return false;
-  const double atU = cost(uPrev_, v_) + cost(y_, xNext_) - cost(uPrev_, u_) - cost(x_, xNext_);
-  const double atV = cost(vPrev_, u_) + cost(x_, yNext_) - cost(vPrev_, v_) - cost(y_, yNext_);
+  const double atU = uPrevV_ + cost(y_, xNext_) - uPrevU_ - xXNext_;
+  const double atV = vPrevU_ + cost(x_, yNext_) - vPrevV_ - yYNext_;
   double delta = atU + atV;
   if (ru_ != rv_) {
     if (interPrune<W>(delta)) return false;
@@ -446,7 +474,7 @@ bool LoadSearch::twoOpt() {
   // x .. v travelled backwards instead of forwards (nothing changes on symmetric costs).
   const double reversal = (against_[static_cast<size_t>(v_)] - against_[static_cast<size_t>(x_)]) -
                           (along_[static_cast<size_t>(v_)] - along_[static_cast<size_t>(x_)]);
-  double delta = cost(u_, v_) + cost(x_, y_) - cost(u_, x_) - cost(v_, y_) + reversal;
+  double delta = cost(u_, v_) + xY_ - uX_ - vY_ + reversal;
   if (W) {
     if (delta - warpAtStake() > -kGain) return false;
     const int pu = pos(u_), pv = pos(v_), end = pos(endOf(ru_)), r = ru_;
@@ -456,7 +484,7 @@ bool LoadSearch::twoOpt() {
   std::vector<int> customers = sequence(ru_);
   std::reverse(customers.begin() + pos_[static_cast<size_t>(x_)] - 1,
                customers.begin() + pos_[static_cast<size_t>(v_)]);
-  setRoute(ru_, customers);
+  link(ru_, customers);
   applied(ru_, ru_);
   return true;
 }
@@ -469,7 +497,7 @@ bool LoadSearch::twoOptStarReversed() {
   // v's route up to v and u's route from x on are travelled backwards.
   const size_t iv = static_cast<size_t>(v_), ix = static_cast<size_t>(x_), endU = static_cast<size_t>(endOf(ru_));
   const double reversal = (against_[iv] - along_[iv]) + (against_[endU] - against_[ix]) - (along_[endU] - along_[ix]);
-  double delta = cost(u_, v_) + cost(x_, y_) - cost(u_, x_) - cost(v_, y_) + reversal;
+  double delta = cost(u_, v_) + xY_ - uX_ - vY_ + reversal;
   if (interPrune<W>(delta)) return false;
   delta += price(headU + headV) + price(load_[a] + load_[b] - headU - headV) - price(load_[a]) - price(load_[b]);
   if (delta > -kGain) return false;
@@ -480,8 +508,8 @@ bool LoadSearch::twoOptStarReversed() {
   newU.insert(newU.end(), sv.rend() - static_cast<std::ptrdiff_t>(cutV), sv.rend());
   std::vector<int> newV(su.rbegin(), su.rend() - static_cast<std::ptrdiff_t>(cutU));
   newV.insert(newV.end(), sv.begin() + static_cast<std::ptrdiff_t>(cutV), sv.end());
-  setRoute(ru_, newU);
-  setRoute(rv_, newV);
+  link(ru_, newU);
+  link(rv_, newV);
   applied(ru_, rv_);
   return true;
 }
@@ -490,7 +518,7 @@ template <bool W>
 bool LoadSearch::twoOptStar() {
   const size_t a = static_cast<size_t>(ru_), b = static_cast<size_t>(rv_);
   const int64_t headU = cumLoad_[static_cast<size_t>(u_)], headV = cumLoad_[static_cast<size_t>(v_)];
-  double delta = cost(u_, y_) + cost(v_, x_) - cost(u_, x_) - cost(v_, y_);
+  double delta = uY_ + vX_ - uX_ - vY_;
   if (interPrune<W>(delta)) return false;
   delta += price(headU + load_[b] - headV) + price(headV + load_[a] - headU) - price(load_[a]) - price(load_[b]);
   if (W) delta += warpChange(ru_, warpThrough(u_, {}, y_), rv_, warpThrough(v_, {}, x_));
@@ -501,8 +529,8 @@ bool LoadSearch::twoOptStar() {
   newU.insert(newU.end(), sv.begin() + cutV, sv.end());
   std::vector<int> newV(sv.begin(), sv.begin() + cutV);
   newV.insert(newV.end(), su.begin() + cutU, su.end());
-  setRoute(ru_, newU);
-  setRoute(rv_, newV);
+  link(ru_, newU);
+  link(rv_, newV);
   applied(ru_, rv_);
   return true;
 }
@@ -529,22 +557,21 @@ void LoadSearch::cheapestInsertions(int u, int r, Insertions& out) const {
     return;
   }
   // The same sums as cost(p, u) + cost(u, q) - cost(p, q) + warpPrice(warpThrough(p, {u}, q)) - now,
-  // read from the gaps of r and from u's rows of the tables.
+  // read from the gaps of r and from u's two rows of arcs.
   const double now = warpPrice(warp_[static_cast<size_t>(r)]);
   const size_t stride = static_cast<size_t>(n_ + 1), iu = static_cast<size_t>(u);
-  const double* dist = model_.dist.data();
-  const int64_t* time = model_.travel.data();
-  const double* distFrom = dist + iu * stride;
-  const int64_t* timeFrom = time + iu * stride;
+  const Arc* into = arcsTo_.data() + iu * stride;
+  const Arc* from = arcsFrom_.data() + iu * stride;
   const int64_t open = windows_[iu].earliest, close = windows_[iu].latest;
   for (const Gap& g : gaps_[static_cast<size_t>(r)]) {
-    const size_t cp = static_cast<size_t>(g.fromClient), cq = static_cast<size_t>(g.toClient);
-    const int64_t arrival = g.end + time[cp * stride + iu];
+    const Arc& in = into[g.fromClient];
+    const Arc& out = from[g.toClient];
+    const int64_t arrival = g.end + in.time;
     const int64_t late = arrival - close > 0 ? arrival - close : 0;
     const int64_t end = (arrival > open ? arrival : open) - late;
-    const int64_t lateAfter = end + timeFrom[cq] - g.latest;
+    const int64_t lateAfter = end + out.time - g.latest;
     const int64_t warp = g.warp + late + (lateAfter > 0 ? lateAfter : 0);
-    keep(dist[cp * stride + iu] + distFrom[cq] - g.arc + warpPrice(warp) - now, g.from);
+    keep(in.dist + out.dist - g.arc + warpPrice(warp) - now, g.from);
   }
 }
 
@@ -745,12 +772,16 @@ void LoadSearch::descend() {
       if (budget_.exhausted()) break;
       const int lastTested = tested_[static_cast<size_t>(u)];
       tested_[static_cast<size_t>(u)] = moves_;
+      int uSet = -1;  // the move count when u's context was read: only a move changes it
       for (int v : model_.near[static_cast<size_t>(u)]) {
         budget_.spend();
         const size_t iu = static_cast<size_t>(route_[static_cast<size_t>(u)]);
         const size_t iv = static_cast<size_t>(route_[static_cast<size_t>(v)]);
         if (loop > 0 && std::max(modified_[iu], modified_[iv]) <= lastTested) continue;
-        setU(u);
+        if (uSet != moves_) {
+          setU(u);
+          uSet = moves_;
+        }
         setV(v);
         if (relocate<W>() || relocatePair<W>() || relocateReversed<W>()) continue;
         if (u <= v && swapOne<W>()) continue;

@@ -97,7 +97,8 @@ class LoadSearch {
   }
   double exactSwapStar(int a, int b, int u, int afterU, int v, int afterV);
 
-  void setRoute(int r, const std::vector<int>& customers);
+  void setRoute(int r, const std::vector<int>& customers);  // link, then update
+  void link(int r, const std::vector<int>& customers);      // next_ and prev_ only
   void update(int r);
   void insertAfter(int u, int after);
   void swapNodes(int u, int v);
@@ -182,7 +183,15 @@ class LoadSearch {
     double arc;                // cost(p, q)
   };
   std::vector<std::vector<Gap>> gaps_;
-  std::vector<WarpSegment> windows_;             // per node
+  // With windows, per customer u and per node p as rows of the model's tables: the arc p -> u
+  // (arcsTo_) and u -> p (arcsFrom_), each its distance and travel time, so that u's insertions
+  // read two short rows instead of a column of each table.
+  struct Arc {
+    double dist;
+    int64_t time;
+  };
+  std::vector<Arc> arcsTo_, arcsFrom_;
+  std::vector<WarpSegment> windows_;  // per node
   // Per route, the schedules of its stretches of customers, by the line of a fixed first or
   // last position, built as far as asked for after the route changed.
   mutable RouteStretches stretches_;
@@ -204,6 +213,11 @@ class LoadSearch {
   int u_ = 0, x_ = 0, uPrev_ = 0, xNext_ = 0, ru_ = 0;
   int v_ = 0, y_ = 0, vPrev_ = 0, yNext_ = 0, rv_ = 0;
   int64_t du_ = 0, dx_ = 0, dv_ = 0, dy_ = 0;
+  // The arcs around u, around v and between them that most moves of the pair price (setV
+  // reads those between them, so it comes after setU).
+  double uPrevU_ = 0, uX_ = 0, xU_ = 0, xXNext_ = 0, uPrevX_ = 0, uPrevXNext_ = 0;
+  double vPrevV_ = 0, vY_ = 0, yYNext_ = 0;
+  double vU_ = 0, uY_ = 0, xY_ = 0, vX_ = 0, uPrevV_ = 0, vPrevU_ = 0;
 };
 
 }  // namespace routing
