@@ -164,6 +164,15 @@ std::optional<Json> timeOfDay(const Clock& clock, const std::string& text) {
   return Json(time->asNumber() + static_cast<double>(days) * day.asNumber());
 }
 
+// The same roles, whatever their order.
+bool sameRoles(std::vector<std::string> a, std::vector<std::string> b) {
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  a.erase(std::unique(a.begin(), a.end()), a.end());
+  b.erase(std::unique(b.begin(), b.end()), b.end());
+  return a == b;
+}
+
 // A time-window column cell without a final "uhr" or "h".
 std::string withoutClockWord(const std::string& cell) {
   std::string t = trimText(cell);
@@ -658,13 +667,17 @@ void TableImport::checkNode(Context& c, std::size_t index, int number, ImportChe
     const auto found = (*index)->find(matchedId);
     if (found == (*index)->end()) return;
     Node* node = &found->second;
-    node->set("name", Json(name));
+    // What the node holds already is left as stored: an unchanged copy pasted
+    // back keeps a node without a name unnamed, its roles in their order and
+    // 1.0 a real number, so the saved document stays the same.
+    if (node->name() != name) node->set("name", Json(name));
     if (given) node->setPosition(*given);
     if (const auto l = located.find(number); l != located.end()) node->setPosition(l->second);
     if (address) node->setAddress(*address);
-    if (roles) node->setRoles(*roles);
+    if (roles && !sameRoles(node->roles(), *roles)) node->setRoles(*roles);
     if (active) node->setActive(*active);
-    for (const auto& [key, value] : linked(values)) node->set(key, value);
+    for (const auto& [key, value] : linked(values))
+      if (!deepEquals((*node)[key], value)) node->set(key, value);
   });
 }
 
@@ -724,7 +737,8 @@ void TableImport::checkEdge(Context& c, const TableRow& row, int number, ImportC
       else
         own.set("directed", *directed);
     }
-    for (const auto& [key, value] : values) edge->set(key, value);
+    for (const auto& [key, value] : values)
+      if (!deepEquals((*edge)[key], value)) edge->set(key, value);
   });
 }
 

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/base/json_text.h"
+#include "app/ui/data_panel/network_tab.h"
 #include "app/ui/data_panel/nodes_tab.h"
 #include "app/ui/dialogs/dialogs_testing.h"
 
@@ -452,6 +453,15 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
     "problems": [{"name": "Tours", "type": "vrp", "parameters": {"useTimeWindows": false}}]})",
        "Tours",
        {QStringLiteral("Early\tA\t52.1\t13.1\tCustomer\tyes\t08:00\u201310:00\t3\n")}},
+      // What a stored file holds stays as written: a node without a name, roles
+      // out of their usual order, whole numbers written as 5.0.
+      {R"({"format": "carvanta", "units": {"time": "min"},
+    "nodes": [{"id": "S", "coordinates": [52.5, 13.4], "roles": ["supplier"], "supply": 5.0},
+              {"id": "C", "name": "Kiel", "coordinates": [54.3, 10.1], "roles": ["customer", "supplier"], "demand": 5,
+               "supply": 0}],
+    "problems": [{"name": "Flow", "type": "mincostflow", "parameters": {}}]})",
+       "Flow",
+       {QStringLiteral("S\tS\t52.5\t13.4\tSupplier\tyes\t5\t\n"), QStringLiteral("Customer, Supplier")}},
   };
   for (const Case& c : cases) {
     state().openScenario(Scenario::parse(c.doc));
@@ -462,7 +472,7 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
       return tab && tab->isVisible();
     }));
     QApplication::processEvents();
-    const Json before = Json(state().scenario().data()).deepCopy();
+    const std::string before = state().scenario().toText();
     pick("copyNodes");
     for (const QString& part : c.copied)
       EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(part))
@@ -475,8 +485,43 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
     EXPECT_EQ(paste()->check()->updated, static_cast<int>(state().scenario().nodes().size()));
     QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
-    EXPECT_TRUE(deepEquals(Json(state().scenario().data()), before)) << state().scenario().toText();
+    EXPECT_EQ(state().scenario().toText(), before);
   }
+}
+
+// The network tab's copy pasted back as an update leaves the stored edges as
+// written (a capacity of 7.0 stays 7.0).
+TEST_F(NodesTabMenu, ACopiedEdgeListPastesBackUnchanged) {
+  state().openScenario(Scenario::parse(R"({"format": "carvanta", "units": {"time": "min"},
+    "nodes": [{"id": "S", "name": "Hof", "coordinates": [52.5, 13.4], "roles": ["supplier"], "supply": 5},
+              {"id": "C", "name": "Kiel", "coordinates": [54.3, 10.1], "roles": ["customer"], "demand": 5}],
+    "networks": {"Road": {"directed": true, "edges": [{"from": "S", "to": "C", "minFlow": 1.5, "capacity": 7.0}]}},
+    "problems": [{"name": "Flow", "type": "mincostflow", "network": "Road", "parameters": {}}]})"));
+  state().chooseProblem("Flow");
+  state().setTab(DataTab::network);
+  NetworkTab* tab = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    tab = root->findChild<NetworkTab*>();
+    return tab && tab->isVisible();
+  }));
+  QApplication::processEvents();
+  const auto pickEntry = [&](const char* key) {
+    for (QAction* a : tab->findChild<QMenu*>()->actions())
+      if (a->text() == qt(key)) return a->trigger();
+    FAIL() << key;
+  };
+  const std::string before = state().scenario().toText();
+  pickEntry("ui.copy.edges");
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("Hof\tKiel\t")))
+      << QGuiApplication::clipboard()->text().toStdString();
+  pickEntry("ui.import.edges");
+  ASSERT_TRUE(spinUntil([&] { return paste() != nullptr; }));
+  QTest::mouseClick(paste()->findChild<QPushButton*>(QStringLiteral("modeUpdate")), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return paste()->check() && paste()->check()->updated == 1; }));
+  EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(QLatin1Char('\n')).toStdString();
+  QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return dialogs()->depth() == 0; }));
+  EXPECT_EQ(state().scenario().toText(), before);
 }
 
 // A name with a line break of any kind, a lone carriage return included, is
