@@ -47,7 +47,7 @@ struct TableImport::Context {
   std::optional<std::string> nodeId(const std::string& text) const {
     const std::string t = trimText(text);
     if (ids.count(t)) return t;
-    const auto n = names.find(normalize(t));
+    const auto n = names.find(nameKey(t));
     if (n != names.end()) return n->second;
     return std::nullopt;
   }
@@ -59,7 +59,7 @@ struct TableImport::Context {
     const std::string t = trimText(text);
     if (t.empty() || ids.count(t)) return std::nullopt;
     if (const auto p = pastedIds.find(t); p != pastedIds.end()) return p->second;
-    if (const auto p = pastedNames.find(normalize(t)); p != pastedNames.end()) return p->second;
+    if (const auto p = pastedNames.find(nameKey(t)); p != pastedNames.end()) return p->second;
     return std::nullopt;
   }
   std::string newId() {
@@ -289,7 +289,7 @@ ImportCheck TableImport::check() {
   for (const Node& n : state.scenario().nodes()) {
     const std::string id = n.id();
     c.ids.insert(id);
-    c.names[normalize(n.name())] = id;
+    c.names[nameKey(n.name())] = id;
     c.nodes.emplace(id, n);
   }
   for (const auto r : roleOrder) c.roleTexts.push_back(normalize(state.strings().call("role." + std::string(r))));
@@ -315,7 +315,7 @@ ImportCheck TableImport::check() {
     for (const std::size_t i : pasted) {
       if (const auto id = pass.cell(rows[i], "id"); id && !trimText(*id).empty())
         pass.pastedIds.try_emplace(trimText(*id), i);
-      if (const std::string name = normalize(pass.cell(rows[i], "name").value_or("")); !name.empty())
+      if (const std::string name = nameKey(pass.cell(rows[i], "name").value_or("")); !name.empty())
         pass.pastedNames[name] = i;
     }
     ImportCheck result;
@@ -468,7 +468,7 @@ void TableImport::checkNode(Context& c, std::size_t index, int number, ImportChe
   if (mode == ImportMode::update) {
     auto known = c.nodes.find(trimText(id));
     if (id.empty() || known == c.nodes.end()) {
-      const auto byName = c.names.find(normalize(name));
+      const auto byName = c.names.find(nameKey(name));
       known = byName != c.names.end() ? c.nodes.find(byName->second) : c.nodes.end();
     }
     if (known != c.nodes.end()) match = known->second;
@@ -633,7 +633,7 @@ void TableImport::checkNode(Context& c, std::size_t index, int number, ImportChe
     const std::string newId = id.empty() ? c.newId() : trimText(id);
     const std::vector<std::string> fallback = newRoles_(row);
     c.ids.insert(newId);
-    c.names[normalize(name)] = newId;
+    c.names[nameKey(name)] = newId;
     (*c.addedIds)[index] = newId;
     ++out.added;
     std::optional<GeoPoint> given;

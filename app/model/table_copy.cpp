@@ -29,13 +29,13 @@ class NodeRefs {
  public:
   explicit NodeRefs(AppState& state) : state_(state) {
     for (const Node& n : state.scenario().nodes()) {
-      ++names_[normalize(n.name())];
+      ++names_[nameKey(n.name())];
       ids_.insert(n.id());
     }
   }
   std::string text(const std::string& id) const {
     const std::string name = state_.nameOf(id);
-    const auto count = names_.find(normalize(name));
+    const auto count = names_.find(nameKey(name));
     const bool unique = count != names_.end() && count->second == 1;
     const std::string trimmed = trimText(name);
     return unique && (trimmed == id || !ids_.contains(trimmed)) ? name : id;

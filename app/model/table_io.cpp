@@ -166,14 +166,21 @@ TableImport::TableImport(AppState& s, TableKind k, std::string_view text)
 
   if (const auto nameColumn = indexOf("name")) {
     std::set<std::string> knownNames;
-    for (const Node& n : state.scenario().nodes()) knownNames.insert(normalize(n.name()));
+    for (const Node& n : state.scenario().nodes()) knownNames.insert(nameKey(n.name()));
     const auto dataRows = data();
     if (!dataRows.empty() && std::all_of(dataRows.begin(), dataRows.end(), [&](const TableRow& r) {
-          return knownNames.count(normalize(r[*nameColumn])) > 0;
+          return knownNames.count(nameKey(r[*nameColumn])) > 0;
         }))
       mode = ImportMode::update;
   }
   proposeAddress_();
+}
+
+std::string nameKey(std::string_view name) {
+  std::string key = normalize(name);
+  if (!key.empty()) return key;
+  const std::string text = trimText(name);
+  return text.empty() ? text : "=" + text;  // "=" is never part of a comparison key
 }
 
 std::vector<TableRow> TableImport::data() const {

@@ -146,6 +146,11 @@ Task<std::map<K, GeoPoint>> locate(AppState& state, std::vector<std::pair<K, std
                                    std::function<void(const K&, const std::string&)> notFound,
                                    ProgressFunction progress);
 
+// The key by which a pasted text names a node: its comparison key, or for a
+// name without letters a to z or digits (Москва, 東京) the trimmed name itself,
+// so that such names do not all share the empty key. Empty for an empty text.
+std::string nameKey(std::string_view name);
+
 // The node list or the current network's edges as tab-separated text with a
 // header line whose titles the import recognises.
 std::string copyTable(AppState& state, TableKind kind);

@@ -462,6 +462,14 @@ TEST_F(NodesTabMenu, ACopiedNodeListPastesBackUnchanged) {
     "problems": [{"name": "Flow", "type": "mincostflow", "parameters": {}}]})",
        "Flow",
        {QStringLiteral("S\tS\t52.5\t13.4\tSupplier\tyes\t5\t\n"), QStringLiteral("Customer, Supplier")}},
+      // Names without letters a to z or digits: each names its own node.
+      {R"({"format": "carvanta",
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]},
+              {"id": "P1", "name": "Киев", "coordinates": [50.4, 30.5], "roles": ["pickup"], "amount": 2, "deliveryTo": "X1"},
+              {"id": "X1", "name": "Москва", "coordinates": [55.7, 37.6], "roles": ["delivery"]}],
+    "problems": [{"name": "Pairs", "type": "pdp", "parameters": {}}]})",
+       "Pairs",
+       {QStringLiteral("Киев\tP1\t50.4\t30.5\tPickup\tyes\t2\tМосква\n")}},
   };
   for (const Case& c : cases) {
     state().openScenario(Scenario::parse(c.doc));
@@ -650,6 +658,71 @@ TEST_F(TableDialogs, ANodeFieldNamesANodeOfThePasteInAnyOrder) {
   ASSERT_TRUE(spinUntil([&] { return shown.isDone(); }));
   EXPECT_EQ(deliveries(), (std::vector<std::string>{"D Depot", "L Lager", "N1 Hof > N5", "N2 Gera > L", "N3 Kiel",
                                                     "N4 Jena > N5", "N5 Kiel"}));
+}
+
+// Names of Cyrillic letters only have no comparison key: they are compared as
+// they are, so a pasted row, an edge end or a node field names its own node and
+// never another such node.
+TEST_F(TableDialogs, ANameWithoutLettersAToZNamesItsOwnNodeOnly) {
+  state().openScenario(Scenario::parse(R"({"format": "carvanta",
+    "nodes": [{"id": "D", "name": "Depot", "coordinates": [52.5, 13.4], "roles": ["depot"]},
+              {"id": "K", "name": "Киев", "coordinates": [50.4, 30.5], "roles": ["customer"], "demand": 2}],
+    "networks": {"Road": {"directed": true, "edges": []}},
+    "problems": [{"name": "Tours", "type": "vrp", "network": "Road", "parameters": {}},
+                 {"name": "Pairs", "type": "pdp", "parameters": {}}]})"));
+  struct Case {
+    TableKind kind;
+    const char* problem;
+    QString text;
+    ImportMode mode;
+    std::string error;  // row, key and the name pasted
+  } cases[] = {
+      // Before, the row updated Киев: renamed it and set its demand.
+      {TableKind::nodes, "Tours", QStringLiteral("Name\tDemand\nМосква\t9"), ImportMode::update,
+       "2 ui.import.notFound Москва"},
+      {TableKind::edges, "Tours", QStringLiteral("From\tTo\nМосква\tDepot"), ImportMode::add,
+       "2 ui.import.unknownNode Москва"},
+      {TableKind::nodes, "Pairs", QStringLiteral("Name\tLatitude\tLongitude\tDeliver to\nHof\t50.3\t11.9\tМосква"),
+       ImportMode::add, "2 ui.import.unknownNode Москва"},
+  };
+  const auto errors = [&] {
+    std::string out;
+    for (const ImportError& e : paste()->check()->errors)
+      out += std::to_string(e.row) + " " + e.key + " " + plainText(e.args.get(e.args.contains("name") ? "name" : "value"));
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    state().chooseProblem(c.problem);
+    const auto nodesAndEdges = [&] {
+      const JsonObject data = state().scenario().data();
+      return writeJsonLine(data.get("nodes")) + writeJsonLine(data.get("networks"));
+    };
+    const std::string before = nodesAndEdges();
+    openAndType(QString(), c.kind);  // keys type no Cyrillic letters: the paste button takes them
+    QGuiApplication::clipboard()->setText(c.text);
+    QTest::mouseClick(paste()->pasteButton(), Qt::LeftButton);
+    ASSERT_TRUE(paste()->check());
+    EXPECT_EQ(paste()->table()->mode, ImportMode::add);  // no row is known
+    if (c.mode == ImportMode::update)
+      QTest::mouseClick(paste()->findChild<QPushButton*>(QStringLiteral("modeUpdate")), Qt::LeftButton);
+    EXPECT_EQ(paste()->check()->added + paste()->check()->updated, 0);
+    EXPECT_EQ(errors(), c.error);
+    QTest::mouseClick(paste()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return shown.isDone(); }));
+    EXPECT_EQ(nodesAndEdges(), before);
+  }
+  state().chooseProblem("Tours");
+  openAndType(QString());
+  QGuiApplication::clipboard()->setText(QStringLiteral("Name\tDemand\n Киев \t9"));
+  QTest::mouseClick(paste()->pasteButton(), Qt::LeftButton);
+  ASSERT_TRUE(paste()->check());
+  EXPECT_EQ(paste()->table()->mode, ImportMode::update);
+  EXPECT_EQ(paste()->check()->updated, 1);
+  QTest::mouseClick(paste()->applyButton(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return shown.isDone(); }));
+  EXPECT_EQ(writeJsonLine(Json(state().scenario().node("K")->data())),
+            R"({"id":"K","name":"Киев","coordinates":[50.4,30.5],"roles":["customer"],"demand":9})");
 }
 
 TEST_F(TableDialogs, ARowNamingANodeWhoseAddressIsNotFoundIsSkippedToo) {
