@@ -32,15 +32,52 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A server on 127.0.0.1 for the stubs below: they add their handlers to
+// `server` and call start(). A handler may hold its answer until the loopback
+// closes. Declared last in a stub, it closes first: no handler runs once the
+// stub's other members are gone.
+class Loopback {
+ public:
+  ~Loopback() {
+    {
+      std::lock_guard lock(mutex);
+      closing_ = true;
+    }
+    wake.notify_all();
+    server.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  void start() {
+    server.set_keep_alive_max_count(1);
+    port_ = server.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  // Waits until the loopback closes; `lock` holds `mutex`.
+  void hold(std::unique_lock<std::mutex>& lock) {
+    wake.wait(lock, [this] { return closing_; });
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
+
+  httplib::Server server;
+  std::mutex mutex;
+  std::condition_variable wake;
+
+ private:
+  int port_ = 0;
+  std::thread thread_;
+  bool closing_ = false;
+};
+
 // The remote server on 127.0.0.1: it refuses every key but `key` with 401 and
 // answers the problem's results with `final`.
 class RemoteStub {
  public:
   RemoteStub(std::string key, std::string final) : key_(std::move(key)), final_(std::move(final)) {
-    server_.Post("/v1/scenario", [this](const httplib::Request& req, httplib::Response& res) {
+    loop_.server.Post("/v1/scenario", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string sent = req.has_header("X-API-Key") ? req.get_header_value("X-API-Key") : "";
       {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(loop_.mutex);
         keys_.push_back(sent);
       }
       if (sent != key_) {
@@ -51,32 +88,22 @@ class RemoteStub {
       res.set_content(R"({"id": "j1", "status": "waiting", "message": "Problem is waiting in queue"})",
                       "application/json");
     });
-    server_.Post("/v1/results", [this](const httplib::Request&, httplib::Response& res) {
+    loop_.server.Post("/v1/results", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(final_, "application/json");
     });
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+    loop_.start();
   }
-  ~RemoteStub() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
+  std::string url() const { return loop_.url(); }
   // The key of every submission, in order.
   std::vector<std::string> keys() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(loop_.mutex);
     return keys_;
   }
 
  private:
   std::string key_, final_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
   std::vector<std::string> keys_;
+  Loopback loop_;
 };
 
 // A remote server that takes the submission of a problem and holds it without
@@ -84,40 +111,23 @@ class RemoteStub {
 class HoldingStub {
  public:
   HoldingStub() {
-    server_.Post("/v1/scenario", [this](const httplib::Request&, httplib::Response& res) {
-      std::unique_lock lock(mutex_);
+    loop_.server.Post("/v1/scenario", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(loop_.mutex);
       ++held_;
-      wake_.wait(lock, [this] { return released_; });
+      loop_.hold(lock);
       res.status = 503;
     });
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+    loop_.start();
   }
-  ~HoldingStub() {
-    {
-      std::lock_guard lock(mutex_);
-      released_ = true;
-    }
-    wake_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
+  std::string url() const { return loop_.url(); }
   int held() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(loop_.mutex);
     return held_;
   }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool released_ = false;
   int held_ = 0;
+  Loopback loop_;
 };
 
 // A remote server whose first job ends with a solution as soon as its cancel is
@@ -126,13 +136,13 @@ class HoldingStub {
 class LateCancelStub {
  public:
   explicit LateCancelStub(int polls) : polls_(polls) {
-    server_.Post("/v1/scenario", [this](const httplib::Request&, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
+    loop_.server.Post("/v1/scenario", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard lock(loop_.mutex);
       res.set_content(R"({"id": "j)" + std::to_string(++jobs_) + R"(", "status": "waiting", "message": "x"})",
                       "application/json");
     });
-    server_.Post("/v1/results", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
+    loop_.server.Post("/v1/results", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(loop_.mutex);
       const bool first = req.body.find("\"j1\"") != std::string::npos;
       const bool running = first ? !cancelAsked_ : polls_-- > 0;
       res.set_content(running ? R"({"id": "j", "status": "running", "message": "Problem is running"})"
@@ -140,36 +150,20 @@ class LateCancelStub {
                                    "solution": {"format": "carvantaSolution", "status": "solution"}})",
                       "application/json");
     });
-    server_.Post("/v1/cancel", [this](const httplib::Request&, httplib::Response& res) {
-      std::unique_lock lock(mutex_);
+    loop_.server.Post("/v1/cancel", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(loop_.mutex);
       cancelAsked_ = true;
-      wake_.wait(lock, [this] { return released_; });
+      loop_.hold(lock);
       res.status = 204;
     });
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+    loop_.start();
   }
-  ~LateCancelStub() {
-    {
-      std::lock_guard lock(mutex_);
-      released_ = true;
-    }
-    wake_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
+  std::string url() const { return loop_.url(); }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
   int polls_, jobs_ = 0;
-  bool cancelAsked_ = false, released_ = false;
+  bool cancelAsked_ = false;
+  Loopback loop_;
 };
 
 const char* kSolved =
