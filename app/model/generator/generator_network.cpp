@@ -123,6 +123,64 @@ class FlowNetwork {
   std::vector<std::vector<std::size_t>> out_;
 };
 
+// The capacities of the flow step and the supplies and demands that one flow serves.
+struct FlowInput {
+  std::vector<double> nodeCapacity, pairCapacity, supply, demand;
+};
+
+// The net flow of every pair (first to second node positive) of a maximum flow from
+// the supplies to the demands, and the flow through every node; none when it falls
+// short of the total demand.
+struct FlowResult {
+  std::vector<double> net, through;
+};
+std::optional<FlowResult> flowAlong(const std::vector<EdgePair>& pairs, const FlowInput& in) {
+  const std::size_t n = in.supply.size();
+  const std::size_t source = 2 * n, sink = 2 * n + 1;
+  FlowNetwork flow(2 * n + 2);
+  std::vector<std::size_t> throughArc;
+  double totalDemand = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    throughArc.push_back(flow.addArc(i, n + i, in.nodeCapacity[i]));
+    if (in.supply[i] > 0) flow.addArc(source, i, in.supply[i]);
+    if (in.demand[i] > 0) flow.addArc(n + i, sink, in.demand[i]);
+    totalDemand += in.demand[i] > 0 ? in.demand[i] : 0;
+  }
+  if (!(totalDemand > 0)) return std::nullopt;
+  std::vector<std::pair<std::size_t, std::size_t>> arcs;  // per pair: a -> b, b -> a
+  for (std::size_t j = 0; j < pairs.size(); ++j) {
+    const auto [a, b] = pairs[j];
+    const std::size_t ab = flow.addArc(n + a, b, in.pairCapacity[j]);
+    const std::size_t ba = flow.addArc(n + b, a, in.pairCapacity[j]);
+    arcs.emplace_back(ab, ba);
+  }
+  if (flow.maxFlow(source, sink) < totalDemand - 1e-6) return std::nullopt;
+  FlowResult result;
+  for (const auto& [ab, ba] : arcs) result.net.push_back(flow.flowOn(ab) - flow.flowOn(ba));
+  for (std::size_t arc : throughArc) result.through.push_back(flow.flowOn(arc));
+  return result;
+}
+
+// The commodity ids of the nodes' "supplies" and "demands" maps, in the order met.
+std::vector<std::string> commoditiesOf(const std::vector<Node>& nodes) {
+  std::vector<std::string> ids;
+  for (const Node& node : nodes)
+    for (const char* key : {"supplies", "demands"}) {
+      const Json many = node[key];
+      if (!many.isObject()) continue;
+      for (const auto& [id, value] : many.asObject())
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+  return ids;
+}
+
+double entryOf(const Node& node, const char* key, const std::string& commodity) {
+  const Json many = node[key];
+  if (!many.isObject()) return 0;
+  const Json value = many.asObject().get(commodity);
+  return value.isNumber() ? value.asNumber() : 0;
+}
+
 }  // namespace
 
 std::vector<EdgePair> edges_(const std::vector<Node>& nodes) {
@@ -250,33 +308,67 @@ std::vector<EdgeRecord> alongFlow_(const std::vector<Node>& nodes, const std::ve
   for (const Node& node : nodes) anyCapacity = anyCapacity || nodeCapacity(node).has_value();
   if (!anyCapacity) return records;
 
-  const std::size_t source = 2 * n, sink = 2 * n + 1;
-  FlowNetwork flow(2 * n + 2);
-  double totalDemand = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    flow.addArc(i, n + i, nodeCapacity(nodes[i]).value_or(kUnlimited));
-    const double supply = amount(nodes[i], "supply", "supplies");
-    if (supply > 0) flow.addArc(source, i, supply);
-    const double demand = amount(nodes[i], "demand", "demands");
-    if (demand > 0) flow.addArc(n + i, sink, demand);
-    totalDemand += demand > 0 ? demand : 0;
+  FlowInput input;
+  for (const Node& node : nodes) {
+    input.nodeCapacity.push_back(nodeCapacity(node).value_or(kUnlimited));
+    input.supply.push_back(amount(node, "supply", "supplies"));
+    input.demand.push_back(amount(node, "demand", "demands"));
   }
-  if (!(totalDemand > 0)) return records;
-  std::vector<std::pair<std::size_t, std::size_t>> arcs;  // per pair: a -> b, b -> a
-  for (std::size_t j = 0; j < pairs.size(); ++j) {
-    const auto [a, b] = pairs[j];
-    const double capacity = edgeCapacity(j).value_or(kUnlimited);
-    const std::size_t ab = flow.addArc(n + a, b, capacity);
-    const std::size_t ba = flow.addArc(n + b, a, capacity);
-    arcs.emplace_back(ab, ba);
-  }
-  if (flow.maxFlow(source, sink) < totalDemand - 1e-6) return records;
+  for (std::size_t j = 0; j < pairs.size(); ++j) input.pairCapacity.push_back(edgeCapacity(j).value_or(kUnlimited));
 
   std::vector<int> recordsOfPair(pairs.size(), 0);
   for (const EdgeRecord& r : records) ++recordsOfPair[r.pair];
+
+  // With several commodities one flow of their sums may turn an edge that another
+  // commodity needs the other way: each commodity's demand must reach it from that
+  // commodity's own supplies. So each commodity gets a flow of its own within the
+  // capacities the ones before it left, and a pair that two commodities cross in
+  // opposite directions is passable both ways; each direction then holds the
+  // capacity, so together they carry every commodity. When that falls short, the
+  // one flow of the sums decides as for a single commodity.
+  if (const std::vector<std::string> commodities = commoditiesOf(nodes); commodities.size() > 1) {
+    FlowInput left = input;
+    std::vector<bool> forward(pairs.size(), false), backward(pairs.size(), false);
+    bool carried = true;
+    for (const std::string& commodity : commodities) {
+      for (std::size_t i = 0; i < n; ++i) {
+        left.supply[i] = entryOf(nodes[i], "supplies", commodity);
+        left.demand[i] = entryOf(nodes[i], "demands", commodity);
+      }
+      if (std::none_of(left.demand.begin(), left.demand.end(), [](double d) { return d > 0; })) continue;
+      const std::optional<FlowResult> flow = flowAlong(pairs, left);
+      if (!flow) {
+        carried = false;
+        break;
+      }
+      for (std::size_t j = 0; j < pairs.size(); ++j) {
+        const double net = flow->net[j];
+        if (net > 1e-9) forward[j] = true;
+        if (net < -1e-9) backward[j] = true;
+        left.pairCapacity[j] = std::max(0.0, left.pairCapacity[j] - std::fabs(net));
+      }
+      for (std::size_t i = 0; i < n; ++i) left.nodeCapacity[i] = std::max(0.0, left.nodeCapacity[i] - flow->through[i]);
+    }
+    if (carried) {
+      std::vector<EdgeRecord> out;
+      for (const EdgeRecord& r : records) {
+        const auto [a, b] = pairs[r.pair];
+        if (recordsOfPair[r.pair] > 1 || (!forward[r.pair] && !backward[r.pair])) {
+          out.push_back(r);
+          continue;
+        }
+        if (forward[r.pair]) out.push_back({r.pair, a, b});
+        if (backward[r.pair]) out.push_back({r.pair, b, a});
+      }
+      return out;
+    }
+  }
+
+  const std::optional<FlowResult> flow = flowAlong(pairs, input);
+  if (!flow) return records;
   std::vector<EdgeRecord> out;
   for (const EdgeRecord& r : records) {
-    const double net = flow.flowOn(arcs[r.pair].first) - flow.flowOn(arcs[r.pair].second);
+    const double net = flow->net[r.pair];
     if (recordsOfPair[r.pair] > 1 || std::fabs(net) < 1e-9)
       out.push_back(r);
     else if (net > 0)

@@ -32,7 +32,9 @@ std::vector<EdgeRecord> directed_(const std::vector<Node>& nodes, const std::vec
                                   const std::vector<std::size_t>& startNodes);
 
 // The records turned along a maximum flow when it carries the whole demand within
-// the edge and candidate capacities; else the records unchanged.
+// the edge and candidate capacities; else the records unchanged. With several
+// commodities each gets a flow of its own where they fit together, and a pair that
+// they cross both ways gets a record for each direction.
 std::vector<EdgeRecord> alongFlow_(const std::vector<Node>& nodes, const std::vector<EdgePair>& pairs,
                                    const std::vector<JsonObject>& edgeValues, const std::vector<EdgeRecord>& records);
 

@@ -8,7 +8,9 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "app/base/assets.h"
 #include "app/base/json_text.h"
@@ -69,10 +71,19 @@ std::vector<std::pair<std::size_t, std::size_t>> arcsOf(const Scenario& s) {
   return arcs;
 }
 
+// A commodity's entry of a node's map value, 0 without one.
+double entry(const Node& node, const char* key, const std::string& commodity) {
+  const Json many = node[key];
+  if (!many.isObject()) return 0;
+  const Json value = many.asObject().get(commodity);
+  return value.isNumber() ? value.asNumber() : 0;
+}
+
 // An independent check: the largest flow from the supplies to the demands over the
 // given arcs (node capacities of candidates, edge capacities, none = unlimited),
-// by depth-first augmenting paths on whole numbers.
-double maxFlow(const Scenario& s, bool bothWays) {
+// by depth-first augmenting paths on whole numbers; with a commodity, from its
+// supplies to its demands alone.
+double maxFlow(const Scenario& s, bool bothWays, const std::optional<std::string>& commodity = std::nullopt) {
   const auto index = indexes(s);
   const std::size_t n = s.nodes().size(), source = 2 * n, sink = 2 * n + 1;
   const double unlimited = 1e9;
@@ -82,6 +93,11 @@ double maxFlow(const Scenario& s, bool bothWays) {
     const auto roles = node.roles();
     const bool candidate = std::find(roles.begin(), roles.end(), "candidate") != roles.end();
     cap[i][n + i] = candidate && node["capacity"].isNumber() ? node["capacity"].asNumber() : unlimited;
+    if (commodity) {
+      cap[source][i] += entry(node, "supplies", *commodity);
+      cap[n + i][sink] += entry(node, "demands", *commodity);
+      continue;
+    }
     if (node["supply"].isNumber()) cap[source][i] += node["supply"].asNumber();
     if (node["demand"].isNumber()) cap[n + i][sink] += node["demand"].asNumber();
   }
@@ -150,6 +166,27 @@ TEST(GeneratedNetwork, TheFlowStepCarriesTheDemandWhenTheCapacitiesCan) {
       EXPECT_GE(maxFlow(s, false), demand) << module << " " << seed;
     }
   EXPECT_GT(carried, 4) << "the cases should mostly be feasible";
+}
+
+// One flow of the commodities' sums could turn an edge against a commodity whose
+// supplies lie elsewhere: with edges far wider than the demand, 8 of seeds 1 to 40
+// left some customer's demand of one commodity out of reach of that commodity's
+// supplies, and the backend found no solution.
+TEST(GeneratedNetwork, TheFlowStepCarriesEveryCommodity) {
+  for (std::int64_t seed = 1; seed <= 12; ++seed) {
+    GeneratorSettings settings = defaults("multicommodity", seed);
+    settings.variation = 0.5;
+    settings.cover = true;
+    settings.commodityCount = 3;
+    settings.means["edge.capacity"] = 2000;
+    const Scenario s = make(settings);
+    for (const char* commodity : {"G1", "G2", "G3"}) {
+      double demand = 0;
+      for (const Node& n : s.nodes()) demand += entry(n, "demands", commodity);
+      ASSERT_GT(demand, 0);
+      EXPECT_GE(maxFlow(s, false, commodity), demand) << "seed " << seed << " " << commodity;
+    }
+  }
 }
 
 TEST(GeneratedNetwork, UndirectedEdgesRunFromTheEarlierNode) {

@@ -59,6 +59,24 @@ TEST(GeneratorSolve, TheBackendTakesEveryModulesScenario) {
       EXPECT_TRUE(m->id == "tpp" || m->id == "contpmedian" || m->id == "contpcentre") << m->id;
     }
   }
+
+  // Three commodities over edges far wider than the demand: the orientation of the
+  // network alone decides whether every customer gets each commodity.
+  GeneratorSettings s;
+  s.module = "multicommodity";
+  s.countries = {"DE"};
+  s.variation = 0.5;
+  s.integers = true;
+  s.cover = true;
+  s.commodityCount = 3;
+  s.means = GeneratorPlan::of(*moduleFor("multicommodity")).defaultMeans();
+  s.means["edge.capacity"] = 2000;
+  for (std::int64_t seed : {1, 8, 9}) {
+    s.seed = seed;
+    const ProblemAnswer answer = solve(generate(s, cities, [](const std::string& c) { return c; },
+                                                {{"Road", "Rail"}, "Random", "Network", "Problem", "Truck"}));
+    EXPECT_EQ(answer.status, "solution") << "seed " << seed << ": " << answer.message;
+  }
   await(backend->close(), 60s);
   unsetenv("CARV_STDIO");
   unsetenv("CARV_STDIO_ARGS");
