@@ -344,6 +344,49 @@ TEST_F(FlowsE2e, InfeasibleMinimalCapacitiesGiveNoSolution) {
   EXPECT_NE(text.find("no solution - "), std::string::npos) << text;
 }
 
+// An edge from a node to itself at no cost carries its minimal flow, and one
+// whose minimal flow lies above its maximal one leaves no solution; such an
+// edge cancels out of its node's balance, so the models hold it by a row of
+// its own.
+TEST_F(FlowsE2e, AnEdgeFromANodeToItselfKeepsItsBounds) {
+  const struct {
+    const char* name;
+    Json item;
+    Json flows;  // null: no solution
+  } cases[] = {
+      {"maxflow, loop at an inner node",
+       {{"type", "maxflow"}, {"edges", {{0, 1}, {2, 2}}}, {"source", 0}, {"sink", 1},
+        {"maxCaps", {3, 5}}, {"minCaps", {0, 2}}},
+       {3.0, 2.0}},
+      {"maxflow, loop at the source",
+       {{"type", "maxflow"}, {"edges", {{0, 1}, {0, 0}}}, {"source", 0}, {"sink", 1},
+        {"maxCaps", {3, 6}}, {"minCaps", {0, 4}}},
+       {3.0, 4.0}},
+      {"maxflow, loop bounds that cannot both hold",
+       {{"type", "maxflow"}, {"edges", {{0, 1}, {2, 2}}}, {"source", 0}, {"sink", 1},
+        {"maxCaps", {3, 2}}, {"minCaps", {0, 4}}},
+       nullptr},
+      {"mincostflow, loop without costs",
+       {{"type", "mincostflow"}, {"edges", {{0, 1}, {1, 1}}}, {"costs", {1, 0}}, {"supplies", {1, 0}},
+        {"demands", {0, 1}}, {"minCaps", {0, 2}}},
+       {1.0, 2.0}},
+      {"mincostflow, loop bounds that cannot both hold",
+       {{"type", "mincostflow"}, {"edges", {{0, 1}, {1, 1}}}, {"costs", {1, 0}}, {"supplies", {1, 0}},
+        {"demands", {0, 1}}, {"minCaps", {0, 2}}, {"maxCaps", {"M", 1}}},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    const Json answer = solve(c.item);
+    if (c.flows.is_null()) {
+      EXPECT_EQ(answer["status"], "noSolution") << c.name << ": " << answer.dump();
+      continue;
+    }
+    ASSERT_EQ(answer["status"], "solution") << c.name << ": " << answer.dump();
+    EXPECT_EQ(answer["results"]["flows"], c.flows) << c.name << ": " << answer.dump();
+    EXPECT_DOUBLE_EQ(answer["results"]["objVal"].get<double>(), c.flows[0].get<double>()) << c.name;
+  }
+}
+
 TEST_F(FlowsE2e, MultiCommodityFlowsAsRowsPerCommodity) {
   const Json answer = solve({{"type", "multicommodity"},
                              {"edges", {{0, 1}, {1, 2}, {0, 2}}},
