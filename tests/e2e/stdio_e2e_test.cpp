@@ -364,6 +364,50 @@ TEST(StdioE2e, LogPathOptionPlacesTheLog) {
   fs::remove_all(dir);
 }
 
+// Two hosts of one user share the log folder. When one of them rotates the log,
+// the other writes on into the file of the name and does not rotate again: the
+// other's late rotation once pushed the fresh file away and dropped a backup.
+TEST(StdioE2e, TwoHostsOfOneLogFolderRotateItOnce) {
+  const fs::path dir = base::makeTempDir("carvantaSharedLog_");
+  const fs::path log = dir / "carvantaLocal.log";
+  auto numbered = [&log](int k) { return fs::path(log.string() + "." + std::to_string(k)); };
+  {
+    std::ofstream(log) << std::string(4'999'000, 'x') << '\n';
+    for (int k = 1; k <= 5; ++k) std::ofstream(numbered(k)) << "backup " << k << '\n';
+  }
+  const std::vector<std::string> args = {"--logPath", dir.string(), "--noMatrixCache"};
+  StdioProcess first({.args = args});
+  readyOf(first);
+  StdioProcess second({.args = args});
+  readyOf(second);
+  // Each solved job adds a line to the log of the first host, until it rotates.
+  for (int i = 0; i < 60 && base::readFile(numbered(1)).front() != 'x'; ++i) {
+    first.send(
+        R"({"id":"t","method":"solve","params":{"type":"tsp","distances":[[0,5,9,4],[5,0,3,8],[9,3,0,2],[4,8,2,0]]}})");
+    EXPECT_EQ(finalStatus(first)["status"], "solution");
+  }
+  ASSERT_EQ(base::readFile(numbered(1)).front(), 'x') << "the first host has not rotated its log";
+  // The second host's lines: that of its job and "local interface has been stopped".
+  second.send(
+      R"({"id":"t","method":"solve","params":{"type":"tsp","distances":[[0,5,9,4],[5,0,3,8],[9,3,0,2],[4,8,2,0]]}})");
+  EXPECT_EQ(finalStatus(second)["status"], "solution");
+  second.closeInput();
+  expectCleanStop(second);
+  first.closeInput();
+  expectCleanStop(first);
+
+  EXPECT_EQ(base::readFile(numbered(1)).front(), 'x');
+  for (int k = 2; k <= 5; ++k) EXPECT_EQ(base::readFile(numbered(k)), "backup " + std::to_string(k - 1) + "\n");
+  const std::string text = base::readFile(log);
+  EXPECT_EQ(text.find('x'), std::string::npos);
+  int stops = 0;
+  for (auto at = text.find("local interface has been stopped"); at != std::string::npos;
+       at = text.find("local interface has been stopped", at + 1))
+    ++stops;
+  EXPECT_EQ(stops, 2) << text;
+  fs::remove_all(dir);
+}
+
 TEST(StdioE2e, CommandLineHelpAndErrors) {
   {
     StdioProcess host({.args = {"--help"}});

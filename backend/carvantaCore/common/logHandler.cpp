@@ -44,6 +44,13 @@ void RotatingFileHandler::open() {
   if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open log file " + file_.string());
 }
 
+bool RotatingFileHandler::holdsNamedFile() const {
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(fd_, &held) != 0) return true;  // nothing better to open
+  return ::stat(file_.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 void RotatingFileHandler::rotate() {
   ::close(fd_);
   fd_ = -1;
@@ -65,6 +72,13 @@ void RotatingFileHandler::write(std::string_view line) noexcept {
   try {
     std::lock_guard lock(mutex_);
     if (fd_ < 0) open();  // a rotation that could not reopen the file is retried here
+    if (!holdsNamedFile()) {
+      // Another host that logs into the same folder has rotated the file: the
+      // line goes to the file of the name, and the rotated one is left alone.
+      ::close(fd_);
+      fd_ = -1;
+      open();
+    }
     struct stat st {};
     const std::size_t size = ::fstat(fd_, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
     if (maxBytes_ > 0 && size > 0 && size + line.size() + 1 >= maxBytes_) rotate();

@@ -26,6 +26,9 @@ class NullLogHandler : public LogHandler {
 // reach maxBytes, the file becomes name.1, name.1 becomes name.2 and so on up to
 // name.<backupCount> (the oldest is dropped), and a new file is begun. An empty
 // file is never rotated, so a single line longer than maxBytes is still written.
+// Several processes may write the same file: a line always goes to the file that
+// has the name at that moment, so one that another process has rotated away is
+// neither written nor rotated again.
 class RotatingFileHandler : public LogHandler {
  public:
   RotatingFileHandler(std::filesystem::path file, std::size_t maxBytes, int backupCount);
@@ -33,6 +36,7 @@ class RotatingFileHandler : public LogHandler {
   void write(std::string_view line) noexcept override;
 
  private:
+  bool holdsNamedFile() const;
   void rotate();
   void open();
 

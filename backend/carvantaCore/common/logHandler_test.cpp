@@ -48,6 +48,23 @@ TEST_F(RotationTest, AppendsToAnExistingFile) {
   EXPECT_EQ(read(file()), "old\nnew\n");
 }
 
+// Two writers of one file, as two hosts of one log folder: the one that did not
+// rotate writes into the new file and leaves the rotated one alone.
+TEST_F(RotationTest, AWriterWhoseFileWasRotatedByAnotherWritesOnInTheNewOne) {
+  // Each line is 3 bytes with its line end; a third one would make the file reach 8 bytes.
+  RotatingFileHandler first(file(), 8, 5);
+  RotatingFileHandler second(file(), 8, 5);
+  first.write("a1");
+  second.write("b1");
+  first.write("a2");  // rotates: "a1\nb1\n" becomes .1
+  second.write("b2");
+  second.write("b3");  // rotates the new file only
+  EXPECT_EQ(read(file(".1")), "a2\nb2\n");
+  EXPECT_EQ(read(file(".2")), "a1\nb1\n");
+  EXPECT_EQ(read(file()), "b3\n");
+  EXPECT_FALSE(fs::exists(file(".3")));
+}
+
 TEST_F(RotationTest, AMissingFolderFailsTheConstruction) {
   EXPECT_THROW(RotatingFileHandler(dir_ / "missing" / "x.log", 1000, 5), std::system_error);
 }
