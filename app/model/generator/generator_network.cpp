@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 
+#include "app/model/generator/generator_steps.h"
 #include "app/model/generator/km_index.h"
 
 namespace app {
@@ -174,13 +175,6 @@ std::vector<std::string> commoditiesOf(const std::vector<Node>& nodes) {
   return ids;
 }
 
-double entryOf(const Node& node, const char* key, const std::string& commodity) {
-  const Json many = node[key];
-  if (!many.isObject()) return 0;
-  const Json value = many.asObject().get(commodity);
-  return value.isNumber() ? value.asNumber() : 0;
-}
-
 }  // namespace
 
 std::vector<EdgePair> edges_(const std::vector<Node>& nodes) {
@@ -332,8 +326,8 @@ std::vector<EdgeRecord> alongFlow_(const std::vector<Node>& nodes, const std::ve
     bool carried = true;
     for (const std::string& commodity : commodities) {
       for (std::size_t i = 0; i < n; ++i) {
-        left.supply[i] = entryOf(nodes[i], "supplies", commodity);
-        left.demand[i] = entryOf(nodes[i], "demands", commodity);
+        left.supply[i] = amountOf_(nodes[i], "supplies", commodity);
+        left.demand[i] = amountOf_(nodes[i], "demands", commodity);
       }
       if (std::none_of(left.demand.begin(), left.demand.end(), [](double d) { return d > 0; })) continue;
       const std::optional<FlowResult> flow = flowAlong(pairs, left);

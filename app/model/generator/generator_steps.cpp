@@ -26,14 +26,6 @@ double sphericalKm(GeoPoint a, GeoPoint b) {
 
 double numberOr0(const Json& value) { return value.isNumber() ? value.asNumber() : 0; }
 
-// The commodity's entry of a map value, or the value itself without a commodity.
-double amountOf(const Node& node, const std::string& key, const std::optional<std::string>& commodity) {
-  const Json value = node[key];
-  if (!commodity) return numberOr0(value);
-  if (!value.isObject()) return 0;
-  return numberOr0(value.asObject().get(*commodity));
-}
-
 const std::vector<Node>& group(const GroupMap& groups, const std::string& key) {
   static const std::vector<Node> none;
   auto it = groups.find(key);
@@ -46,6 +38,13 @@ bool isSet(const JsonObject& parameters, const std::string& key) {
 }
 
 }  // namespace
+
+double amountOf_(const Node& node, const std::string& key, const std::optional<std::string>& commodity) {
+  const Json value = node[key];
+  if (!commodity) return numberOr0(value);
+  if (!value.isObject()) return 0;
+  return numberOr0(value.asObject().get(*commodity));
+}
 
 double km_(GeoPoint a, GeoPoint b) {
   if (a == b) return 0;
@@ -189,14 +188,14 @@ void cover_(const GroupMap& groups, const std::vector<std::string>& commodityIds
 
   for (const Balance& b : balances) {
     std::vector<double> offered;
-    for (const Node& n : sources) offered.push_back(amountOf(n, b.supplyKey, b.commodity));
+    for (const Node& n : sources) offered.push_back(amountOf_(n, b.supplyKey, b.commodity));
     if (capacitated && p && *p >= 0 && static_cast<std::size_t>(*p) < offered.size()) {
       std::sort(offered.begin(), offered.end(), std::greater<>());
       offered.resize(static_cast<std::size_t>(*p));
     }
     double available = 0, needed = 0;
     for (double v : offered) available += v;
-    for (const Node& n : destinations) needed += amountOf(n, b.demandKey, b.commodity);
+    for (const Node& n : destinations) needed += amountOf_(n, b.demandKey, b.commodity);
     needed *= b.factor;
     if (!(available > 0 && available < needed)) continue;
 

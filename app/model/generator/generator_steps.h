@@ -30,6 +30,10 @@ double km_(GeoPoint a, GeoPoint b);
 // GeneratorException "ui.generator.tooFew" when there are fewer than n.
 std::vector<City> pick_(const std::vector<City>& cities, std::size_t n, RandomSource& random);
 
+// The commodity's entry of a node's map value (0 without one), or the value
+// itself without a commodity; 0 for anything that is not a number.
+double amountOf_(const Node& node, const std::string& key, const std::optional<std::string>& commodity);
+
 // The indexes of the pair farthest apart (the first one met among equals), or
 // none for fewer than 2 nodes.
 std::optional<std::pair<std::size_t, std::size_t>> farthest_(const std::vector<Node>& nodes);
